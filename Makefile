@@ -1,0 +1,47 @@
+# Tavrin — the two set-up commands are `make run` and `make test`.
+JOBS ?= $(shell nproc)
+GENERATOR := -G Ninja
+RELEASE := build/release
+TESTTREE := build/test
+
+.PHONY: all bootstrap run build release test test-build bench clean format
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+$(RELEASE)/build.ninja:
+	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF
+
+release: bootstrap $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS)
+
+build: release
+
+run: release
+	$(RELEASE)/tavrin
+
+$(TESTTREE)/build.ninja:
+	cmake -S . -B $(TESTTREE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
+
+test-build: bootstrap $(TESTTREE)/build.ninja
+	cmake --build $(TESTTREE) -j $(JOBS)
+
+# Every test runs inside a private desktop session: its own X server, session bus, keyring and
+# sound server, so the user's display, clipboard, keyring and speakers are never touched.
+test: test-build
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	scripts/desktop-session run -- ctest --test-dir $(TESTTREE) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: release
+	@for b in $(RELEASE)/bench/*; do [ -x "$$b" ] || continue; echo "== $$b"; \
+	  scripts/desktop-session run -- "$$b" || exit 1; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

@@ -1,0 +1,91 @@
+# Shared helpers for the project's targets.
+
+set(TAVRIN_PCH_HEADERS
+    <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
+    <QtCore/QHash> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonArray>
+    <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QFile> <QtCore/QDir> <functional> <memory>
+    <optional> <vector> <string>)
+set(TAVRIN_PCH_GUI_HEADERS <QtGui/QColor> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
+
+# Qt's test library, without the per-folder QT_TESTCASE_* definitions that would stop test
+# programs from sharing one precompiled header.
+add_library(tavrin_qt_test INTERFACE)
+get_target_property(tavrin_qt_test_includes Qt6::Test INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(tavrin_qt_test INTERFACE ${tavrin_qt_test_includes})
+target_link_libraries(tavrin_qt_test INTERFACE "$<TARGET_FILE:Qt6::Test>" Qt6::Core)
+target_compile_definitions(tavrin_qt_test INTERFACE QT_TESTLIB_LIB
+    QT_TESTCASE_BUILDDIR="${PROJECT_BINARY_DIR}" QT_TESTCASE_SOURCEDIR="${PROJECT_SOURCE_DIR}")
+
+# Adds every direct sub-folder of the current source folder that has a CMakeLists.txt.
+function(tavrin_add_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# tavrin_library(NAME [GUI] SOURCES ... [LIBS ...])
+# A static library whose headers are included as "<folder>/<Header>.h" from the repository root.
+function(tavrin_library name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+    if(ARG_GUI)
+        target_precompile_headers(${name} PRIVATE ${TAVRIN_PCH_HEADERS} ${TAVRIN_PCH_GUI_HEADERS})
+    else()
+        target_precompile_headers(${name} PRIVATE ${TAVRIN_PCH_HEADERS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
+endfunction()
+
+# tavrin_test(NAME SOURCES ... [LIBS ...] [GUI] [OFFSCREEN] [SERIAL] [TIMEOUT s] [LABELS ...])
+# A GoogleTest program; GUI gives it a QApplication, OFFSCREEN forces the offscreen platform,
+# SERIAL keeps it from running beside tests that share the desktop (keyboard, clipboard, sound).
+function(tavrin_test name)
+    cmake_parse_arguments(ARG "GUI;OFFSCREEN;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI OR ARG_OFFSCREEN)
+        target_link_libraries(${name} PRIVATE tavrin_test_main_gui)
+    else()
+        target_link_libraries(${name} PRIVATE tavrin_test_main_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tavrin_qt_test)
+    target_precompile_headers(${name} REUSE_FROM tavrin_test_main_core)
+    set(env "TAVRIN_TEST=1")
+    if(ARG_OFFSCREEN)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set(props ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# tavrin_bench(NAME SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [GUI])
+# A benchmark program; the test suite runs it once with SMOKE_ARGS so it never rots.
+function(tavrin_bench name)
+    cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt6::Core)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+    set_property(GLOBAL APPEND PROPERTY TAVRIN_BENCHMARKS ${name})
+    if(TAVRIN_BUILD_TESTS)
+        add_test(NAME bench_smoke.${name} COMMAND ${name} ${ARG_SMOKE_ARGS})
+        set(props LABELS bench-smoke TIMEOUT 600 ENVIRONMENT "TAVRIN_TEST=1;TAVRIN_BENCH_SMOKE=1")
+        if(ARG_SERIAL)
+            list(APPEND props RUN_SERIAL TRUE)
+        endif()
+        set_tests_properties(bench_smoke.${name} PROPERTIES ${props})
+    endif()
+endfunction()

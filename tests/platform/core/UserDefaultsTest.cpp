@@ -1,0 +1,148 @@
+#include "platform/core/UserDefaults.h"
+#include "platform/core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("Zundra/settings.json")); }
+};
+
+TEST_F(UserDefaultsTest, everyKindSurvivesAReload)
+{
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    {
+        UserDefaults defaults(file());
+        defaults.set("b", true);
+        defaults.set("i", 42);
+        defaults.set("d", 1.0);
+        defaults.set("s", QStringLiteral("false"));
+        defaults.set("data", QByteArray("\x00\x01\xff", 3));
+        defaults.set("date", date);
+        defaults.set("array", QVariantList {1, QStringLiteral("x"), false});
+        defaults.set("dict", QVariantMap {{"n", 2.5}, {"t", QStringLiteral("y")}});
+    }
+    UserDefaults defaults(file());
+    EXPECT_EQ(defaults.kind("b"), UserDefaults::Kind::Bool);
+    EXPECT_EQ(defaults.kind("i"), UserDefaults::Kind::Integer);
+    EXPECT_EQ(defaults.kind("d"), UserDefaults::Kind::Double);
+    EXPECT_EQ(defaults.kind("s"), UserDefaults::Kind::String);
+    EXPECT_EQ(defaults.dataValue("data"), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(defaults.dateValue("date"), date);
+    const QVariantList array = *defaults.arrayValue("array");
+    ASSERT_EQ(array.size(), 3);
+    EXPECT_EQ(array[0].toLongLong(), 1);
+    EXPECT_EQ(array[1].toString(), "x");
+    EXPECT_EQ(array[2].typeId(), QMetaType::Bool);
+    EXPECT_EQ(defaults.dictionaryValue("dict")->value("n").toDouble(), 2.5);
+}
+
+TEST_F(UserDefaultsTest, strictReadsRefuseOtherKinds)
+{
+    UserDefaults defaults(file());
+    defaults.set("flag", QStringLiteral("false"));
+    defaults.set("one", 1);
+    defaults.set("two", 2);
+    defaults.set("volume", QStringLiteral("0.7"));
+    EXPECT_EQ(defaults.boolValue("flag"), std::nullopt);
+    EXPECT_EQ(defaults.boolValue("one"), true);
+    EXPECT_EQ(defaults.boolValue("two"), std::nullopt);
+    EXPECT_EQ(defaults.boolValue("absent"), std::nullopt);
+    EXPECT_EQ(defaults.numberValue("volume"), std::nullopt);
+    EXPECT_EQ(defaults.numberValue("two"), 2.0);
+    EXPECT_EQ(defaults.stringValue("one"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, convertingBoolReading)
+{
+    struct Case
+    {
+        QVariant stored;
+        bool expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("YES"), true},
+        {QStringLiteral("yes"), true},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("  +007"), true},
+        {QStringLiteral("NO"), false},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("0"), false},
+        {QStringLiteral(""), false},
+        {1, true},
+        {0, false},
+        {2.5, true},
+        {false, false},
+        {QByteArray("YES"), false},
+    };
+    UserDefaults defaults(file());
+    EXPECT_FALSE(defaults.boolForKey("absent"));
+    for (const Case &c : cases) {
+        defaults.set("k", c.stored);
+        EXPECT_EQ(defaults.boolForKey("k"), c.expected) << c.stored.toString().toStdString();
+    }
+}
+
+TEST_F(UserDefaultsTest, removeAndChangeSignal)
+{
+    UserDefaults defaults(file());
+    QSignalSpy spy(&defaults, &UserDefaults::changed);
+    defaults.set("a", 1);
+    defaults.remove("a");
+    defaults.remove("a");
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "a");
+    EXPECT_FALSE(defaults.contains("a"));
+    EXPECT_FALSE(UserDefaults(file()).contains("a"));
+}
+
+TEST_F(UserDefaultsTest, corruptFileIsKeptAsideNotOverwritten)
+{
+    QDir().mkpath(QFileInfo(file()).absolutePath());
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+
+    Log::Capture log;
+    UserDefaults defaults(file());
+    EXPECT_TRUE(defaults.keys().isEmpty());
+    EXPECT_TRUE(log.contains("could not be parsed"));
+    const QStringList aside
+        = QDir(QFileInfo(file()).absolutePath()).entryList({"settings.json.corrupt-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(file()).absolutePath() + "/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{ not json");
+
+    defaults.set("x", true);
+    EXPECT_EQ(UserDefaults(file()).boolValue("x"), true);
+}
+
+TEST_F(UserDefaultsTest, unknownStoredEntriesAreKept)
+{
+    QDir().mkpath(QFileInfo(file()).absolutePath());
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"future": {"kind-from-later": 1}, "s": "v"})");
+    f.close();
+    {
+        UserDefaults defaults(file());
+        EXPECT_FALSE(defaults.contains("future"));
+        defaults.set("other", 3);
+    }
+    QFile back(file());
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll().contains("kind-from-later"));
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#ifdef TAVRIN_TEST_GUI
+#include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    // A private root for every program: settings, data, cache and documents go there.
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tavrin-test-XXXXXX"));
+    if (qEnvironmentVariableIsEmpty("TAVRIN_ROOT")) {
+        qputenv("TAVRIN_ROOT", root.path().toLocal8Bit());
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+#ifdef TAVRIN_TEST_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}
