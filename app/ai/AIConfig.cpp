@@ -1,0 +1,183 @@
+#include "app/ai/AIConfig.h"
+
+#include "app/ai/AIModelService.h"
+#include "app/ai/APIKeyStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+const QString fallbackVoiceModelId = QStringLiteral("google/gemini-3-flash-preview");
+const QString fallbackTransformModelId = QStringLiteral("openai/gpt-oss-120b");
+
+bool hasControlCharacters(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+AIModel resolve(const std::vector<AIModel> &models, const QString &id, const AIModel &fallback)
+{
+    for (const AIModel &model : models) {
+        if (model.id == id) {
+            return model;
+        }
+    }
+    return fallback;
+}
+} // namespace
+
+AIConfig &AIConfig::shared()
+{
+    static KeyringAPIKeyStore keyring;
+    static AIConfig *instance = new AIConfig(UserDefaults::standard(), keyring);
+    return *instance;
+}
+
+AIConfig::AIConfig(
+    UserDefaults &defaults, APIKeyStore &keyStore, AIModelService *catalogue, QObject *parent)
+    : QObject(parent), defaults(defaults), keyStore(keyStore), modelService(catalogue)
+{
+    voiceModelId = defaults.stringValue(defaultVoiceModelIdKey).value_or(fallbackVoiceModelId);
+    transformModelId
+        = defaults.stringValue(defaultTransformModelIdKey).value_or(fallbackTransformModelId);
+    // Written back at once, like every set of this property.
+    setCustomTransformPrompt(defaults.stringValue(customTransformPromptKey));
+}
+
+void AIConfig::setDefaultVoiceModelId(const QString &id)
+{
+    voiceModelId = id;
+    defaults.set(defaultVoiceModelIdKey, id);
+    emit defaultVoiceModelIdChanged();
+}
+
+void AIConfig::setDefaultTransformModelId(const QString &id)
+{
+    transformModelId = id;
+    defaults.set(defaultTransformModelIdKey, id);
+    emit defaultTransformModelIdChanged();
+}
+
+void AIConfig::setCustomTransformPrompt(const std::optional<QString> &prompt)
+{
+    transformPrompt = prompt;
+    if (prompt) {
+        defaults.set(customTransformPromptKey, *prompt);
+    } else {
+        defaults.remove(customTransformPromptKey);
+    }
+    emit customTransformPromptChanged();
+}
+
+std::optional<QString> AIConfig::apiKey()
+{
+    return loadFromKeychain(keychainAccountAPIKey);
+}
+
+bool AIConfig::setAPIKey(const std::optional<QString> &key)
+{
+    bool stored = false;
+    if (!key || key->isEmpty()) {
+        stored = deleteFromKeychain(keychainAccountAPIKey);
+    } else if (hasControlCharacters(*key)) {
+        // Would break the Authorization header, and is never a real key.
+        Log::line(
+            QStringLiteral("🔴 [AIConfig] Refused an API key with control characters (length %1)")
+                .arg(key->size()));
+        publishKeychainError(QStringLiteral(
+            "The API key contains line breaks or other control characters and was not saved."));
+    } else {
+        stored = saveToKeychain(*key, keychainAccountAPIKey);
+    }
+    emit apiKeyChanged();
+    return stored;
+}
+
+std::optional<QString> AIConfig::loadFromKeychain(const QString &account)
+{
+    try {
+        std::optional<QString> key = keyStore.read(keychainService, account);
+        publishKeychainError(QString());
+        return key;
+    } catch (const std::exception &error) {
+        Log::line(QStringLiteral("🔴 [AIConfig] Could not read the API key from the keyring: ")
+            + describe(error));
+        publishKeychainError(
+            QStringLiteral("Could not read the API key from the keyring: ") + describe(error));
+        return std::nullopt;
+    }
+}
+
+bool AIConfig::saveToKeychain(const QString &value, const QString &account)
+{
+    try {
+        keyStore.write(keychainService, account, value);
+        publishKeychainError(QString());
+        return true;
+    } catch (const std::exception &error) {
+        Log::line(
+            QStringLiteral("🔴 [AIConfig] Could not save the API key (length %1) to the keyring: ")
+                .arg(value.size())
+            + describe(error));
+        publishKeychainError(
+            QStringLiteral("Could not save the API key to the keyring: ") + describe(error));
+        return false;
+    }
+}
+
+bool AIConfig::deleteFromKeychain(const QString &account)
+{
+    try {
+        keyStore.remove(keychainService, account);
+        publishKeychainError(QString());
+        return true;
+    } catch (const std::exception &error) {
+        Log::line(QStringLiteral("🔴 [AIConfig] Could not remove the API key from the keyring: ")
+            + describe(error));
+        publishKeychainError(
+            QStringLiteral("Could not remove the API key from the keyring: ") + describe(error));
+        return false;
+    }
+}
+
+void AIConfig::publishKeychainError(const QString &error)
+{
+    // Reads may come from any thread; the property changes on the main thread.
+    auto apply = [this, error] {
+        if (keychainError != error) {
+            keychainError = error;
+            emit lastKeychainErrorChanged();
+        }
+    };
+    if (MainThread::isCurrent()) {
+        apply();
+    } else {
+        MainThread::post(apply, this);
+    }
+}
+
+AIModelService &AIConfig::catalogue() const
+{
+    return modelService ? *modelService : AIModelService::shared();
+}
+
+AIModel AIConfig::defaultVoiceModel() const
+{
+    return resolve(catalogue().availableModels(), voiceModelId, AIModel::fallbackVoiceModel());
+}
+
+AIModel AIConfig::defaultTransformModel() const
+{
+    return resolve(
+        catalogue().availableModels(), transformModelId, AIModel::fallbackTransformModel());
+}

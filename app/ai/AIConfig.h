@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/ai/AIModel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class APIKeyStore;
+class AIModelService;
+class UserDefaults;
+
+// The AI service's settings: the API key in the keyring, the default voice and transform model
+// ids and an optional custom transform prompt in the user defaults. Set on the main thread.
+class AIConfig : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString defaultVoiceModelId READ defaultVoiceModelId WRITE setDefaultVoiceModelId
+            NOTIFY defaultVoiceModelIdChanged)
+    Q_PROPERTY(QString defaultTransformModelId READ defaultTransformModelId WRITE
+            setDefaultTransformModelId NOTIFY defaultTransformModelIdChanged)
+    Q_PROPERTY(QString lastKeychainError READ lastKeychainError NOTIFY lastKeychainErrorChanged)
+
+public:
+    static inline const QString keychainService = QStringLiteral("com.zundra.ai");
+    static inline const QString keychainAccountAPIKey = QStringLiteral("openrouter-api-key");
+    static inline const QString defaultVoiceModelIdKey = QStringLiteral("ai.defaultVoiceModelId");
+    static inline const QString defaultTransformModelIdKey
+        = QStringLiteral("ai.defaultTransformModelId");
+    static inline const QString customTransformPromptKey
+        = QStringLiteral("ai.customTransformPrompt");
+
+    // Over UserDefaults::standard(), the keyring and AIModelService::shared().
+    static AIConfig &shared();
+
+    // defaults, keyStore and catalogue (nullptr: AIModelService::shared()) must outlive the object.
+    AIConfig(UserDefaults &defaults, APIKeyStore &keyStore, AIModelService *catalogue = nullptr,
+        QObject *parent = nullptr);
+
+    QString defaultVoiceModelId() const { return voiceModelId; }
+    void setDefaultVoiceModelId(const QString &id);
+    QString defaultTransformModelId() const { return transformModelId; }
+    void setDefaultTransformModelId(const QString &id);
+    std::optional<QString> customTransformPrompt() const { return transformPrompt; }
+    void setCustomTransformPrompt(const std::optional<QString> &prompt);
+
+    // Read from the keyring on every call; none when absent or when the keyring fails.
+    std::optional<QString> apiKey();
+    // Absent or empty deletes the item; otherwise stores the key unchanged. A key holding line
+    // breaks or other control characters is refused. Returns whether the keyring now holds the
+    // value; a failure is logged and published in lastKeychainError. Emits apiKeyChanged.
+    bool setAPIKey(const std::optional<QString> &key);
+
+    std::optional<QString> loadFromKeychain(const QString &account);
+    bool saveToKeychain(const QString &value, const QString &account);
+    bool deleteFromKeychain(const QString &account);
+
+    // The last keyring failure as a sentence for the settings and onboarding windows; empty
+    // after a keyring call that worked.
+    QString lastKeychainError() const { return keychainError; }
+
+    AIModel defaultVoiceModel() const;
+    AIModel defaultTransformModel() const;
+
+signals:
+    void defaultVoiceModelIdChanged();
+    void defaultTransformModelIdChanged();
+    void customTransformPromptChanged();
+    void apiKeyChanged();
+    void lastKeychainErrorChanged();
+
+private:
+    void publishKeychainError(const QString &error);
+    AIModelService &catalogue() const;
+
+    UserDefaults &defaults;
+    APIKeyStore &keyStore;
+    AIModelService *modelService;
+    QString voiceModelId;
+    QString transformModelId;
+    std::optional<QString> transformPrompt;
+    QString keychainError;
+};

@@ -1,0 +1,51 @@
+#include "app/ai/Retry.h"
+
+#include <stdexcept>
+
+std::optional<double> Retry::baseWait(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AIError &e) {
+        if (!e.isRetryable()) {
+            return std::nullopt;
+        }
+        switch (e.kind()) {
+        case AIError::Kind::rateLimited:
+            return e.retryAfter().value_or(5.0);
+        case AIError::Kind::serverError:
+            return 2.0;
+        default:
+            return 1.0;
+        }
+    } catch (...) {
+        return 1.0;
+    }
+}
+
+bool Retry::isAIError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AIError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString Retry::formatSeconds(double seconds)
+{
+    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+AIError Retry::noAttemptError()
+{
+    // The platform's "Unknown" error, code -1, with no user information.
+    return AIError::networkError(std::make_exception_ptr(
+        std::runtime_error("The operation couldn’t be completed. (Unknown error -1.)")));
+}

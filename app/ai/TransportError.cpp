@@ -1,0 +1,10 @@
+#include "app/ai/TransportError.h"
+
+TransportError::TransportError(
+    QNetworkReply::NetworkError code, const QString &description, bool timedOut)
+    : std::runtime_error(description.toStdString())
+    , errorCode(code)
+    , text(description)
+    , timedOut(timedOut)
+{
+}
