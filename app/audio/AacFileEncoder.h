@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/audio/CompressedAudioEncoder.h"
+
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+// AAC in an MPEG-4 audio file (M4A) through FFmpeg's own AAC encoder, mono at 16000 Hz with
+// the encoder's default bit rate.
+class AacFileEncoder : public CompressedAudioEncoder
+{
+public:
+    ~AacFileEncoder() override;
+
+    bool open(const QString &path, QString *error) override;
+    bool write(const float *samples, qint64 count, QString *error) override;
+    bool finish(QString *error) override;
+    double processingRate() const override { return sourceRate; }
+
+private:
+    bool encodeFrame(bool last, QString *error);
+    bool drainPackets(QString *error);
+    void release();
+
+    AVFormatContext *container = nullptr;
+    AVCodecContext *codec = nullptr;
+    AVStream *stream = nullptr;
+    AVFrame *frame = nullptr;
+    AVPacket *packet = nullptr;
+    std::vector<float> pending;
+    qint64 samplesSent = 0;
+    bool headerWritten = false;
+};

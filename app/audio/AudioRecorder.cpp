@@ -1,0 +1,520 @@
+#include "app/audio/AudioRecorder.h"
+
+#include "app/audio/AudioManager.h"
+#include "app/audio/CompressedStreamWriter.h"
+#include "app/audio/RecordingFiles.h"
+#include "app/audio/SoundPlayer.h"
+#include "platform/audio/AudioLevel.h"
+#include "platform/audio/PulseSourceInfo.h"
+#include "platform/audio/QtAudioInputEngine.h"
+#include "platform/audio/SampleRateConverter.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Paths.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+constexpr qint64 framesPerTap = 1024;
+constexpr int maxFormatRetries = 3;
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'f', 1);
+}
+
+// Hidden while it grows; moved to its final name when the recording is saved.
+QString partialPath(AudioFormat format)
+{
+    return Paths::recordingsDir() + QStringLiteral("/.recording-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + AudioFormats::extension(format)
+        + QStringLiteral(".partial");
+}
+} // namespace
+
+struct AudioRecorder::Capture
+{
+    QByteArray header;
+    QByteArray samples;
+    AudioFormat format = AudioFormat::opus;
+    double rate = 16000.0;
+    std::unique_ptr<CompressedStreamWriter> stream;
+};
+
+AudioRecorder::AudioRecorder(QObject *parent)
+    : QObject(parent), startSound(&StartSoundSettings::current)
+{
+}
+
+AudioRecorder::~AudioRecorder()
+{
+    setupTask.waitForFinished();
+    if (inputEngine) {
+        inputEngine->stop();
+    }
+    waitForBackgroundSaves();
+    std::lock_guard lock(mutex);
+    if (stream) {
+        stream->abort();
+    }
+}
+
+void AudioRecorder::setInputEngine(AudioInputEngine *value)
+{
+    inputEngine = value;
+}
+
+void AudioRecorder::setAudioManager(AudioManager *value)
+{
+    audioManager = value;
+}
+
+void AudioRecorder::setSoundPlayer(SoundPlayer *player)
+{
+    soundPlayer = player;
+    useSharedSoundPlayer = false;
+}
+
+void AudioRecorder::setStartSoundSettings(std::function<StartSoundSettings()> provider)
+{
+    startSound = std::move(provider);
+}
+
+AudioInputEngine &AudioRecorder::engine()
+{
+    if (!inputEngine) {
+        ownEngine = std::make_unique<QtAudioInputEngine>();
+        inputEngine = ownEngine.get();
+    }
+    return *inputEngine;
+}
+
+AudioManager &AudioRecorder::manager()
+{
+    return audioManager ? *audioManager : AudioManager::shared();
+}
+
+QString AudioRecorder::lastError() const
+{
+    std::lock_guard lock(mutex);
+    return failure;
+}
+
+double AudioRecorder::recordingSampleRate() const
+{
+    std::lock_guard lock(mutex);
+    return targetRate;
+}
+
+QByteArray AudioRecorder::wavHeader() const
+{
+    std::lock_guard lock(mutex);
+    return header;
+}
+
+qint64 AudioRecorder::pendingEncodeSamples() const
+{
+    std::lock_guard lock(mutex);
+    return stream ? stream->pending() : 0;
+}
+
+bool AudioRecorder::startRecording()
+{
+    if (recording.load()) {
+        return true;
+    }
+    setupTask.waitForFinished();
+    AudioInputEngine &input = engine();
+    static bool connected = false;
+    Q_UNUSED(connected);
+    disconnect(&input, &AudioInputEngine::interrupted, this, nullptr);
+    connect(&input, &AudioInputEngine::interrupted, this, &AudioRecorder::handleInterruption,
+        Qt::QueuedConnection);
+    const int current = ++generation;
+    {
+        std::lock_guard lock(mutex);
+        allAudioData.clear();
+        hasPlayedMicReadyBeep = false;
+        engineInitialized = false;
+        isStartingEngine = false;
+        failure.clear();
+        converter.reset();
+        if (stream) {
+            stream->abort();
+            stream.reset();
+        }
+        header.clear();
+    }
+    engineReady = false;
+    emit isEngineReadyChanged(false);
+    if (!input.hardwareFormat({}).isValid()
+        && !input.hardwareFormat(selectInputDevice()).isValid()) {
+        const QString message = QStringLiteral("No audio input device");
+        Log::line(QStringLiteral("❌ ") + message);
+        {
+            std::lock_guard lock(mutex);
+            failure = message;
+        }
+        emit recordingFailed(message);
+        return false;
+    }
+    recording = true;
+    emit isRecordingChanged(true);
+    setupTask = QtConcurrent::run([this, current] { setupEngine(current, false); });
+    return true;
+}
+
+QByteArray AudioRecorder::selectInputDevice()
+{
+    AudioManager &settings = manager();
+    const QString uid = settings.effectiveDeviceUID();
+    if (settings.isUsingFallback()) {
+        Log::line(
+            QStringLiteral("🎤 Preferred device not available, falling back to system default"));
+    }
+    if (uid == QLatin1String("default")) {
+        return {};
+    }
+    if (uid == QLatin1String("system")) {
+        const auto builtIn = PulseSourceInfo::findBuiltInMicrophone();
+        if (builtIn && engine().hardwareFormat(builtIn->name.toUtf8()).isValid()) {
+            Log::line(
+                QStringLiteral("🎤 Using physical built-in microphone: ") + builtIn->description);
+            return builtIn->name.toUtf8();
+        }
+        Log::line(QStringLiteral(
+            "⚠️ Failed to find physical built-in microphone, falling back to system default"));
+        return {};
+    }
+    if (engine().hardwareFormat(uid.toUtf8()).isValid()) {
+        return uid.toUtf8();
+    }
+    Log::line(QStringLiteral("⚠️ Selected device UID ") + uid
+        + QStringLiteral(" not found, using system default"));
+    return {};
+}
+
+void AudioRecorder::setupEngine(int current, bool afterInterruption)
+{
+    const QByteArray deviceId = afterInterruption ? QByteArray() : selectInputDevice();
+    QString error;
+    if (!configureAndStartEngine(deviceId, current, &error) && !error.isEmpty()) {
+        MainThread::post([this, current, error] { handleStartFailure(current, error); }, this);
+    }
+}
+
+bool AudioRecorder::configureAndStartEngine(const QByteArray &deviceId, int current, QString *error)
+{
+    AudioInputEngine &input = engine();
+    for (int attempt = 0;; ++attempt) {
+        {
+            std::lock_guard lock(mutex);
+            if (engineInitialized || isStartingEngine || current != generation.load()) {
+                return false;
+            }
+            isStartingEngine = true;
+        }
+        Log::line(QStringLiteral("🎤 Configuring audio engine..."));
+        const AudioStreamFormat hardware = input.hardwareFormat(deviceId);
+        if (!hardware.isValid()) {
+            std::lock_guard lock(mutex);
+            isStartingEngine = false;
+            *error = QStringLiteral("No audio input device");
+            Log::line(QStringLiteral("❌ Engine start failed: ") + *error);
+            return false;
+        }
+        Log::line(QStringLiteral("🎤 Current hardware input format: ") + hardware.description());
+        const double rate = std::min(hardware.sampleRate, 16000.0);
+        {
+            std::lock_guard lock(mutex);
+            // A restart after the input went away keeps the rate the recording began with.
+            if (header.isEmpty()) {
+                targetRate = rate;
+                Log::line(QStringLiteral("🎯 Target sample rate: ") + rateText(rate)
+                    + QStringLiteral(" Hz"));
+                header = RecordingFiles::createWAVHeader(1, 16, rate);
+                hasStreamedHeader = false;
+                streamFormat = manager().preferredAudioFormat();
+                if (streamFormat != AudioFormat::wav && !stream) {
+                    Paths::ensureDir(Paths::recordingsDir());
+                    stream = std::make_unique<CompressedStreamWriter>(
+                        streamFormat, rate, partialPath(streamFormat));
+                }
+            }
+        }
+        QString startError;
+        const bool started = input.start(
+            deviceId, hardware, framesPerTap,
+            [this](const void *frames, qint64 count, const AudioStreamFormat &format) {
+                processTapBuffer(frames, count, format);
+            },
+            &startError);
+        if (started) {
+            Log::line(QStringLiteral("✅ Engine started successfully at ")
+                + rateText(input.format().sampleRate) + QStringLiteral(" Hz"));
+            bool playBeep = false;
+            {
+                std::lock_guard lock(mutex);
+                engineInitialized = true;
+                isStartingEngine = false;
+                playBeep = !hasPlayedMicReadyBeep;
+                hasPlayedMicReadyBeep = true;
+            }
+            MainThread::post(
+                [this, current] {
+                    if (current == generation.load() && recording.load()) {
+                        engineReady = true;
+                        emit isEngineReadyChanged(true);
+                    }
+                },
+                this);
+            if (playBeep) {
+                playMicReadyBeep();
+            }
+            return true;
+        }
+        Log::line(QStringLiteral("❌ Engine start failed: ") + startError);
+        const AudioStreamFormat again = input.hardwareFormat(deviceId);
+        {
+            std::lock_guard lock(mutex);
+            isStartingEngine = false;
+        }
+        if (again.isValid() && again.sampleRate != hardware.sampleRate
+            && attempt < maxFormatRetries) {
+            Log::line(QStringLiteral("🔄 Hardware format changed during start (%1 -> %2), "
+                                     "retrying immediately...")
+                          .arg(rateText(hardware.sampleRate), rateText(again.sampleRate)));
+            continue;
+        }
+        *error = startError;
+        return false;
+    }
+}
+
+void AudioRecorder::processTapBuffer(
+    const void *frames, qint64 frameCount, const AudioStreamFormat &format)
+{
+    QByteArray chunk;
+    QByteArray headerChunk;
+    {
+        std::lock_guard lock(mutex);
+        if (!converter || converter->inputFormat() != format) {
+            std::vector<int16_t> tail;
+            if (converter) {
+                converter->flush(tail);
+            }
+            converter = std::make_unique<SampleRateConverter>(format, targetRate);
+            if (!tail.empty()) {
+                allAudioData.append(reinterpret_cast<const char *>(tail.data()),
+                    static_cast<qsizetype>(tail.size() * 2));
+                if (stream) {
+                    stream->push(tail.data(), static_cast<qint64>(tail.size()));
+                }
+            }
+        }
+        if (!converter->isValid()) {
+            Log::line(QStringLiteral("❌ Failed to create converter from %1Hz to %2Hz")
+                          .arg(rateText(format.sampleRate), rateText(targetRate)));
+            converter.reset();
+            return;
+        }
+        std::vector<int16_t> converted;
+        converted.reserve(static_cast<size_t>(frameCount * targetRate / format.sampleRate) + 16);
+        converter->process(frames, frameCount, converted);
+        if (!converted.empty()) {
+            chunk = QByteArray(reinterpret_cast<const char *>(converted.data()),
+                static_cast<qsizetype>(converted.size() * 2));
+            allAudioData.append(chunk);
+            if (stream) {
+                stream->push(converted.data(), static_cast<qint64>(converted.size()));
+            }
+        }
+        if (!hasStreamedHeader && !header.isEmpty()) {
+            headerChunk = header;
+            hasStreamedHeader = true;
+        }
+    }
+    const float value = audioLevel(frames, frameCount, format);
+    level = value;
+    emit currentLevelChanged(value);
+    if (onChunkRecorded) {
+        if (!headerChunk.isEmpty()) {
+            onChunkRecorded(headerChunk);
+        }
+        if (!chunk.isEmpty()) {
+            onChunkRecorded(chunk);
+        }
+    }
+}
+
+void AudioRecorder::playMicReadyBeep()
+{
+    const StartSoundSettings settings = startSound ? startSound() : StartSoundSettings {};
+    if (!settings.enabled) {
+        return;
+    }
+    Log::line(QStringLiteral("🔊 Playing mic ready beep (") + settings.name
+        + QStringLiteral(") at volume ") + QString::number(settings.volume));
+    SoundPlayer *player = useSharedSoundPlayer ? &SoundPlayer::shared() : soundPlayer;
+    if (player) {
+        player->playSound(settings.name, static_cast<float>(settings.volume));
+    }
+}
+
+void AudioRecorder::handleStartFailure(int current, const QString &error)
+{
+    if (current != generation.load() || !recording.load()) {
+        return;
+    }
+    bool captured = false;
+    {
+        std::lock_guard lock(mutex);
+        captured = !allAudioData.isEmpty();
+    }
+    if (captured) {
+        // The input went away mid-recording and no other came: keep what we have for the stop.
+        emit inputInterrupted(error);
+        return;
+    }
+    teardown(false);
+    {
+        std::lock_guard lock(mutex);
+        failure = error;
+        if (stream) {
+            stream->abort();
+            stream.reset();
+        }
+    }
+    emit recordingFailed(error);
+}
+
+void AudioRecorder::handleInterruption(const QString &reason)
+{
+    if (!recording.load()) {
+        return;
+    }
+    Log::line(QStringLiteral("⚠️ Audio input lost: ") + reason);
+    {
+        std::lock_guard lock(mutex);
+        engineInitialized = false;
+    }
+    engineReady = false;
+    emit isEngineReadyChanged(false);
+    emit inputInterrupted(reason);
+    const int current = generation.load();
+    setupTask.waitForFinished();
+    setupTask = QtConcurrent::run([this, current] { setupEngine(current, true); });
+}
+
+std::unique_ptr<AudioRecorder::Capture> AudioRecorder::teardown(bool takeSamples)
+{
+    setupTask.waitForFinished();
+    recording = false;
+    emit isRecordingChanged(false);
+    level = 0.0f;
+    emit currentLevelChanged(0.0f);
+    engineReady = false;
+    emit isEngineReadyChanged(false);
+    if (inputEngine) {
+        inputEngine->stop();
+    }
+    auto capture = std::make_unique<Capture>();
+    std::lock_guard lock(mutex);
+    engineInitialized = false;
+    isStartingEngine = false;
+    if (converter) {
+        std::vector<int16_t> tail;
+        converter->flush(tail);
+        converter.reset();
+        allAudioData.append(
+            reinterpret_cast<const char *>(tail.data()), static_cast<qsizetype>(tail.size() * 2));
+        if (stream) {
+            stream->push(tail.data(), static_cast<qint64>(tail.size()));
+        }
+    }
+    capture->header = header;
+    capture->rate = targetRate;
+    capture->stream = std::move(stream);
+    if (takeSamples) {
+        capture->samples = std::move(allAudioData);
+        allAudioData.clear();
+    } else {
+        capture->samples = allAudioData;
+    }
+    return capture;
+}
+
+std::optional<QString> AudioRecorder::save(Capture &capture)
+{
+    const auto saved = RecordingFiles::saveRecording(
+        capture.header, capture.samples, capture.format, capture.rate, capture.stream.get());
+    if (saved.result.isEmpty()) {
+        return std::nullopt;
+    }
+    Log::line(QStringLiteral("   - WAV:  ") + QFileInfo(saved.wavPath).fileName());
+    if (capture.format != AudioFormat::wav) {
+        Log::line(QStringLiteral("   - ") + AudioFormats::label(capture.format)
+            + QStringLiteral(": ") + QFileInfo(saved.result).fileName());
+    }
+    return saved.result;
+}
+
+std::optional<QString> AudioRecorder::stopRecording()
+{
+    auto capture = teardown(false);
+    capture->format = manager().preferredAudioFormat();
+    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
+        if (capture->stream) {
+            capture->stream->abort();
+        }
+        Log::line(QStringLiteral("⏹️ Stopped recording"));
+        return std::nullopt;
+    }
+    return save(*capture);
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
+{
+    std::shared_ptr<Capture> capture = teardown(true);
+    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
+        if (capture->stream) {
+            capture->stream->abort();
+        }
+        Log::line(QStringLiteral("⏹️ Stopped recording (no data)"));
+        co_return std::nullopt;
+    }
+    capture->format = manager().preferredAudioFormat();
+    co_return co_await QtConcurrent::run([capture] { return save(*capture); });
+}
+
+void AudioRecorder::cancelRecording()
+{
+    std::shared_ptr<Capture> capture = teardown(false);
+    capture->format = manager().preferredAudioFormat();
+    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
+        if (capture->stream) {
+            capture->stream->abort();
+        }
+        Log::line(QStringLiteral("⏹️ Stopped recording"));
+        emit backgroundSaveFinished({});
+        return;
+    }
+    backgroundSaves.removeIf([](const QFuture<void> &task) { return task.isFinished(); });
+    backgroundSaves.append(QtConcurrent::run([this, capture] {
+        const QString path = save(*capture).value_or(QString());
+        MainThread::post([this, path] { emit backgroundSaveFinished(path); }, this);
+    }));
+}
+
+void AudioRecorder::waitForBackgroundSaves()
+{
+    for (QFuture<void> &task : backgroundSaves) {
+        task.waitForFinished();
+    }
+    backgroundSaves.clear();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/audio/AudioFormat.h"
+#include "app/audio/StartSoundSettings.h"
+#include "platform/audio/AudioStreamFormat.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class AudioInputEngine;
+class AudioManager;
+class CompressedStreamWriter;
+class SampleRateConverter;
+class SoundPlayer;
+
+// Records the microphone for one dictation at a time: 16-bit mono samples at the lower of the
+// input's rate and 16000 Hz, a level for the recorder bar, the start sound once per recording,
+// and at the stop the recording's files (the WAV file and its compressed copy, which is
+// encoded while recording). Each owner makes its own recorder.
+class AudioRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AudioRecorder(QObject *parent = nullptr);
+    ~AudioRecorder() override;
+
+    // Where the recorder gets its input, settings and start sound; the defaults are the
+    // microphone, AudioManager::shared(), SoundPlayer::shared() and the voice-to-text
+    // settings. None of these is owned.
+    void setInputEngine(AudioInputEngine *engine);
+    void setAudioManager(AudioManager *manager);
+    void setSoundPlayer(SoundPlayer *player);
+    void setStartSoundSettings(std::function<StartSoundSettings()> provider);
+
+    // Begins a recording and returns at once; the input starts on a background task. False,
+    // with recordingFailed(), when there is no input device at all. A start that fails later
+    // also ends in recordingFailed() and leaves the recorder idle.
+    bool startRecording();
+    // Stops and saves on the calling thread; the file to hand on, or none.
+    std::optional<QString> stopRecording();
+    // Stops, saves on a worker thread and resumes the caller when the file is ready.
+    QCoro::Task<std::optional<QString>> stopRecordingAsync();
+    // Stops and saves in the background, dropping the result (the cancel paths).
+    void cancelRecording();
+
+    float currentLevel() const { return level.load(); }
+    bool isRecording() const { return recording.load(); }
+    bool isEngineReady() const { return engineReady.load(); }
+    // Why the last recording failed, empty when it did not.
+    QString lastError() const;
+    double recordingSampleRate() const;
+    QByteArray wavHeader() const;
+    // Samples waiting for the compressed-file encoder (benchmarks).
+    qint64 pendingEncodeSamples() const;
+    // Blocks until every background save of this recorder has finished (tests, shutdown).
+    void waitForBackgroundSaves();
+
+    // First the WAV header, then every converted chunk, on the capture thread. Set it before
+    // a start.
+    std::function<void(const QByteArray &)> onChunkRecorded;
+
+signals:
+    void currentLevelChanged(float level);
+    void isRecordingChanged(bool recording);
+    void isEngineReadyChanged(bool ready);
+    // The recording could not start (no input device, or the device failed to open).
+    void recordingFailed(const QString &message);
+    // The input went away while recording; what was captured so far is kept for the stop.
+    void inputInterrupted(const QString &reason);
+    // A save of cancelRecording() finished (path empty when nothing was saved).
+    void backgroundSaveFinished(const QString &path);
+
+private:
+    struct Capture;
+    AudioInputEngine &engine();
+    AudioManager &manager();
+    void setupEngine(int generation, bool afterInterruption);
+    QByteArray selectInputDevice();
+    bool configureAndStartEngine(const QByteArray &deviceId, int generation, QString *error);
+    void processTapBuffer(const void *frames, qint64 frameCount, const AudioStreamFormat &format);
+    void playMicReadyBeep();
+    void handleStartFailure(int generation, const QString &error);
+    void handleInterruption(const QString &reason);
+    std::unique_ptr<Capture> teardown(bool takeSamples);
+    static std::optional<QString> save(Capture &capture);
+
+    AudioInputEngine *inputEngine = nullptr;
+    std::unique_ptr<AudioInputEngine> ownEngine;
+    AudioManager *audioManager = nullptr;
+    SoundPlayer *soundPlayer = nullptr;
+    bool useSharedSoundPlayer = true;
+    std::function<StartSoundSettings()> startSound;
+
+    std::atomic<float> level {0.0f};
+    std::atomic<bool> recording {false};
+    std::atomic<bool> engineReady {false};
+    std::atomic<int> generation {0};
+    QFuture<void> setupTask;
+    QList<QFuture<void>> backgroundSaves;
+
+    // Shared with the set-up task and the capture thread.
+    mutable std::mutex mutex;
+    QByteArray allAudioData;
+    QByteArray header;
+    double targetRate = 16000.0;
+    AudioFormat streamFormat = AudioFormat::wav;
+    std::unique_ptr<SampleRateConverter> converter;
+    std::unique_ptr<CompressedStreamWriter> stream;
+    bool hasStreamedHeader = false;
+    bool hasPlayedMicReadyBeep = false;
+    bool engineInitialized = false;
+    bool isStartingEngine = false;
+    QString failure;
+};

@@ -1,0 +1,83 @@
+#include "app/audio/OpusFileEncoder.h"
+
+#include <QFile>
+
+#include <opus/opusenc.h>
+
+namespace {
+QString describe(int status)
+{
+    return QStringLiteral("Ogg Opus encoder: %1 (%2)")
+        .arg(QString::fromUtf8(ope_strerror(status)))
+        .arg(status);
+}
+} // namespace
+
+OpusFileEncoder::~OpusFileEncoder()
+{
+    if (encoder) {
+        ope_encoder_destroy(encoder);
+    }
+}
+
+bool OpusFileEncoder::open(const QString &path, QString *error)
+{
+    int status = OPE_OK;
+    OggOpusComments *comments = ope_comments_create();
+    if (!comments) {
+        *error = describe(OPE_ALLOC_FAIL);
+        return false;
+    }
+    ope_comments_add(comments, "ENCODER", "Tavrin");
+    encoder = ope_encoder_create_file(
+        QFile::encodeName(path).constData(), comments, sourceRate, 1, 0, &status);
+    ope_comments_destroy(comments);
+    if (!encoder) {
+        *error = describe(status);
+        return false;
+    }
+    const int settings[] = {
+        ope_encoder_ctl(encoder, OPUS_SET_BITRATE(24000)),
+        ope_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE)),
+        ope_encoder_ctl(encoder, OPUS_SET_VBR(1)),
+        ope_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(10)),
+        ope_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_20_MS)),
+    };
+    for (int setting : settings) {
+        if (setting != OPE_OK) {
+            *error = describe(setting);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OpusFileEncoder::write(const float *samples, qint64 count, QString *error)
+{
+    if (!encoder) {
+        *error = describe(OPE_BAD_ARG);
+        return false;
+    }
+    const int status = ope_encoder_write_float(encoder, samples, static_cast<int>(count));
+    if (status != OPE_OK) {
+        *error = describe(status);
+        return false;
+    }
+    return true;
+}
+
+bool OpusFileEncoder::finish(QString *error)
+{
+    if (!encoder) {
+        *error = describe(OPE_BAD_ARG);
+        return false;
+    }
+    const int status = ope_encoder_drain(encoder);
+    ope_encoder_destroy(encoder);
+    encoder = nullptr;
+    if (status != OPE_OK) {
+        *error = describe(status);
+        return false;
+    }
+    return true;
+}
