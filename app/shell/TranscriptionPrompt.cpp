@@ -19,8 +19,7 @@ struct TextDefinition
     std::initializer_list<const char *> lines;
 };
 
-// Byte-exact: the model's behaviour was tuned on these texts, trailing spaces, typographic
-// quotes and all.
+// Sent byte for byte: keep the trailing spaces, typographic quotes and the odd typo.
 // clang-format off
 const TextDefinition definitions[] = {
     {TranscriptionPromptText::Base,
