@@ -1,0 +1,37 @@
+#pragma once
+
+#include "HaldenKit/Theme/Theme.h"
+
+#include <QObject>
+
+#include <optional>
+
+class QWidget;
+
+namespace HUI {
+
+// What HUI::withTheme and HUI::withThemeColorScheme attach to a widget: a child object that
+// holds the theme for the widget's subtree and whether the colour scheme (light or dark)
+// follows the theme there. Created and removed through ThemeEnvironment.h only.
+class ThemeScope : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ThemeScope(QWidget *widget);
+    ~ThemeScope() override;
+
+    QWidget *widget() const { return owner; }
+
+    std::optional<Theme> theme;
+    bool followsColorScheme = false;
+
+    bool isEmpty() const { return !theme && !followsColorScheme; }
+
+    // The scope attached to widget, or nullptr.
+    static ThemeScope *of(const QWidget *widget);
+
+private:
+    QWidget *owner;
+};
+
+} // namespace HUI

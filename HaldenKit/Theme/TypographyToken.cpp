@@ -1,0 +1,63 @@
+#include "HaldenKit/Theme/TypographyToken.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <mutex>
+
+#ifdef HALDENKIT_EMBEDDED_FONTS
+static void initFontResources()
+{
+    Q_INIT_RESOURCE(HaldenKitFonts);
+}
+#endif
+
+namespace {
+
+QFont::Weight qtWeight(FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::light:
+        return QFont::Light;
+    case FontWeight::regular:
+        return QFont::Normal;
+    case FontWeight::medium:
+        return QFont::Medium;
+    case FontWeight::semibold:
+        return QFont::DemiBold;
+    case FontWeight::bold:
+        return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+} // namespace
+
+void HUI::registerFonts()
+{
+    static std::once_flag once;
+    if (!qGuiApp) {
+        return;
+    }
+    std::call_once(once, [] {
+#ifdef HALDENKIT_EMBEDDED_FONTS
+        initFontResources();
+        QDirIterator it(QStringLiteral(":/HaldenKit/fonts"));
+        while (it.hasNext()) {
+            QFontDatabase::addApplicationFont(it.next());
+        }
+#endif
+    });
+}
+
+QFont TypographyToken::font() const
+{
+    HUI::registerFonts();
+    QFont font(design == FontDesign::monospaced ? QStringLiteral("DejaVu Sans Mono")
+                                                : QStringLiteral("Inter"));
+    font.setStyleHint(design == FontDesign::monospaced ? QFont::Monospace : QFont::SansSerif);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(qtWeight(weight));
+    return font;
+}
