@@ -7,7 +7,7 @@
 
 #include <optional>
 
-// A user's named prompt that transforms a piece of selected text through the AI service.
+// A user's named prompt that transforms selected text through the AI service.
 struct AIShortcut
 {
     // Where the text to transform goes in promptTemplate.
