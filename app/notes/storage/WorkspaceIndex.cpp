@@ -1,0 +1,470 @@
+#include "app/notes/storage/WorkspaceIndex.h"
+
+#include "app/notes/storage/NotesText.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTimeZone>
+
+#include <atomic>
+#include <mutex>
+
+#include <sqlite3.h>
+
+namespace {
+const QString tag = QStringLiteral("📕 WorkspaceIndex");
+
+const QString documentsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS documents (id TEXT PRIMARY KEY, title TEXT NOT NULL, "
+    "pinned INTEGER DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
+    "file_path TEXT NOT NULL)");
+const QString updatedIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_documents_updated ON documents(updated_at DESC)");
+const QString pinnedIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_documents_pinned ON "
+                                           "documents(pinned DESC, updated_at DESC)");
+const QString ftsTable
+    = QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS documents_fts USING fts5(doc_id, title)");
+
+const QString listSql
+    = QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM documents "
+                     "ORDER BY pinned DESC, created_at DESC");
+const QString searchSql = QStringLiteral(
+    "SELECT documents.id AS id, documents.title AS title, documents.pinned AS pinned, "
+    "documents.created_at AS created_at, documents.updated_at AS updated_at, "
+    "documents.file_path AS file_path FROM documents JOIN documents_fts "
+    "ON documents.id = documents_fts.doc_id WHERE documents_fts MATCH ? "
+    "ORDER BY documents.pinned DESC, documents.created_at DESC");
+
+std::mutex sharedMutex;
+std::atomic<std::thread::id> sharedBuilder;
+WorkspaceIndex *sharedInstance = nullptr;
+
+QDateTime wholeSecondsNow()
+{
+    return QDateTime::fromSecsSinceEpoch(
+        Clock::shared().now().toSecsSinceEpoch(), QTimeZone::utc());
+}
+
+QString threadDescription()
+{
+    const bool main = QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QStringLiteral("thread 0x%1%2")
+        .arg(quintptr(QThread::currentThreadId()), 0, 16)
+        .arg(main ? QStringLiteral(" (main)") : QString());
+}
+
+QString lengthOf(const QString &title)
+{
+    return QStringLiteral("title length=") + QString::number(title.size());
+}
+
+bool isText(sqlite3_stmt *statement, int column)
+{
+    return sqlite3_column_type(statement, column) == SQLITE_TEXT;
+}
+
+QDateTime dateColumn(sqlite3_stmt *statement, int column, const QDateTime &now)
+{
+    if (isText(statement, column)) {
+        if (auto date = NotesText::parseDate(SQLiteDatabase::columnText(statement, column))) {
+            return *date;
+        }
+    }
+    return now;
+}
+} // namespace
+
+WorkspaceIndex::WorkspaceIndex(const QString &baseFolder) : baseDir(QDir::cleanPath(baseFolder))
+{
+    queue = std::make_unique<WorkspaceIndexQueue>();
+    Log::line(tag + QStringLiteral(".init: Creating directories..."));
+    documentsDir = baseDir + QStringLiteral("/documents");
+    if (!QDir().mkpath(documentsDir)) {
+        throw SQLiteError(SQLiteError::Kind::openFailed,
+            QStringLiteral("Could not create the folder ") + documentsDir);
+    }
+    Log::line(tag + QStringLiteral(".init: Documents directory: ") + documentsDir);
+    Log::line(tag + QStringLiteral(".init: Opening database at: ") + databasePath());
+    queue->sync([&] {
+        db = std::make_unique<SQLiteDatabase>(databasePath());
+        Log::line(tag + QStringLiteral(".init: Database opened, creating tables..."));
+        createTables();
+    });
+    Log::line(tag + QStringLiteral(".init: Tables created successfully"));
+}
+
+WorkspaceIndex::~WorkspaceIndex()
+{
+    // The connection belongs to the worker: close it there, then stop the worker.
+    if (queue) {
+        queue->sync([&] { db.reset(); });
+    }
+}
+
+QString WorkspaceIndex::defaultBaseFolder()
+{
+    return Paths::dataDir() + QStringLiteral("/Notes");
+}
+
+WorkspaceIndex *WorkspaceIndex::shared()
+{
+    if (sharedBuilder.load() == std::this_thread::get_id()) {
+        Log::line(tag + QStringLiteral(": WARNING - Recursive initialization detected!"));
+        qFatal("Recursive WorkspaceIndex initialization");
+    }
+    std::lock_guard lock(sharedMutex);
+    if (sharedInstance) {
+        return sharedInstance;
+    }
+    sharedBuilder = std::this_thread::get_id();
+    Log::line(tag + QStringLiteral(": Starting initialization..."));
+    const QString base = defaultBaseFolder();
+    Log::line(tag + QStringLiteral(": Base directory: ") + base);
+    try {
+        sharedInstance = new WorkspaceIndex(base);
+        Log::line(tag + QStringLiteral(": Initialization complete"));
+    } catch (const NotesError &error) {
+        Log::line(tag + QStringLiteral(": FATAL - Failed to initialize: ") + error.description());
+    }
+    sharedBuilder = std::thread::id();
+    return sharedInstance;
+}
+
+QString WorkspaceIndex::databasePath() const
+{
+    return baseDir + QStringLiteral("/workspace.sqlite");
+}
+
+QString WorkspaceIndex::filePathFor(const QUuid &id) const
+{
+    return documentsDir + QLatin1Char('/') + NotesText::formatUUID(id) + QStringLiteral(".notes");
+}
+
+QStringList WorkspaceIndex::schemaStatements()
+{
+    return {documentsTable, updatedIndex, pinnedIndex, ftsTable};
+}
+
+void WorkspaceIndex::createTables()
+{
+    Log::line(tag + QStringLiteral(".createTables: Creating documents table..."));
+    db->execute(documentsTable);
+    Log::line(tag + QStringLiteral(".createTables: Creating indexes..."));
+    db->execute(updatedIndex);
+    db->execute(pinnedIndex);
+    Log::line(tag + QStringLiteral(".createTables: Creating FTS table..."));
+    db->execute(ftsTable);
+    Log::line(tag + QStringLiteral(".createTables: All tables created"));
+}
+
+QString WorkspaceIndex::matchExpression(const QString &query)
+{
+    QStringList terms;
+    QString word;
+    const auto flush = [&] {
+        if (!word.isEmpty()) {
+            // Inside an FTS5 string only '"' is special, and doubling it escapes it.
+            terms.append(QLatin1Char('"') + word.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                + QLatin1Char('"'));
+            word.clear();
+        }
+    };
+    for (const QChar c : query) {
+        // FTS5 reads its expression only up to a NUL, which the tokenizer separates on anyway.
+        if (c.isSpace() || c.isNull()) {
+            flush();
+        } else {
+            word.append(c);
+        }
+    }
+    flush();
+    if (terms.isEmpty()) {
+        return {};
+    }
+    terms.last().append(QLatin1Char('*'));
+    // Only titles: the id column's hex would match one-letter queries.
+    return QStringLiteral("title : (") + terms.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QList<DocumentMeta> WorkspaceIndex::readDocuments(const QString &sql, const SQLParams &params)
+{
+    QList<DocumentMeta> documents;
+    const QDateTime now = Clock::shared().now();
+    db->forEachRow(sql, params, [&](sqlite3_stmt *row) {
+        if (!isText(row, 0) || !isText(row, 1) || !isText(row, 5)) {
+            return;
+        }
+        const auto id = NotesText::parseUUID(SQLiteDatabase::columnText(row, 0));
+        if (!id) {
+            return;
+        }
+        const bool pinned
+            = sqlite3_column_type(row, 2) == SQLITE_INTEGER && sqlite3_column_int64(row, 2) == 1;
+        documents.append(DocumentMeta {*id, SQLiteDatabase::columnText(row, 1), pinned,
+            dateColumn(row, 3, now), dateColumn(row, 4, now), SQLiteDatabase::columnText(row, 5)});
+    });
+    return documents;
+}
+
+QList<DocumentMeta> WorkspaceIndex::listUnsafe()
+{
+    return readDocuments(listSql, {});
+}
+
+QList<DocumentMeta> WorkspaceIndex::searchUnsafe(const QString &query)
+{
+    if (query.isEmpty()) {
+        return listUnsafe();
+    }
+    const QString expression = matchExpression(query);
+    if (expression.isEmpty()) {
+        return {};
+    }
+    return readDocuments(searchSql, {expression});
+}
+
+void WorkspaceIndex::updateFTSUnsafe(const QUuid &id, const QString &title)
+{
+    Log::line(tag + QStringLiteral(".updateFTSUnsafe: Starting for id=") + NotesText::formatUUID(id)
+        + QStringLiteral(", ") + lengthOf(title));
+    try {
+        Log::line(tag + QStringLiteral(".updateFTSUnsafe: Deleting from FTS..."));
+        db->run(QStringLiteral("DELETE FROM documents_fts WHERE doc_id = ?"),
+            {NotesText::formatUUID(id)});
+        Log::line(tag + QStringLiteral(".updateFTSUnsafe: Inserting into FTS..."));
+        db->run(QStringLiteral("INSERT INTO documents_fts (doc_id, title) VALUES (?, ?)"),
+            {NotesText::formatUUID(id), title});
+        Log::line(tag + QStringLiteral(".updateFTSUnsafe: FTS update complete"));
+    } catch (const SQLiteError &error) {
+        Log::line(
+            tag + QStringLiteral(".updateFTSUnsafe: FTS update failed: ") + error.description());
+        if (!db->inTransaction()) {
+            // SQLite gave up the whole change (full disk, I/O error): nothing to repair in.
+            throw;
+        }
+        Log::line(tag + QStringLiteral(".updateFTSUnsafe: Attempting to rebuild FTS table..."));
+        // A failed rebuild fails the whole change, which then rolls back.
+        rebuildFTS();
+    }
+}
+
+void WorkspaceIndex::rebuildFTS()
+{
+    Log::line(tag + QStringLiteral(".rebuildFTS: Starting..."));
+    db->execute(QStringLiteral("DROP TABLE IF EXISTS documents_fts"));
+    db->execute(QStringLiteral("CREATE VIRTUAL TABLE documents_fts USING fts5(doc_id, title)"));
+    db->execute(QStringLiteral(
+        "INSERT INTO documents_fts (doc_id, title) SELECT id, title FROM documents"));
+    Log::line(tag + QStringLiteral(".rebuildFTS: Done"));
+}
+
+void WorkspaceIndex::removeNoteFile(const QString &path)
+{
+    if (!Paths::isInside(path, documentsDir)) {
+        Log::line(
+            tag + QStringLiteral(": Note file outside the documents folder left alone: ") + path);
+        return;
+    }
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        Log::line(tag + QStringLiteral(": Could not remove note file ") + path);
+    }
+}
+
+DocumentMeta WorkspaceIndex::createUnsafe(const QString &title)
+{
+    Log::line(tag + QStringLiteral(".createDocument: Inside queue.sync"));
+    const QUuid id = QUuid::createUuid();
+    const QDateTime now = wholeSecondsNow();
+    const QString path = filePathFor(id);
+    Log::line(tag + QStringLiteral(".createDocument: File path: ") + path);
+
+    // The note file first, the index row last: a crash in between leaves a file that is never
+    // listed, never a row without its file.
+    try {
+        Log::line(tag + QStringLiteral(".createDocument: Creating NoteStore..."));
+        auto store = NoteStore::createNew(path);
+        Log::line(tag + QStringLiteral(".createDocument: NoteStore created, saving snapshot..."));
+        store->createCheckpoint(title, {});
+        Log::line(tag + QStringLiteral(".createDocument: Snapshot saved"));
+    } catch (...) {
+        removeNoteFile(path);
+        throw;
+    }
+
+    const DocumentMeta meta {id, title, false, now, now, path};
+    try {
+        db->transaction([&] {
+            Log::line(tag + QStringLiteral(".createDocument: Inserting into index DB..."));
+            db->run(QStringLiteral("INSERT INTO documents (id, title, pinned, created_at, "
+                                   "updated_at, file_path) VALUES (?, ?, ?, ?, ?, ?)"),
+                {id, title, 0, now, now, path});
+            Log::line(tag + QStringLiteral(".createDocument: Insert complete"));
+            Log::line(tag + QStringLiteral(".createDocument: Updating FTS..."));
+            updateFTSUnsafe(id, title);
+        });
+    } catch (...) {
+        // The new note holds nothing but its title, which the caller still has.
+        removeNoteFile(path);
+        throw;
+    }
+    Log::line(tag + QStringLiteral(".createDocument: FTS updated, returning meta"));
+    return meta;
+}
+
+std::shared_ptr<NoteStore> WorkspaceIndex::openUnsafe(const QUuid &id)
+{
+    const QList<DocumentMeta> rows = readDocuments(
+        QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM "
+                       "documents WHERE id = ?"),
+        {id});
+    if (rows.isEmpty()) {
+        return nullptr;
+    }
+    const QString path = rows.first().filePath;
+    // The stored path is outside input: only files of the documents folder are opened.
+    if (!Paths::isInside(path, documentsDir)) {
+        throw SQLiteError(SQLiteError::Kind::openFailed,
+            QStringLiteral("Document path is outside the notes folder"));
+    }
+    return NoteStore::openExisting(path);
+}
+
+void WorkspaceIndex::touchUnsafe(const QUuid &id)
+{
+    db->run(QStringLiteral("UPDATE documents SET updated_at = ? WHERE id = ?"),
+        {wholeSecondsNow(), id});
+}
+
+void WorkspaceIndex::updateUnsafe(
+    const QUuid &id, const std::optional<QString> &title, const std::optional<bool> &pinned)
+{
+    QStringList assignments;
+    SQLParams params;
+    if (title) {
+        assignments.append(QStringLiteral("title = ?"));
+        params.append(*title);
+    }
+    if (pinned) {
+        assignments.append(QStringLiteral("pinned = ?"));
+        params.append(*pinned ? 1 : 0);
+    }
+    assignments.append(QStringLiteral("updated_at = ?"));
+    params.append(wholeSecondsNow());
+    params.append(id);
+    db->transaction([&] {
+        db->run(QStringLiteral("UPDATE documents SET ") + assignments.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE id = ?"),
+            params);
+        if (title) {
+            updateFTSUnsafe(id, *title);
+        }
+    });
+}
+
+void WorkspaceIndex::deleteUnsafe(const QUuid &id)
+{
+    const auto path
+        = db->queryScalarText(QStringLiteral("SELECT file_path FROM documents WHERE id = ?"), {id});
+    if (!path) {
+        return;
+    }
+    // The index row goes first and the file last: a crash in between leaves an unlisted file,
+    // never a listed note without its file.
+    db->transaction([&] {
+        try {
+            db->run(QStringLiteral("DELETE FROM documents_fts WHERE doc_id = ?"),
+                {NotesText::formatUUID(id)});
+        } catch (const SQLiteError &error) {
+            if (!db->inTransaction()) {
+                throw;
+            }
+            Log::line(
+                tag + QStringLiteral(".deleteDocument: FTS delete failed: ") + error.description());
+        }
+        db->run(QStringLiteral("DELETE FROM documents WHERE id = ?"), {id});
+    });
+    removeNoteFile(*path);
+}
+
+QList<DocumentMeta> WorkspaceIndex::listDocuments()
+{
+    return queue->sync([&] { return listUnsafe(); });
+}
+
+QList<DocumentMeta> WorkspaceIndex::searchDocuments(const QString &query)
+{
+    return queue->sync([&] { return searchUnsafe(query); });
+}
+
+DocumentMeta WorkspaceIndex::createDocument(const QString &title)
+{
+    Log::line(tag + QStringLiteral(".createDocument: Starting, ") + lengthOf(title));
+    Log::line(tag + QStringLiteral(".createDocument: Current thread: ") + threadDescription());
+    return queue->sync([&] { return createUnsafe(title); });
+}
+
+std::shared_ptr<NoteStore> WorkspaceIndex::openDocument(const QUuid &id)
+{
+    return queue->sync([&] { return openUnsafe(id); });
+}
+
+void WorkspaceIndex::touchDocument(const QUuid &id)
+{
+    queue->sync([&] { touchUnsafe(id); });
+}
+
+void WorkspaceIndex::updateDocument(
+    const QUuid &id, const std::optional<QString> &title, const std::optional<bool> &pinned)
+{
+    queue->sync([&] { updateUnsafe(id, title, pinned); });
+}
+
+void WorkspaceIndex::deleteDocument(const QUuid &id)
+{
+    queue->sync([&] { deleteUnsafe(id); });
+}
+
+QFuture<QList<DocumentMeta>> WorkspaceIndex::listDocumentsAsync()
+{
+    return queue->async([this] { return listUnsafe(); });
+}
+
+QFuture<QList<DocumentMeta>> WorkspaceIndex::searchDocumentsAsync(const QString &query)
+{
+    return queue->async([this, query] { return searchUnsafe(query); });
+}
+
+QFuture<DocumentMeta> WorkspaceIndex::createDocumentAsync(const QString &title)
+{
+    Log::line(tag + QStringLiteral(".createDocument: Starting, ") + lengthOf(title));
+    Log::line(tag + QStringLiteral(".createDocument: Current thread: ") + threadDescription());
+    return queue->async([this, title] { return createUnsafe(title); });
+}
+
+QFuture<std::shared_ptr<NoteStore>> WorkspaceIndex::openDocumentAsync(const QUuid &id)
+{
+    return queue->async([this, id] { return openUnsafe(id); });
+}
+
+QFuture<void> WorkspaceIndex::touchDocumentAsync(const QUuid &id)
+{
+    return queue->async([this, id] { touchUnsafe(id); });
+}
+
+QFuture<void> WorkspaceIndex::updateDocumentAsync(
+    const QUuid &id, const std::optional<QString> &title, const std::optional<bool> &pinned)
+{
+    return queue->async([this, id, title, pinned] { updateUnsafe(id, title, pinned); });
+}
+
+QFuture<void> WorkspaceIndex::deleteDocumentAsync(const QUuid &id)
+{
+    return queue->async([this, id] { deleteUnsafe(id); });
+}
