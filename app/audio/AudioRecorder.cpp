@@ -480,7 +480,8 @@ std::optional<QString> AudioRecorder::stopRecording()
 
 QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
 {
-    std::shared_ptr<Capture> capture = teardown(true);
+    // Kept out of the co_await expression: GCC 12 mishandles temporaries there.
+    std::shared_ptr<Capture> capture(teardown(true).release());
     if (capture->samples.isEmpty() || capture->header.isEmpty()) {
         if (capture->stream) {
             capture->stream->abort();
@@ -489,7 +490,10 @@ QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
         co_return std::nullopt;
     }
     capture->format = manager().preferredAudioFormat();
-    co_return co_await QtConcurrent::run([capture] { return save(*capture); });
+    QFuture<std::optional<QString>> saving
+        = QtConcurrent::run([capture]() -> std::optional<QString> { return save(*capture); });
+    const std::optional<QString> result = co_await saving;
+    co_return result;
 }
 
 void AudioRecorder::cancelRecording()

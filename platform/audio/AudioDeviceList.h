@@ -3,8 +3,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QMediaDevices;
+class QTimer;
 
 // One capture device as the system lists it.
 struct AudioDeviceInfo
@@ -30,5 +32,10 @@ signals:
     void inputsChanged();
 
 private:
+    QStringList snapshot() const;
+    void checkForChanges();
+
     QMediaDevices *devices;
+    QTimer *poll;
+    QStringList last;
 };

@@ -83,15 +83,28 @@ std::optional<QList<PulseSourceInfo>> PulseSourceInfo::list()
         query.failed = true;
         query.done = true;
     }
-    // A local server answers within milliseconds; the bound (2 s) keeps a stuck one from
+    // A local server answers within milliseconds; the timer (2 s) keeps a stuck one from
     // hanging the caller.
-    for (int i = 0; !query.done && i < 400; ++i) {
-        if (pa_mainloop_prepare(query.loop, 5000) < 0 || pa_mainloop_poll(query.loop) < 0
-            || pa_mainloop_dispatch(query.loop) < 0) {
+    pa_mainloop_api *api = pa_mainloop_get_api(query.loop);
+    timeval deadline {};
+    pa_timeval_add(pa_gettimeofday(&deadline), 2 * PA_USEC_PER_SEC);
+    pa_time_event *timer = api->time_new(
+        api, &deadline,
+        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata) {
+            auto *query = static_cast<Query *>(userdata);
+            query->failed = true;
+            query->done = true;
+        },
+        &query);
+    while (!query.done) {
+        if (pa_mainloop_iterate(query.loop, 1, nullptr) < 0) {
             query.failed = true;
             break;
         }
     }
+    api->time_free(timer);
+    // Disconnecting reports TERMINATED: not a failure of the query.
+    pa_context_set_state_callback(context, nullptr, nullptr);
     pa_context_disconnect(context);
     pa_context_unref(context);
     pa_mainloop_free(query.loop);

@@ -1,0 +1,227 @@
+#include "AudioFileChecks.h"
+
+#include "app/audio/AudioManager.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/RecordingFiles.h"
+#include "platform/audio/MemoryAudioInputEngine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+const AudioStreamFormat float48k {48000, 2, AudioStreamFormat::SampleType::Float32};
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+// A recorder fed from memory, on its own settings, with the start sound counted, not played.
+class RecorderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(Paths::recordingsDir()).removeRecursively();
+        manager = std::make_unique<AudioManager>(defaults);
+        recorder.setAudioManager(manager.get());
+        recorder.setSoundPlayer(nullptr);
+        recorder.setStartSoundSettings([this] {
+            ++startSoundReads;
+            return StartSoundSettings {startSoundOn, "Frog", 0.5};
+        });
+    }
+
+    MemoryAudioInputEngine &feed(const AudioStreamFormat &format, const QByteArray &frames)
+    {
+        engine = std::make_unique<MemoryAudioInputEngine>(format, frames);
+        recorder.setInputEngine(engine.get());
+        return *engine;
+    }
+
+    // Starts, waits for the engine and for every frame to pass the tap.
+    void recordAll()
+    {
+        ASSERT_TRUE(recorder.startRecording());
+        ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+        engine->waitUntilDelivered();
+    }
+
+    QStringList files() const
+    {
+        return QDir(Paths::recordingsDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath("settings.json")};
+    std::unique_ptr<AudioManager> manager;
+    std::unique_ptr<MemoryAudioInputEngine> engine;
+    AudioRecorder recorder;
+    int startSoundReads = 0;
+    bool startSoundOn = true;
+};
+} // namespace
+
+TEST_F(RecorderTest, FloatInputBecomesSixteenKilohertzMonoAndEachFormatReturnsItsFile)
+{
+    struct Case
+    {
+        AudioFormat format;
+        QString extension;
+    };
+    for (const Case &c : {Case {AudioFormat::opus, ".opus"}, Case {AudioFormat::wav, ".wav"},
+             Case {AudioFormat::aac, ".m4a"}}) {
+        SCOPED_TRACE(c.extension.toStdString());
+        QDir(Paths::recordingsDir()).removeRecursively();
+        manager->setPreferredAudioFormat(c.format);
+        feed(float48k, AudioFileChecks::sineFrames(1.5));
+        QSignalSpy levels(&recorder, &AudioRecorder::currentLevelChanged);
+        recordAll();
+        const auto result = recorder.stopRecording();
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->endsWith(c.extension));
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(recorder.currentLevel(), 0.0f);
+        QCoreApplication::processEvents();
+        ASSERT_GE(levels.size(), 2);
+        EXPECT_FLOAT_EQ(levels.at(levels.size() / 2).at(0).toFloat(), 1.0f); // 10 × 0.25 capped
+
+        const QString wavPath = result->left(result->lastIndexOf('.')) + ".wav";
+        const auto wav = AudioFileChecks::readWav(wavPath);
+        ASSERT_TRUE(wav);
+        EXPECT_EQ(wav->header.mid(8, 28), RecordingFiles::createWAVHeader(1, 16, 16000).mid(8, 28));
+        EXPECT_NEAR(static_cast<double>(wav->samples.size()), 24000.0, 2.0);
+        EXPECT_EQ(
+            qFromLittleEndian<quint32>(wav->header.constData() + 40), wav->samples.size() * 2);
+        EXPECT_NEAR(AudioFileChecks::rms(wav->samples), 0.4 / std::sqrt(2.0), 0.01);
+        // No partial file stays behind; only the recording's own files.
+        for (const QString &name : files()) {
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(RecorderTest, AsyncStopReturnsTheFileOnceAndTheLowRateKeepsItsRate)
+{
+    const AudioStreamFormat int16at8k {8000, 1, AudioStreamFormat::SampleType::Int16};
+    QByteArray frames(8000 * 2, '\0');
+    for (int i = 0; i < 8000; ++i) {
+        qToLittleEndian<qint16>(static_cast<qint16>(6000 * std::sin(2 * M_PI * 200 * i / 8000.0)),
+            frames.data() + 2 * i);
+    }
+    feed(int16at8k, frames);
+    recordAll();
+    const auto first = QCoro::waitFor(recorder.stopRecordingAsync());
+    ASSERT_TRUE(first);
+    const auto opus = AudioFileChecks::readOpus(*first);
+    ASSERT_TRUE(opus);
+    EXPECT_EQ(opus->inputSampleRate, 16000u);
+    EXPECT_NEAR(opus->seconds, 1.0, 0.05);
+    const auto wav = AudioFileChecks::readWav(first->left(first->lastIndexOf('.')) + ".wav");
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav->header.constData() + 24), 8000u);
+    EXPECT_EQ(wav->samples.size(), 8000u); // the target format passes unchanged
+
+    Log::Capture log;
+    EXPECT_FALSE(QCoro::waitFor(recorder.stopRecordingAsync()));
+    EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Stopped recording (no data)")));
+}
+
+TEST_F(RecorderTest, StartFailuresEndTheRecordingAndSaveNothing)
+{
+    {
+        feed(AudioStreamFormat {}, {}); // no input device at all
+        QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+        EXPECT_FALSE(recorder.startRecording());
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_EQ(recorder.lastError(), "No audio input device");
+    }
+    {
+        feed(float48k, AudioFileChecks::sineFrames(0.2)).setFailStart(true);
+        QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+        EXPECT_TRUE(recorder.startRecording());
+        ASSERT_TRUE(waitFor([&] { return !failed.isEmpty(); }));
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_FALSE(recorder.isEngineReady());
+        EXPECT_FALSE(recorder.lastError().isEmpty());
+        EXPECT_FALSE(recorder.stopRecording());
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_F(RecorderTest, ZeroLengthRecordingSavesNothing)
+{
+    feed(float48k, AudioFileChecks::sineFrames(1.0)).holdAfter(0);
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    Log::Capture log;
+    EXPECT_FALSE(recorder.stopRecording());
+    EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Stopped recording")));
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_F(RecorderTest, StartSoundIsAskedForOncePerRecording)
+{
+    for (bool on : {true, false}) {
+        startSoundOn = on;
+        startSoundReads = 0;
+        feed(float48k, AudioFileChecks::sineFrames(0.3));
+        recordAll();
+        recorder.stopRecording();
+        EXPECT_EQ(startSoundReads, 1);
+    }
+}
+
+TEST_F(RecorderTest, StreamingHookGetsTheHeaderFirstThenChunks)
+{
+    QList<QByteArray> chunks;
+    recorder.onChunkRecorded = [&](const QByteArray &chunk) { chunks.append(chunk); };
+    feed(float48k, AudioFileChecks::sineFrames(0.5));
+    recordAll();
+    recorder.stopRecording();
+    ASSERT_GE(chunks.size(), 3);
+    EXPECT_EQ(chunks.first(), RecordingFiles::createWAVHeader(1, 16, 16000));
+    for (int i = 1; i < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].size() % 2, 0);
+    }
+}
+
+TEST_F(RecorderTest, CancelSavesInTheBackgroundAndALostInputKeepsWhatWasCaptured)
+{
+    MemoryAudioInputEngine &input = feed(float48k, AudioFileChecks::sineFrames(0.5));
+    recordAll();
+    QSignalSpy interrupted(&recorder, &AudioRecorder::inputInterrupted);
+    emit input.interrupted(QStringLiteral("device removed"));
+    ASSERT_TRUE(waitFor([&] { return !interrupted.isEmpty(); }));
+    EXPECT_TRUE(recorder.isRecording());
+    // The recorder starts again on the default input, which delivers the fixture once more.
+    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    engine->waitUntilDelivered();
+
+    QSignalSpy saved(&recorder, &AudioRecorder::backgroundSaveFinished);
+    recorder.cancelRecording();
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_TRUE(waitFor([&] { return !saved.isEmpty(); }));
+    const QString path = saved.first().first().toString();
+    ASSERT_TRUE(path.endsWith(".opus"));
+    const auto opus = AudioFileChecks::readOpus(path);
+    ASSERT_TRUE(opus);
+    EXPECT_NEAR(opus->seconds, 1.0, 0.05);
+}
