@@ -1,0 +1,132 @@
+#include "app/dictation/PasteQueue.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/x11/DesktopBackend.h"
+#include "platform/x11/PasteKeystroke.h"
+
+PasteQueue &PasteQueue::shared()
+{
+    static PasteQueue *queue = new PasteQueue;
+    return *queue;
+}
+
+DesktopBackend &PasteQueue::backend() const
+{
+    return backendOverride ? *backendOverride : DesktopBackend::shared();
+}
+
+void PasteQueue::logSaved(Style style) const
+{
+    const PasteboardSnapshot &snapshot = *clipboardSnapshot;
+    if (style == Style::Dictation) {
+        Log::line(QStringLiteral("📋 Saved ") + QString::number(snapshot.count())
+            + QStringLiteral(" clipboard item(s) with types: ") + snapshot.typeList());
+    } else {
+        Log::line(QStringLiteral("📋 [ClipboardPasteHelper] Saved ")
+            + QString::number(snapshot.count()) + QStringLiteral(" clipboard item(s)"));
+    }
+}
+
+void PasteQueue::enqueue(Job job)
+{
+    if (!running) {
+        running = true;
+        failed = false;
+        firstStyle = job.style;
+        clipboardSnapshot = PasteboardSnapshot::take(QClipboard::Clipboard);
+        primarySnapshot.reset();
+        logSaved(job.style);
+        // The text goes on the clipboard now, as the caller expects when the call returns.
+        PasteboardSnapshot::putText(job.text);
+        jobs.push_back(std::move(job));
+        run();
+        return;
+    }
+    Log::line(QStringLiteral("📋 Paste queued behind the paste in progress (")
+        + QString::number(jobs.size()) + QStringLiteral(" waiting)"));
+    jobs.push_back(std::move(job));
+}
+
+QCoro::Task<> PasteQueue::run()
+{
+    bool first = true;
+    while (!jobs.empty()) {
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        if (!first) {
+            PasteboardSnapshot::putText(job.text);
+        }
+        first = false;
+
+        co_await Clock::shared().sleep(job.delayBeforeKeysMs);
+
+        const std::optional<FrontmostApplication> target = backend().frontmostApplication();
+        const PasteKeystroke keystroke = PasteKeystroke::forApplication(target);
+        if (keystroke.pastesPrimary()) {
+            if (!primarySnapshot) {
+                primarySnapshot = PasteboardSnapshot::take(QClipboard::Selection);
+            }
+            PasteboardSnapshot::putText(job.text, QClipboard::Selection);
+        }
+        const KeyChord chord = keystroke.pasteChord();
+        const KeySendResult sent = co_await backend().sendKeyChord(chord);
+
+        PasteOutcome outcome;
+        outcome.keysSent = sent.sent;
+        outcome.keys = chord.text();
+        outcome.failure = sent.failure;
+        outcome.target = target ? target->wmClassClass : QString();
+        outcome.textLength = int(job.text.size());
+        if (job.style == Style::Dictation) {
+            Log::line(sent.sent ? QStringLiteral("Pasted text via ") + outcome.keys
+                        + QStringLiteral(" simulation")
+                                : QStringLiteral("Failed to send ") + outcome.keys
+                        + QStringLiteral(": ") + sent.failure);
+        } else if (!sent.sent) {
+            Log::line(QStringLiteral("📋 [ClipboardPasteHelper] Failed to send ") + outcome.keys
+                + QStringLiteral(": ") + sent.failure);
+        }
+        // Without the keys the text stays on the clipboard for the user to paste by hand.
+        failed = failed || !sent.sent;
+        if (job.done) {
+            job.done(outcome);
+        }
+        if (sent.sent) {
+            co_await Clock::shared().sleep(job.delayBeforeRestoreMs);
+        }
+    }
+    restore();
+    running = false;
+    clipboardSnapshot.reset();
+    primarySnapshot.reset();
+    emit idle();
+}
+
+void PasteQueue::restore()
+{
+    const QString tag
+        = firstStyle == Style::Omnibar ? QStringLiteral("[ClipboardPasteHelper] ") : QString();
+    if (failed) {
+        Log::line(QStringLiteral("📋 ") + tag
+            + QStringLiteral("Keeping the text on the clipboard: the paste keys were not sent"));
+        return;
+    }
+    if (primarySnapshot && !primarySnapshot->isEmpty()
+        && PasteboardSnapshot::holdsOwnData(QClipboard::Selection)) {
+        primarySnapshot->restore(QClipboard::Selection);
+    }
+    if (!clipboardSnapshot || clipboardSnapshot->isEmpty()) {
+        Log::line(QStringLiteral("📋 ") + tag + QStringLiteral("No clipboard contents to restore"));
+        return;
+    }
+    // A copy the user made after our paste is theirs to keep.
+    if (!PasteboardSnapshot::holdsOwnData(QClipboard::Clipboard)) {
+        Log::line(QStringLiteral("📋 ") + tag
+            + QStringLiteral("Clipboard changed since the paste - keeping the new contents"));
+        return;
+    }
+    const int written = clipboardSnapshot->restore(QClipboard::Clipboard);
+    Log::line(QStringLiteral("📋 ") + tag + QStringLiteral("Restored ") + QString::number(written)
+        + QStringLiteral(" clipboard item(s)"));
+}

@@ -1,0 +1,156 @@
+#include "app/dictation/PermissionManager.h"
+
+#include "platform/core/Log.h"
+#include "platform/x11/DesktopBackend.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <array>
+
+namespace {
+
+struct SettingsProgram
+{
+    const char *program;
+    // Panel argument per requirement (accessibility, screen recording, microphone); empty: none.
+    std::array<const char *, 3> panel;
+};
+
+// The desktops' own settings programs, first found wins.
+constexpr std::array settingsPrograms {
+    SettingsProgram {"gnome-control-center", {"", "", "sound"}},
+    SettingsProgram {"systemsettings", {"", "", "kcm_pulseaudio"}},
+    SettingsProgram {"systemsettings5", {"", "", "kcm_pulseaudio"}},
+    SettingsProgram {"xfce4-settings-manager", {"", "", ""}},
+    SettingsProgram {"cinnamon-settings", {"", "", "sound"}},
+    SettingsProgram {"mate-control-center", {"", "", ""}},
+    SettingsProgram {"budgie-control-center", {"", "", "sound"}},
+    SettingsProgram {"lxqt-config", {"", "", ""}},
+};
+
+QString title(PermissionManager::Requirement requirement)
+{
+    switch (requirement) {
+    case PermissionManager::Requirement::Accessibility:
+        return QStringLiteral("Automatic paste");
+    case PermissionManager::Requirement::ScreenRecording:
+        return QStringLiteral("Screenshots");
+    case PermissionManager::Requirement::Microphone:
+        return QStringLiteral("Microphone");
+    }
+    return {};
+}
+
+} // namespace
+
+QString PermissionManager::requirementText(Requirement requirement)
+{
+    DesktopBackend &backend = DesktopBackend::shared();
+    const QString state = backend.isAvailable()
+        ? QString()
+        : QStringLiteral("\n\nThis session: ") + backend.unavailableReason() + QLatin1Char('.');
+    switch (requirement) {
+    case Requirement::Accessibility:
+        return QStringLiteral("Tavrin pastes text and reads the selected text by sending keys to "
+                              "the application in "
+                              "front. This needs an X11 session with the XTest extension; on a "
+                              "Wayland session "
+                              "the text stays on the clipboard for you to paste with Ctrl+V.")
+            + state;
+    case Requirement::ScreenRecording:
+        return QStringLiteral("Tavrin captures the screen through the X server. This needs an X11 "
+                              "session; there "
+                              "is nothing to allow in the settings.")
+            + state;
+    case Requirement::Microphone:
+        return QStringLiteral(
+            "Tavrin records from an audio input of the sound server (PulseAudio or PipeWire). "
+            "Connect a microphone and choose it as the input in the sound settings.");
+    }
+    return {};
+}
+
+QStringList PermissionManager::systemSettingsCommand(Requirement requirement)
+{
+    for (const SettingsProgram &candidate : settingsPrograms) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
+        if (path.isEmpty()) {
+            continue;
+        }
+        QStringList command {path};
+        const char *panel = candidate.panel[size_t(requirement)];
+        if (*panel) {
+            command.append(QString::fromLatin1(panel));
+        }
+        return command;
+    }
+    return {};
+}
+
+QMessageBox *PermissionManager::showRequirement(Requirement requirement)
+{
+    auto *box = new QMessageBox(
+        QMessageBox::Information, title(requirement), requirementText(requirement));
+    box->setObjectName(QStringLiteral("PermissionDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList command = systemSettingsCommand(requirement);
+    if (!command.isEmpty()) {
+        QPushButton *open
+            = box->addButton(QStringLiteral("Open System Settings"), QMessageBox::AcceptRole);
+        QObject::connect(open, &QAbstractButton::clicked, [command] {
+            // Started directly, never through a shell.
+            QProcess::startDetached(command.first(), command.mid(1));
+        });
+    }
+    box->addButton(QMessageBox::Close);
+    box->setModal(false);
+    box->show();
+    return box;
+}
+
+void PermissionManager::openAccessibilitySettings()
+{
+    showRequirement(Requirement::Accessibility);
+    Log::line(QStringLiteral("🔐 Opening System Settings > Privacy & Security > Accessibility"));
+}
+
+void PermissionManager::openScreenRecordingSettings()
+{
+    showRequirement(Requirement::ScreenRecording);
+    Log::line(QStringLiteral("🔐 Opening System Settings > Privacy & Security > Screen Recording"));
+}
+
+void PermissionManager::openMicrophoneSettings()
+{
+    showRequirement(Requirement::Microphone);
+    Log::line(QStringLiteral("🔐 Opening System Settings > Privacy & Security > Microphone"));
+}
+
+void PermissionManager::requestScreenRecordingPermission()
+{
+    DesktopBackend &backend = DesktopBackend::shared();
+    if (backend.canCaptureScreen()) {
+        Log::line(QStringLiteral("✅ Screen Recording permission already granted"));
+        return;
+    }
+    Log::line(QStringLiteral("⚠️ Screen Recording permission not granted - requesting..."));
+    // There is no prompt to show: capture works exactly when the X server lets us read the root.
+    if (backend.canCaptureScreen()) {
+        Log::line(QStringLiteral("✅ Screen Recording permission granted!"));
+        return;
+    }
+    Log::line(QStringLiteral(
+        "❌ Screen Recording permission denied. Please enable it in System Settings."));
+    Log::line(QStringLiteral("📍 Go to: an X11 session (") + backend.unavailableReason()
+        + QStringLiteral(")"));
+    Log::line(QStringLiteral("📍 Enable: ") + QCoreApplication::applicationFilePath());
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    Log::line(QStringLiteral("📍 Bundle ID: ")
+        + (desktopFile.isEmpty() ? QStringLiteral("unknown") : desktopFile));
+}

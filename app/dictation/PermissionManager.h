@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QMessageBox;
+
+// Where the user learns what the desktop needs for paste, selected text, screenshots and the
+// microphone. Linux has no consent panes: a dialog says what is needed, and "Open System
+// Settings" opens the desktop's own settings program where one is installed.
+class PermissionManager
+{
+public:
+    enum class Requirement { Accessibility, ScreenRecording, Microphone };
+
+    static void openAccessibilitySettings();
+    static void openScreenRecordingSettings();
+    static void openMicrophoneSettings();
+    static void requestScreenRecordingPermission();
+
+    // The dialog's text for a requirement.
+    static QString requirementText(Requirement requirement);
+    // The desktop's settings program (e.g. gnome-control-center), with its arguments; empty
+    // when none is installed.
+    static QStringList systemSettingsCommand(Requirement requirement);
+    // The dialog (non-modal, deleted on close); tests look at it.
+    static QMessageBox *showRequirement(Requirement requirement);
+
+    PermissionManager() = delete;
+};

@@ -1,0 +1,80 @@
+#include "app/dictation/PermissionManager.h"
+#include "platform/core/Log.h"
+#include "platform/x11/DesktopBackend.h"
+#include "platform/x11/NullDesktopBackend.h"
+#include "tests/support/lib/DesktopTools.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PermissionManager, TheAccessibilityDialogSaysWhatLinuxNeeds)
+{
+    Log::Capture log;
+    PermissionManager::openAccessibilitySettings();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("🔐 Opening System Settings > Privacy & Security > Accessibility")));
+    QMessageBox *box = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("PermissionDialog") && widget->isVisible()) {
+            box = qobject_cast<QMessageBox *>(widget);
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("X11 session")));
+    bool hasOpenButton = false;
+    for (QAbstractButton *button : box->buttons()) {
+        hasOpenButton = hasOpenButton || button->text() == QStringLiteral("Open System Settings");
+    }
+    // Offered only where the desktop has a settings program.
+    EXPECT_EQ(hasOpenButton,
+        !PermissionManager::systemSettingsCommand(PermissionManager::Requirement::Accessibility)
+             .isEmpty());
+    QPointer<QMessageBox> guard(box);
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "not kept after closing";
+}
+
+TEST(PermissionManager, TheMicrophoneDialogNamesTheSoundServer)
+{
+    EXPECT_TRUE(PermissionManager::requirementText(PermissionManager::Requirement::Microphone)
+                    .contains(QStringLiteral("audio input")));
+}
+
+TEST(PermissionManager, ScreenRecordingAlreadyGrantedOnX11WritesOneLine)
+{
+    if (!DesktopTools::hasX11Desktop()) {
+        GTEST_SKIP() << "needs the private desktop session (X11)";
+    }
+    Log::Capture log;
+    PermissionManager::requestScreenRecordingPermission();
+    EXPECT_EQ(
+        log.lines(), QStringList {QStringLiteral("✅ Screen Recording permission already granted")});
+}
+
+TEST(PermissionManager, ScreenRecordingWithoutX11WritesTheFiveLines)
+{
+    NullDesktopBackend wayland(QStringLiteral("Wayland session"));
+    DesktopBackend::setShared(&wayland);
+    Log::Capture log;
+    PermissionManager::requestScreenRecordingPermission();
+    DesktopBackend::setShared(nullptr);
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(
+        lines[0], QStringLiteral("⚠️ Screen Recording permission not granted - requesting..."));
+    EXPECT_EQ(lines[1],
+        QStringLiteral(
+            "❌ Screen Recording permission denied. Please enable it in System Settings."));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("Wayland session")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("📍 Enable: ")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("📍 Bundle ID: ")));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "platform/x11/X11DesktopBackend.h"
+#include "platform/x11/DesktopBackend.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/TextFieldProcess.h"
+
+#include <X11/keysym.h>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores an environment variable when the scope ends.
+class EnvScope
+{
+public:
+    EnvScope(const char *name, const char *value)
+        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name))
+    {
+        if (value) {
+            qputenv(name, value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    ~EnvScope() { had ? qputenv(name, old) : qunsetenv(name); }
+
+private:
+    const char *name;
+    bool had;
+    QByteArray old;
+};
+
+struct BackendCase
+{
+    const char *label;
+    const char *forced;
+    const char *sessionType;
+    const char *expected;
+};
+
+class BackendChoice : public testing::TestWithParam<BackendCase>
+{
+};
+
+TEST_P(BackendChoice, FollowsTheSessionTypeAndTheOverride)
+{
+    if (!DesktopTools::hasX11Desktop()) {
+        GTEST_SKIP() << "needs the private desktop session (X11)";
+    }
+    const BackendCase &c = GetParam();
+    EnvScope forced("TAVRIN_DESKTOP_BACKEND", c.forced);
+    EnvScope session("XDG_SESSION_TYPE", c.sessionType);
+    const std::unique_ptr<DesktopBackend> backend = DesktopBackend::create();
+    EXPECT_EQ(backend->name(), QString::fromLatin1(c.expected));
+    EXPECT_EQ(backend->isAvailable(), backend->name() == QLatin1String("x11"));
+    EXPECT_EQ(backend->canSynthesizeKeys(), backend->isAvailable());
+    if (!backend->isAvailable()) {
+        EXPECT_FALSE(backend->unavailableReason().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendChoice,
+    testing::Values(BackendCase {"x11Session", nullptr, "x11", "x11"},
+        BackendCase {"unknownSessionWithDisplay", nullptr, nullptr, "x11"},
+        // XWayland would let an X11 connection succeed.
+        BackendCase {"waylandSession", nullptr, "wayland", "none"},
+        BackendCase {"forcedNone", "none", "x11", "none"},
+        BackendCase {"forcedX11", "x11", "wayland", "x11"}),
+    [](const testing::TestParamInfo<BackendCase> &info) { return std::string(info.param.label); });
+
+class X11DesktopBackendTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop()) {
+            GTEST_SKIP() << "needs the private desktop session (X11)";
+        }
+    }
+
+    template<typename T>
+    static T await(QCoro::Task<T> task)
+    {
+        std::optional<T> result;
+        auto waiter = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+        auto running = waiter();
+        TextFieldProcess::waitUntil([&] { return result.has_value(); }, 15000);
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(T {});
+    }
+
+    X11DesktopBackend backend;
+};
+
+TEST_F(X11DesktopBackendTest, NamesTheFrontmostApplicationAndActivatesAnother)
+{
+    TextFieldProcess first(QStringLiteral(TAVRIN_TEXT_FIELD));
+    TextFieldProcess second(QStringLiteral(TAVRIN_TEXT_FIELD), {QStringLiteral("--text-edit")});
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(DesktopTools::activate(first.windowId()));
+
+    const std::optional<FrontmostApplication> front = backend.frontmostApplication();
+    ASSERT_TRUE(front.has_value());
+    EXPECT_EQ(front->window, first.windowId());
+    EXPECT_EQ(front->processId, first.processId());
+    EXPECT_EQ(front->executableName, QStringLiteral("tavrin_text_field"));
+    EXPECT_EQ(front->wmClassInstance, QStringLiteral("tavrin_text_field"));
+    EXPECT_FALSE(front->name.isEmpty());
+
+    FrontmostApplication other;
+    other.window = second.windowId();
+    EXPECT_TRUE(backend.activate(other));
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] {
+            const std::optional<FrontmostApplication> now = backend.frontmostApplication();
+            return now && now->processId == second.processId();
+        },
+        10000));
+}
+
+TEST_F(X11DesktopBackendTest, SendsKeysOnlyAfterTheUserLetsGoOfTheModifiers)
+{
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keydown"), QStringLiteral("shift")}));
+    std::optional<KeySendResult> result;
+    auto send = [&]() -> QCoro::Task<> {
+        result = co_await backend.sendKeyChord(KeyChord {XK_a, 0});
+    };
+    auto running = send();
+    TextFieldProcess::waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(result.has_value()) << "waits while Shift is held";
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_TRUE(result->sent) << result->failure.toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("a"))) << "a lower-case a: Shift was up";
+
+    const KeySendResult chord = await(backend.sendKeyChord(KeyChord {XK_b, 0x0001}));
+    EXPECT_TRUE(chord.sent);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("aB")));
+    EXPECT_FALSE(backend.modifiersHeld()) << "no key left down";
+}
+
+TEST_F(X11DesktopBackendTest, TellsWhetherPrimaryBelongsToTheApplication)
+{
+    TextFieldProcess first(QStringLiteral(TAVRIN_TEXT_FIELD));
+    TextFieldProcess second(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    FrontmostApplication a {first.windowId(), first.processId()};
+    FrontmostApplication b {second.windowId(), second.processId()};
+
+    ASSERT_TRUE(first.setPrimary(QStringLiteral("from the first")));
+    EXPECT_TRUE(backend.primarySelectionBelongsTo(a))
+        << "Qt owns PRIMARY with a hidden window of its own";
+    EXPECT_FALSE(backend.primarySelectionBelongsTo(b));
+
+    ASSERT_TRUE(second.setPrimary(QStringLiteral("from the second")));
+    EXPECT_FALSE(backend.primarySelectionBelongsTo(a));
+    EXPECT_TRUE(backend.primarySelectionBelongsTo(b));
+}
+
+TEST_F(X11DesktopBackendTest, ReadsTheFocusedFieldsSelectionOverTheAccessibilityBus)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD), {}, environment);
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+    field.setText(QStringLiteral("one 😀 two"));
+    ASSERT_TRUE(field.select(4, 2)); // the emoji: two UTF-16 units
+
+    AccessibleSelection selection;
+    // The field registers on the bus shortly after it starts.
+    TextFieldProcess::waitUntil(
+        [&] {
+            selection = await(backend.accessibleSelection(field.processId()));
+            return selection.text.has_value();
+        },
+        15000);
+    ASSERT_TRUE(selection.answered) << selection.failure.toStdString();
+    EXPECT_EQ(selection.text, QStringLiteral("😀"));
+    EXPECT_GT(selection.selectionEnd, selection.selectionStart);
+    EXPECT_FALSE(selection.role.isEmpty());
+}
+
+} // namespace
