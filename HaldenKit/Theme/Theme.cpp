@@ -64,7 +64,7 @@ const Theme &Theme::default_()
     return theme;
 }
 
-const Theme *Theme::find(QStringView name)
+const Theme *Theme::find(const QString &name)
 {
     for (const Theme &theme : all()) {
         if (theme.name == name) {
@@ -74,7 +74,7 @@ const Theme *Theme::find(QStringView name)
     return nullptr;
 }
 
-std::optional<Theme> Theme::named(QStringView name)
+std::optional<Theme> Theme::named(const QString &name)
 {
     if (const Theme *theme = find(name)) {
         return *theme;

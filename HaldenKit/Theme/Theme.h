@@ -78,9 +78,9 @@ public:
     // The nine themes from "light-tavrin" to "dark"; the first use builds all of them.
     static const std::vector<Theme> &all();
     // The first theme of all() with exactly that name, else none.
-    static std::optional<Theme> named(QStringView name);
+    static std::optional<Theme> named(const QString &name);
     // The same without a copy; nullptr when no theme has that name.
-    static const Theme *find(QStringView name);
+    static const Theme *find(const QString &name);
     // all() split on the name prefix "dark" (not on isDark).
     static const std::vector<Theme> &lightThemes();
     static const std::vector<Theme> &darkThemes();

@@ -67,7 +67,7 @@ void ThemeEnvironment::refreshWidget(QWidget *widget, bool &changed)
     if (ThemeScope *scope = scopes.value(widget); scope && scope->followsColorScheme) {
         const QPalette palette = paletteFor(themeFor(widget), colorSchemeFor(widget));
         if (widget->palette() != palette) {
-            widget->setPalette(palette);
+            scope->applyPalette(palette);
             changed = true;
         }
     }
@@ -123,7 +123,7 @@ void withThemeColorScheme(QWidget *widget, bool follow)
     }
     scope->followsColorScheme = follow;
     if (!follow) {
-        widget->setPalette(QPalette());
+        scope->resetPalette();
         environment.dropIfEmpty(scope);
     }
     environment.refresh(widget, true);

@@ -27,11 +27,21 @@ public:
 
     bool isEmpty() const { return !theme && !followsColorScheme; }
 
+    // Sets the scheme palette on the widget. On an opaque window the scope paints the window
+    // background itself: Qt's own window background makes a palette change paint every
+    // non-opaque child twice.
+    void applyPalette(const QPalette &palette);
+    void resetPalette();
+
     // The scope attached to widget, or nullptr.
     static ThemeScope *of(const QWidget *widget);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *owner;
+    bool paintsWindowBackground = false;
 };
 
 } // namespace HUI
