@@ -88,8 +88,6 @@ void AudioOutputUnit::startOnThread()
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Float);
     sink = new QAudioSink(output, format);
-    // About 20 ms of buffer: a start sound should not lag behind the microphone opening.
-    sink->setBufferSize(static_cast<qsizetype>(rate.load() * 0.04) * 4);
     device = new RenderDevice(render);
     device->open(QIODevice::ReadOnly);
     sink->start(device);

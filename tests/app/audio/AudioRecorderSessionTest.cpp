@@ -1,0 +1,141 @@
+// Runs in the private desktop session: speech is played into the virtual microphone while the
+// recorder records it, and the start sound goes to the session's speaker sink.
+#include "AudioFileChecks.h"
+
+#include "app/audio/AudioManager.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/RecordingFiles.h"
+#include "platform/audio/AudioFileReader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+void processEventsFor(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+class RecorderSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("TAVRIN_MIC_FEED_SINK")) {
+            GTEST_SKIP() << "needs the private desktop session";
+        }
+        QDir(Paths::recordingsDir()).removeRecursively();
+        manager = std::make_unique<AudioManager>(defaults);
+        recorder.setAudioManager(manager.get());
+        phrase = dir.filePath("phrase.wav");
+        ASSERT_EQ(
+            QProcess::execute("espeak-ng", {"-w", phrase, "Tavrin writes down what you say."}), 0);
+    }
+
+    // Records the phrase played into the virtual microphone; returns the stop's file.
+    std::optional<QString> recordPhrase()
+    {
+        if (!recorder.startRecording() || !waitFor([this] { return recorder.isEngineReady(); })) {
+            return std::nullopt;
+        }
+        QProcess play;
+        play.start("paplay", {"-d", qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
+        waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000);
+        processEventsFor(300);
+        return recorder.stopRecording();
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath("settings.json")};
+    std::unique_ptr<AudioManager> manager;
+    AudioRecorder recorder;
+    QString phrase;
+};
+} // namespace
+
+TEST_F(RecorderSessionTest, SpeechFromTheMicrophoneBecomesEveryFormatsFiles)
+{
+    recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+    struct Case
+    {
+        AudioFormat format;
+        QString extension;
+    };
+    for (const Case &c : {Case {AudioFormat::opus, ".opus"}, Case {AudioFormat::wav, ".wav"},
+             Case {AudioFormat::aac, ".m4a"}}) {
+        SCOPED_TRACE(c.extension.toStdString());
+        manager->setPreferredAudioFormat(c.format);
+        const auto result = recordPhrase();
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(result->endsWith(c.extension));
+        const QString wavPath = result->left(result->lastIndexOf('.')) + ".wav";
+        const auto wav = AudioFileChecks::readWav(wavPath);
+        ASSERT_TRUE(wav);
+        const QByteArray expected = RecordingFiles::withSizes(
+            RecordingFiles::createWAVHeader(1, 16, 16000), qint64(wav->samples.size() * 2));
+        EXPECT_EQ(wav->header.toHex(), expected.toHex());
+        EXPECT_GT(AudioFileChecks::rms(wav->samples), 0.01);
+        const double seconds = wav->samples.size() / 16000.0;
+        EXPECT_GT(seconds, 1.0);
+        if (c.format == AudioFormat::opus) {
+            const auto opus = AudioFileChecks::readOpus(*result);
+            ASSERT_TRUE(opus);
+            EXPECT_EQ(opus->inputSampleRate, 16000u);
+            EXPECT_NEAR(opus->seconds, seconds, 0.05);
+            const auto probed = AudioFileChecks::probe(*result);
+            ASSERT_TRUE(probed);
+            EXPECT_EQ(probed->codecName, "opus");
+        } else if (c.format == AudioFormat::aac) {
+            const auto probed = AudioFileChecks::probe(*result);
+            ASSERT_TRUE(probed);
+            EXPECT_EQ(probed->codecName, "aac");
+            EXPECT_TRUE(probed->formatName.contains("mp4")) << probed->formatName.toStdString();
+            EXPECT_NEAR(probed->seconds, seconds, 0.1);
+        }
+    }
+}
+
+TEST_F(RecorderSessionTest, StartSoundPlaysOnceThroughTheSpeaker)
+{
+    recorder.setStartSoundSettings([] { return StartSoundSettings {true, "Ping", 1.0}; });
+    // Listen on the speaker's monitor: raw 16-bit mono.
+    QProcess listen;
+    listen.start("parec",
+        {"-d", qEnvironmentVariable("TAVRIN_SPEAKER_SINK") + ".monitor", "--format=s16le",
+            "--channels=1", "--rate=16000", "--raw"});
+    ASSERT_TRUE(listen.waitForStarted());
+    processEventsFor(300);
+    Log::Capture log;
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    processEventsFor(1200);
+    recorder.stopRecording();
+    listen.terminate();
+    listen.waitForFinished(5000);
+    const QByteArray raw = listen.readAllStandardOutput();
+    std::vector<int16_t> samples(static_cast<size_t>(raw.size() / 2));
+    std::memcpy(samples.data(), raw.constData(), samples.size() * 2);
+    EXPECT_GT(AudioFileChecks::rms(samples), 0.005) << samples.size() << " samples heard";
+    EXPECT_EQ(log.count("🔊 Playing mic ready beep (Ping) at volume 1"), 1);
+    EXPECT_EQ(log.count("🔊 SoundPlayer: Started playback"), 1);
+    EXPECT_TRUE(waitFor([&] { return log.contains("🔊 SoundPlayer: Playback finished"); }, 3000));
+}
