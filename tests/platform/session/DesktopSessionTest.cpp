@@ -1,15 +1,20 @@
 // The private desktop session (scripts/desktop-session) that the other tests rely on.
 #include <QAudioDevice>
+#include <QAudioSource>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDataStream>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +36,58 @@ QString output(const QString &program, const QStringList &arguments)
         process.waitForFinished();
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A 1 s, 48 kHz mono square wave at half scale, as a WAV file.
+QString writeTone(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    const qint32 rate = 48000;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << qint32(36 + rate * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << qint32(16) << qint16(1) << qint16(1) << rate << qint32(rate * 2) << qint16(2)
+        << qint16(16);
+    out.writeRawData("data", 4);
+    out << qint32(rate * 2);
+    for (int i = 0; i < rate; ++i) {
+        out << qint16((i / 55) % 2 ? 16000 : -16000);
+    }
+    return path;
+}
+
+// Seconds of loud sound that the default microphone hears while paplay plays the file into SINK.
+double heardWhilePlaying(const QString &wav, const QString &sink)
+{
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Float);
+    QAudioSource source(QMediaDevices::defaultAudioInput(), format);
+    QIODevice *input = source.start();
+    if (!input) {
+        return -1;
+    }
+    qint64 loud = 0;
+    QObject::connect(input, &QIODevice::readyRead, [&] {
+        const QByteArray block = input->readAll();
+        const float *samples = reinterpret_cast<const float *>(block.constData());
+        for (qsizetype i = 0; i < block.size() / qsizetype(sizeof(float)); ++i) {
+            loud += std::fabs(samples[i]) > 0.1f ? 1 : 0;
+        }
+    });
+    output(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, wav});
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    source.stop();
+    return double(loud) / 48000;
 }
 
 class DesktopSessionTest : public ::testing::Test
@@ -87,6 +144,15 @@ TEST_F(DesktopSessionTest, DefaultMicrophoneIsTheFedSourceAndNotAMonitor)
     // Qt lists no monitor sources, so it only picks ours as the default input if it is none.
     EXPECT_EQ(QMediaDevices::defaultAudioInput().id(),
         qEnvironmentVariable("TAVRIN_MIC_SOURCE").toUtf8());
+}
+
+TEST_F(DesktopSessionTest, TheMicrophoneHearsTheFeedButNotTheSpeaker)
+{
+    QTemporaryDir dir;
+    const QString tone = writeTone(dir);
+    ASSERT_FALSE(tone.isEmpty());
+    EXPECT_GT(heardWhilePlaying(tone, qEnvironmentVariable("TAVRIN_MIC_FEED_SINK")), 0.9);
+    EXPECT_EQ(heardWhilePlaying(tone, qEnvironmentVariable("TAVRIN_SPEAKER_SINK")), 0.0);
 }
 
 TEST_F(DesktopSessionTest, KeyringAndAccessibilityAreOnTheSessionBus)
