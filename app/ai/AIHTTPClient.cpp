@@ -7,16 +7,20 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
-// HTTP statuses that Qt reports through error(): the reply itself arrived whole.
-bool isHTTPLevelError(QNetworkReply::NetworkError error)
+// Failures of the transfer itself; anything else with an HTTP status is a reply to be read (Qt
+// also reports 4xx/5xx statuses through error(), 400 even as a protocol error).
+bool isTransferFailure(QNetworkReply::NetworkError error, bool hasStatus)
 {
     const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299)
-        || (code >= 401 && code <= 499);
+    if (error == QNetworkReply::NoError) {
+        return false;
+    }
+    return !hasStatus || (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure;
 }
 } // namespace
 
@@ -38,11 +42,29 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
     Clock &clock = Clock::shared();
     HTTPResponse response;
     response.sentAt = clock.elapsedMs();
+    // Our own inactivity timer in place of Qt's transfer timeout, which leaves the timed-out
+    // connection's objects behind; an abort cleans up.
+    const int timeoutMs = request.transferTimeout();
+    request.setTransferTimeout(0);
     QNetworkReply *reply = shared().sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool aborted = false;
+    bool timedOut = false;
+    QTimer idle;
+    idle.setSingleShot(true);
+    if (timeoutMs > 0) {
+        QObject::connect(&idle, &QTimer::timeout, reply, [reply, &timedOut] {
+            timedOut = true;
+            reply->abort();
+        });
+        auto restart = [&idle] { idle.start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &idle, restart);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, restart);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, restart);
+        idle.start(timeoutMs);
+    }
     QMetaObject::Connection cancelConnection;
     if (token) {
         cancelConnection = QObject::connect(
@@ -69,6 +91,8 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
         co_await reply;
     }
     QObject::disconnect(cancelConnection);
+    idle.stop();
+    idle.disconnect();
     // The lambdas above capture locals of this frame: none may run after it resumes.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
 
@@ -76,14 +100,12 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
     if (response.responseStartAt < 0) {
         response.responseStartAt = response.responseEndAt;
     }
-    if (aborted || (token && token->isCancelled())) {
+    if (!timedOut && (aborted || (token && token->isCancelled()))) {
         throw CancelledError();
     }
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHTTPLevelError(error) || (error != QNetworkReply::NoError && !status.isValid())) {
-        // Nobody aborted this reply, so a cancelled operation is the transfer timeout.
-        const bool timedOut = error == QNetworkReply::OperationCanceledError;
+    if (isTransferFailure(error, status.isValid())) {
         throw TransportError(error,
             timedOut ? QStringLiteral("The request timed out.") : reply->errorString(), timedOut);
     }

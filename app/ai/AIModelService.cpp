@@ -25,9 +25,12 @@ bool takesStructuredAnswers(const AIModel &model)
 QCoro::Task<std::vector<AIModel>> fetchModels(QString baseURL, std::optional<QString> apiKey,
     double timeoutSeconds, CancellationTokenPtr token)
 {
-    const HTTPResponse response = co_await AIHTTPClient::send(
-        OpenRouterRequests::modelList(baseURL, apiKey, timeoutSeconds), QByteArrayLiteral("GET"),
-        {}, token);
+    // Named arguments, not temporaries: GCC 12 mishandles converted temporaries in co_await.
+    QNetworkRequest request = OpenRouterRequests::modelList(baseURL, apiKey, timeoutSeconds);
+    const QByteArray verb = QByteArrayLiteral("GET");
+    const QByteArray noBody;
+    const HTTPResponse response
+        = co_await AIHTTPClient::send(std::move(request), verb, noBody, token);
     if (!response.isHTTP) {
         throw AIError::invalidResponse(QStringLiteral("Not an HTTP response"));
     }

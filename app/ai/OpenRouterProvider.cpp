@@ -14,6 +14,10 @@
 #include <QJsonParseError>
 
 namespace {
+const QByteArray post = QByteArrayLiteral("POST");
+const QByteArray get = QByteArrayLiteral("GET");
+const QByteArray noBody;
+
 qint64 since(qint64 start)
 {
     return Clock::shared().elapsedMs() - start;
@@ -132,12 +136,12 @@ QCoro::Task<QString> OpenRouterProvider::transcribe(QByteArray audioData, QStrin
     }
     TranscriptionInput input {std::move(audioData), std::move(dictionary), std::move(instructions),
         std::move(focusedApp), std::move(model)};
-    co_return co_await withRetry<QString>(
-        attempts,
-        [this, input, apiKey = *key, token] {
-            return sendTranscriptionRequest(input, apiKey, token);
-        },
-        token);
+    // A named operation, not a temporary: GCC 12 destroys a converted temporary argument of a
+    // coroutine called inside co_await twice.
+    std::function<QCoro::Task<QString>()> attempt = [this, input, apiKey = *key, token] {
+        return sendTranscriptionRequest(input, apiKey, token);
+    };
+    co_return co_await withRetry<QString>(attempts, std::move(attempt), token);
 }
 
 QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(
@@ -151,9 +155,9 @@ QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(
     Log::line(QStringLiteral("🟣   Audio size: %1 bytes").arg(input.audioData.size()));
     Log::line(QStringLiteral("🟣   Audio base64 length: %1 chars").arg(audioBase64.size()));
 
-    const HTTPResponse response = co_await AIHTTPClient::send(
-        OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds), QByteArrayLiteral("POST"),
-        body, token);
+    QNetworkRequest request = OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds);
+    const HTTPResponse response
+        = co_await AIHTTPClient::send(std::move(request), post, body, token);
     if (response.isHTTP) {
         Log::line(QStringLiteral("🟣 [OpenRouterProvider] Transcription Response - HTTP %1")
                       .arg(response.statusCode));
@@ -178,10 +182,12 @@ QCoro::Task<QString> OpenRouterProvider::transform(
     Log::line(QStringLiteral("🔑 [OpenRouterProvider] Transform - API key length: %1")
                   .arg(ReplyText::characterCount(*key)));
     TransformInput input {std::move(prompt), std::move(model), std::move(systemPrompt)};
-    const QString result = co_await withRetry<QString>(
-        attempts,
-        [this, input, apiKey = *key, token] { return sendTransformRequest(input, apiKey, token); },
-        token);
+    // A named operation, not a temporary: GCC 12 destroys a converted temporary argument of a
+    // coroutine called inside co_await twice.
+    std::function<QCoro::Task<QString>()> attempt = [this, input, apiKey = *key, token] {
+        return sendTransformRequest(input, apiKey, token);
+    };
+    const QString result = co_await withRetry<QString>(attempts, std::move(attempt), token);
     Log::line(QStringLiteral("🟣 [OpenRouterProvider] transform() exit [Total: %1ms]")
                   .arg(since(start)));
     co_return result;
@@ -202,9 +208,9 @@ QCoro::Task<QString> OpenRouterProvider::sendTransformRequest(
     Log::line(QStringLiteral("🟣   Body size: %1 bytes").arg(body.size()));
 
     const qint64 sent = Clock::shared().elapsedMs();
-    const HTTPResponse response = co_await AIHTTPClient::send(
-        OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds), QByteArrayLiteral("POST"),
-        body, token);
+    QNetworkRequest request = OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds);
+    const HTTPResponse response
+        = co_await AIHTTPClient::send(std::move(request), post, body, token);
     logMetrics(response);
     Log::line(QStringLiteral(
         "🟣 [OpenRouterProvider] HTTP request completed in %1ms, response size: %2 bytes")
@@ -224,9 +230,9 @@ QCoro::Task<bool> OpenRouterProvider::validateAPIKey(CancellationTokenPtr token)
     }
     Log::line(QStringLiteral("🔑 [OpenRouterProvider] Validate - API key length: %1")
                   .arg(ReplyText::characterCount(*key)));
+    QNetworkRequest request = OpenRouterRequests::keyCheck(base, *key, timeoutSeconds);
     const HTTPResponse response
-        = co_await AIHTTPClient::send(OpenRouterRequests::keyCheck(base, *key, timeoutSeconds),
-            QByteArrayLiteral("GET"), {}, token);
+        = co_await AIHTTPClient::send(std::move(request), get, noBody, token);
     if (!response.isHTTP) {
         throw AIError::invalidResponse(QStringLiteral("Not an HTTP response"));
     }

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "app/ai/AIConfig.h"
+#include "app/ai/AIModelService.h"
+#include "app/ai/APIKeyStore.h"
+#include "platform/core/FakeClock.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <map>
+#include <stdexcept>
+
+// An in-memory key store for tests that are not about the keyring (the keyring tests use the
+// real one); failNext makes the next call throw like a keyring that is not there.
+class MemoryKeyStore final : public APIKeyStore
+{
+public:
+    std::optional<QString> read(const QString &service, const QString &account) override
+    {
+        failIfAsked();
+        auto it = items.find(service + QLatin1Char('/') + account);
+        return it == items.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    void write(const QString &service, const QString &account, const QString &secret) override
+    {
+        failIfAsked();
+        items[service + QLatin1Char('/') + account] = secret;
+    }
+    void remove(const QString &service, const QString &account) override
+    {
+        failIfAsked();
+        items.erase(service + QLatin1Char('/') + account);
+    }
+
+    std::map<QString, QString> items;
+    int failures = 0;
+
+private:
+    void failIfAsked()
+    {
+        if (failures > 0) {
+            --failures;
+            throw std::runtime_error("no Secret Service on the session bus");
+        }
+    }
+};
+
+// The outcome of a task run to its end: its value, or what it threw.
+template<typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    template<typename E>
+    std::optional<E> errorAs() const
+    {
+        if (!error) {
+            return std::nullopt;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const E &e) {
+            return e;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+};
+
+namespace detail {
+template<typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T> &outcome, bool &done)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            outcome.value = co_await std::move(task);
+        }
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    done = true;
+}
+} // namespace detail
+
+struct Nothing
+{
+};
+
+// Runs the real event loop until the task ends. With a fake clock, whenever a delay is pending
+// (and so no network exchange), time moves on by 100 ms steps.
+template<typename T>
+Outcome<T> runTask(QCoro::Task<T> task, FakeClock *clock = nullptr)
+{
+    Outcome<T> outcome;
+    bool done = false;
+    auto runner = detail::capture(std::move(task), outcome, done);
+    QTimer wake;
+    wake.start(20);
+    QElapsedTimer guard;
+    guard.start();
+    while (!done && guard.elapsed() < 60000) {
+        if (clock && clock->pendingCount() > 0) {
+            clock->advance(100);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    if (!done) {
+        throw std::runtime_error("task did not finish");
+    }
+    return outcome;
+}
+
+inline Outcome<Nothing> runVoidTask(QCoro::Task<void> task, FakeClock *clock = nullptr)
+{
+    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<Nothing> {
+        co_await std::move(t);
+        co_return Nothing {};
+    };
+    return runTask(wrap(std::move(task)), clock);
+}
+
+// A settings file of its own, a memory key store and a catalogue, for one test.
+struct AITestEnvironment
+{
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath(QStringLiteral("settings.json"))};
+    MemoryKeyStore keys;
+    AIModelService catalogue {defaults, QStringLiteral("http://127.0.0.1:1")};
+    AIConfig config {defaults, keys, &catalogue};
+};

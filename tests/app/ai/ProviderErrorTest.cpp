@@ -1,0 +1,330 @@
+#include "ProviderFixture.h"
+
+#include <QJsonDocument>
+
+namespace {
+using Answer = FakeAIService::Answer;
+
+Answer withBody(int status, const QByteArray &body)
+{
+    return Answer::json(status, body);
+}
+
+const QByteArray errorRecord = QByteArrayLiteral(R"({"error":{"message":"M said no","type":"x"}})");
+const QByteArray errorRecordTextCode
+    = QByteArrayLiteral(R"({"error":{"message":"M said no","code":"model_not_found"}})");
+const QByteArray errorRecordNumberCode
+    = QByteArrayLiteral(R"({"error":{"message":"M said no","code":404}})");
+
+struct StatusCase
+{
+    const char *name;
+    Answer answer;
+    AIError::Kind kind;
+    QString message;
+    // Fake times of the requests: one for errors that are not retried.
+    std::vector<qint64> requestTimes;
+    QString logLine; // empty: no "🔴" line
+};
+} // namespace
+
+TEST_F(ProviderTest, StatusesMapToTheirErrors)
+{
+    Answer retryAfter = withBody(429, errorRecord);
+    retryAfter.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+    const QString body = QString::fromUtf8(errorRecord);
+    const StatusCase cases[] = {
+        {"201 is a server error", withBody(201, "made"), AIError::Kind::serverError,
+            QStringLiteral("Server error (201): made"), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 201: made")},
+        {"400 with an error record", withBody(400, errorRecord), AIError::Kind::invalidResponse,
+            QStringLiteral("Invalid response from AI: M said no"), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] 400 Bad Request: M said no")},
+        {"400 without one", withBody(400, "<html>"), AIError::Kind::invalidResponse,
+            QStringLiteral("Invalid response from AI: Bad request"), {0}, QString()},
+        {"401 with an error record", withBody(401, errorRecord), AIError::Kind::invalidAPIKey,
+            AIError::invalidAPIKey().message(), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] 401 Error: M said no")},
+        {"401 without one", withBody(401, ""), AIError::Kind::invalidAPIKey,
+            AIError::invalidAPIKey().message(), {0}, QString()},
+        {"402", withBody(402, errorRecord), AIError::Kind::serverError,
+            QStringLiteral("Server error (402): ") + body, {0},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 402: ") + body},
+        {"403", withBody(403, errorRecord), AIError::Kind::serverError,
+            QStringLiteral("Server error (403): ") + body, {0},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 403: ") + body},
+        {"404 with a text code", withBody(404, errorRecordTextCode),
+            AIError::Kind::modelNotAvailable,
+            AIError::modelNotAvailable(QStringLiteral("M said no")).message(), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] 404 Not Found: M said no")},
+        {"404 without a code", withBody(404, errorRecord), AIError::Kind::modelNotAvailable,
+            AIError::modelNotAvailable(QStringLiteral("M said no")).message(), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] 404 Not Found: M said no")},
+        {"404 with a numeric code is no error record", withBody(404, errorRecordNumberCode),
+            AIError::Kind::modelNotAvailable,
+            AIError::modelNotAvailable(QStringLiteral("Unknown model")).message(), {0}, QString()},
+        {"408 is not retried", withBody(408, ""), AIError::Kind::serverError,
+            QStringLiteral("Server error (408): "), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 408: ")},
+        {"429 waits 5 s whatever Retry-After says", retryAfter, AIError::Kind::rateLimited,
+            QStringLiteral("Rate limited. Please try again in 5 seconds."), {0, 5000, 15000},
+            QStringLiteral("🔴 [OpenRouterProvider] 429 Rate Limited: M said no")},
+        {"500", withBody(500, "boom"), AIError::Kind::serverError,
+            QStringLiteral("Server error (500): boom"), {0, 2000, 6000},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 500: boom")},
+        {"502", withBody(502, "gateway"), AIError::Kind::serverError,
+            QStringLiteral("Server error (502): gateway"), {0, 2000, 6000},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 502: gateway")},
+        {"503 with a body that is not UTF-8", withBody(503, "\xff\xfe\xfd"),
+            AIError::Kind::serverError, QStringLiteral("Server error: HTTP 503"), {0, 2000, 6000},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 503: unknown")},
+    };
+    for (const StatusCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clear();
+        resetTimes();
+        service.setDefault("/chat/completions", c.answer);
+        Log::Capture capture;
+        const Outcome<QString> outcome = transform();
+        ASSERT_TRUE(outcome.errorAs<AIError>())
+            << localizedDescription(outcome.error).toStdString();
+        EXPECT_EQ(outcome.errorAs<AIError>()->kind(), c.kind);
+        EXPECT_EQ(outcome.errorAs<AIError>()->message(), c.message);
+        EXPECT_EQ(requestTimes, c.requestTimes);
+        const int redLines = capture.count(QStringLiteral("🔴"));
+        if (c.logLine.isEmpty()) {
+            EXPECT_EQ(redLines, 0);
+        } else {
+            EXPECT_EQ(capture.count(c.logLine), int(c.requestTimes.size()));
+        }
+    }
+}
+
+TEST_F(ProviderTest, TranscriptionMapsStatusesAndLogsTheErrorBody)
+{
+    service.setDefault("/chat/completions", withBody(400, errorRecord));
+    Log::Capture capture;
+    const Outcome<QString> outcome = transcribe();
+    ASSERT_TRUE(outcome.errorAs<AIError>());
+    EXPECT_EQ(outcome.errorAs<AIError>()->message(),
+        QStringLiteral("Invalid response from AI: M said no"));
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("🟣 [OpenRouterProvider] Transcription Response - HTTP 400")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("🟣 [OpenRouterProvider] Error response: ")
+        + QString::fromUtf8(errorRecord)));
+}
+
+namespace {
+struct BodyCase
+{
+    const char *name;
+    QByteArray body;
+    // Exactly one of: a result, an AIError kind, or a decoding error (retried 1 s / 1 s).
+    std::optional<QString> result;
+    std::optional<AIError::Kind> kind;
+    bool decodingError;
+    QString warning; // a line that must be logged
+};
+
+QByteArray reply(const QJsonValue &content)
+{
+    QJsonObject message {{"role", "assistant"}};
+    message.insert("content", content);
+    return QJsonDocument(QJsonObject {{"choices", QJsonArray {QJsonObject {{"message", message}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+TEST_F(ProviderTest, TransformReplyBodies)
+{
+    const QString rawWarning = QStringLiteral(
+        "⚠️ [OpenRouterProvider] Could not parse structured output, using raw content");
+    const QString hugeText(10 * 1024 * 1024, QLatin1Char('z'));
+    const BodyCase cases[] = {
+        {"empty body", QByteArray(), std::nullopt, std::nullopt, true, {}},
+        {"not JSON", QByteArrayLiteral("<html>gateway</html>"), std::nullopt, std::nullopt, true,
+            {}},
+        {"JSON of the wrong shape", QByteArrayLiteral("[1,2,3]"), std::nullopt, std::nullopt, true,
+            {}},
+        {"missing choices", QByteArrayLiteral(R"({"id":"x"})"), std::nullopt, std::nullopt, true,
+            {}},
+        {"a message without role",
+            QByteArrayLiteral(R"({"choices":[{"message":{"content":"x"}}]})"), std::nullopt,
+            std::nullopt, true, {}},
+        {"content of another type", reply(42), std::nullopt, std::nullopt, true, {}},
+        {"no choices", QByteArrayLiteral(R"({"choices":[]})"), std::nullopt,
+            AIError::Kind::emptyResponse, false, {}},
+        {"null content", reply(QJsonValue::Null), std::nullopt, AIError::Kind::emptyResponse, false,
+            {}},
+        {"empty content is a result", reply(""), QString(), std::nullopt, false, rawWarning},
+        {"the schema object", reply(R"({"result":"Done."})"), QStringLiteral("Done."), std::nullopt,
+            false, {}},
+        {"an empty result is valid", reply(R"({"result":""})"), QString(), std::nullopt, false, {}},
+        {"a fenced json block is unwrapped", reply("```json\n{\"result\":\"Fenced.\"}\n```"),
+            QStringLiteral("Fenced."), std::nullopt, false, {}},
+        {"a bare fenced block is unwrapped", reply("```\n{\"result\":\"Bare.\"}\n```"),
+            QStringLiteral("Bare."), std::nullopt, false, {}},
+        {"a fence around other JSON stays raw", reply("```json\n{\"other\":1}\n```"),
+            QStringLiteral("```json\n{\"other\":1}\n```"), std::nullopt, false, rawWarning},
+        {"plain text stays raw", reply("Just text"), QStringLiteral("Just text"), std::nullopt,
+            false, rawWarning},
+        {"an empty object stays raw", reply("{}"), QStringLiteral("{}"), std::nullopt, false,
+            rawWarning},
+        {"a result that is a number stays raw", reply(R"({"result":5})"),
+            QStringLiteral(R"({"result":5})"), std::nullopt, false, rawWarning},
+        {"a huge answer",
+            reply(QString::fromUtf8(
+                QJsonDocument(QJsonObject {{"result", hugeText}}).toJson(QJsonDocument::Compact))),
+            hugeText, std::nullopt, false, {}},
+    };
+    for (const BodyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clear();
+        resetTimes();
+        service.setDefault("/chat/completions", Answer::json(200, c.body));
+        Log::Capture capture;
+        const Outcome<QString> outcome = transform();
+        if (c.result) {
+            ASSERT_TRUE(outcome.value) << localizedDescription(outcome.error).toStdString();
+            EXPECT_EQ(outcome.value->size(), c.result->size());
+            EXPECT_TRUE(*outcome.value == *c.result);
+            EXPECT_EQ(requestTimes.size(), 1u);
+        } else if (c.kind) {
+            ASSERT_TRUE(outcome.errorAs<AIError>());
+            EXPECT_EQ(outcome.errorAs<AIError>()->kind(), *c.kind);
+            EXPECT_EQ(requestTimes.size(), 1u);
+        } else {
+            EXPECT_TRUE(outcome.errorAs<DecodingError>())
+                << "the decoder's own error, never wrapped";
+            EXPECT_FALSE(outcome.errorAs<AIError>());
+            EXPECT_EQ(requestTimes, (std::vector<qint64> {0, 1000, 2000}));
+            EXPECT_EQ(
+                capture.count(QStringLiteral("⏳ [AIProvider] Waiting 1s before retry...")), 2);
+        }
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(capture.contains(c.warning));
+        }
+    }
+}
+
+TEST_F(ProviderTest, TranscriptionReplyBodies)
+{
+    const QString rawWarning = QStringLiteral("⚠️ [OpenRouterProvider] Could not parse "
+                                              "structured transcription output, using raw content");
+    const BodyCase cases[] = {
+        {"empty content", reply(""), std::nullopt, AIError::Kind::emptyResponse, false, {}},
+        {"null content", reply(QJsonValue::Null), std::nullopt, AIError::Kind::emptyResponse, false,
+            {}},
+        {"missing choices", QByteArrayLiteral(R"({"object":"chat"})"), std::nullopt, std::nullopt,
+            true, {}},
+        {"the schema object", reply(R"({"transcription_final":"Hi there."})"),
+            QStringLiteral("Hi there."), std::nullopt, false, {}},
+        {"a fenced block is unwrapped",
+            reply("```json\n{\"transcription_final\":\"Fenced.\"}\n```"), QStringLiteral("Fenced."),
+            std::nullopt, false, {}},
+        {"a number under the key stays raw", reply(R"({"transcription_final":3})"),
+            QStringLiteral(R"({"transcription_final":3})"), std::nullopt, false, rawWarning},
+        {"language and problems are logged",
+            reply(
+                R"({"transcription_final":"Hola.","audio_language":"es","audio_problems_list":["noise","echo"]})"),
+            QStringLiteral("Hola."), std::nullopt, false,
+            QStringLiteral("🟣 [OpenRouterProvider] Audio problems: [\"noise\", \"echo\"]")},
+    };
+    for (const BodyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clear();
+        resetTimes();
+        service.setDefault("/chat/completions", Answer::json(200, c.body));
+        Log::Capture capture;
+        const Outcome<QString> outcome = transcribe();
+        if (c.result) {
+            EXPECT_EQ(outcome.value, c.result) << localizedDescription(outcome.error).toStdString();
+        } else if (c.kind) {
+            ASSERT_TRUE(outcome.errorAs<AIError>());
+            EXPECT_EQ(outcome.errorAs<AIError>()->kind(), *c.kind);
+        } else {
+            EXPECT_TRUE(outcome.errorAs<DecodingError>());
+            EXPECT_EQ(requestTimes.size(), 3u);
+        }
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(capture.contains(c.warning));
+        }
+    }
+    EXPECT_TRUE(true);
+}
+
+TEST_F(ProviderTest, TransportFailuresAreRetriedOneSecondApartAndRethrownUnwrapped)
+{
+    struct Case
+    {
+        const char *name;
+        QString base;
+        std::optional<Answer> answer;
+        double timeout;
+        bool timedOut;
+    };
+    Answer dropped = Answer::json(200, FakeAIService::chatReply(QString(4000, QLatin1Char('y'))));
+    dropped.dropMidBody = true;
+    Answer silent;
+    silent.neverAnswer = true;
+    const Case cases[] = {
+        {"connection refused", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+            std::nullopt, 60.0, false},
+        {"connection dropped mid-body", service.baseURL(), dropped, 60.0, false},
+        {"a server that never answers times out", service.baseURL(), silent, 0.3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clear();
+        if (c.answer) {
+            service.setDefault("/chat/completions", *c.answer);
+        }
+        provider = makeProvider(c.base, c.timeout);
+        Log::Capture capture;
+        const qint64 start = scope.clock.elapsedMs();
+        const Outcome<QString> outcome = transform();
+        const std::optional<TransportError> error = outcome.errorAs<TransportError>();
+        ASSERT_TRUE(error) << localizedDescription(outcome.error).toStdString();
+        EXPECT_FALSE(outcome.errorAs<AIError>());
+        EXPECT_EQ(error->isTimeout(), c.timedOut);
+        EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), 3);
+        EXPECT_EQ(capture.count(QStringLiteral("(non-AIError)")), 3);
+        EXPECT_EQ(capture.count(QStringLiteral("⏳ [AIProvider] Waiting 1s before retry...")), 2);
+        EXPECT_EQ(scope.clock.elapsedMs() - start, 2000);
+        if (c.answer) {
+            EXPECT_EQ(service.requests().size(), 3u);
+        }
+    }
+}
+
+TEST_F(ProviderTest, CancellingAbortsTheRequestInFlightAndTheWait)
+{
+    // In flight: the server holds the request; the token ends it at once, without retries.
+    Answer silent;
+    silent.neverAnswer = true;
+    service.setDefault("/chat/completions", silent);
+    auto token = CancellationToken::create();
+    QObject::connect(
+        &service, &FakeAIService::requestReceived, token.get(), [token] { token->cancel(); });
+    Log::Capture capture;
+    Outcome<QString> outcome = transcribe(QByteArrayLiteral("RIFF"), QString(), token);
+    EXPECT_TRUE(outcome.errorAs<CancelledError>());
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(capture.count(QStringLiteral("💥")), 0);
+    EXPECT_EQ(capture.count(QStringLiteral("Waiting")), 0);
+
+    // During the back-off: the wait ends at once, no further attempt.
+    service.clear();
+    service.setDefault("/chat/completions", Answer::json(503, QByteArrayLiteral("busy")));
+    auto second = CancellationToken::create();
+    QCoro::Task<QString> task
+        = provider->transform(QStringLiteral("x"), testTextModel(), std::nullopt, second);
+    while (scope.clock.pendingCount() == 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    second->cancel();
+    outcome = runTask(std::move(task), &scope.clock);
+    EXPECT_TRUE(outcome.errorAs<CancelledError>());
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(scope.clock.pendingCount(), 0);
+}
