@@ -77,11 +77,17 @@ ApplicationIndexer::ApplicationIndexer(Options opts, QObject *parent)
     scheduleSaveTimer();
 }
 
-ApplicationIndexer::~ApplicationIndexer() = default;
+ApplicationIndexer::~ApplicationIndexer()
+{
+    if (saveClock == &Clock::shared()) {
+        saveClock->cancel(saveTimer);
+    }
+}
 
 void ApplicationIndexer::scheduleSaveTimer()
 {
-    saveTimer = Clock::shared().after(saveIntervalMs, this, [this] {
+    saveClock = &Clock::shared();
+    saveTimer = saveClock->after(saveIntervalMs, this, [this] {
         applyDecayIfNeeded();
         saveMetadata();
         scheduleSaveTimer();
@@ -183,6 +189,7 @@ void ApplicationIndexer::publishScan(const std::vector<XdgApplication> &scanned)
 void ApplicationIndexer::buildIndex()
 {
     terms.clear();
+    scanTableStale = true;
     termIndex.clear();
     identifierSlots.clear();
     slotIndex.clear();
@@ -219,9 +226,10 @@ void ApplicationIndexer::addTerm(const QString &term, const IndexedItem &item)
     auto it = termIndex.constFind(term);
     if (it == termIndex.constEnd()) {
         it = termIndex.insert(term, int(terms.size()));
-        terms.push_back(TermEntry {term, SearchText::keys(term, true), {}, {}, -1});
+        terms.push_back(TermEntry {term, SearchText::keys(term, true), {}, {}});
     }
     TermEntry &entry = terms[size_t(it.value())];
+    scanTableStale = true;
     entry.items.append(item);
     entry.slotsOfItems.push_back(slotFor(item));
 }
@@ -231,7 +239,7 @@ void ApplicationIndexer::removeKind(IndexedItemKind kind)
     std::vector<TermEntry> kept;
     kept.reserve(terms.size());
     for (TermEntry &entry : terms) {
-        TermEntry filtered {std::move(entry.term), std::move(entry.keys), {}, {}, -1};
+        TermEntry filtered {std::move(entry.term), std::move(entry.keys), {}, {}};
         for (qsizetype i = 0; i < entry.items.size(); ++i) {
             if (entry.items[i].kind() != kind) {
                 filtered.items.append(entry.items[i]);
@@ -243,6 +251,7 @@ void ApplicationIndexer::removeKind(IndexedItemKind kind)
         }
     }
     terms = std::move(kept);
+    scanTableStale = true;
     termIndex.clear();
     for (size_t i = 0; i < terms.size(); ++i) {
         termIndex.insert(terms[i].term, int(i));

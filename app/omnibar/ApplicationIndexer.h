@@ -75,6 +75,9 @@ public:
     static std::optional<int> fuzzyScore(const QString &query, const QString &term);
     static std::optional<int> fuzzyScore(
         const SearchText::Keys &query, const SearchText::Keys &term);
+    // The same over raw key runs; -1 for no score.
+    static int fuzzyScore(const SearchText::Key *query, size_t queryLength,
+        const SearchText::Key *term, size_t termLength);
 
     // The stored count of the entry's identifier, or 1.
     qint64 usageCount(const IndexedItemType &type) const;
@@ -118,7 +121,19 @@ private:
         QList<IndexedItem> items;
         // Per item, its identifier's slot.
         std::vector<int> slotsOfItems;
-        // This term's fuzzy score in the running search, -1 for none.
+    };
+    // What a keystroke reads of a term, packed so that the scan over every term walks two flat
+    // arrays instead of chasing each term's own allocations.
+    struct TermScan
+    {
+        // One bit per character class (key mod 64): a term lacking a bit of the query cannot
+        // match it, and is passed over without scoring.
+        quint64 mask = 0;
+        quint32 keyOffset = 0;
+        quint32 keyCount = 0;
+        quint32 slotOffset = 0;
+        quint32 slotCount = 0;
+        // The term's fuzzy score in the running search, -1 for none.
         int score = -1;
     };
     struct Slot
@@ -133,6 +148,7 @@ private:
     void removeKind(IndexedItemKind kind);
     int slotFor(const IndexedItem &item);
     void refreshSlotUsage();
+    void refreshScanTable();
     void runReindex(std::vector<std::shared_ptr<QPromise<void>>> waiters);
     void scheduleSaveTimer();
 
@@ -156,9 +172,16 @@ private:
     std::vector<double> slotUsage;
     quint64 slotUsageGeneration = ~quint64(0);
     std::vector<double> bestScore;
-    std::vector<const IndexedItem *> bestItem;
+    // Where the entry's latest match came from: term and position in its list.
+    std::vector<std::pair<int, int>> bestSource;
+    std::vector<TermScan> scanTable;
+    std::vector<SearchText::Key> keyArena;
+    std::vector<int> slotArena;
+    bool scanTableStale = true;
     std::vector<int> touched;
     std::vector<std::pair<const QString *, qint64>> completionBuffer;
 
     Clock::TimerId saveTimer = 0;
+    // The clock the timer runs on; a test's fake clock may be gone by the destructor.
+    Clock *saveClock = nullptr;
 };

@@ -69,11 +69,12 @@ void ApplicationsMonitor::handleEvent(const QString &path, quint32 flags)
             Log::line(QStringLiteral("   ✏️ Renamed"));
         }
     }
-    if (timerPending) {
-        Clock::shared().cancel(debounceTimer);
+    if (timerPending && timerClock == &Clock::shared()) {
+        timerClock->cancel(debounceTimer);
     }
     timerPending = true;
-    debounceTimer = Clock::shared().after(debounceIntervalMs, this, [this] { settled(); });
+    timerClock = &Clock::shared();
+    debounceTimer = timerClock->after(debounceIntervalMs, this, [this] { settled(); });
 }
 
 void ApplicationsMonitor::settled()
@@ -87,10 +88,11 @@ void ApplicationsMonitor::settled()
 
 void ApplicationsMonitor::stopMonitoring()
 {
-    if (timerPending) {
-        Clock::shared().cancel(debounceTimer);
-        timerPending = false;
+    // A test's fake clock may be gone by now; only the clock that holds the timer cancels it.
+    if (timerPending && timerClock == &Clock::shared()) {
+        timerClock->cancel(debounceTimer);
     }
+    timerPending = false;
     if (!watcher) {
         return;
     }

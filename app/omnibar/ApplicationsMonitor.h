@@ -42,4 +42,5 @@ private:
     FolderWatcher *watcher = nullptr;
     Clock::TimerId debounceTimer = 0;
     bool timerPending = false;
+    Clock *timerClock = nullptr;
 };

@@ -18,13 +18,18 @@ std::optional<int> ApplicationIndexer::fuzzyScore(const QString &query, const QS
 std::optional<int> ApplicationIndexer::fuzzyScore(
     const SearchText::Keys &query, const SearchText::Keys &term)
 {
-    const size_t m = query.size();
-    const size_t n = term.size();
+    const int score = fuzzyScore(query.data(), query.size(), term.data(), term.size());
+    return score < 0 ? std::nullopt : std::optional<int>(score);
+}
+
+int ApplicationIndexer::fuzzyScore(
+    const SearchText::Key *query, size_t m, const SearchText::Key *term, size_t n)
+{
     if (m == 0) {
         return 0;
     }
     if (m > n) {
-        return std::nullopt;
+        return -1;
     }
     int score = 0;
     size_t q = 0;
@@ -53,10 +58,30 @@ std::optional<int> ApplicationIndexer::fuzzyScore(
         last = std::ptrdiff_t(j);
         ++q;
     }
-    if (q < m) {
-        return std::nullopt;
+    return q < m ? -1 : score;
+}
+
+void ApplicationIndexer::refreshScanTable()
+{
+    if (!scanTableStale) {
+        return;
     }
-    return score;
+    scanTable.clear();
+    keyArena.clear();
+    slotArena.clear();
+    scanTable.reserve(terms.size());
+    for (const TermEntry &entry : terms) {
+        TermScan row;
+        row.mask = SearchText::mask(entry.keys);
+        row.keyOffset = quint32(keyArena.size());
+        row.keyCount = quint32(entry.keys.size());
+        row.slotOffset = quint32(slotArena.size());
+        row.slotCount = quint32(entry.slotsOfItems.size());
+        keyArena.insert(keyArena.end(), entry.keys.begin(), entry.keys.end());
+        slotArena.insert(slotArena.end(), entry.slotsOfItems.begin(), entry.slotsOfItems.end());
+        scanTable.push_back(row);
+    }
+    scanTableStale = false;
 }
 
 void ApplicationIndexer::refreshSlotUsage()
@@ -90,38 +115,45 @@ QList<ApplicationIndexer::RankedItem> ApplicationIndexer::rankedSearch(const QSt
     const QString lowered = SearchText::normalize(query);
     const SearchText::Keys keys = SearchText::keys(lowered, false);
     refreshSlotUsage();
+    refreshScanTable();
     if (bestScore.size() < identifierSlots.size()) {
         bestScore.resize(identifierSlots.size(), -1);
-        bestItem.resize(identifierSlots.size(), nullptr);
+        bestSource.resize(identifierSlots.size());
     }
     touched.clear();
 
     // Matches are not stored: a first pass finds the largest usage among the matched items,
     // a second turns each match into its final score.
     double maxUsage = 1;
-    for (TermEntry &entry : terms) {
-        const auto score = fuzzyScore(keys, entry.keys);
-        entry.score = score ? *score : -1;
-        if (score) {
-            for (const int slot : entry.slotsOfItems) {
-                maxUsage = std::max(maxUsage, slotUsage[size_t(slot)]);
+    const quint64 queryMask = SearchText::mask(keys);
+    const SearchText::Key *arena = keyArena.data();
+    for (TermScan &row : scanTable) {
+        if (queryMask & ~row.mask) {
+            row.score = -1;
+            continue;
+        }
+        row.score = fuzzyScore(keys.data(), keys.size(), arena + row.keyOffset, row.keyCount);
+        if (row.score >= 0) {
+            for (quint32 i = 0; i < row.slotCount; ++i) {
+                maxUsage = std::max(maxUsage, slotUsage[size_t(slotArena[row.slotOffset + i])]);
             }
         }
     }
-    for (const TermEntry &entry : terms) {
-        if (entry.score < 0) {
+    for (size_t t = 0; t < scanTable.size(); ++t) {
+        const TermScan &row = scanTable[t];
+        if (row.score < 0) {
             continue;
         }
-        for (size_t i = 0; i < entry.slotsOfItems.size(); ++i) {
-            const auto slot = size_t(entry.slotsOfItems[i]);
-            const double final = entry.score * (slotUsage[slot] / maxUsage + 1);
+        for (quint32 i = 0; i < row.slotCount; ++i) {
+            const auto slot = size_t(slotArena[row.slotOffset + i]);
+            const double final = row.score * (slotUsage[slot] / maxUsage + 1);
             if (bestScore[slot] < 0) {
                 touched.push_back(int(slot));
                 bestScore[slot] = final;
             } else {
                 bestScore[slot] = std::max(bestScore[slot], final);
             }
-            bestItem[slot] = &entry.items[qsizetype(i)];
+            bestSource[slot] = {int(t), int(i)};
         }
     }
 
@@ -131,9 +163,11 @@ QList<ApplicationIndexer::RankedItem> ApplicationIndexer::rankedSearch(const QSt
         if (it == termIndex.constEnd()) {
             continue;
         }
-        for (const int slot : terms[size_t(it.value())].slotsOfItems) {
-            if (bestScore[size_t(slot)] >= 0) {
-                bestScore[size_t(slot)] += completionBoost;
+        const TermScan &row = scanTable[size_t(it.value())];
+        for (quint32 i = 0; i < row.slotCount; ++i) {
+            const auto slot = size_t(slotArena[row.slotOffset + i]);
+            if (bestScore[slot] >= 0) {
+                bestScore[slot] += completionBoost;
             }
         }
     }
@@ -153,7 +187,8 @@ QList<ApplicationIndexer::RankedItem> ApplicationIndexer::rankedSearch(const QSt
     QList<RankedItem> results;
     results.reserve(rankedEnd - touched.begin());
     for (auto it = touched.begin(); it != rankedEnd; ++it) {
-        results.append(RankedItem {*bestItem[size_t(*it)], bestScore[size_t(*it)]});
+        const auto [term, position] = bestSource[size_t(*it)];
+        results.append(RankedItem {terms[size_t(term)].items[position], bestScore[size_t(*it)]});
     }
     for (const int slot : touched) {
         bestScore[size_t(slot)] = -1;

@@ -82,6 +82,15 @@ SearchText::Keys SearchText::termKeys(const QString &text)
     return keys(normalize(text), true);
 }
 
+quint64 SearchText::mask(const Keys &keys)
+{
+    quint64 bits = 0;
+    for (const Key key : keys) {
+        bits |= quint64(1) << (key % 64);
+    }
+    return bits;
+}
+
 qsizetype SearchText::length(const QString &text)
 {
     return qsizetype(keys(normalize(text), false).size());

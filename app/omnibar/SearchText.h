@@ -25,6 +25,9 @@ QString normalize(const QString &text);
 Keys keys(const QString &normalized, bool registerNew);
 // normalize + keys, registering.
 Keys termKeys(const QString &text);
+// The character classes present (bit key mod 64), for a quick test that a text cannot hold
+// another's characters.
+quint64 mask(const Keys &keys);
 // Number of user-perceived characters.
 qsizetype length(const QString &text);
 } // namespace SearchText
