@@ -7,7 +7,8 @@
 //
 // Clear is kept apart from a colour that merely has opacity 0 ("#ffffff" at 0): both draw
 // nothing, but tokens tell them apart and blending towards them differs. Convert with
-// toQColor() (or the implicit QColor conversion) to paint.
+// toQColor() (or the implicit QColor conversion) to paint; where Qt takes only a QBrush
+// (QPainter::fillPath, setBrush) pass toQColor() or QBrush(color).
 class Color
 {
 public:
