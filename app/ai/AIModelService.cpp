@@ -108,7 +108,8 @@ QCoro::Task<void> AIModelService::refreshModelsIfNeeded(
     } catch (const CancelledError &) {
         throw;
     } catch (const AIError &e) {
-        Log::line(QStringLiteral("[AIModelService] Failed to refresh models: ") + e.message());
+        Log::line(QStringLiteral("[AIModelService] Failed to refresh models: ")
+            + ReplyText::logExcerpt(e.message()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/AIError.h"
+#include "app/ai/ReplyText.h"
 #include "platform/core/CancellationToken.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -48,7 +49,7 @@ QCoro::Task<T> withRetry(
             Log::line(QStringLiteral("❌ [AIProvider] Attempt %1 failed in %2ms: %3")
                           .arg(n)
                           .arg(clock.elapsedMs() - attemptStart)
-                          .arg(error.message()));
+                          .arg(ReplyText::logExcerpt(error.message())));
             if (!error.isRetryable()) {
                 Log::line(
                     QStringLiteral("🚫 [AIProvider] Error is not retryable, throwing immediately"));
@@ -59,7 +60,7 @@ QCoro::Task<T> withRetry(
             Log::line(QStringLiteral("❌ [AIProvider] Attempt %1 failed in %2ms (non-AIError): %3")
                           .arg(n)
                           .arg(clock.elapsedMs() - attemptStart)
-                          .arg(localizedDescription(failure)));
+                          .arg(ReplyText::logExcerpt(localizedDescription(failure))));
         }
         lastError = failure;
         if (n < attempts) {
