@@ -179,11 +179,12 @@ void ApplicationIndexer::publishScan(const std::vector<XdgApplication> &scanned)
     }
     applicationList = std::move(apps);
     paneList = std::move(panes);
-    emit applicationsChanged();
-    emit settingsPanesChanged();
     buildIndex();
     indexAIShortcuts(options.aiShortcuts());
     indexSnippets(options.enabledSnippets());
+    // Observers see the lists only once the terms that find them are in place.
+    emit applicationsChanged();
+    emit settingsPanesChanged();
 }
 
 void ApplicationIndexer::buildIndex()

@@ -67,6 +67,24 @@ TEST(ApplicationIndexerTest, EntersShortcutsUnderTheirNameAndTwiceUnderEachWord)
         countIn(index.termToItems().value(QStringLiteral("summarize")), uuidText(summarize.id)), 3);
 }
 
+TEST(ApplicationIndexerTest, WordLengthCountsUserPerceivedCharacters)
+{
+    IndexerHarness harness;
+    // "q" + combining acute (no composed form: two code points) is one character, not a word of
+    // its own; "ÅB" is two.
+    const AIShortcut shortcut = IndexerHarness::shortcut(QStringLiteral("Caf q\u0301 \u00C5b"));
+    harness.shortcuts = {shortcut};
+    ApplicationIndexer &index = harness.make();
+    const auto terms = index.termToItems();
+    EXPECT_FALSE(terms.contains(QStringLiteral("q\u0301")));
+    EXPECT_TRUE(terms.contains(QStringLiteral("\u00E5b")));
+    EXPECT_TRUE(terms.contains(QStringLiteral("caf")));
+    // The whole name is held lower-cased and composed.
+    EXPECT_TRUE(terms.contains(QStringLiteral("caf q\u0301 \u00E5b")));
+    // A query of that one character finds it.
+    EXPECT_EQ(index.search(QStringLiteral("Q\u0301")).size(), 1);
+}
+
 TEST(ApplicationIndexerTest, DeletingAShortcutRemovesItFromSharedTermsOnly)
 {
     IndexerHarness harness;
