@@ -82,6 +82,11 @@ struct TimingCase
     qint64 restoreAtMs;
 };
 
+void PrintTo(const TimingCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class PasteDelays
     : public PasteTiming
     , public testing::WithParamInterface<TimingCase>

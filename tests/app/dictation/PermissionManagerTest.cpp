@@ -52,6 +52,7 @@ TEST(PermissionManager, ScreenRecordingAlreadyGrantedOnX11WritesOneLine)
     if (!DesktopTools::hasX11Desktop()) {
         GTEST_SKIP() << "needs the private desktop session (X11)";
     }
+    DesktopBackend::shared(); // opened, and its one line logged, before the capture
     Log::Capture log;
     PermissionManager::requestScreenRecordingPermission();
     EXPECT_EQ(

@@ -13,6 +13,11 @@ struct Case
     const char *copy; // "" = no copy key
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class PasteKeys : public testing::TestWithParam<Case>
 {
 };

@@ -18,6 +18,11 @@ struct DefaultCase
     const char *display;
 };
 
+void PrintTo(const DefaultCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DefaultShortcuts : public testing::TestWithParam<DefaultCase>
 {
 };

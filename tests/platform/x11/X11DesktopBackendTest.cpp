@@ -40,6 +40,11 @@ struct BackendCase
     const char *expected;
 };
 
+void PrintTo(const BackendCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class BackendChoice : public testing::TestWithParam<BackendCase>
 {
 };
