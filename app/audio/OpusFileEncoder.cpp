@@ -42,6 +42,9 @@ bool OpusFileEncoder::open(const QString &path, QString *error)
         ope_encoder_ctl(encoder, OPUS_SET_VBR(1)),
         ope_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(10)),
         ope_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_20_MS)),
+        // The samples are 16-bit recordings: telling the encoder spares it modelling a noise
+        // floor below that.
+        ope_encoder_ctl(encoder, OPUS_SET_LSB_DEPTH(16)),
     };
     for (int setting : settings) {
         if (setting != OPE_OK) {
