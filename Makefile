@@ -37,7 +37,7 @@ test: test-build
 	scripts/desktop-session run -- ctest --test-dir $(TESTTREE) --output-on-failure -j $(JOBS) --timeout 600
 
 bench: release
-	@for b in $(RELEASE)/bench/*; do [ -x "$$b" ] || continue; echo "== $$b"; \
+	@for b in $(RELEASE)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$b"; \
 	  scripts/desktop-session run -- "$$b" || exit 1; done
 
 format:

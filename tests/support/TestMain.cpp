@@ -19,6 +19,9 @@ int main(int argc, char **argv)
         qputenv("TAVRIN_ROOT", root.path().toLocal8Bit());
     }
     QStandardPaths::setTestModeEnabled(true);
+#ifdef TAVRIN_TEST_OFFSCREEN
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef TAVRIN_TEST_GUI
     QApplication app(argc, argv);
