@@ -6,6 +6,10 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
 namespace {
 const QString fallbackVoiceModelId = QStringLiteral("google/gemini-3-flash-preview");
 const QString fallbackTransformModelId = QStringLiteral("openai/gpt-oss-120b");
@@ -82,6 +86,12 @@ void AIConfig::setCustomTransformPrompt(const std::optional<QString> &prompt)
 std::optional<QString> AIConfig::apiKey()
 {
     return loadFromKeychain(keychainAccountAPIKey);
+}
+
+QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
+{
+    QFuture<std::optional<QString>> read = QtConcurrent::run([this] { return apiKey(); });
+    co_return co_await read;
 }
 
 bool AIConfig::setAPIKey(const std::optional<QString> &key)

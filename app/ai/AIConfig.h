@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 #include <optional>
 
@@ -46,8 +48,11 @@ public:
     std::optional<QString> customTransformPrompt() const { return transformPrompt; }
     void setCustomTransformPrompt(const std::optional<QString> &prompt);
 
-    // Read from the keyring on every call; none when absent or when the keyring fails.
+    // Read from the keyring on every call; none when absent or when the keyring fails. The
+    // keyring may wait for an unlock prompt, so the request paths use readAPIKey().
     std::optional<QString> apiKey();
+    // apiKey() on a worker thread; resumes on the main thread.
+    QCoro::Task<std::optional<QString>> readAPIKey();
     // Absent or empty deletes the item; otherwise stores the key unchanged. A key holding line
     // breaks or other control characters is refused. Returns whether the keyring now holds the
     // value; a failure is logged and published in lastKeychainError. Emits apiKeyChanged.

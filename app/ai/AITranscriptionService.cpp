@@ -24,7 +24,7 @@ QCoro::Task<QString> AITranscriptionService::transcribe(QByteArray audioData, QS
     QString instructions, std::optional<QString> focusedApp, std::optional<AIModel> model,
     CancellationTokenPtr token)
 {
-    const std::optional<QString> key = config.apiKey();
+    const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
         throw AIError::noAPIKey();
     }

@@ -30,7 +30,7 @@ QCoro::Task<QString> AITransformService::transform(QString prompt, std::optional
     Log::line(
         QStringLiteral("🟢 [AITransformService] transform() called, prompt length: %1 chars")
             .arg(ReplyText::characterCount(prompt)));
-    const std::optional<QString> key = config.apiKey();
+    const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
         Log::line(QStringLiteral("🔴 [AITransformService] No API key available"));
         throw AIError::noAPIKey();

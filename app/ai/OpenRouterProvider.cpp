@@ -130,7 +130,7 @@ QCoro::Task<QString> OpenRouterProvider::transcribe(QByteArray audioData, QStrin
     QString instructions, std::optional<QString> focusedApp, AIModel model,
     CancellationTokenPtr token)
 {
-    const std::optional<QString> key = config.apiKey();
+    const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
         throw AIError::noAPIKey();
     }
@@ -175,7 +175,7 @@ QCoro::Task<QString> OpenRouterProvider::transform(
 {
     const qint64 start = Clock::shared().elapsedMs();
     Log::line(QStringLiteral("🟣 [OpenRouterProvider] transform() entry"));
-    const std::optional<QString> key = config.apiKey();
+    const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
         throw AIError::noAPIKey();
     }
@@ -224,7 +224,7 @@ QCoro::Task<QString> OpenRouterProvider::sendTransformRequest(
 
 QCoro::Task<bool> OpenRouterProvider::validateAPIKey(CancellationTokenPtr token)
 {
-    const std::optional<QString> key = config.apiKey();
+    const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
         co_return false;
     }
