@@ -46,7 +46,9 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
     // connection's objects behind; an abort cleans up.
     const int timeoutMs = request.transferTimeout();
     request.setTransferTimeout(0);
-    QNetworkReply *reply = shared().sendCustomRequest(request, verb, body);
+    QNetworkReply *reply = verb == "GET" && body.isEmpty()
+        ? shared().get(request)
+        : shared().sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 

@@ -31,6 +31,10 @@ TEST_F(ProviderTest, TranscriptionSendsTheAudioPartAndTheSchema)
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/chat/completions");
     EXPECT_EQ(headersAmong(request, clientHeaders), clientHeaders);
+    // Everything on the wire, Qt's own headers around ours.
+    EXPECT_EQ(request.headerNames(),
+        (QList<QByteArray> {"Host", "Authorization", "Content-Type", "HTTP-Referer", "X-Title",
+            "Content-Length", "Connection", "Accept-Encoding", "Accept-Language", "User-Agent"}));
     EXPECT_EQ(request.header("Authorization"), "Bearer " + testKey.toUtf8());
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("HTTP-Referer"), AIServiceSettings::productURL().toUtf8());
@@ -186,6 +190,9 @@ TEST_F(ProviderTest, KeyCheckAsksForTheKeyRecordWithOnlyTheAuthorizationHeader)
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.path, "/key");
         EXPECT_EQ(headersAmong(request, clientHeaders), QList<QByteArray> {"Authorization"});
+        EXPECT_EQ(request.headerNames(),
+            (QList<QByteArray> {"Host", "Authorization", "Connection", "Accept-Encoding",
+                "Accept-Language", "User-Agent"}));
         EXPECT_EQ(request.header("Authorization"), "Bearer " + testKey.toUtf8());
         EXPECT_TRUE(
             capture.contains(QStringLiteral("🔑 [OpenRouterProvider] Validate - API key length: %1")
