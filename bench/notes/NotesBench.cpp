@@ -89,6 +89,8 @@ struct Workspace
     QStringList words;
     std::map<int, QStringList> queries;
     std::map<int, Samples> ours;
+    std::map<int, Samples> resultCounts;
+    double firstSearchMs = 0;
 };
 Workspace *workspace = nullptr;
 
@@ -120,6 +122,11 @@ void buildWorkspace(const Options &options)
     std::printf("workspace of %d notes (%d note files) built in %.0f ms\n", options.rows,
         options.files, msSince(start));
 
+    // The first search loads the rows that later searches use.
+    const auto first = std::chrono::steady_clock::now();
+    index.searchDocuments(QStringLiteral("warm"));
+    workspace->firstSearchMs = msSince(first);
+
     // Per-keystroke prefixes of words that titles use.
     for (int length : {1, 2, 3, 5}) {
         QStringList &list = workspace->queries[length];
@@ -146,6 +153,7 @@ void BM_TitleSearch(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         const QList<DocumentMeta> results = workspace->index->searchDocuments(query);
         samples.ms.push_back(msSince(start));
+        workspace->resultCounts[length].ms.push_back(double(results.size()));
         found += results.size();
         benchmark::DoNotOptimize(results.size());
     }
@@ -343,6 +351,12 @@ int main(int argc, char **argv)
             length, samples.median(), samples.p99(), samples.ms.size(), raw.cpu.median(),
             raw.cpu.p99(), raw.real.median(), raw.real.p99(), raw.cpu.ms.size());
     }
+    std::printf(
+        "first search after start (loads the index rows): %.1f ms\n", workspace->firstSearchMs);
+    for (const auto &[length, counts] : workspace->resultCounts) {
+        std::printf("search %d char: results per query median %.0f, p99 %.0f\n", length,
+            counts.median(), counts.p99());
+    }
     std::printf("crash loop: %d kills in %.1f s, %d saves acknowledged, %d note checks\n",
         crash.kills, crashSeconds, crash.savesAcknowledged, crash.notesChecked);
     std::printf("\n");
@@ -358,6 +372,7 @@ int main(int argc, char **argv)
             line(prefix + "_ratio_p99", samples.p99() / raw.cpu.p99(), "x");
         }
     }
+    line("search_first_after_start", workspace->firstSearchMs, "ms");
     line("note_open_median", note.open.median(), "ms");
     line("note_open_p99", note.open.p99(), "ms");
     line("note_open_with_attachments_median", note.openWithAttachments.median(), "ms");

@@ -53,7 +53,8 @@ std::optional<QDateTime> NotesText::parseDate(QStringView text)
     if (!date.isValid() || !time.isValid()) {
         return std::nullopt;
     }
-    return QDateTime(date, time, QTimeZone::utc());
+    // Qt::UTC keeps the value inline; a QTimeZone would allocate for every date read.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString NotesText::formatUUID(const QUuid &id)

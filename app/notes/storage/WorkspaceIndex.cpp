@@ -33,12 +33,8 @@ const QString ftsTable
 const QString listSql
     = QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM documents "
                      "ORDER BY pinned DESC, created_at DESC");
-const QString searchSql = QStringLiteral(
-    "SELECT documents.id AS id, documents.title AS title, documents.pinned AS pinned, "
-    "documents.created_at AS created_at, documents.updated_at AS updated_at, "
-    "documents.file_path AS file_path FROM documents JOIN documents_fts "
-    "ON documents.id = documents_fts.doc_id WHERE documents_fts MATCH ? "
-    "ORDER BY documents.pinned DESC, documents.created_at DESC");
+const QString matchSql
+    = QStringLiteral("SELECT rowid FROM documents_fts WHERE documents_fts MATCH ?");
 
 std::mutex sharedMutex;
 std::atomic<std::thread::id> sharedBuilder;
@@ -226,7 +222,29 @@ QList<DocumentMeta> WorkspaceIndex::searchUnsafe(const QString &query)
     if (expression.isEmpty()) {
         return {};
     }
-    return readDocuments(searchSql, {expression});
+    // The same rows and order as documents JOIN documents_fts ON id = doc_id, with the join
+    // and the sort done on the cached rows.
+    searchCache.refresh(*db);
+    QList<qint64> rowids;
+    db->forEachRow(matchSql, {expression},
+        [&](sqlite3_stmt *row) { rowids.append(sqlite3_column_int64(row, 0)); });
+    return searchCache.documentsFor(rowids);
+}
+
+void WorkspaceIndex::change(const std::function<void()> &body)
+{
+    cacheChanges.clear();
+    try {
+        db->transaction(body);
+    } catch (...) {
+        cacheChanges.clear();
+        searchCache.invalidate();
+        throw;
+    }
+    for (const auto &apply : cacheChanges) {
+        apply();
+    }
+    cacheChanges.clear();
 }
 
 void WorkspaceIndex::updateFTSUnsafe(const QUuid &id, const QString &title)
@@ -240,6 +258,8 @@ void WorkspaceIndex::updateFTSUnsafe(const QUuid &id, const QString &title)
         Log::line(tag + QStringLiteral(".updateFTSUnsafe: Inserting into FTS..."));
         db->run(QStringLiteral("INSERT INTO documents_fts (doc_id, title) VALUES (?, ?)"),
             {NotesText::formatUUID(id), title});
+        const qint64 rowid = sqlite3_last_insert_rowid(db->handle());
+        cacheChanges.push_back([this, id, rowid] { searchCache.replaceFtsRows(id, rowid); });
         Log::line(tag + QStringLiteral(".updateFTSUnsafe: FTS update complete"));
     } catch (const SQLiteError &error) {
         Log::line(
@@ -251,6 +271,7 @@ void WorkspaceIndex::updateFTSUnsafe(const QUuid &id, const QString &title)
         Log::line(tag + QStringLiteral(".updateFTSUnsafe: Attempting to rebuild FTS table..."));
         // A failed rebuild fails the whole change, which then rolls back.
         rebuildFTS();
+        cacheChanges.push_back([this] { searchCache.invalidate(); });
     }
 }
 
@@ -300,12 +321,13 @@ DocumentMeta WorkspaceIndex::createUnsafe(const QString &title)
 
     const DocumentMeta meta {id, title, false, now, now, path};
     try {
-        db->transaction([&] {
+        change([&] {
             Log::line(tag + QStringLiteral(".createDocument: Inserting into index DB..."));
             db->run(QStringLiteral("INSERT INTO documents (id, title, pinned, created_at, "
                                    "updated_at, file_path) VALUES (?, ?, ?, ?, ?, ?)"),
                 {id, title, 0, now, now, path});
             Log::line(tag + QStringLiteral(".createDocument: Insert complete"));
+            cacheChanges.push_back([this, meta] { searchCache.insertDocument(meta); });
             Log::line(tag + QStringLiteral(".createDocument: Updating FTS..."));
             updateFTSUnsafe(id, title);
         });
@@ -338,8 +360,12 @@ std::shared_ptr<NoteStore> WorkspaceIndex::openUnsafe(const QUuid &id)
 
 void WorkspaceIndex::touchUnsafe(const QUuid &id)
 {
-    db->run(QStringLiteral("UPDATE documents SET updated_at = ? WHERE id = ?"),
-        {wholeSecondsNow(), id});
+    const QDateTime now = wholeSecondsNow();
+    change([&] {
+        db->run(QStringLiteral("UPDATE documents SET updated_at = ? WHERE id = ?"), {now, id});
+        cacheChanges.push_back(
+            [this, id, now] { searchCache.updateDocument(id, std::nullopt, std::nullopt, now); });
+    });
 }
 
 void WorkspaceIndex::updateUnsafe(
@@ -356,12 +382,15 @@ void WorkspaceIndex::updateUnsafe(
         params.append(*pinned ? 1 : 0);
     }
     assignments.append(QStringLiteral("updated_at = ?"));
-    params.append(wholeSecondsNow());
+    const QDateTime now = wholeSecondsNow();
+    params.append(now);
     params.append(id);
-    db->transaction([&] {
+    change([&] {
         db->run(QStringLiteral("UPDATE documents SET ") + assignments.join(QStringLiteral(", "))
                 + QStringLiteral(" WHERE id = ?"),
             params);
+        cacheChanges.push_back(
+            [this, id, title, pinned, now] { searchCache.updateDocument(id, title, pinned, now); });
         if (title) {
             updateFTSUnsafe(id, *title);
         }
@@ -377,10 +406,11 @@ void WorkspaceIndex::deleteUnsafe(const QUuid &id)
     }
     // The index row goes first and the file last: a crash in between leaves an unlisted file,
     // never a listed note without its file.
-    db->transaction([&] {
+    change([&] {
         try {
             db->run(QStringLiteral("DELETE FROM documents_fts WHERE doc_id = ?"),
                 {NotesText::formatUUID(id)});
+            cacheChanges.push_back([this, id] { searchCache.replaceFtsRows(id, std::nullopt); });
         } catch (const SQLiteError &error) {
             if (!db->inTransaction()) {
                 throw;
@@ -389,6 +419,7 @@ void WorkspaceIndex::deleteUnsafe(const QUuid &id)
                 tag + QStringLiteral(".deleteDocument: FTS delete failed: ") + error.description());
         }
         db->run(QStringLiteral("DELETE FROM documents WHERE id = ?"), {id});
+        cacheChanges.push_back([this, id] { searchCache.removeDocument(id); });
     });
     removeNoteFile(*path);
 }

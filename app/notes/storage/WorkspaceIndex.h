@@ -4,6 +4,7 @@
 #include "app/notes/storage/NoteStore.h"
 #include "app/notes/storage/SQLiteDatabase.h"
 #include "app/notes/storage/WorkspaceIndexQueue.h"
+#include "app/notes/storage/WorkspaceSearchCache.h"
 
 #include <QFuture>
 
@@ -68,6 +69,8 @@ private:
     void rebuildFTS();
     QList<DocumentMeta> readDocuments(const QString &sql, const SQLParams &params);
     void removeNoteFile(const QString &path);
+    // Runs a change in one transaction; the search cache follows only once it has committed.
+    void change(const std::function<void()> &body);
 
     QList<DocumentMeta> listUnsafe();
     QList<DocumentMeta> searchUnsafe(const QString &query);
@@ -81,6 +84,8 @@ private:
     QString baseDir;
     QString documentsDir;
     std::unique_ptr<SQLiteDatabase> db;
+    WorkspaceSearchCache searchCache;
+    std::vector<std::function<void()>> cacheChanges;
     // Last, so the worker stops before the connection closes.
     std::unique_ptr<WorkspaceIndexQueue> queue;
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -286,4 +287,77 @@ TEST_F(WorkspaceIndexTest, AsyncResultsArriveOnTheMainThread)
             failed = MainThread::isCurrent() && error.message() == "Document not found";
         });
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
+}
+
+// Searches answer from rows kept in memory: after every kind of change, by the index or by
+// another connection, they must give what the join on the file gives.
+TEST_F(WorkspaceIndexTest, SearchAgreesWithTheJoinAfterEveryChange)
+{
+    FakeClockScope clock;
+    QRandomGenerator random(7);
+    const QStringList words {"alpha", "alpine", "beta", "bet", "gamma", "game", "delta"};
+    const auto title = [&] {
+        return words[random.bounded(words.size())] + " " + words[random.bounded(words.size())];
+    };
+    SQLiteDatabase other(index->databasePath());
+    const auto joined = [&](const QString &query) {
+        QStringList ids;
+        for (const SQLRow &row : other.query(
+                 "SELECT documents.id AS id FROM documents JOIN documents_fts ON documents.id = "
+                 "documents_fts.doc_id WHERE documents_fts MATCH ? ORDER BY documents.pinned "
+                 "DESC, documents.created_at DESC",
+                 {WorkspaceIndex::matchExpression(query)})) {
+            ids.append(row.value("id").toString());
+        }
+        return ids;
+    };
+    const auto searched = [&](const QString &query) {
+        QStringList ids;
+        for (const DocumentMeta &meta : index->searchDocuments(query)) {
+            ids.append(NotesText::formatUUID(meta.id));
+        }
+        return ids;
+    };
+    QList<QUuid> ids;
+    for (int step = 0; step < 120; ++step) {
+        clock.clock.advance(1000);
+        const int roll = int(random.bounded(10));
+        if (ids.size() < 3 || roll < 3) {
+            ids.append(index->createDocument(title()).id);
+        } else {
+            const QUuid id = ids[random.bounded(ids.size())];
+            if (roll == 3) {
+                index->deleteDocument(id);
+                ids.removeOne(id);
+            } else if (roll == 4) {
+                index->updateDocument(id, title(), std::nullopt);
+            } else if (roll == 5) {
+                index->updateDocument(id, std::nullopt, random.bounded(2) == 0);
+            } else if (roll == 6) {
+                index->touchDocument(id);
+            } else if (roll == 7) {
+                const QString renamed = title();
+                other.transaction([&] {
+                    other.run("UPDATE documents SET title = ? WHERE id = ?", {renamed, id});
+                    other.run("UPDATE documents_fts SET title = ? WHERE doc_id = ?",
+                        {renamed, NotesText::formatUUID(id)});
+                });
+            } else if (roll == 8) {
+                other.run(
+                    "UPDATE documents SET pinned = ? WHERE id = ?", {int(random.bounded(3)), id});
+            } else {
+                index->updateDocument(QUuid::createUuid(), title(), true);
+            }
+        }
+        for (const QString &query : {"al", "alp", "bet", "game", "g", "delta alpha"}) {
+            ASSERT_EQ(searched(query), joined(query))
+                << "step " << step << " query " << query.toStdString();
+        }
+    }
+    const QList<DocumentMeta> found = index->searchDocuments("a");
+    const QList<DocumentMeta> listed = index->listDocuments();
+    EXPECT_FALSE(found.isEmpty());
+    for (const DocumentMeta &meta : found) {
+        EXPECT_TRUE(listed.contains(meta)) << meta.title.toStdString();
+    }
 }

@@ -1,0 +1,185 @@
+#include "app/notes/storage/WorkspaceSearchCache.h"
+
+#include "app/notes/storage/NotesText.h"
+#include "app/notes/storage/SQLiteDatabase.h"
+#include "platform/core/Clock.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <sqlite3.h>
+
+std::optional<qint64> WorkspaceSearchCache::secondsOf(const QString &createdText)
+{
+    // Four-digit years only: there the numeric order is the text order.
+    const auto date = NotesText::parseDate(createdText);
+    if (!date || createdText.size() != 20) {
+        return std::nullopt;
+    }
+    return date->toSecsSinceEpoch();
+}
+
+void WorkspaceSearchCache::refresh(SQLiteDatabase &db)
+{
+    const qint64 version
+        = db.queryScalarInteger(QStringLiteral("PRAGMA data_version")).value_or(-1);
+    if (!valid || version != dataVersion) {
+        load(db);
+        dataVersion = version;
+        valid = true;
+    }
+}
+
+void WorkspaceSearchCache::load(SQLiteDatabase &db)
+{
+    documents.clear();
+    ftsRows.clear();
+    ftsRowidsByDocId.clear();
+    const qint64 count
+        = db.queryScalarInteger(QStringLiteral("SELECT COUNT(*) FROM documents")).value_or(0);
+    documents.reserve(count);
+    ftsRows.reserve(count);
+    ftsRowidsByDocId.reserve(count);
+    db.forEachRow(QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM "
+                                 "documents"),
+        {}, [&](sqlite3_stmt *row) {
+            for (int column : {0, 1, 5}) {
+                if (sqlite3_column_type(row, column) != SQLITE_TEXT) {
+                    return;
+                }
+            }
+            QString idText = SQLiteDatabase::columnText(row, 0);
+            const auto id = NotesText::parseUUID(idText);
+            if (!id) {
+                return;
+            }
+            Entry entry;
+            entry.meta.id = *id;
+            entry.idText = std::move(idText);
+            entry.meta.title = SQLiteDatabase::columnText(row, 1);
+            const int pinnedType = sqlite3_column_type(row, 2);
+            entry.pinnedValue = pinnedType == SQLITE_INTEGER ? sqlite3_column_int64(row, 2)
+                : pinnedType == SQLITE_NULL                  ? std::numeric_limits<qint64>::min()
+                                                             : 0;
+            entry.meta.pinned = pinnedType == SQLITE_INTEGER && entry.pinnedValue == 1;
+            if (sqlite3_column_type(row, 3) == SQLITE_TEXT) {
+                entry.createdText = SQLiteDatabase::columnText(row, 3);
+                if (const auto created = NotesText::parseDate(entry.createdText)) {
+                    entry.meta.createdAt = *created;
+                    entry.createdSeconds = created->toSecsSinceEpoch();
+                }
+            }
+            if (sqlite3_column_type(row, 4) == SQLITE_TEXT) {
+                entry.meta.updatedAt = NotesText::parseDate(SQLiteDatabase::columnText(row, 4))
+                                           .value_or(QDateTime());
+            }
+            entry.meta.filePath = SQLiteDatabase::columnText(row, 5);
+            documents.insert(*id, std::move(entry));
+        });
+    db.forEachRow(
+        QStringLiteral("SELECT rowid, doc_id FROM documents_fts"), {}, [&](sqlite3_stmt *row) {
+            if (sqlite3_column_type(row, 1) != SQLITE_TEXT) {
+                return;
+            }
+            QString docId = SQLiteDatabase::columnText(row, 1);
+            // A doc_id that is no UUID can never equal an id that the index lists.
+            const auto id = NotesText::parseUUID(docId);
+            if (!id) {
+                return;
+            }
+            const qint64 rowid = sqlite3_column_int64(row, 0);
+            ftsRows.insert(rowid, FtsRow {*id, std::move(docId)});
+            ftsRowidsByDocId.insert(*id, rowid);
+        });
+}
+
+QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsRowids) const
+{
+    std::vector<const Entry *> matches;
+    matches.reserve(size_t(ftsRowids.size()));
+    for (qint64 rowid : ftsRowids) {
+        const auto fts = ftsRows.constFind(rowid);
+        if (fts == ftsRows.constEnd()) {
+            continue;
+        }
+        const auto entry = documents.constFind(fts->id);
+        if (entry != documents.constEnd() && entry->idText == fts->docId) {
+            matches.push_back(&*entry);
+        }
+    }
+    std::stable_sort(matches.begin(), matches.end(), [](const Entry *a, const Entry *b) {
+        if (a->pinnedValue != b->pinnedValue) {
+            return a->pinnedValue > b->pinnedValue;
+        }
+        if (a->createdSeconds && b->createdSeconds) {
+            return *a->createdSeconds > *b->createdSeconds;
+        }
+        return a->createdText > b->createdText;
+    });
+    QList<DocumentMeta> result;
+    result.reserve(qsizetype(matches.size()));
+    const QDateTime now = Clock::shared().now();
+    for (const Entry *entry : matches) {
+        result.append(entry->meta);
+        // An unreadable stored date reads as the time of reading.
+        if (!result.last().createdAt.isValid()) {
+            result.last().createdAt = now;
+        }
+        if (!result.last().updatedAt.isValid()) {
+            result.last().updatedAt = now;
+        }
+    }
+    return result;
+}
+
+void WorkspaceSearchCache::insertDocument(const DocumentMeta &meta)
+{
+    if (!valid) {
+        return;
+    }
+    const QString createdText = NotesText::formatDate(meta.createdAt);
+    Entry entry {meta, 0, NotesText::formatUUID(meta.id), createdText, secondsOf(createdText)};
+    documents.insert(meta.id, std::move(entry));
+}
+
+void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<QString> &title,
+    const std::optional<bool> &pinned, const QDateTime &updatedAt)
+{
+    if (!valid) {
+        return;
+    }
+    const auto entry = documents.find(id);
+    if (entry == documents.end()) {
+        return;
+    }
+    if (title) {
+        entry->meta.title = *title;
+    }
+    if (pinned) {
+        entry->pinnedValue = *pinned ? 1 : 0;
+        entry->meta.pinned = *pinned;
+    }
+    entry->meta.updatedAt = updatedAt;
+}
+
+void WorkspaceSearchCache::removeDocument(const QUuid &id)
+{
+    if (valid) {
+        documents.remove(id);
+    }
+}
+
+void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint64> newRowid)
+{
+    if (!valid) {
+        return;
+    }
+    for (qint64 rowid : ftsRowidsByDocId.values(docId)) {
+        ftsRows.remove(rowid);
+    }
+    ftsRowidsByDocId.remove(docId);
+    if (newRowid) {
+        ftsRows.insert(*newRowid, FtsRow {docId, NotesText::formatUUID(docId)});
+        ftsRowidsByDocId.insert(docId, *newRowid);
+    }
+}

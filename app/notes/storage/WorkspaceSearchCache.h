@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/notes/storage/DocumentMeta.h"
+
+#include <QHash>
+#include <QMultiHash>
+
+class SQLiteDatabase;
+
+// The index rows and the full-text table's row ids kept in memory, so that a title search reads
+// only the matching row ids from FTS5 instead of looking every match up twice on disk. Changes
+// that the index makes are applied here after they commit; changes by any other connection
+// (PRAGMA data_version) reload it. Used only on the index's queue.
+class WorkspaceSearchCache
+{
+public:
+    void invalidate() { valid = false; }
+    // Reloads when stale or when another connection changed the file.
+    void refresh(SQLiteDatabase &db);
+
+    // The documents whose full-text rows matched, ordered as the index lists them.
+    QList<DocumentMeta> documentsFor(const QList<qint64> &ftsRowids) const;
+
+    void insertDocument(const DocumentMeta &meta);
+    void updateDocument(const QUuid &id, const std::optional<QString> &title,
+        const std::optional<bool> &pinned, const QDateTime &updatedAt);
+    void removeDocument(const QUuid &id);
+    // The full-text rows of a note were deleted and, with a rowid, one new row inserted.
+    void replaceFtsRows(const QUuid &docId, std::optional<qint64> newRowid);
+
+private:
+    struct Entry
+    {
+        DocumentMeta meta;
+        // As stored, for the order: pinned DESC, then created_at text DESC.
+        qint64 pinnedValue = 0;
+        QString idText;
+        QString createdText;
+        // The same order as the text when it is a well-formed date, and much cheaper to compare.
+        std::optional<qint64> createdSeconds;
+    };
+    static std::optional<qint64> secondsOf(const QString &createdText);
+
+    void load(SQLiteDatabase &db);
+
+    bool valid = false;
+    qint64 dataVersion = -1;
+    // Keyed by the id's UUID; the stored texts must still be equal, as the join compares text.
+    struct FtsRow
+    {
+        QUuid id;
+        QString docId;
+    };
+    QHash<QUuid, Entry> documents;
+    QHash<qint64, FtsRow> ftsRows;
+    QMultiHash<QUuid, qint64> ftsRowidsByDocId;
+};
