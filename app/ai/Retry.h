@@ -24,6 +24,8 @@ AIError noAttemptError();
 // 1 s for anything else), logging each step under "[AIProvider]". The waits run on the shared
 // Clock and end at once with CancelledError when the token fires; a CancelledError from the
 // operation itself is rethrown at once, never retried.
+// Inside a coroutine, pass the operation as a named std::function (moved in), not as a lambda
+// temporary: GCC 12 destroys a lambda converted for a coroutine's argument within co_await twice.
 template<typename T>
 QCoro::Task<T> withRetry(
     int attempts, std::function<QCoro::Task<T>()> operation, CancellationTokenPtr token = {})

@@ -265,3 +265,12 @@ TEST_F(ProviderTest, TranscriptionLogsSizesAndNeverTheAudioOrKey)
         EXPECT_FALSE(line.contains(QStringLiteral("Hello world"))) << "transcript logged";
     }
 }
+
+TEST_F(ProviderTest, KeyCheckPassesTransportFailuresOnWithoutRetrying)
+{
+    provider = makeProvider(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), 60.0);
+    Log::Capture capture;
+    const Outcome<bool> outcome = runTask(provider->validateAPIKey(), &scope.clock);
+    EXPECT_TRUE(outcome.errorAs<TransportError>());
+    EXPECT_EQ(capture.count(QStringLiteral("[AIProvider]")), 0);
+}
