@@ -164,7 +164,7 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::accessibilityRead(Front
     }
     Log::line(QStringLiteral("🔍 [AX DEBUG] Focused element role: ")
         + (selection.role.isEmpty() ? QStringLiteral("unknown") : selection.role));
-    Log::line(QStringLiteral("🔍 [AX DEBUG] kAXSelectedTextRangeAttribute result: ")
+    Log::line(QStringLiteral("🔍 [AX DEBUG] Selection range result: ")
         + QString::number(selection.errorCode));
     if (selection.selectionStart >= 0) {
         Log::line(QStringLiteral("🔍 [AX DEBUG] Selection range: location=")

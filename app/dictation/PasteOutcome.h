@@ -13,4 +13,11 @@ struct PasteOutcome
     // The window class of the application the keys went to.
     QString target;
     int textLength = 0;
+
+    // What the user is told when the keys could not be sent: the text waits on the clipboard.
+    QString failureMessage() const
+    {
+        return QStringLiteral("Could not paste (") + failure
+            + QStringLiteral(")\nThe text is on the clipboard - paste it with Ctrl+V");
+    }
 };

@@ -114,6 +114,11 @@ QMessageBox *PermissionManager::showRequirement(Requirement requirement)
     return box;
 }
 
+bool PermissionManager::isAccessibilityTrusted()
+{
+    return DesktopBackend::shared().canSynthesizeKeys();
+}
+
 void PermissionManager::openAccessibilitySettings()
 {
     showRequirement(Requirement::Accessibility);

@@ -13,6 +13,8 @@ class PermissionManager
 public:
     enum class Requirement { Accessibility, ScreenRecording, Microphone };
 
+    // The counterpart of Accessibility trust (never prompts): an X11 session with XTest.
+    static bool isAccessibilityTrusted();
     static void openAccessibilitySettings();
     static void openScreenRecordingSettings();
     static void openMicrophoneSettings();

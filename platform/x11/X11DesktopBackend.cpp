@@ -151,8 +151,23 @@ QByteArray X11DesktopBackend::property(quint32 window, quint32 name, quint32 typ
         xcb_get_property_value_length(reply.get()));
 }
 
+// Replies read by a synchronous call may carry events into xcb's queue without the socket
+// becoming readable again; a queued read picks them up.
+void X11DesktopBackend::scheduleRead()
+{
+    QMetaObject::invokeMethod(this, &X11DesktopBackend::readEvents, Qt::QueuedConnection);
+}
+
 void X11DesktopBackend::readEvents()
 {
+    if (xcb_connection_has_error(connection)) {
+        if (notifier->isEnabled()) {
+            notifier->setEnabled(false);
+            Log::line(QStringLiteral(
+                "⚠️ Lost the connection to the X server: global hot keys stop working"));
+        }
+        return;
+    }
     while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
         handle(event);
         std::free(event);
@@ -228,7 +243,7 @@ GrabResult X11DesktopBackend::grabHotKey(int id, const KeyboardShortcut &shortcu
         ungrabHotKey(id);
         return GrabResult::Taken;
     }
-    QMetaObject::invokeMethod(this, &X11DesktopBackend::readEvents, Qt::QueuedConnection);
+    scheduleRead();
     return GrabResult::Grabbed;
 }
 
@@ -254,7 +269,7 @@ void X11DesktopBackend::ungrabHotKey(int id)
 std::optional<FrontmostApplication> X11DesktopBackend::frontmostApplication()
 {
     const QByteArray active = property(root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    QMetaObject::invokeMethod(this, &X11DesktopBackend::readEvents, Qt::QueuedConnection);
+    scheduleRead();
     if (active.size() < 4) {
         return std::nullopt;
     }
@@ -297,6 +312,7 @@ bool X11DesktopBackend::activate(const FrontmostApplication &application)
         reinterpret_cast<const char *>(&message));
     xcb_generic_error_t *error = xcb_request_check(connection, cookie);
     std::free(error);
+    scheduleRead();
     return error == nullptr;
 }
 
@@ -398,7 +414,7 @@ QCoro::Task<KeySendResult> X11DesktopBackend::sendKeyChord(KeyChord chord)
     }
     QString releaseFailure;
     const bool releasedOk = fakeKeys(up, &releaseFailure);
-    QMetaObject::invokeMethod(this, &X11DesktopBackend::readEvents, Qt::QueuedConnection);
+    scheduleRead();
     if (!pressedOk || !releasedOk) {
         co_return KeySendResult {false, pressedOk ? releaseFailure : failure};
     }
@@ -414,6 +430,7 @@ bool X11DesktopBackend::primarySelectionBelongsTo(const FrontmostApplication &ap
     }
     // Every resource of one client shares the bits outside the server's resource mask, so a
     // toolkit's hidden selection window still matches its visible top-level window.
+    scheduleRead();
     const quint32 mask = xcb_get_setup(connection)->resource_id_mask;
     if ((owner->owner & ~mask) == (application.window & ~mask)) {
         return true;

@@ -51,6 +51,7 @@ private:
     };
 
     void readEvents();
+    void scheduleRead();
     void handle(void *genericEvent);
     void updateLockMasks();
     quint32 atom(const char *name);
