@@ -1,0 +1,52 @@
+#include "app/screenshot/AnnotationText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+constexpr int referencePixelSize = 100;
+
+QFont referenceFont(QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(referencePixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+constexpr int layoutFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
+} // namespace
+
+const QFont &AnnotationText::textFont()
+{
+    static const QFont font = referenceFont(QFont::Medium);
+    return font;
+}
+
+const QFont &AnnotationText::markerFont()
+{
+    static const QFont font = referenceFont(QFont::Bold);
+    return font;
+}
+
+QSizeF AnnotationText::measure(const QString &text, const QFont &font, qreal size)
+{
+    const QFontMetricsF metrics(font);
+    const QSizeF reference = metrics.boundingRect(QRectF(), layoutFlags, text).size();
+    return reference * (size / referencePixelSize);
+}
+
+void AnnotationText::drawUpright(QPainter &painter, const QString &text, const QFont &font,
+    qreal size, const QColor &color, const QRectF &box)
+{
+    const QRectF r = box.normalized();
+    const qreal scale = size / referencePixelSize;
+    painter.save();
+    // In y-up space the box's top edge is its maximum y; flip back to y-down from there.
+    painter.translate(r.left(), r.bottom());
+    painter.scale(scale, -scale);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(0, 0, r.width() / scale, r.height() / scale), layoutFlags, text);
+    painter.restore();
+}

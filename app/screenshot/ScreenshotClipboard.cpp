@@ -1,0 +1,24 @@
+#include "app/screenshot/ScreenshotClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+QMimeData *ScreenshotClipboard::makeMimeData(const QString &filePath, const QByteArray &png)
+{
+    auto *data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(filePath);
+    data->setUrls({url});
+    data->setData(QStringLiteral("x-special/gnome-copied-files"),
+        QByteArrayLiteral("copy\n") + url.toEncoded());
+    data->setData(QStringLiteral("image/png"), png);
+    return data;
+}
+
+void ScreenshotClipboard::copy(const QString &filePath, const QByteArray &png)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setMimeData(makeMimeData(filePath, png));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QMimeData;
+
+// What a copied screenshot puts on the clipboard: the file for receivers that paste files
+// (text/uri-list and the GNOME file managers' own type) and the same PNG bytes for image editors.
+namespace ScreenshotClipboard {
+QMimeData *makeMimeData(const QString &filePath, const QByteArray &png);
+// Clears the clipboard and puts the data on it.
+void copy(const QString &filePath, const QByteArray &png);
+} // namespace ScreenshotClipboard

@@ -1,0 +1,376 @@
+#include "app/screenshot/ScreenshotSession.h"
+
+#include "app/screenshot/AnnotationCommand.h"
+#include "app/screenshot/ScreenshotCaptureOverlay.h"
+#include "app/screenshot/ScreenshotEditorHost.h"
+#include "app/screenshot/ScreenshotEditorWindow.h"
+#include "app/screenshot/ScreenshotPalette.h"
+#include "platform/capture/ScreenCaptureSource.h"
+#include "platform/core/Log.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+ScreenshotSession::EditorFactory &editorFactory()
+{
+    static ScreenshotSession::EditorFactory factory;
+    return factory;
+}
+
+QString threadDescription()
+{
+    QThread *thread = QThread::currentThread();
+    const QString name
+        = thread->objectName().isEmpty() ? QStringLiteral("main") : thread->objectName();
+    return QStringLiteral("<QThread: %1>{number = %2, name = %3}")
+        .arg(QString::number(quintptr(thread), 16))
+        .arg(thread == QCoreApplication::instance()->thread() ? 1 : 2)
+        .arg(name);
+}
+} // namespace
+
+ScreenshotSession::ScreenshotSession(QObject *parent)
+    : QObject(parent)
+    , color(ScreenshotPalette::availableColors().front())
+    , colors(ScreenshotPalette::availableColors())
+    , widths(ScreenshotPalette::availableStrokeWidths())
+{
+}
+
+ScreenshotSession::~ScreenshotSession()
+{
+    if (overlay) {
+        overlay->close();
+    }
+    if (editor) {
+        editor->forceClose();
+    }
+}
+
+void ScreenshotSession::setEditorFactory(EditorFactory factory)
+{
+    editorFactory() = std::move(factory);
+}
+
+QSizeF ScreenshotSession::capturedImageSize() const
+{
+    return image.isNull() ? QSizeF() : image.deviceIndependentSize();
+}
+
+// --- published state ---------------------------------------------------------------------------
+
+void ScreenshotSession::setSelectedAnnotationId(std::optional<QUuid> id)
+{
+    selectedId = id;
+    emit selectedAnnotationIdChanged();
+}
+
+void ScreenshotSession::setCurrentTool(AnnotationTool value)
+{
+    tool = value;
+    emit currentToolChanged();
+}
+
+void ScreenshotSession::setCurrentColor(const QColor &value)
+{
+    color = value;
+    emit currentColorChanged();
+}
+
+void ScreenshotSession::setCurrentStrokeWidth(qreal value)
+{
+    strokeWidth = value;
+    emit currentStrokeWidthChanged();
+}
+
+void ScreenshotSession::setMarkerCounter(int value)
+{
+    counter = value;
+    emit markerCounterChanged();
+}
+
+void ScreenshotSession::setZoomLevel(qreal value)
+{
+    zoom = value;
+    emit zoomLevelChanged();
+}
+
+void ScreenshotSession::setAnnotations(std::vector<Annotation> annotations)
+{
+    list = std::move(annotations);
+    emit annotationsChanged();
+}
+
+bool ScreenshotSession::updateAnnotation(
+    const QUuid &id, const std::function<void(Annotation &)> &change)
+{
+    for (Annotation &annotation : list) {
+        if (annotation.id() == id) {
+            change(annotation);
+            emit annotationsChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- life of the session -----------------------------------------------------------------------
+
+void ScreenshotSession::startCapture()
+{
+    if (capturing || overlay || editor) {
+        Log::line(QStringLiteral("⚠️ Screenshot already in progress, ignoring hotkey"));
+        return;
+    }
+    capturing = true;
+    emit isCapturingChanged();
+    overlay = std::make_unique<ScreenshotCaptureOverlay>(
+        captureSource ? *captureSource : ScreenCaptureSource::shared());
+    QPointer<ScreenshotSession> self(this);
+    overlay->show([self](const QImage &result) {
+        if (self) {
+            self->handleCapturedImage(result);
+        }
+    });
+}
+
+void ScreenshotSession::releaseOverlay()
+{
+    // The overlay may be the caller (its completion runs this): let it return first.
+    if (overlay) {
+        overlay->close();
+        overlay.release()->deleteLater();
+    }
+}
+
+void ScreenshotSession::handleCapturedImage(const QImage &result)
+{
+    Log::line(QStringLiteral("🎯 handleCapturedImage called on thread: ") + threadDescription());
+    capturing = false;
+    emit isCapturingChanged();
+    if (result.isNull()) {
+        Log::line(QStringLiteral("⚠️ No image received"));
+        const bool denied = overlay && overlay->captureDenied();
+        releaseOverlay();
+        if (denied && onCaptureDenied) {
+            onCaptureDenied();
+        }
+        emit captureEndedWithoutImage();
+        return;
+    }
+    const QSizeF size = result.deviceIndependentSize();
+    Log::line(QStringLiteral("✅ Image received: (%1, %2)")
+                  .arg(QString::number(size.width()), QString::number(size.height())));
+    image = result;
+    list.clear();
+    selectedId.reset();
+    tool = AnnotationTool::arrow;
+    undoStack.clear();
+    redoStack.clear();
+    emit capturedImageChanged();
+    emit annotationsChanged();
+    emit selectedAnnotationIdChanged();
+    emit currentToolChanged();
+    emit historyChanged();
+
+    Log::line(QStringLiteral("🪟 About to show editor window"));
+    Log::line(QStringLiteral("📱 Showing editor BEFORE closing overlay (to stay on current space)"));
+    showEditor();
+    Log::line(QStringLiteral("✅ Editor shown"));
+    Log::line(QStringLiteral("🧹 Cleaning up overlay AFTER showing editor"));
+    releaseOverlay();
+}
+
+void ScreenshotSession::showEditor()
+{
+    if (image.isNull()) {
+        Log::line(QStringLiteral("⚠️ No captured image"));
+        return;
+    }
+    previous = ScreenshotDesktop::shared().frontmostApplication();
+    if (editorFactory()) {
+        editor = editorFactory()(*this);
+    }
+    if (!editor) {
+        editor = std::make_unique<ScreenshotEditorWindow>(*this);
+    }
+    editor->show();
+}
+
+void ScreenshotSession::closeEditor()
+{
+    QPointer<ScreenshotSession> self(this);
+    auto answer = [self](bool discard) {
+        if (self && discard) {
+            self->closeEditorWindow(true);
+        }
+    };
+    if (editor) {
+        editor->askToDiscard(answer);
+        return;
+    }
+    // No window to hang a sheet on: an application-modal alert, answered asynchronously.
+    auto *box = ScreenshotEditorWindow::makeDiscardAlert(nullptr);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, box,
+        [box, answer](int) { answer(box->clickedButton() == box->defaultButton()); });
+    box->show();
+}
+
+void ScreenshotSession::closeEditorWindow(bool restoreFocus)
+{
+    Log::line(QStringLiteral("🔵 Closing editor window..."));
+    if (editor) {
+        Log::line(QStringLiteral("🔵 forceClose() - actually closing window"));
+        std::unique_ptr<ScreenshotEditorHost> closing = std::move(editor);
+        closing->forceClose();
+        if (QWidget *widget = closing->widget()) {
+            // Key handlers of the window may still be on the stack.
+            widget->deleteLater();
+            closing.release();
+        }
+    }
+    if (restoreFocus && previous && !ScreenshotDesktop::shared().isTerminated(*previous)) {
+        const QString name = previous->localizedName.isEmpty() ? QStringLiteral("Unknown")
+                                                               : previous->localizedName;
+        Log::line(QStringLiteral("🔄 Restoring focus to previous app: ") + name);
+        ScreenshotDesktop::shared().activate(*previous);
+    }
+    previous.reset();
+    emit editorClosed();
+    if (onClose) {
+        onClose();
+    }
+}
+
+// --- selection, colours and widths ---------------------------------------------------------------
+
+const Annotation *ScreenshotSession::selectedAnnotation() const
+{
+    if (!selectedId) {
+        return nullptr;
+    }
+    for (const Annotation &annotation : list) {
+        if (annotation.id() == *selectedId) {
+            return &annotation;
+        }
+    }
+    return nullptr;
+}
+
+void ScreenshotSession::selectAnnotation(QPointF point)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (it->contains(point)) {
+            setSelectedAnnotationId(it->id());
+            return;
+        }
+    }
+    setSelectedAnnotationId(std::nullopt);
+}
+
+void ScreenshotSession::setSelectedAnnotationColor(const QColor &value)
+{
+    if (selectedId) {
+        updateAnnotation(*selectedId, [&value](Annotation &a) { a.setColor(value); });
+    }
+}
+
+void ScreenshotSession::setSelectedAnnotationStrokeWidth(qreal value)
+{
+    if (selectedId) {
+        updateAnnotation(*selectedId, [value](Annotation &a) { a.setStrokeWidth(value); });
+    }
+}
+
+void ScreenshotSession::cycleColorForward()
+{
+    cycleColor(+1);
+}
+
+void ScreenshotSession::cycleColorBackward()
+{
+    cycleColor(-1);
+}
+
+void ScreenshotSession::cycleStrokeWidthForward()
+{
+    cycleStrokeWidth(+1);
+}
+
+void ScreenshotSession::cycleStrokeWidthBackward()
+{
+    cycleStrokeWidth(-1);
+}
+
+void ScreenshotSession::cycleColor(int step)
+{
+    const int n = int(colors.size());
+    if (n == 0) {
+        return;
+    }
+    const bool forward = step > 0;
+    const int fallback = forward ? 0 : n - 1;
+    const auto next = [n, step](int i) { return (i + step + n) % n; };
+    const Annotation *selected = selectedAnnotation();
+    if (forward) {
+        Log::line(QStringLiteral("🎨 cycleColorForward called"));
+        Log::line(QStringLiteral("   selectedAnnotationId: ")
+            + (selectedId ? selectedId->toString(QUuid::WithoutBraces).toUpper()
+                          : QStringLiteral("nil")));
+        Log::line(QStringLiteral("   selectedAnnotation: ")
+            + (selected ? QStringLiteral("exists") : QStringLiteral("nil")));
+    }
+    if (!selectedId) {
+        const std::optional<int> index = ScreenshotPalette::paletteIndex(colors, color);
+        setCurrentColor(colors[index ? next(*index) : fallback]);
+        return;
+    }
+    if (!selected) {
+        if (forward) {
+            Log::line(QStringLiteral("   No annotation color, setting first color"));
+        }
+        setSelectedAnnotationColor(colors[fallback]);
+        return;
+    }
+    const QColor current = selected->color();
+    if (forward) {
+        Log::line(QStringLiteral("   Current annotation color: ") + current.name(QColor::HexArgb));
+    }
+    const std::optional<int> index = ScreenshotPalette::paletteIndex(colors, current);
+    if (!index) {
+        if (forward) {
+            Log::line(QStringLiteral("   Color not found in palette, resetting to first color"));
+        }
+        setSelectedAnnotationColor(colors[fallback]);
+        return;
+    }
+    const int target = next(*index);
+    if (forward) {
+        Log::line(QStringLiteral("   Found at index %1, moving to %2").arg(*index).arg(target));
+    }
+    setSelectedAnnotationColor(colors[target]);
+}
+
+void ScreenshotSession::cycleStrokeWidth(int step)
+{
+    const int n = int(widths.size());
+    if (n == 0) {
+        return;
+    }
+    const int fallback = step > 0 ? 0 : n - 1;
+    const auto next = [n, step](int i) { return (i + step + n) % n; };
+    if (!selectedId) {
+        const std::optional<int> index = ScreenshotPalette::widthIndex(widths, strokeWidth);
+        setCurrentStrokeWidth(widths[index ? next(*index) : fallback]);
+        return;
+    }
+    const Annotation *selected = selectedAnnotation();
+    const std::optional<int> index
+        = selected ? ScreenshotPalette::widthIndex(widths, selected->strokeWidth()) : std::nullopt;
+    setSelectedAnnotationStrokeWidth(widths[index ? next(*index) : fallback]);
+}

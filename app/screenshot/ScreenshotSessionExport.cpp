@@ -1,0 +1,46 @@
+#include "app/screenshot/ScreenshotClipboard.h"
+#include "app/screenshot/ScreenshotEditorHost.h"
+#include "app/screenshot/ScreenshotFiles.h"
+#include "app/screenshot/ScreenshotRenderer.h"
+#include "app/screenshot/ScreenshotSession.h"
+#include "app/shell/AnalyticsManager.h"
+#include "platform/core/Log.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+QImage ScreenshotSession::renderAnnotatedImage() const
+{
+    return ScreenshotRenderer::renderAnnotatedImage(image, list);
+}
+
+bool ScreenshotSession::copyToClipboard()
+{
+    const QImage rendered = renderAnnotatedImage();
+    if (rendered.isNull()) {
+        return false;
+    }
+    const double seconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const QString fileName = ScreenshotFiles::copyFileName(seconds);
+    const QByteArray png = ScreenshotFiles::encodePng(rendered);
+    if (png.isEmpty()) {
+        Log::line(QStringLiteral("⚠️ Failed to convert image to PNG"));
+        return false;
+    }
+    QString error;
+    const std::optional<QString> path = ScreenshotFiles::writeNewFile(fileName, png, &error);
+    if (!path) {
+        Log::line(QStringLiteral("⚠️ Failed to save screenshot: ") + error);
+        // The editor stays open with its annotations, so the copy can be tried again.
+        if (editor) {
+            editor->showErrorMessage(QStringLiteral("The screenshot could not be saved: ") + error);
+        }
+        return false;
+    }
+    ScreenshotClipboard::copy(*path, png);
+    Log::line(
+        QStringLiteral("✅ Copied screenshot to clipboard as file: ") + QFileInfo(*path).fileName());
+    AnalyticsManager::shared().track(AnalyticsFeature::screenshot);
+    closeEditorWindow(false);
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "app/screenshot/SelectionOverlayView.h"
+
+#include "app/screenshot/ScreenshotCaptureOverlay.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+namespace {
+QFont labelFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+const QColor systemBlue(0, 122, 255);
+} // namespace
+
+SelectionOverlayView::SelectionOverlayView(QScreen *screen, ScreenshotCaptureOverlay *overlay,
+    std::function<void(QRectF)> completion, const QImage &frozenImage)
+    : QWidget(nullptr,
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+            | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+    , screen(screen)
+    , overlay(overlay)
+    , completion(std::move(completion))
+    , frozen(frozenImage)
+{
+    setObjectName(QStringLiteral("ScreenshotCaptureOverlayWindow"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (frozen.isNull()) {
+        // Until a late capture arrives, the live screen shows through (needs a compositor).
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(false);
+    setScreen(screen);
+    setGeometry(screen->geometry());
+}
+
+void SelectionOverlayView::setFrozenImage(const QImage &image)
+{
+    frozen = image;
+    update();
+}
+
+QString SelectionOverlayView::sizeLabel(const QRectF &selection)
+{
+    return QStringLiteral("%1 × %2").arg(
+        QString::number(selection.width(), 'f', 0), QString::number(selection.height(), 'f', 0));
+}
+
+QRectF SelectionOverlayView::labelBackground(const QRectF &rect) const
+{
+    const QSizeF text = QFontMetricsF(labelFont()).size(Qt::TextSingleLine, sizeLabel(rect));
+    // Below the selection's lower edge, its right edge 4 points in from the selection's.
+    return {
+        rect.right() - text.width() - 8, rect.bottom() + 4, text.width() + 4, text.height() + 4};
+}
+
+QRectF SelectionOverlayView::dirtyArea(const std::optional<QRectF> &rect) const
+{
+    if (!rect) {
+        return {};
+    }
+    return rect->adjusted(-3, -3, 3, 3).united(labelBackground(*rect).adjusted(-2, -2, 2, 2));
+}
+
+void SelectionOverlayView::setSelection(std::optional<QRectF> rect)
+{
+    const QRectF before = dirtyArea(selection);
+    selection = rect;
+    update(before.united(dirtyArea(selection)).toAlignedRect());
+}
+
+void SelectionOverlayView::pressAt(QPointF point)
+{
+    startPoint = point;
+    setSelection(QRectF(point, QSizeF(0, 0)));
+}
+
+void SelectionOverlayView::dragTo(QPointF point)
+{
+    if (!startPoint) {
+        return;
+    }
+    const QPointF start = *startPoint;
+    setSelection(QRectF(QPointF(std::min(start.x(), point.x()), std::min(start.y(), point.y())),
+        QSizeF(std::abs(point.x() - start.x()), std::abs(point.y() - start.y()))));
+}
+
+void SelectionOverlayView::releaseAt()
+{
+    if (selection && selection->width() > 5 && selection->height() > 5) {
+        // The selection stays drawn while the overlay crops it.
+        if (completion) {
+            completion(*selection);
+        }
+        return;
+    }
+    startPoint.reset();
+    setSelection(std::nullopt);
+}
+
+void SelectionOverlayView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (!frozen.isNull()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The image has this screen's pixel ratio: the blit is one to one.
+        const QRect area = event->rect();
+        const qreal sx = frozen.width() / qreal(width());
+        const qreal sy = frozen.height() / qreal(height());
+        painter.drawImage(QRectF(area), frozen,
+            QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(event->rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (!selection) {
+        return;
+    }
+    const QRectF rect = *selection;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect, QColor::fromRgbF(1, 1, 1, 0.08f));
+    painter.setPen(QPen(systemBlue, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+
+    const QRectF background = labelBackground(rect);
+    QPainterPath rounded;
+    rounded.addRoundedRect(background, 3, 3);
+    painter.fillPath(rounded, QColor::fromRgbF(0, 0, 0, 0.7f));
+    painter.setFont(labelFont());
+    painter.setPen(Qt::white);
+    painter.drawText(
+        background.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, sizeLabel(rect));
+}
+
+void SelectionOverlayView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && overlay) {
+        overlay->routeMouse(QEvent::MouseButtonPress, event->globalPosition(), this);
+    }
+}
+
+void SelectionOverlayView::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && overlay) {
+        overlay->routeMouse(QEvent::MouseMove, event->globalPosition(), this);
+    }
+}
+
+void SelectionOverlayView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && overlay) {
+        overlay->routeMouse(QEvent::MouseButtonRelease, event->globalPosition(), this);
+    }
+}
+
+void SelectionOverlayView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && overlay) {
+        overlay->cancelFromKey();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

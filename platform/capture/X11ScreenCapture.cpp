@@ -1,0 +1,181 @@
+#include "platform/capture/X11ScreenCapture.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace {
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+QString xError(const char *what, const xcb_generic_error_t *error)
+{
+    return QStringLiteral("%1 failed (X error %2)")
+        .arg(QLatin1String(what))
+        .arg(error ? int(error->error_code) : -1);
+}
+} // namespace
+
+X11ScreenCapture::X11ScreenCapture()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        return;
+    }
+    connection = x11->connection();
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    root = screen->root;
+    // Only 32-bit little-endian pixels of a 24- or 32-bit root: what every current X server
+    // uses, and exactly Qt's RGB32 layout.
+    if (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
+        && (screen->root_depth == 24 || screen->root_depth == 32)) {
+        for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+            if (it.data->depth == screen->root_depth && it.data->bits_per_pixel == 32) {
+                formatSupported = true;
+            }
+        }
+    }
+    const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (shm && shm->present) {
+        Reply<xcb_shm_query_version_reply_t> version(
+            xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+        sharedMemory = bool(version);
+    }
+}
+
+QString X11ScreenCapture::unavailableReason() const
+{
+    return connection ? QString() : QStringLiteral("no X11 display");
+}
+
+QRect X11ScreenCapture::nativeGeometry(const QScreen *screen)
+{
+    // Qt keeps a screen's native origin and scales only its size.
+    const QRect geometry = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return {geometry.topLeft(),
+        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio))};
+}
+
+void X11ScreenCapture::captureAllScreens(
+    const QList<QScreen *> &screens, std::function<void(ScreenCaptureResult)> completion)
+{
+    ScreenCaptureResult result;
+    for (QScreen *screen : screens) {
+        QString error;
+        QImage image = grab(nativeGeometry(screen), &error);
+        if (image.isNull()) {
+            result.images.clear();
+            result.error = error;
+            result.denied = true;
+            break;
+        }
+        image.setDevicePixelRatio(screen->devicePixelRatio());
+        result.images.push_back({screen, screen->name(), screen->geometry(), std::move(image)});
+    }
+    completion(std::move(result));
+}
+
+QImage X11ScreenCapture::grab(const QRect &nativeRect, QString *error)
+{
+    if (!connection) {
+        *error = unavailableReason();
+        return {};
+    }
+    if (!formatSupported) {
+        *error = QStringLiteral("unsupported pixel format of the root window");
+        return {};
+    }
+    if (nativeRect.isEmpty()) {
+        *error = QStringLiteral("empty screen");
+        return {};
+    }
+    if (sharedMemory) {
+        QImage image = grabShared(nativeRect, error);
+        if (!image.isNull()) {
+            return image;
+        }
+        // A remote server has no shared memory with us: fall back for good.
+        sharedMemory = false;
+    }
+    return grabPlain(nativeRect, error);
+}
+
+QImage X11ScreenCapture::grabShared(const QRect &rect, QString *error)
+{
+    const size_t size = size_t(rect.width()) * size_t(rect.height()) * 4;
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) {
+        *error = QStringLiteral("shmget failed");
+        return {};
+    }
+    void *memory = shmat(id, nullptr, SHM_RDONLY);
+    if (memory == reinterpret_cast<void *>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        *error = QStringLiteral("shmat failed");
+        return {};
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    Reply<xcb_generic_error_t> attachError(xcb_request_check(
+        connection, xcb_shm_attach_checked(connection, segment, uint32_t(id), 0)));
+    // Marked for removal now; it lives on until both sides have detached.
+    shmctl(id, IPC_RMID, nullptr);
+    QImage image;
+    if (attachError) {
+        *error = xError("MIT-SHM attach", attachError.get());
+    } else {
+        xcb_generic_error_t *rawError = nullptr;
+        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
+            xcb_shm_get_image(connection, root, int16_t(rect.x()), int16_t(rect.y()),
+                uint16_t(rect.width()), uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                segment, 0),
+            &rawError));
+        Reply<xcb_generic_error_t> getError(rawError);
+        if (!reply) {
+            *error = xError("GetImage", getError.get());
+        } else {
+            image = QImage(rect.width(), rect.height(), QImage::Format_RGB32);
+            if (!image.isNull()) {
+                std::memcpy(image.bits(), memory, size);
+            }
+        }
+        xcb_shm_detach(connection, segment);
+        xcb_flush(connection);
+    }
+    shmdt(memory);
+    return image;
+}
+
+QImage X11ScreenCapture::grabPlain(const QRect &rect, QString *error)
+{
+    xcb_generic_error_t *rawError = nullptr;
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(rect.x()),
+            int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        &rawError));
+    Reply<xcb_generic_error_t> getError(rawError);
+    if (!reply) {
+        *error = xError("GetImage", getError.get());
+        return {};
+    }
+    const size_t size = size_t(rect.width()) * size_t(rect.height()) * 4;
+    if (size_t(xcb_get_image_data_length(reply.get())) < size) {
+        *error = QStringLiteral("short GetImage reply");
+        return {};
+    }
+    QImage image(rect.width(), rect.height(), QImage::Format_RGB32);
+    if (!image.isNull()) {
+        std::memcpy(image.bits(), xcb_get_image_data(reply.get()), size);
+    }
+    return image;
+}
