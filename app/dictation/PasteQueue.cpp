@@ -5,6 +5,8 @@
 #include "platform/x11/DesktopBackend.h"
 #include "platform/x11/PasteKeystroke.h"
 
+#include <QGuiApplication>
+
 PasteQueue &PasteQueue::shared()
 {
     static PasteQueue *queue = new PasteQueue;
@@ -112,9 +114,14 @@ void PasteQueue::restore()
             + QStringLiteral("Keeping the text on the clipboard: the paste keys were not sent"));
         return;
     }
-    if (primarySnapshot && !primarySnapshot->isEmpty()
-        && PasteboardSnapshot::holdsOwnData(QClipboard::Selection)) {
-        primarySnapshot->restore(QClipboard::Selection);
+    // PRIMARY only carried the text for the terminal's Shift+Insert: with nothing selected
+    // before, nothing stays selected after.
+    if (primarySnapshot && PasteboardSnapshot::holdsOwnData(QClipboard::Selection)) {
+        if (primarySnapshot->isEmpty()) {
+            QGuiApplication::clipboard()->clear(QClipboard::Selection);
+        } else {
+            primarySnapshot->restore(QClipboard::Selection);
+        }
     }
     if (!clipboardSnapshot || clipboardSnapshot->isEmpty()) {
         Log::line(QStringLiteral("📋 ") + tag + QStringLiteral("No clipboard contents to restore"));

@@ -122,6 +122,20 @@ TEST_F(PasteIntoApplications, DictationPastesIntoXtermThroughPrimary)
         QStringLiteral("the user's selection"));
 }
 
+TEST_F(PasteIntoApplications, XtermPasteLeavesNoSelectionWhereThereWasNone)
+{
+    XtermProcess xterm;
+    ASSERT_TRUE(xterm.start());
+    ASSERT_TRUE(DesktopTools::activate(xterm.windowId()));
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    PasteManager manager;
+    ASSERT_TRUE(manager.pasteText(QStringLiteral("dictated")));
+    EXPECT_TRUE(xterm.waitForReceived(QStringLiteral("dictated")));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsSelection());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text(QClipboard::Selection).isEmpty());
+}
+
 TEST_F(PasteIntoApplications, OmnibarPastesAndRestores)
 {
     TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD), {QStringLiteral("--text-edit")});
