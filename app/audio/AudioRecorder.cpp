@@ -1,8 +1,8 @@
 #include "app/audio/AudioRecorder.h"
 
 #include "app/audio/AudioManager.h"
-#include "app/audio/CompressedStreamWriter.h"
 #include "app/audio/RecordingFiles.h"
+#include "app/audio/RecordingStreamWriter.h"
 #include "app/audio/SoundPlayer.h"
 #include "platform/audio/AudioLevel.h"
 #include "platform/audio/PulseSourceInfo.h"
@@ -28,12 +28,11 @@ QString rateText(double rate)
     return QString::number(rate, 'f', 1);
 }
 
-// Hidden while it grows; moved to its final name when the recording is saved.
-QString partialPath(AudioFormat format)
+// Hidden while they grow; moved to their final names when the recording is saved.
+QString partialPath(const QString &id, AudioFormat format)
 {
-    return Paths::recordingsDir() + QStringLiteral("/.recording-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + AudioFormats::extension(format)
-        + QStringLiteral(".partial");
+    return Paths::recordingsDir() + QStringLiteral("/.recording-") + id
+        + AudioFormats::extension(format) + QStringLiteral(".partial");
 }
 } // namespace
 
@@ -43,7 +42,7 @@ struct AudioRecorder::Capture
     QByteArray samples;
     AudioFormat format = AudioFormat::opus;
     double rate = 16000.0;
-    std::unique_ptr<CompressedStreamWriter> stream;
+    std::unique_ptr<RecordingStreamWriter> stream;
 };
 
 AudioRecorder::AudioRecorder(QObject *parent)
@@ -240,10 +239,13 @@ bool AudioRecorder::configureAndStartEngine(const QByteArray &deviceId, int curr
                 header = RecordingFiles::createWAVHeader(1, 16, rate);
                 hasStreamedHeader = false;
                 streamFormat = manager().preferredAudioFormat();
-                if (streamFormat != AudioFormat::wav && !stream) {
+                if (!stream) {
                     Paths::ensureDir(Paths::recordingsDir());
-                    stream = std::make_unique<CompressedStreamWriter>(
-                        streamFormat, rate, partialPath(streamFormat));
+                    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    stream = std::make_unique<RecordingStreamWriter>(streamFormat, rate, header,
+                        partialPath(id, AudioFormat::wav),
+                        streamFormat == AudioFormat::wav ? QString()
+                                                         : partialPath(id, streamFormat));
                 }
             }
         }

@@ -18,7 +18,7 @@
 
 class AudioInputEngine;
 class AudioManager;
-class CompressedStreamWriter;
+class RecordingStreamWriter;
 class SampleRateConverter;
 class SoundPlayer;
 
@@ -114,7 +114,7 @@ private:
     double targetRate = 16000.0;
     AudioFormat streamFormat = AudioFormat::wav;
     std::unique_ptr<SampleRateConverter> converter;
-    std::unique_ptr<CompressedStreamWriter> stream;
+    std::unique_ptr<RecordingStreamWriter> stream;
     bool hasStreamedHeader = false;
     bool hasPlayedMicReadyBeep = false;
     bool engineInitialized = false;

@@ -1,7 +1,7 @@
 #include "app/audio/RecordingFiles.h"
 
 #include "app/audio/CompressedAudioEncoder.h"
-#include "app/audio/CompressedStreamWriter.h"
+#include "app/audio/RecordingStreamWriter.h"
 #include "platform/audio/AudioFileReader.h"
 #include "platform/audio/SampleRateConverter.h"
 #include "platform/core/Log.h"
@@ -58,19 +58,6 @@ bool encodeFile(
     return ok;
 }
 
-std::optional<QString> finishStream(
-    CompressedStreamWriter &stream, const QString &out, double targetRate, QString *error)
-{
-    if (!stream.finish(error)) {
-        return std::nullopt;
-    }
-    if (!QFile::rename(stream.path(), out)) {
-        QFile::remove(stream.path());
-        *error = QStringLiteral("could not move the encoded file to ") + out;
-        return std::nullopt;
-    }
-    return out;
-}
 } // namespace
 
 QByteArray RecordingFiles::createWAVHeader(
@@ -174,16 +161,21 @@ std::optional<QString> RecordingFiles::convertToAAC(
 }
 
 RecordingFiles::SavedRecording RecordingFiles::saveRecording(const QByteArray &header,
-    const QByteArray &samples, AudioFormat format, double targetRate,
-    CompressedStreamWriter *stream)
+    const QByteArray &samples, AudioFormat format, double targetRate, RecordingStreamWriter *stream)
 {
     SavedRecording saved;
     saved.folder = Paths::recordingsDir();
     Paths::ensureDir(saved.folder);
     const QString base = uniqueBase(saved.folder, baseName(QDateTime::currentDateTimeUtc()));
     saved.wavPath = saved.folder + QLatin1Char('/') + base + QStringLiteral(".wav");
+    if (stream) {
+        stream->finish();
+    }
     QString error;
-    if (!writeWAV(saved.wavPath, header, samples, &error)) {
+    const bool streamedWav = stream && stream->wavReady()
+        && stream->wavDataBytes() == samples.size()
+        && QFile::rename(stream->wavPath(), saved.wavPath);
+    if (!streamedWav && !writeWAV(saved.wavPath, header, samples, &error)) {
         if (stream) {
             stream->abort();
         }
@@ -194,15 +186,12 @@ RecordingFiles::SavedRecording RecordingFiles::saveRecording(const QByteArray &h
     Log::line(QStringLiteral("📁 WAV file: ") + saved.wavPath);
 
     std::optional<QString> result;
+    const QString out = saved.folder + QLatin1Char('/') + base + AudioFormats::extension(format);
     if (format == AudioFormat::wav) {
-        if (stream) {
-            stream->abort();
-        }
         Log::line(QStringLiteral("📦 Using WAV format (no conversion)"));
         result = saved.wavPath;
-    } else if (stream && stream->format() == format) {
-        const QString out
-            = saved.folder + QLatin1Char('/') + base + AudioFormats::extension(format);
+    } else if (stream && stream->format() == format && stream->compressedReady()
+        && QFile::rename(stream->compressedPath(), out)) {
         if (format == AudioFormat::opus) {
             Log::line(QStringLiteral("🐛 DEBUG: Encoder source format: ")
                 + rateText(CompressedAudioEncoder::sourceRate) + QStringLiteral(" Hz"));
@@ -210,20 +199,18 @@ RecordingFiles::SavedRecording RecordingFiles::saveRecording(const QByteArray &h
                 + rateText(stream->processingRate()) + QStringLiteral(" Hz"));
             Log::line(QStringLiteral("🐛 DEBUG: Input WAV sample rate: ") + rateText(targetRate)
                 + QStringLiteral(" Hz"));
+            Log::line(QStringLiteral("📁 OggOpus file: ") + out);
+        } else {
+            Log::line(QStringLiteral("📁 AAC file: ") + out);
         }
-        result = finishStream(*stream, out, targetRate, &error);
-        if (result) {
-            Log::line((format == AudioFormat::opus ? QStringLiteral("📁 OggOpus file: ")
-                                                   : QStringLiteral("📁 AAC file: "))
-                + *result);
-        }
+        result = out;
     } else {
-        if (stream) {
-            stream->abort();
-        }
         result = format == AudioFormat::opus
             ? convertToOpus(saved.wavPath, base, saved.folder, targetRate, &error)
             : convertToAAC(saved.wavPath, base, saved.folder, &error);
+    }
+    if (stream) {
+        stream->abort();
     }
     if (!result) {
         Log::line(QStringLiteral("❌ Error during audio conversion: ") + error);

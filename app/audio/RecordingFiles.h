@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class CompressedStreamWriter;
+class RecordingStreamWriter;
 
 // The recording files in Documents/Recordings: the WAV file of every recording and its Ogg
 // Opus or M4A copy.
@@ -41,9 +41,9 @@ struct SavedRecording
     QString result;
 };
 
-// Saves a recording: the WAV file, then its compressed copy in format. A stream writer that
-// already encoded the samples in that format is finished and its file moved into place; any
-// other writer is dropped and the copy converted from the WAV file.
+// Saves a recording: the WAV file, then its compressed copy in format. The files a stream
+// writer already wrote while recording are finished and moved into place; what it could not
+// write (or wrote in another format) is written from the samples and converted from the WAV.
 SavedRecording saveRecording(const QByteArray &header, const QByteArray &samples,
-    AudioFormat format, double targetRate, CompressedStreamWriter *stream = nullptr);
+    AudioFormat format, double targetRate, RecordingStreamWriter *stream = nullptr);
 } // namespace RecordingFiles

@@ -1,44 +1,41 @@
-#include "app/audio/CompressedStreamWriter.h"
+#include "app/audio/RecordingStreamWriter.h"
 
+#include "app/audio/RecordingFiles.h"
 #include "platform/audio/SampleRateConverter.h"
 
-#include <QFile>
-
-CompressedStreamWriter::CompressedStreamWriter(AudioFormat format, double inputRate, QString path)
+RecordingStreamWriter::RecordingStreamWriter(AudioFormat format, double inputRate,
+    QByteArray wavHeader, QString wavPath, QString compressedPath)
     : fileFormat(format)
     , rate(inputRate)
-    , filePath(std::move(path))
-    , encoder(CompressedAudioEncoder::create(format))
+    , header(std::move(wavHeader))
+    , wavFile(std::move(wavPath))
+    , compressedFile(std::move(compressedPath))
+    , encoder(compressedFile.isEmpty() ? nullptr : CompressedAudioEncoder::create(format))
 {
-    if (!encoder) {
-        failed = true;
-        error = QStringLiteral("no encoder for this format");
-        return;
-    }
-    if (inputRate != CompressedAudioEncoder::sourceRate) {
-        AudioStreamFormat mono {inputRate, 1, AudioStreamFormat::SampleType::Int16};
+    if (encoder && inputRate != CompressedAudioEncoder::sourceRate) {
+        const AudioStreamFormat mono {inputRate, 1, AudioStreamFormat::SampleType::Int16};
         upsampler = std::make_unique<SampleRateConverter>(mono, CompressedAudioEncoder::sourceRate);
     }
     worker = std::thread([this] { run(); });
 }
 
-CompressedStreamWriter::~CompressedStreamWriter()
+RecordingStreamWriter::~RecordingStreamWriter()
 {
     abort();
 }
 
-double CompressedStreamWriter::processingRate() const
+double RecordingStreamWriter::processingRate() const
 {
     return encoder ? encoder->processingRate() : 0;
 }
 
-void CompressedStreamWriter::push(const int16_t *samples, qint64 count)
+void RecordingStreamWriter::push(const int16_t *samples, qint64 count)
 {
     if (count <= 0) {
         return;
     }
     std::lock_guard lock(mutex);
-    if (closing || failed) {
+    if (closing) {
         return;
     }
     queue.emplace_back(samples, samples + count);
@@ -46,14 +43,42 @@ void CompressedStreamWriter::push(const int16_t *samples, qint64 count)
     wake.notify_one();
 }
 
-qint64 CompressedStreamWriter::pending() const
+qint64 RecordingStreamWriter::pending() const
 {
     std::lock_guard lock(mutex);
     return queued;
 }
 
-void CompressedStreamWriter::encode(std::vector<int16_t> &block)
+void RecordingStreamWriter::failWav(const QString &reason)
 {
+    if (wavOk) {
+        wavOk = false;
+        wavFailure = reason;
+        wavFile.close();
+    }
+}
+
+void RecordingStreamWriter::failEncoder(const QString &reason)
+{
+    if (encoderOk) {
+        encoderOk = false;
+        encoderFailure = reason;
+    }
+}
+
+void RecordingStreamWriter::write(const std::vector<int16_t> &block)
+{
+    if (wavOk) {
+        const auto bytes = static_cast<qint64>(block.size() * sizeof(int16_t));
+        if (wavFile.write(reinterpret_cast<const char *>(block.data()), bytes) != bytes) {
+            failWav(wavFile.errorString());
+        } else {
+            wavBytes += bytes;
+        }
+    }
+    if (!encoderOk) {
+        return;
+    }
     floats.clear();
     if (upsampler) {
         upsampler->process(block.data(), static_cast<qint64>(block.size()), floats);
@@ -63,70 +88,82 @@ void CompressedStreamWriter::encode(std::vector<int16_t> &block)
             floats.push_back(v / 32768.0f);
         }
     }
-    QString failure;
+    QString reason;
     if (!floats.empty()
-        && !encoder->write(floats.data(), static_cast<qint64>(floats.size()), &failure)) {
-        std::lock_guard lock(mutex);
-        failed = true;
-        error = failure;
+        && !encoder->write(floats.data(), static_cast<qint64>(floats.size()), &reason)) {
+        failEncoder(reason);
     }
 }
 
-void CompressedStreamWriter::run()
+void RecordingStreamWriter::close()
 {
-    QString failure;
-    if (!encoder->open(filePath, &failure)) {
-        std::lock_guard lock(mutex);
-        failed = true;
-        error = failure;
-        queue.clear();
-        queued = 0;
-        wake.notify_all();
-        return;
+    if (wavOk) {
+        const QByteArray sized = RecordingFiles::withSizes(header, wavBytes);
+        if (!wavFile.flush() || !wavFile.seek(0) || wavFile.write(sized) != sized.size()
+            || !wavFile.flush()) {
+            failWav(wavFile.errorString());
+        }
+        wavFile.close();
+        if (wavFile.error() != QFileDevice::NoError) {
+            failWav(wavFile.errorString());
+        }
+    }
+    if (encoderOk) {
+        QString reason;
+        if (upsampler) {
+            floats.clear();
+            upsampler->flush(floats);
+            if (!floats.empty()
+                && !encoder->write(floats.data(), static_cast<qint64>(floats.size()), &reason)) {
+                failEncoder(reason);
+            }
+        }
+        if (encoderOk && !encoder->finish(&reason)) {
+            failEncoder(reason);
+        }
+    }
+}
+
+void RecordingStreamWriter::run()
+{
+    if (wavFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && wavFile.write(header) == header.size()) {
+        wavOk = true;
+    } else {
+        wavFailure = wavFile.errorString();
+        wavFile.close();
+    }
+    if (encoder) {
+        encoderOk = encoder->open(compressedFile, &encoderFailure);
+    } else {
+        encoderFailure = QStringLiteral("no encoder for this format");
     }
     for (;;) {
         std::vector<int16_t> block;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return !queue.empty() || closing || stopped; });
-            if (stopped || failed) {
+            wake.wait(lock, [this] { return !queue.empty() || closing; });
+            if (stopped || queue.empty()) {
                 break;
-            }
-            if (queue.empty()) {
-                break; // closing and drained
             }
             block = std::move(queue.front());
             queue.pop_front();
         }
-        encode(block);
+        write(block);
         std::lock_guard lock(mutex);
         queued -= static_cast<qint64>(block.size());
-        wake.notify_all();
     }
-    std::unique_lock lock(mutex);
-    if (stopped || failed) {
-        return;
+    bool aborted = false;
+    {
+        std::lock_guard lock(mutex);
+        aborted = stopped;
     }
-    lock.unlock();
-    if (upsampler) {
-        floats.clear();
-        upsampler->flush(floats);
-        if (!floats.empty()
-            && !encoder->write(floats.data(), static_cast<qint64>(floats.size()), &failure)) {
-            lock.lock();
-            failed = true;
-            error = failure;
-            return;
-        }
-    }
-    if (!encoder->finish(&failure)) {
-        lock.lock();
-        failed = true;
-        error = failure;
+    if (!aborted) {
+        close();
     }
 }
 
-bool CompressedStreamWriter::finish(QString *errorOut)
+void RecordingStreamWriter::finish()
 {
     {
         std::lock_guard lock(mutex);
@@ -136,27 +173,19 @@ bool CompressedStreamWriter::finish(QString *errorOut)
     if (worker.joinable()) {
         worker.join();
     }
-    std::lock_guard lock(mutex);
-    stopped = true;
-    if (failed) {
-        if (errorOut) {
-            *errorOut = error;
-        }
+    if (!encoderOk) {
         encoder.reset();
-        QFile::remove(filePath);
-        return false;
+        QFile::remove(compressedFile);
     }
-    complete = true;
-    return true;
+    if (!wavOk) {
+        QFile::remove(wavFile.fileName());
+    }
 }
 
-void CompressedStreamWriter::abort()
+void RecordingStreamWriter::abort()
 {
     {
         std::lock_guard lock(mutex);
-        if (complete) {
-            return;
-        }
         stopped = true;
         closing = true;
         wake.notify_all();
@@ -164,6 +193,11 @@ void CompressedStreamWriter::abort()
     if (worker.joinable()) {
         worker.join();
     }
+    wavFile.close();
     encoder.reset();
-    QFile::remove(filePath);
+    // What the save moved into place is no longer under these names.
+    QFile::remove(wavFile.fileName());
+    if (!compressedFile.isEmpty()) {
+        QFile::remove(compressedFile);
+    }
 }

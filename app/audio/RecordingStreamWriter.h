@@ -3,6 +3,8 @@
 #include "app/audio/AudioFormat.h"
 #include "app/audio/CompressedAudioEncoder.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <condition_variable>
@@ -15,50 +17,69 @@
 
 class SampleRateConverter;
 
-// Encodes a recording's samples into its compressed file on a worker thread while they
-// arrive, so that at the stop only the last frames remain to encode. Fed with the recording's
-// 16-bit mono samples (raised to the encoders' 16000 Hz when the recording's rate is lower):
-// the file is the one a conversion of the finished WAV would give.
-class CompressedStreamWriter
+// Writes a recording's files on a worker thread while its samples arrive: the WAV file and,
+// unless the format is WAV, the compressed copy, fed with the same 16-bit mono samples (raised
+// to the encoders' 16000 Hz when the recording's rate is lower). At the stop only the last
+// frames remain, so the files are ready at once whatever the length; they are the files a save
+// from memory and a conversion of that WAV would give. Both grow under hidden partial names
+// and are removed unless the save moves them into place.
+class RecordingStreamWriter
 {
 public:
-    CompressedStreamWriter(AudioFormat format, double inputRate, QString path);
-    ~CompressedStreamWriter();
-    CompressedStreamWriter(const CompressedStreamWriter &) = delete;
-    CompressedStreamWriter &operator=(const CompressedStreamWriter &) = delete;
+    RecordingStreamWriter(AudioFormat format, double inputRate, QByteArray wavHeader,
+        QString wavPath, QString compressedPath);
+    ~RecordingStreamWriter();
+    RecordingStreamWriter(const RecordingStreamWriter &) = delete;
+    RecordingStreamWriter &operator=(const RecordingStreamWriter &) = delete;
 
     AudioFormat format() const { return fileFormat; }
     double inputRate() const { return rate; }
-    QString path() const { return filePath; }
+    QString wavPath() const { return wavFile.fileName(); }
+    QString compressedPath() const { return compressedFile; }
 
-    // Any thread; never blocks on encoding.
+    // Any thread; never blocks on disk or encoding.
     void push(const int16_t *samples, qint64 count);
-    // Samples pushed but not yet encoded.
+    // Samples pushed but not yet written.
     qint64 pending() const;
-    // Encodes the rest and closes the file; true when the file is complete.
-    bool finish(QString *error);
-    // Stops and removes the partial file.
-    void abort();
+    // Writes the rest and closes both files (the WAV with its real sizes).
+    void finish();
+    // After finish(): which files are complete, and why not.
+    bool wavReady() const { return wavOk; }
+    qint64 wavDataBytes() const { return wavBytes; }
+    bool compressedReady() const { return encoderOk; }
+    QString wavError() const { return wavFailure; }
+    QString compressedError() const { return encoderFailure; }
     double processingRate() const;
+    // Stops and removes the partial files.
+    void abort();
 
 private:
     void run();
-    void encode(std::vector<int16_t> &block);
+    void write(const std::vector<int16_t> &block);
+    void failWav(const QString &reason);
+    void failEncoder(const QString &reason);
+    void close();
 
     AudioFormat fileFormat;
     double rate;
-    QString filePath;
+    QByteArray header;
+    QFile wavFile;
+    QString compressedFile;
     std::unique_ptr<CompressedAudioEncoder> encoder;
     std::unique_ptr<SampleRateConverter> upsampler;
     std::vector<float> floats;
+    // Written by the worker, read after it has been joined.
+    bool wavOk = false;
+    bool encoderOk = false;
+    qint64 wavBytes = 0;
+    QString wavFailure;
+    QString encoderFailure;
+
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::vector<int16_t>> queue;
     qint64 queued = 0;
     bool closing = false;
     bool stopped = false;
-    bool failed = false;
-    bool complete = false;
-    QString error;
     std::thread worker;
 };

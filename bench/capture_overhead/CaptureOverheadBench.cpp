@@ -18,14 +18,14 @@
 #include <ctime>
 
 namespace {
-const AudioStreamFormat deviceFormat{48000, 2, AudioStreamFormat::SampleType::Float32};
+const AudioStreamFormat deviceFormat {48000, 2, AudioStreamFormat::SampleType::Float32};
 AudioManager *manager = nullptr;
 double audioSeconds = 60;
 double bestShare = 1e9;
 
 double processCpuSeconds()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
@@ -36,7 +36,8 @@ QByteArray sine(double seconds)
     QByteArray bytes(count * 2 * static_cast<qsizetype>(sizeof(float)), Qt::Uninitialized);
     auto *out = reinterpret_cast<float *>(bytes.data());
     for (qsizetype i = 0; i < count; ++i) {
-        out[2 * i] = out[2 * i + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * i / 48000.0));
+        out[2 * i] = out[2 * i + 1]
+            = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * i / 48000.0));
     }
     return bytes;
 }
@@ -50,7 +51,7 @@ void capture(benchmark::State &state)
         AudioRecorder recorder;
         recorder.setAudioManager(manager);
         recorder.setSoundPlayer(nullptr);
-        recorder.setStartSoundSettings([] { return StartSoundSettings{false, "Frog", 0.5}; });
+        recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
         recorder.setInputEngine(&engine);
         recorder.startRecording();
         while (!recorder.isEngineReady()) {
@@ -75,7 +76,7 @@ void capture(benchmark::State &state)
 int main(int argc, char **argv)
 {
     int repeats = 3;
-    std::vector<char *> rest{argv[0]};
+    std::vector<char *> rest {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             audioSeconds = std::atof(argv[++i]);

@@ -25,57 +25,63 @@ double bestTool = 1e9;
 
 double now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void ours(benchmark::State &state)
+double runOurs(QString *error)
+{
+    const double start = now();
+    // Same work as the tool: read the WAV file, encode, write the Ogg file.
+    OpusFileEncoder encoder;
+    const auto wav = AudioFileReader::read(wavPath, error);
+    const bool ok = wav && encoder.open(outDir + QStringLiteral("/ours.opus"), error)
+        && encoder.write(wav->samples.data(), wav->frames(), error) && encoder.finish(error);
+    return ok ? now() - start : -1;
+}
+
+double runTool()
+{
+    const double start = now();
+    const int status = QProcess::execute(QStringLiteral("opusenc"),
+        {QStringLiteral("--quiet"), QStringLiteral("--bitrate"), QStringLiteral("24"),
+            QStringLiteral("--vbr"), QStringLiteral("--speech"), QStringLiteral("--comp"),
+            QStringLiteral("10"), QStringLiteral("--framesize"), QStringLiteral("20"), wavPath,
+            outDir + QStringLiteral("/tool.opus")});
+    return status == 0 ? now() - start : -1;
+}
+
+// Both encoders in turns within each iteration, so clock speed and caches treat them alike.
+void interleaved(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double start = now();
-        // Same work as the tool: read the WAV file, encode, write the Ogg file.
-        OpusFileEncoder encoder;
         QString error;
-        const auto wav = AudioFileReader::read(wavPath, &error);
-        const bool ok = wav && encoder.open(outDir + QStringLiteral("/ours.opus"), &error)
-            && encoder.write(wav->samples.data(), wav->frames(), &error)
-            && encoder.finish(&error);
-        const double elapsed = now() - start;
-        if (!ok) {
+        const bool oursFirst = state.iterations() % 2 == 0;
+        const double tool1 = oursFirst ? 0 : runTool();
+        const double ours = runOurs(&error);
+        const double tool = oursFirst ? runTool() : tool1;
+        if (ours < 0) {
             state.SkipWithError(error.toUtf8().constData());
             return;
         }
-        state.SetIterationTime(elapsed);
-        bestOurs = std::min(bestOurs, elapsed);
-    }
-    state.counters["x_real_time"] = seconds / bestOurs;
-}
-
-void opusenc(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const double start = now();
-        const int status = QProcess::execute(
-            QStringLiteral("opusenc"),
-            {QStringLiteral("--quiet"), QStringLiteral("--bitrate"), QStringLiteral("24"),
-             QStringLiteral("--vbr"), QStringLiteral("--speech"), QStringLiteral("--comp"),
-             QStringLiteral("10"), QStringLiteral("--framesize"), QStringLiteral("20"), wavPath,
-             outDir + QStringLiteral("/tool.opus")});
-        const double elapsed = now() - start;
-        if (status != 0) {
+        if (tool < 0) {
             state.SkipWithError("opusenc failed (package opus-tools)");
             return;
         }
-        state.SetIterationTime(elapsed);
-        bestTool = std::min(bestTool, elapsed);
+        state.SetIterationTime(ours);
+        bestOurs = std::min(bestOurs, ours);
+        bestTool = std::min(bestTool, tool);
     }
-    state.counters["x_real_time"] = seconds / bestTool;
+    state.counters["ours_ms"] = bestOurs * 1000;
+    state.counters["opusenc_ms"] = bestTool * 1000;
+    state.counters["x_real_time"] = seconds / bestOurs;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     int repeats = 5;
-    std::vector<char *> rest{argv[0]};
+    std::vector<char *> rest {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
@@ -102,11 +108,14 @@ int main(int argc, char **argv)
     }
     wavPath = outDir + QStringLiteral("/speech.wav");
     QString error;
-    if (!RecordingFiles::writeWAV(wavPath, RecordingFiles::createWAVHeader(1, 16, 16000), pcm, &error)) {
+    if (!RecordingFiles::writeWAV(
+            wavPath, RecordingFiles::createWAVHeader(1, 16, 16000), pcm, &error)) {
         return 1;
     }
-    benchmark::RegisterBenchmark("opus_encode/ours", ours)->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("opus_encode/opusenc", opusenc)->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("opus_encode/ours_and_opusenc", interleaved)
+        ->UseManualTime()
+        ->Iterations(repeats)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

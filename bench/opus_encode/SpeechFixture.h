@@ -21,8 +21,8 @@ inline std::vector<float> makeSpeech(double seconds, double rate = 16000)
           "corrections made while speaking are understood, so the text needs little editing.";
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("speech.wav"));
-    if (QProcess::execute(QStringLiteral("espeak-ng"),
-                          {QStringLiteral("-w"), wav, QString::fromUtf8(text)})
+    if (QProcess::execute(
+            QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, QString::fromUtf8(text)})
         != 0) {
         std::fprintf(stderr, "espeak-ng failed\n");
         return {};
@@ -31,9 +31,8 @@ inline std::vector<float> makeSpeech(double seconds, double rate = 16000)
     if (!speech) {
         return {};
     }
-    SampleRateConverter converter({speech->sampleRate, speech->channels,
-                                   AudioStreamFormat::SampleType::Float32},
-                                  rate);
+    SampleRateConverter converter(
+        {speech->sampleRate, speech->channels, AudioStreamFormat::SampleType::Float32}, rate);
     std::vector<float> once;
     converter.process(speech->samples.data(), speech->frames(), once);
     converter.flush(once);
@@ -41,7 +40,7 @@ inline std::vector<float> makeSpeech(double seconds, double rate = 16000)
     const auto total = static_cast<size_t>(seconds * rate);
     while (out.size() < total && !once.empty()) {
         out.insert(out.end(), once.begin(),
-                   once.begin() + static_cast<long>(std::min(once.size(), total - out.size())));
+            once.begin() + static_cast<long>(std::min(once.size(), total - out.size())));
     }
     return out;
 }

@@ -23,7 +23,7 @@
 #include <thread>
 
 namespace {
-const AudioStreamFormat deviceFormat{48000, 2, AudioStreamFormat::SampleType::Float32};
+const AudioStreamFormat deviceFormat {48000, 2, AudioStreamFormat::SampleType::Float32};
 std::map<int, double> results;
 UserDefaults *defaults = nullptr;
 AudioManager *manager = nullptr;
@@ -41,7 +41,8 @@ QByteArray frames(double seconds)
         const double t = i / 48000.0;
         phase += 2 * M_PI * (180 + 60 * std::sin(2 * M_PI * 0.7 * t)) / 48000.0;
         const float syllable = static_cast<float>(0.5 + 0.5 * std::sin(2 * M_PI * 4 * t));
-        const float v = syllable * (0.3f * static_cast<float>(std::sin(phase)) + 0.03f * noise(random));
+        const float v
+            = syllable * (0.3f * static_cast<float>(std::sin(phase)) + 0.03f * noise(random));
         out[2 * i] = v;
         out[2 * i + 1] = v;
     }
@@ -67,7 +68,7 @@ void stopLatency(benchmark::State &state)
         AudioRecorder recorder;
         recorder.setAudioManager(manager);
         recorder.setSoundPlayer(nullptr);
-        recorder.setStartSoundSettings([] { return StartSoundSettings{false, "Frog", 0.5}; });
+        recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
         recorder.setInputEngine(&engine);
         recorder.startRecording();
         waitUntil([&] { return recorder.isEngineReady(); });
@@ -94,7 +95,7 @@ void stopLatency(benchmark::State &state)
 int main(int argc, char **argv)
 {
     bool smoke = false;
-    std::vector<char *> rest{argv[0]};
+    std::vector<char *> rest {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--smoke")) {
             smoke = true;
@@ -112,7 +113,8 @@ int main(int argc, char **argv)
     settings.setPreferredAudioFormat(AudioFormat::opus);
     defaults = &store;
     manager = &settings;
-    const std::vector<int> lengths = smoke ? std::vector<int>{5, 20} : std::vector<int>{5, 60, 600};
+    const std::vector<int> lengths
+        = smoke ? std::vector<int> {5, 20} : std::vector<int> {5, 60, 600};
     auto *bench = benchmark::RegisterBenchmark("stop_latency", stopLatency);
     for (int length : lengths) {
         bench->Arg(length);

@@ -1,7 +1,7 @@
 #include "AudioFileChecks.h"
 
-#include "app/audio/CompressedStreamWriter.h"
 #include "app/audio/RecordingFiles.h"
+#include "app/audio/RecordingStreamWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -148,8 +148,8 @@ TEST_F(RecordingFilesTest, StreamedFileDecodesLikeTheConversionAtStop)
         Paths::ensureDir(Paths::recordingsDir());
         const QByteArray samples = toneSamples(2.0, rate);
         const QByteArray header = RecordingFiles::createWAVHeader(1, 16, rate);
-        CompressedStreamWriter stream(
-            AudioFormat::opus, rate, Paths::recordingsDir() + "/.partial.opus");
+        RecordingStreamWriter stream(AudioFormat::opus, rate, header,
+            Paths::recordingsDir() + "/.partial.wav", Paths::recordingsDir() + "/.partial.opus");
         const auto *data = reinterpret_cast<const int16_t *>(samples.constData());
         for (qsizetype at = 0; at < samples.size() / 2; at += 341) {
             stream.push(data + at, std::min<qsizetype>(341, samples.size() / 2 - at));
@@ -163,7 +163,11 @@ TEST_F(RecordingFilesTest, StreamedFileDecodesLikeTheConversionAtStop)
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->inputSampleRate, 16000u);
         EXPECT_EQ(a->pcm, b->pcm);
+        QFile streamedWav(streamed.wavPath), savedWav(converted.wavPath);
+        ASSERT_TRUE(streamedWav.open(QIODevice::ReadOnly) && savedWav.open(QIODevice::ReadOnly));
+        EXPECT_EQ(streamedWav.readAll(), savedWav.readAll());
         EXPECT_FALSE(QFile::exists(Paths::recordingsDir() + "/.partial.opus"));
+        EXPECT_FALSE(QFile::exists(Paths::recordingsDir() + "/.partial.wav"));
     }
 }
 
@@ -173,7 +177,9 @@ TEST_F(RecordingFilesTest, UnwritableFolderSavesNothingAndRemovesThePartialFile)
     // plain file.
     QTemporaryDir elsewhere;
     const QString partial = elsewhere.filePath(".partial.opus");
-    auto stream = std::make_unique<CompressedStreamWriter>(AudioFormat::opus, 16000, partial);
+    const QString partialWav = elsewhere.filePath(".partial.wav");
+    auto stream = std::make_unique<RecordingStreamWriter>(AudioFormat::opus, 16000,
+        RecordingFiles::createWAVHeader(1, 16, 16000), partialWav, partial);
     const QByteArray samples = toneSamples(0.5);
     stream->push(reinterpret_cast<const int16_t *>(samples.constData()), samples.size() / 2);
     Paths::ensureDir(Paths::documentsDir());
@@ -188,4 +194,5 @@ TEST_F(RecordingFilesTest, UnwritableFolderSavesNothingAndRemovesThePartialFile)
     EXPECT_TRUE(log.contains(QStringLiteral("❌ Error during audio conversion: ")));
     EXPECT_FALSE(log.contains(QStringLiteral("💾 Saved recordings to:")));
     EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_FALSE(QFile::exists(partialWav));
 }
