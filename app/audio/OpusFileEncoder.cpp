@@ -47,9 +47,6 @@ bool OpusFileEncoder::open(const QString &path, QString *error)
         // The samples are 16-bit recordings: telling the encoder spares it modelling a noise
         // floor below that.
         ope_encoder_ctl(encoder, OPUS_SET_LSB_DEPTH(16)),
-        // libopusenc holds back up to 2 s before encoding by default; with fixed 20 ms frames
-        // there is nothing to decide, and the stop would wait for that backlog.
-        ope_encoder_ctl(encoder, OPE_SET_DECISION_DELAY(960)),
     };
     for (int setting : settings) {
         if (setting != OPE_OK) {
