@@ -55,6 +55,7 @@ void WorkspaceSearchCache::load(SQLiteDatabase &db)
             }
             Entry entry;
             entry.meta.id = *id;
+            entry.canonicalId = idText == NotesText::formatUUID(*id);
             entry.idText = std::move(idText);
             entry.meta.title = SQLiteDatabase::columnText(row, 1);
             const int pinnedType = sqlite3_column_type(row, 2);
@@ -88,39 +89,53 @@ void WorkspaceSearchCache::load(SQLiteDatabase &db)
                 return;
             }
             const qint64 rowid = sqlite3_column_int64(row, 0);
-            ftsRows.insert(rowid, FtsRow {*id, std::move(docId)});
+            const bool canonical = docId == NotesText::formatUUID(*id);
+            ftsRows.insert(rowid, FtsRow {*id, std::move(docId), canonical});
             ftsRowidsByDocId.insert(*id, rowid);
         });
 }
 
 QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsRowids) const
 {
-    std::vector<const Entry *> matches;
+    struct Match
+    {
+        qint64 pinned;
+        qint64 created;
+        const Entry *entry;
+    };
+    std::vector<Match> matches;
     matches.reserve(size_t(ftsRowids.size()));
+    bool allDated = true;
     for (qint64 rowid : ftsRowids) {
         const auto fts = ftsRows.constFind(rowid);
         if (fts == ftsRows.constEnd()) {
             continue;
         }
         const auto entry = documents.constFind(fts->id);
-        if (entry != documents.constEnd() && entry->idText == fts->docId) {
-            matches.push_back(&*entry);
+        if (entry == documents.constEnd()
+            || (!(fts->canonical && entry->canonicalId) && entry->idText != fts->docId)) {
+            continue;
         }
+        allDated = allDated && entry->createdSeconds.has_value();
+        matches.push_back(Match {entry->pinnedValue, entry->createdSeconds.value_or(0), &*entry});
     }
-    std::stable_sort(matches.begin(), matches.end(), [](const Entry *a, const Entry *b) {
-        if (a->pinnedValue != b->pinnedValue) {
-            return a->pinnedValue > b->pinnedValue;
-        }
-        if (a->createdSeconds && b->createdSeconds) {
-            return *a->createdSeconds > *b->createdSeconds;
-        }
-        return a->createdText > b->createdText;
-    });
+    if (allDated) {
+        std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
+            return a.pinned != b.pinned ? a.pinned > b.pinned : a.created > b.created;
+        });
+    } else {
+        std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
+            if (a.pinned != b.pinned) {
+                return a.pinned > b.pinned;
+            }
+            return a.entry->createdText > b.entry->createdText;
+        });
+    }
     QList<DocumentMeta> result;
     result.reserve(qsizetype(matches.size()));
     const QDateTime now = Clock::shared().now();
-    for (const Entry *entry : matches) {
-        result.append(entry->meta);
+    for (const Match &match : matches) {
+        result.append(match.entry->meta);
         // An unreadable stored date reads as the time of reading.
         if (!result.last().createdAt.isValid()) {
             result.last().createdAt = now;
@@ -138,7 +153,8 @@ void WorkspaceSearchCache::insertDocument(const DocumentMeta &meta)
         return;
     }
     const QString createdText = NotesText::formatDate(meta.createdAt);
-    Entry entry {meta, 0, NotesText::formatUUID(meta.id), createdText, secondsOf(createdText)};
+    Entry entry {
+        meta, 0, NotesText::formatUUID(meta.id), true, createdText, secondsOf(createdText)};
     documents.insert(meta.id, std::move(entry));
 }
 
@@ -179,7 +195,7 @@ void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint
     }
     ftsRowidsByDocId.remove(docId);
     if (newRowid) {
-        ftsRows.insert(*newRowid, FtsRow {docId, NotesText::formatUUID(docId)});
+        ftsRows.insert(*newRowid, FtsRow {docId, NotesText::formatUUID(docId), true});
         ftsRowidsByDocId.insert(docId, *newRowid);
     }
 }

@@ -35,6 +35,7 @@ private:
         // As stored, for the order: pinned DESC, then created_at text DESC.
         qint64 pinnedValue = 0;
         QString idText;
+        bool canonicalId = true;
         QString createdText;
         // The same order as the text when it is a well-formed date, and much cheaper to compare.
         std::optional<qint64> createdSeconds;
@@ -50,6 +51,8 @@ private:
     {
         QUuid id;
         QString docId;
+        // docId is the canonical text of id, so equal ids mean equal texts.
+        bool canonical = true;
     };
     QHash<QUuid, Entry> documents;
     QHash<qint64, FtsRow> ftsRows;
