@@ -36,7 +36,8 @@ struct TranscriptItem
     // 2001-01-01 00:00:00 UTC; the id is upper-case.
     QJsonObject toJson() const;
     // None, with the reason, when a required key is missing or a value has the wrong shape.
-    static std::optional<TranscriptItem> fromJson(const QJsonValue &value, QString *error = nullptr);
+    static std::optional<TranscriptItem> fromJson(
+        const QJsonValue &value, QString *error = nullptr);
 
     bool operator==(const TranscriptItem &other) const = default;
 };
