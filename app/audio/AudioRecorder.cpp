@@ -12,7 +12,6 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Paths.h"
 
-#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QUuid>
 #include <QtConcurrent>
@@ -129,8 +128,6 @@ bool AudioRecorder::startRecording()
     }
     setupTask.waitForFinished();
     AudioInputEngine &input = engine();
-    static bool connected = false;
-    Q_UNUSED(connected);
     disconnect(&input, &AudioInputEngine::interrupted, this, nullptr);
     connect(&input, &AudioInputEngine::interrupted, this, &AudioRecorder::handleInterruption,
         Qt::QueuedConnection);
@@ -151,8 +148,8 @@ bool AudioRecorder::startRecording()
     }
     engineReady = false;
     emit isEngineReadyChanged(false);
-    if (!input.hardwareFormat({}).isValid()
-        && !input.hardwareFormat(selectInputDevice()).isValid()) {
+    // The sound server has a default source whenever it has any source at all.
+    if (!input.hardwareFormat({}).isValid()) {
         const QString message = QStringLiteral("No audio input device");
         Log::line(QStringLiteral("❌ ") + message);
         {

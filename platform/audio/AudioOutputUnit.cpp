@@ -39,9 +39,10 @@ AudioOutputUnit::~AudioOutputUnit()
 {
     QMetaObject::invokeMethod(
         worker, [this] { stopOnThread(); }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(worker, &QObject::deleteLater);
     thread->quit();
     thread->wait();
+    // The thread has ended, so nothing else can touch the worker now.
+    delete worker;
     delete thread;
 }
 

@@ -62,9 +62,10 @@ QtAudioInputEngine::QtAudioInputEngine(QObject *parent)
 QtAudioInputEngine::~QtAudioInputEngine()
 {
     stop();
-    QMetaObject::invokeMethod(worker, &QObject::deleteLater);
     thread->quit();
     thread->wait();
+    // The thread has ended, so nothing else can touch the worker now.
+    delete worker;
     delete thread;
 }
 

@@ -139,3 +139,51 @@ TEST_F(RecorderSessionTest, StartSoundPlaysOnceThroughTheSpeaker)
     EXPECT_EQ(log.count("🔊 SoundPlayer: Started playback"), 1);
     EXPECT_TRUE(waitFor([&] { return log.contains("🔊 SoundPlayer: Playback finished"); }, 3000));
 }
+
+TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
+{
+    recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+    manager->setPreferredAudioFormat(AudioFormat::opus);
+    {
+        // A chosen microphone that is not plugged in: the default input records instead.
+        manager->setPreferredDeviceUID("usb-mic-that-is-gone");
+        Log::Capture log;
+        const auto result = recordPhrase();
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(
+            log.contains("🎤 Preferred device not available, falling back to system default"));
+    }
+    // A second microphone, chosen, then unplugged halfway through.
+    QProcess load;
+    load.start("pactl",
+        {"load-module", "module-remap-source",
+            "master=" + qEnvironmentVariable("TAVRIN_MIC_FEED_SINK") + ".monitor",
+            "source_name=tavrin_usb_mic"});
+    ASSERT_TRUE(load.waitForFinished(10000));
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    ASSERT_TRUE(waitFor([this] {
+        for (const AudioInputDevice &device : manager->availableInputDevices()) {
+            if (device.uid == "tavrin_usb_mic") {
+                return true;
+            }
+        }
+        return false;
+    }));
+    manager->setPreferredDeviceUID("tavrin_usb_mic");
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    QProcess play;
+    play.start("paplay", {"-d", qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
+    processEventsFor(700);
+    QProcess::execute("pactl", {"unload-module", module});
+    waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000);
+    processEventsFor(500);
+    EXPECT_TRUE(recorder.isRecording());
+    const auto result = recorder.stopRecording();
+    ASSERT_TRUE(result);
+    const auto wav = AudioFileChecks::readWav(result->left(result->lastIndexOf('.')) + ".wav");
+    ASSERT_TRUE(wav);
+    EXPECT_GT(AudioFileChecks::rms(wav->samples), 0.005);
+    EXPECT_TRUE(waitFor([this] { return manager->isUsingFallback(); }, 5000));
+}
