@@ -106,6 +106,10 @@ public:
     void activateMessage();
     void reloadDictionaryAndInstructions();
 
+    // The text shown after "✗ " for a failed transcription, and the message's action (opening
+    // the settings window, or none).
+    static QString failureText(const std::exception_ptr &error, Action *action);
+
 signals:
     void stateChanged(const RecordingViewModel::State &state);
     void audioLevelChanged(float level);
@@ -126,7 +130,6 @@ private:
         std::optional<QString> text, MessageType type, bool persistent, Action action);
     std::optional<QString> frontmostAppName() const;
     bool isTrusted() const;
-    static QString failureText(const std::exception_ptr &error, Action *action);
 
     Dependencies deps;
     std::unique_ptr<AudioRecorder> ownRecorder;

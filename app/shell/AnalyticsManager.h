@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class UserDefaults;
@@ -67,5 +68,6 @@ private:
     QMap<QString, qint64> counts;
     quint64 sendTimer = 0;
     bool isInitialized = false;
-    bool enabled = true;
+    // Read by track() on any thread.
+    std::atomic<bool> enabled {true};
 };

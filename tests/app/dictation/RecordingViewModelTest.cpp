@@ -1,0 +1,592 @@
+#include "DictationTestSupport.h"
+
+#include "app/ai/AIError.h"
+#include "app/audio/AudioManager.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/dictation/PasteManager.h"
+#include "app/dictation/RecordingViewModel.h"
+#include "app/dictation/SettingsWindowRequest.h"
+#include "app/dictation/TranscriptHistoryManager.h"
+#include "app/dictation/TranscriptionError.h"
+#include "app/shell/AnalyticsManager.h"
+#include "platform/audio/MemoryAudioInputEngine.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using State = RecordingViewModel::State;
+using MessageType = RecordingViewModel::MessageType;
+
+// A paste manager that keeps the texts it is handed; its outcome comes when the test says.
+class ScriptedPaste final : public PasteManager
+{
+public:
+    bool pasteText(const QString &text) override
+    {
+        texts.append(text);
+        return scheduled;
+    }
+    void finish(bool keysSent)
+    {
+        PasteOutcome outcome;
+        outcome.keysSent = keysSent;
+        outcome.keys = QStringLiteral("Ctrl+V");
+        outcome.failure = keysSent ? QString() : QStringLiteral("XTest refused the keys");
+        emit pasteFinished(outcome);
+    }
+    QStringList texts;
+    bool scheduled = true;
+};
+
+class RecordingSink final : public AnalyticsSink
+{
+public:
+    void configure(const QString &) override { }
+    void send(const QString &signal, const QMap<QString, QString> &parameters) override
+    {
+        sent.append({signal, parameters});
+    }
+    QList<QPair<QString, QMap<QString, QString>>> sent;
+};
+
+// Half a second of a 440 Hz tone, 48 kHz stereo float.
+QByteArray tone()
+{
+    QByteArray frames(24000 * 2 * sizeof(float), Qt::Uninitialized);
+    auto *samples = reinterpret_cast<float *>(frames.data());
+    for (int i = 0; i < 24000; ++i) {
+        samples[2 * i] = samples[2 * i + 1] = 0.3f * float(std::sin(i * 2 * M_PI * 440 / 48000));
+    }
+    return frames;
+}
+
+class RecordingViewModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        recorder.setInputEngine(&engine);
+        recorder.setAudioManager(&audio);
+        recorder.setSoundPlayer(nullptr);
+        recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+        auto ownSink = std::make_unique<RecordingSink>();
+        sink = ownSink.get();
+        analytics = std::make_unique<AnalyticsManager>(
+            ai.env.defaults, QStringLiteral("TEST-APP"), std::move(ownSink));
+        vm = std::make_unique<RecordingViewModel>(
+            RecordingViewModel::Dependencies {&recorder, ai.transcription.get(), &paste, &history,
+                analytics.get(), &ai.env.defaults, [this] { return trusted; },
+                [this] { return front; }, [this] { ++accessibilityPanesOpened; }});
+        NotificationCenter::shared().observe(RecordingViewModel::stateDidChangeNotification,
+            &observerContext, [this](const Notification &) { ++stateNotifications; });
+        ai.answerAlways(
+            AIStack::transcriptionAnswer(QStringLiteral("Hello from the fake service")));
+    }
+
+    void TearDown() override
+    {
+        vm->cancelRecording();
+        recorder.waitForBackgroundSaves();
+        drive([] { return false; }, 200);
+    }
+
+    // Runs the event loop; while nothing else is due, fake time moves on in 50 ms steps.
+    bool drive(const std::function<bool()> &done, int realMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < realMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done()) {
+                return true;
+            }
+            if (scope.clock.pendingCount() > 0) {
+                scope.clock.advance(50);
+            }
+        }
+        return done();
+    }
+
+    // Events only: the fake clock stands still.
+    bool settle(const std::function<bool()> &done, int realMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < realMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    }
+
+    // Starts a recording and lets the engine hand over its frames; recordedMs of fake time pass.
+    void record(qint64 recordedMs = 2000)
+    {
+        vm->toggleRecording();
+        ASSERT_EQ(vm->state(), State::recording());
+        ASSERT_TRUE(settle([this] { return recorder.isEngineReady(); }));
+        engine.waitUntilDelivered();
+        scope.clock.advance(recordedMs);
+    }
+
+    // A whole dictation up to the paste (the view model is then 0.5 s from idle).
+    void dictateUntilPaste()
+    {
+        record();
+        const qsizetype pastes = paste.texts.size();
+        vm->toggleRecording();
+        ASSERT_EQ(vm->state(), State::processing());
+        ASSERT_TRUE(drive([&] { return paste.texts.size() > pastes; }));
+    }
+
+    bool waitForError()
+    {
+        return drive([this] { return vm->state() == State::error(); });
+    }
+
+    FakeClockScope scope;
+    AIStack ai;
+    TranscriptHistoryManager history {ai.env.defaults};
+    RecordingSink *sink = nullptr;
+    std::unique_ptr<AnalyticsManager> analytics;
+    AudioManager audio {ai.env.defaults};
+    MemoryAudioInputEngine engine {{48000, 2, AudioStreamFormat::SampleType::Float32}, tone()};
+    AudioRecorder recorder;
+    ScriptedPaste paste;
+    bool trusted = true;
+    std::optional<QString> front = QStringLiteral("Editor");
+    int accessibilityPanesOpened = 0;
+    int stateNotifications = 0;
+    QObject observerContext;
+    std::unique_ptr<RecordingViewModel> vm;
+};
+
+} // namespace
+
+TEST_F(RecordingViewModelTest, ADictationGoesThroughHistoryAndPasteToIdleHalfASecondLater)
+{
+    Log::Capture log;
+    record(2500);
+    QObject::connect(&ai.service, &FakeAIService::requestReceived, &ai.service,
+        [this] { front = QStringLiteral("Files"); });
+    vm->toggleRecording();
+    EXPECT_EQ(vm->state(), State::processing());
+    EXPECT_EQ(ai.transcription->focusedApp(), QStringLiteral("Editor")) << "taken at the stop";
+    ASSERT_TRUE(drive([&] { return !paste.texts.isEmpty(); }));
+
+    EXPECT_EQ(paste.texts, QStringList {QStringLiteral("Hello from the fake service")});
+    ASSERT_EQ(history.transcripts().size(), 1);
+    const TranscriptItem &item = history.transcripts().first();
+    EXPECT_EQ(item.transcriptionText, QStringLiteral("Hello from the fake service"));
+    EXPECT_EQ(item.focusedApp, QStringLiteral("Files")) << "taken when the transcription finished";
+    ASSERT_TRUE(item.audioDuration);
+    EXPECT_DOUBLE_EQ(*item.audioDuration, 2.5);
+    EXPECT_EQ(item.wordCount, 5);
+    ASSERT_TRUE(item.audioFileURL);
+    EXPECT_TRUE(QFileInfo::exists(item.audioFileURL->toLocalFile()));
+    EXPECT_EQ(vm->lastTranscription(), QStringLiteral("Hello from the fake service"));
+    EXPECT_EQ(ai.requests(), 1);
+
+    EXPECT_EQ(vm->state(), State::processing());
+    scope.clock.advance(499);
+    EXPECT_EQ(vm->state(), State::processing());
+    scope.clock.advance(1);
+    EXPECT_EQ(vm->state(), State::idle());
+    EXPECT_FALSE(vm->lastRecordedAudioURL());
+    EXPECT_FALSE(vm->statusMessage());
+
+    // Success is logged once the keys have gone out, not when the paste was scheduled.
+    EXPECT_FALSE(log.contains(QStringLiteral("PASTE SUCCESS")));
+    paste.finish(true);
+    EXPECT_EQ(log.count(QStringLiteral("PASTE SUCCESS")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("Hello from the fake service")));
+    for (const char *line : {"🔴 [", "] performStopAndTranscribe() CALLED - State: recording",
+             "] AUDIO FILE CREATED: ", "🟠 [", "QualityScore: 1",
+             "🟢 [2025-01-01T12:00:02Z] transcribeAudio() SUCCESS - Length: 27 chars",
+             "🟣 [2025-01-01T12:00:02Z] PASTING TEXT - Length: 27 chars"}) {
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+    }
+
+    // One counted transcription reaches the analytics sink as text.
+    settle([&] { return analytics->featureCounts().value("transcription") == 1; });
+    analytics->sendPendingCounts();
+    ASSERT_EQ(sink->sent.size(), 1);
+    EXPECT_EQ(sink->sent[0].first, QStringLiteral("TavrinAI.Usage.Hourly"));
+    EXPECT_EQ(sink->sent[0].second,
+        (QMap<QString, QString> {{QStringLiteral("transcription_count"), QStringLiteral("1")}}));
+}
+
+TEST_F(RecordingViewModelTest, EverySetOfTheStatePostsTheNotification)
+{
+    stateNotifications = 0;
+    vm->setState(State::idle());
+    vm->setState(State::idle());
+    EXPECT_EQ(stateNotifications, 2);
+    dictateUntilPaste();
+    scope.clock.advance(500);
+    // recording, processing, idle
+    EXPECT_EQ(stateNotifications, 5);
+}
+
+TEST_F(RecordingViewModelTest, APasteThatIsNotScheduledLeavesOneOfTwoMessages)
+{
+    paste.scheduled = false;
+    {
+        SCOPED_TRACE("trusted: the keys just could not be scheduled");
+        dictateUntilPaste();
+        EXPECT_EQ(vm->statusMessage(), QStringLiteral("✓ Text copied - Paste with Ctrl+V"));
+        EXPECT_EQ(vm->messageType(), MessageType::success);
+        EXPECT_FALSE(vm->messagePersistent());
+        scope.clock.advance(3999);
+        EXPECT_TRUE(vm->statusMessage());
+        scope.clock.advance(1);
+        EXPECT_FALSE(vm->statusMessage());
+        EXPECT_EQ(vm->state(), State::idle());
+    }
+    {
+        SCOPED_TRACE("not trusted: the persistent message and the 2 s poll");
+        trusted = false;
+        dictateUntilPaste();
+        EXPECT_EQ(vm->statusMessage(),
+            QStringLiteral("Accessibility permission required\nClick here to enable auto-paste"));
+        EXPECT_EQ(vm->messageType(), MessageType::error);
+        EXPECT_TRUE(vm->messagePersistent());
+        EXPECT_FALSE(vm->hasAccessibilityPermission());
+        vm->activateMessage();
+        EXPECT_EQ(accessibilityPanesOpened, 1);
+
+        scope.clock.advance(10000);
+        EXPECT_TRUE(vm->statusMessage()) << "persistent";
+        trusted = true;
+        scope.clock.advance(1999);
+        EXPECT_TRUE(vm->statusMessage());
+        scope.clock.advance(1);
+        EXPECT_FALSE(vm->statusMessage());
+        EXPECT_TRUE(vm->hasAccessibilityPermission());
+        EXPECT_EQ(scope.clock.pendingCount(), 0) << "the poll stopped";
+    }
+}
+
+TEST_F(RecordingViewModelTest, KeysThatCouldNotBeSentLeaveTheTextCopiedMessage)
+{
+    Log::Capture log;
+    dictateUntilPaste();
+    scope.clock.advance(500);
+    paste.finish(false);
+    EXPECT_EQ(log.count(QStringLiteral("PASTE FAILED")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("PASTE SUCCESS")));
+    EXPECT_EQ(vm->statusMessage(), QStringLiteral("✓ Text copied - Paste with Ctrl+V"));
+    EXPECT_EQ(vm->messageType(), MessageType::success);
+}
+
+TEST_F(RecordingViewModelTest, FailuresShowTheirTextForTenSecondsAndKeepTheFileForARetry)
+{
+    const struct
+    {
+        const char *name;
+        FakeAIService::Answer answer;
+        bool withoutKey;
+        QString message;
+        bool opensSettings;
+        int requests;
+    } cases[] = {
+        {"invalid key",
+            FakeAIService::Answer::json(401, QByteArray(R"({"error":{"message":"x"}})")), false,
+            QStringLiteral("✗ Invalid API key - check Settings"), true, 3},
+        {"no key", {}, true, QStringLiteral("✗ API key not set - tap to open Settings"), true, 0},
+        {"rate limited for 5 s",
+            [] {
+                auto a = FakeAIService::Answer::json(
+                    429, QByteArray(R"({"error":{"message":"slow"}})"));
+                a.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("5")));
+                return a;
+            }(),
+            false, QStringLiteral("✗ Rate limited - wait 5s"), false, 9},
+        {"server down",
+            FakeAIService::Answer::json(503, QByteArray(R"({"error":{"message":"down"}})")), false,
+            QString(), false, 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.service.clear();
+        ai.answerAlways(c.answer);
+        ai.setKey(c.withoutKey ? std::nullopt : std::optional<QString>(QStringLiteral("sk-key")));
+        const int before = ai.requests();
+        const qsizetype historyBefore = history.transcripts().size();
+        record();
+        vm->toggleRecording();
+        ASSERT_TRUE(waitForError());
+        EXPECT_EQ(vm->state().message, QString());
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(vm->statusMessage()->startsWith(QStringLiteral("✗ Server error (503)")))
+                << vm->statusMessage()->toStdString();
+        } else {
+            EXPECT_EQ(vm->statusMessage(), c.message);
+        }
+        EXPECT_EQ(vm->messageType(), MessageType::error);
+        EXPECT_EQ(bool(vm->messageAction()), c.opensSettings);
+        EXPECT_EQ(ai.requests() - before, c.requests);
+        ASSERT_TRUE(vm->lastRecordedAudioURL());
+        EXPECT_TRUE(QFileInfo::exists(*vm->lastRecordedAudioURL()));
+        EXPECT_EQ(history.transcripts().size(), historyBefore);
+        EXPECT_TRUE(paste.texts.isEmpty());
+        if (c.opensSettings) {
+            int opened = 0;
+            QObject context;
+            NotificationCenter::shared().observe(SettingsWindowRequest::notification, &context,
+                [&](const Notification &) { ++opened; });
+            vm->activateMessage();
+            EXPECT_EQ(opened, 1);
+        }
+        scope.clock.advance(9999);
+        EXPECT_TRUE(vm->statusMessage());
+        scope.clock.advance(1);
+        EXPECT_FALSE(vm->statusMessage());
+        EXPECT_EQ(vm->state(), State::error()) << "the error state has no timer";
+        vm->cancelRecording();
+    }
+}
+
+TEST_F(RecordingViewModelTest, ToggleInErrorRetriesTheKeptFileWithoutADuration)
+{
+    ai.service.enqueue("/chat/completions",
+        FakeAIService::Answer::json(401, QByteArray(R"({"error":{"message":"x"}})")));
+    ai.service.enqueue("/chat/completions",
+        FakeAIService::Answer::json(401, QByteArray(R"({"error":{"message":"x"}})")));
+    ai.service.enqueue("/chat/completions",
+        FakeAIService::Answer::json(401, QByteArray(R"({"error":{"message":"x"}})")));
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(waitForError());
+    const QString kept = *vm->lastRecordedAudioURL();
+
+    Log::Capture log;
+    vm->toggleRecording();
+    EXPECT_EQ(vm->state(), State::error()) << "the retry starts on the next turn";
+    ASSERT_TRUE(settle([this] { return vm->state() == State::processing(); }));
+    EXPECT_FALSE(recorder.isRecording()) << "a retry, not a new recording";
+    ASSERT_TRUE(drive([this] { return vm->state() == State::idle(); }));
+    ASSERT_EQ(history.transcripts().size(), 1);
+    EXPECT_EQ(history.transcripts()[0].audioFileURL->toLocalFile(), kept);
+    EXPECT_FALSE(history.transcripts()[0].audioDuration);
+    EXPECT_TRUE(log.contains(QStringLiteral("QualityScore: -1")));
+
+    // Nothing kept after a success: a retry only goes idle.
+    vm->retryTranscription();
+    EXPECT_EQ(vm->state(), State::idle());
+    settle([] { return false; }, 50);
+    EXPECT_EQ(history.transcripts().size(), 1);
+}
+
+TEST_F(RecordingViewModelTest, StopOutsideRecordingIsRejectedAndChangesNothing)
+{
+    const struct
+    {
+        const char *name;
+        State state;
+    } cases[]
+        = {{"idle", State::idle()}, {"processing", State::processing()}, {"error", State::error()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm->setState(c.state);
+        vm->showMessage(QStringLiteral("kept"), MessageType::neutral, true);
+        Log::Capture log;
+        vm->performStopAndTranscribe();
+        EXPECT_EQ(vm->state(), c.state);
+        EXPECT_EQ(vm->statusMessage(), QStringLiteral("kept"));
+        EXPECT_TRUE(log.contains(QStringLiteral("] REJECTED - Not in recording state (current: %1)")
+                                     .arg(c.state.name())));
+    }
+    EXPECT_EQ(ai.requests(), 0);
+}
+
+TEST_F(RecordingViewModelTest, CancelGoesIdleInEveryStateAndALateResultNeverPastes)
+{
+    {
+        SCOPED_TRACE("idle");
+        vm->cancelRecording();
+        EXPECT_EQ(vm->state(), State::idle());
+    }
+    {
+        SCOPED_TRACE("recording");
+        record();
+        vm->cancelRecording();
+        EXPECT_EQ(vm->state(), State::idle());
+        EXPECT_FALSE(recorder.isRecording());
+    }
+    {
+        SCOPED_TRACE("processing, while the answer is on its way");
+        ai.answerAlways(AIStack::transcriptionAnswer(QStringLiteral("too late"), 300));
+        record();
+        vm->toggleRecording();
+        ASSERT_TRUE(settle([this] { return ai.requests() == 1; }));
+        vm->cancelRecording();
+        EXPECT_EQ(vm->state(), State::idle());
+        EXPECT_FALSE(vm->lastRecordedAudioURL());
+        drive([] { return false; }, 800);
+        EXPECT_TRUE(paste.texts.isEmpty());
+        EXPECT_TRUE(history.transcripts().isEmpty());
+        EXPECT_EQ(vm->state(), State::idle());
+        EXPECT_EQ(ai.requests(), 1) << "the request was aborted, not retried";
+    }
+    {
+        SCOPED_TRACE("error");
+        ai.answerAlways(
+            FakeAIService::Answer::json(401, QByteArray(R"({"error":{"message":"x"}})")));
+        record();
+        vm->toggleRecording();
+        ASSERT_TRUE(waitForError());
+        vm->cancelRecording();
+        EXPECT_EQ(vm->state(), State::idle());
+        EXPECT_FALSE(vm->lastRecordedAudioURL());
+        vm->toggleRecording();
+        EXPECT_EQ(vm->state(), State::recording()) << "idle again: the toggle starts anew";
+        vm->cancelRecording();
+    }
+}
+
+TEST_F(RecordingViewModelTest, AResultForAnOlderRecordingLeavesTheNewerOneAlone)
+{
+    ai.answerAlways(AIStack::transcriptionAnswer(QStringLiteral("first dictation"), 300));
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(settle([this] { return ai.requests() == 1; }));
+    vm->startRecording();
+    ASSERT_EQ(vm->state(), State::recording());
+    settle([] { return false; }, 800);
+    scope.clock.advance(1000);
+    EXPECT_EQ(vm->state(), State::recording());
+    EXPECT_TRUE(paste.texts.isEmpty());
+    EXPECT_TRUE(history.transcripts().isEmpty());
+    EXPECT_TRUE(recorder.isRecording());
+}
+
+TEST_F(RecordingViewModelTest, TwentyPressesInOneSecondLeaveOneConsistentDictation)
+{
+    ai.answerAlways(AIStack::transcriptionAnswer(QStringLiteral("quick"), 20));
+    int concurrentMax = 0;
+    for (int press = 0; press < 20; ++press) {
+        vm->toggleRecording();
+        settle([] { return false; }, 15);
+        scope.clock.advance(50);
+        concurrentMax = std::max(concurrentMax, int(recorder.isRecording()));
+        EXPECT_EQ(vm->state() == State::recording(), recorder.isRecording()) << "press " << press;
+    }
+    if (vm->state() == State::recording()) {
+        vm->toggleRecording();
+    }
+    ASSERT_TRUE(drive([this] { return vm->state() == State::idle(); }));
+    EXPECT_LE(concurrentMax, 1);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(history.transcripts().size(), paste.texts.size());
+    EXPECT_EQ(ai.requests(), history.transcripts().size());
+    EXPECT_GE(history.transcripts().size(), 1);
+}
+
+TEST_F(RecordingViewModelTest, ARecorderThatCannotStartEndsIdleWithAMessage)
+{
+    engine.setFailStart(true);
+    vm->toggleRecording();
+    ASSERT_TRUE(settle([this] { return vm->state() == State::idle(); }));
+    EXPECT_EQ(vm->statusMessage(), QStringLiteral("✗ Recording failed. Start again."));
+    EXPECT_EQ(vm->messageType(), MessageType::error);
+    scope.clock.advance(5000);
+    EXPECT_FALSE(vm->statusMessage());
+}
+
+TEST_F(RecordingViewModelTest, MessagesReplaceEachOtherAndExpireOnTheirOwnTimer)
+{
+    vm->showMessage(QStringLiteral("sticky"), MessageType::error, true);
+    vm->showMessage(QStringLiteral("short"), MessageType::success, false, {}, 1.5);
+    EXPECT_FALSE(vm->messagePersistent());
+    scope.clock.advance(1500);
+    EXPECT_FALSE(vm->statusMessage());
+    EXPECT_EQ(vm->messageType(), MessageType::neutral);
+
+    vm->showMessage(
+        QStringLiteral("a"), MessageType::success, false, [] {}, 1.0);
+    vm->clearMessage();
+    EXPECT_FALSE(vm->statusMessage());
+    EXPECT_FALSE(vm->messageAction());
+    EXPECT_EQ(scope.clock.pendingCount(), 0);
+}
+
+TEST_F(RecordingViewModelTest, DictionaryChangesReachTheServiceBeforeTheNextDictation)
+{
+    ai.env.defaults.set(QStringLiteral("customDictionary"), QStringLiteral("Zundra, Tavrin"));
+    ai.env.defaults.set(QStringLiteral("customInstructions"), QStringLiteral("be brief"));
+    settle([this] { return ai.transcription->terms() == QStringLiteral("Zundra, Tavrin"); });
+    EXPECT_EQ(ai.transcription->terms(), QStringLiteral("Zundra, Tavrin"));
+    EXPECT_EQ(ai.transcription->instructions(), QStringLiteral("be brief"));
+
+    dictateUntilPaste();
+    const QString body = QString::fromUtf8(ai.service.requests("/chat/completions").back().body);
+    EXPECT_TRUE(body.contains(QStringLiteral("Zundra, Tavrin")));
+}
+
+TEST(RecordingFailureTextTest, EveryErrorHasItsText)
+{
+    auto text = [](auto error, bool *opensSettings = nullptr) {
+        RecordingViewModel::Action action;
+        const QString result
+            = RecordingViewModel::failureText(std::make_exception_ptr(error), &action);
+        if (opensSettings) {
+            *opensSettings = bool(action);
+        }
+        return result;
+    };
+    EXPECT_EQ(text(AIError::networkError(std::make_exception_ptr(std::runtime_error("x")))),
+        QStringLiteral("Network error - check connection"));
+    EXPECT_EQ(
+        text(AIError::rateLimited(std::nullopt)), QStringLiteral("Rate limited - try again later"));
+    EXPECT_EQ(text(AIError::rateLimited(7.9)), QStringLiteral("Rate limited - wait 7s"));
+    bool opens = false;
+    EXPECT_EQ(text(AIError::noAPIKey(), &opens),
+        QStringLiteral("API key not set - tap to open Settings"));
+    EXPECT_TRUE(opens);
+    EXPECT_EQ(
+        text(AIError::invalidAPIKey(), &opens), QStringLiteral("Invalid API key - check Settings"));
+    EXPECT_TRUE(opens);
+    EXPECT_EQ(text(AIError::emptyResponse(), &opens), QStringLiteral("No transcription returned"));
+    EXPECT_FALSE(opens);
+    EXPECT_EQ(text(AIError::timeout()), QStringLiteral("Request timed out - try again"));
+    EXPECT_EQ(text(AIError::audioEncodingFailed()), QStringLiteral("Audio encoding failed"));
+    for (const AIError &own : {AIError::modelNotAvailable(QStringLiteral("m")),
+             AIError::invalidResponse(QStringLiteral("bad")),
+             AIError::serverError(502, std::nullopt), AIError::cancelled()}) {
+        EXPECT_EQ(text(own), own.message());
+    }
+    EXPECT_EQ(
+        text(TranscriptionError::invalidResponse()), QStringLiteral("Invalid server response"));
+    EXPECT_EQ(text(TranscriptionError::streamCreationFailed()),
+        QStringLiteral("Failed to start recording stream"));
+    const struct
+    {
+        int status;
+        const char *message;
+        const char *text;
+    } api[] = {
+        {400, "Terms exceed 1000 characters", "Dictionary too long (max 1,000 characters)"},
+        {400, "Instructions exceed 1000", "Instructions too long (max 1,000 characters)"},
+        {400, "No audio data", "No audio recorded"},
+        {400, "no audio data", "Transcription failed: no audio data"},
+        {499, "odd", "Transcription failed: odd"},
+        {500, "odd", "Server error - try again"},
+    };
+    for (const auto &c : api) {
+        EXPECT_EQ(text(TranscriptionError::apiError(c.status, QString::fromUtf8(c.message))),
+            QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(text(TranscriptionError::fileUnreadable(QStringLiteral("No such file"))),
+        QStringLiteral("Network error - check connection"));
+    EXPECT_EQ(
+        text(std::runtime_error("anything")), QStringLiteral("Network error - check connection"));
+}
