@@ -187,3 +187,34 @@ TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
     EXPECT_GT(AudioFileChecks::rms(wav->samples), 0.005);
     EXPECT_TRUE(waitFor([this] { return manager->isUsingFallback(); }, 5000));
 }
+
+TEST_F(RecorderSessionTest, DeviceNativeRecordsFromTheBuiltInMicrophone)
+{
+    recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+    manager->setPreferredAudioFormat(AudioFormat::wav);
+    manager->setPreferredDeviceUID("system");
+    {
+        // The session's microphone is a virtual one: no built-in microphone, so the default.
+        Log::Capture log;
+        ASSERT_TRUE(recordPhrase());
+        EXPECT_TRUE(log.contains(
+            "⚠️ Failed to find physical built-in microphone, falling back to system default"));
+    }
+    QProcess load;
+    load.start("pactl",
+        {"load-module", "module-remap-source",
+            "master=" + qEnvironmentVariable("TAVRIN_MIC_FEED_SINK") + ".monitor",
+            "source_name=tavrin_laptop_mic",
+            "source_properties=\"device.form_factor=internal device.description=Laptop\""});
+    ASSERT_TRUE(load.waitForFinished(10000));
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    Log::Capture log;
+    const auto result = recordPhrase();
+    QProcess::execute("pactl", {"unload-module", module});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(log.contains("🎤 Using physical built-in microphone: Laptop"));
+    const auto wav = AudioFileChecks::readWav(*result);
+    ASSERT_TRUE(wav);
+    EXPECT_GT(AudioFileChecks::rms(wav->samples), 0.01);
+}
