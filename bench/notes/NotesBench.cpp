@@ -357,8 +357,10 @@ int main(int argc, char **argv)
         std::printf("search %d char: results per query median %.0f, p99 %.0f\n", length,
             counts.median(), counts.p99());
     }
-    std::printf("crash loop: %d kills in %.1f s, %d saves acknowledged, %d note checks\n",
-        crash.kills, crashSeconds, crash.savesAcknowledged, crash.notesChecked);
+    std::printf("crash loop: %d kills in %.1f s (%d inside a transaction), %d saves "
+                "acknowledged, %d note checks\n",
+        crash.kills, crashSeconds, crash.killsMidTransaction, crash.savesAcknowledged,
+        crash.notesChecked);
     std::printf("\n");
     for (const auto &[length, samples] : workspace->ours) {
         const CliFigures &raw = cli[length];
@@ -379,6 +381,7 @@ int main(int argc, char **argv)
     line("note_save_median", note.save.median(), "ms");
     line("note_checkpoint_median", note.checkpoint.median(), "ms");
     std::printf("crash_kills: %d count\n", crash.kills);
+    std::printf("crash_kills_inside_transaction: %d count\n", crash.killsMidTransaction);
     std::printf("crash_corrupt: %d count\n", crash.corrupt);
     std::printf("crash_lost: %d count\n", crash.lost);
     const bool failed = crash.corrupt > 0 || crash.lost > 0 || crash.kills < options.kills;

@@ -32,12 +32,12 @@ void WorkspaceSearchCache::refresh(SQLiteDatabase &db)
 
 void WorkspaceSearchCache::load(SQLiteDatabase &db)
 {
-    documents.clear();
     ftsRows.clear();
     ftsRowidsByDocId.clear();
+    documents.clear();
     const qint64 count
         = db.queryScalarInteger(QStringLiteral("SELECT COUNT(*) FROM documents")).value_or(0);
-    documents.reserve(count);
+    documents.reserve(size_t(count));
     ftsRows.reserve(count);
     ftsRowidsByDocId.reserve(count);
     db.forEachRow(QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM "
@@ -75,7 +75,7 @@ void WorkspaceSearchCache::load(SQLiteDatabase &db)
                                            .value_or(QDateTime());
             }
             entry.meta.filePath = SQLiteDatabase::columnText(row, 5);
-            documents.insert(*id, std::move(entry));
+            documents.insert_or_assign(*id, std::move(entry));
         });
     db.forEachRow(
         QStringLiteral("SELECT rowid, doc_id FROM documents_fts"), {}, [&](sqlite3_stmt *row) {
@@ -90,9 +90,32 @@ void WorkspaceSearchCache::load(SQLiteDatabase &db)
             }
             const qint64 rowid = sqlite3_column_int64(row, 0);
             const bool canonical = docId == NotesText::formatUUID(*id);
-            ftsRows.insert(rowid, FtsRow {*id, std::move(docId), canonical});
+            FtsRow fts {*id, std::move(docId), canonical, nullptr};
+            link(fts);
+            ftsRows.insert(rowid, std::move(fts));
             ftsRowidsByDocId.insert(*id, rowid);
         });
+}
+
+void WorkspaceSearchCache::link(FtsRow &row) const
+{
+    row.entry = nullptr;
+    const auto entry = documents.find(row.id);
+    // The join compares the texts; equal UUIDs in canonical text are equal texts.
+    if (entry != documents.end()
+        && ((row.canonical && entry->second.canonicalId) || entry->second.idText == row.docId)) {
+        row.entry = &entry->second;
+    }
+}
+
+void WorkspaceSearchCache::relink(const QUuid &id)
+{
+    for (qint64 rowid : ftsRowidsByDocId.values(id)) {
+        const auto row = ftsRows.find(rowid);
+        if (row != ftsRows.end()) {
+            link(*row);
+        }
+    }
 }
 
 QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsRowids) const
@@ -108,16 +131,12 @@ QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsR
     bool allDated = true;
     for (qint64 rowid : ftsRowids) {
         const auto fts = ftsRows.constFind(rowid);
-        if (fts == ftsRows.constEnd()) {
+        if (fts == ftsRows.constEnd() || !fts->entry) {
             continue;
         }
-        const auto entry = documents.constFind(fts->id);
-        if (entry == documents.constEnd()
-            || (!(fts->canonical && entry->canonicalId) && entry->idText != fts->docId)) {
-            continue;
-        }
+        const Entry *entry = fts->entry;
         allDated = allDated && entry->createdSeconds.has_value();
-        matches.push_back(Match {entry->pinnedValue, entry->createdSeconds.value_or(0), &*entry});
+        matches.push_back(Match {entry->pinnedValue, entry->createdSeconds.value_or(0), entry});
     }
     if (allDated) {
         std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
@@ -155,7 +174,8 @@ void WorkspaceSearchCache::insertDocument(const DocumentMeta &meta)
     const QString createdText = NotesText::formatDate(meta.createdAt);
     Entry entry {
         meta, 0, NotesText::formatUUID(meta.id), true, createdText, secondsOf(createdText)};
-    documents.insert(meta.id, std::move(entry));
+    documents.insert_or_assign(meta.id, std::move(entry));
+    relink(meta.id);
 }
 
 void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<QString> &title,
@@ -164,25 +184,33 @@ void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<Q
     if (!valid) {
         return;
     }
-    const auto entry = documents.find(id);
-    if (entry == documents.end()) {
+    const auto found = documents.find(id);
+    if (found == documents.end()) {
         return;
     }
+    Entry &entry = found->second;
     if (title) {
-        entry->meta.title = *title;
+        entry.meta.title = *title;
     }
     if (pinned) {
-        entry->pinnedValue = *pinned ? 1 : 0;
-        entry->meta.pinned = *pinned;
+        entry.pinnedValue = *pinned ? 1 : 0;
+        entry.meta.pinned = *pinned;
     }
-    entry->meta.updatedAt = updatedAt;
+    entry.meta.updatedAt = updatedAt;
 }
 
 void WorkspaceSearchCache::removeDocument(const QUuid &id)
 {
-    if (valid) {
-        documents.remove(id);
+    if (!valid) {
+        return;
     }
+    for (qint64 rowid : ftsRowidsByDocId.values(id)) {
+        const auto row = ftsRows.find(rowid);
+        if (row != ftsRows.end()) {
+            row->entry = nullptr;
+        }
+    }
+    documents.erase(id);
 }
 
 void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint64> newRowid)
@@ -195,7 +223,9 @@ void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint
     }
     ftsRowidsByDocId.remove(docId);
     if (newRowid) {
-        ftsRows.insert(*newRowid, FtsRow {docId, NotesText::formatUUID(docId), true});
+        FtsRow row {docId, NotesText::formatUUID(docId), true, nullptr};
+        link(row);
+        ftsRows.insert(*newRowid, std::move(row));
         ftsRowidsByDocId.insert(docId, *newRowid);
     }
 }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMultiHash>
 
+#include <unordered_map>
+
 class SQLiteDatabase;
 
 // The index rows and the full-text table's row ids kept in memory, so that a title search reads
@@ -40,21 +42,29 @@ private:
         // The same order as the text when it is a well-formed date, and much cheaper to compare.
         std::optional<qint64> createdSeconds;
     };
-    static std::optional<qint64> secondsOf(const QString &createdText);
-
-    void load(SQLiteDatabase &db);
-
-    bool valid = false;
-    qint64 dataVersion = -1;
-    // Keyed by the id's UUID; the stored texts must still be equal, as the join compares text.
+    // A full-text row and the index row it joins (none when no row has that id text).
     struct FtsRow
     {
         QUuid id;
         QString docId;
         // docId is the canonical text of id, so equal ids mean equal texts.
         bool canonical = true;
+        const Entry *entry = nullptr;
     };
-    QHash<QUuid, Entry> documents;
+    struct UuidHash
+    {
+        size_t operator()(const QUuid &id) const { return qHash(id); }
+    };
+
+    static std::optional<qint64> secondsOf(const QString &createdText);
+    void load(SQLiteDatabase &db);
+    void link(FtsRow &row) const;
+    void relink(const QUuid &id);
+
+    bool valid = false;
+    qint64 dataVersion = -1;
+    // Node-based, so the entries that full-text rows point at stay where they are.
+    std::unordered_map<QUuid, Entry, UuidHash> documents;
     QHash<qint64, FtsRow> ftsRows;
     QMultiHash<QUuid, qint64> ftsRowidsByDocId;
 };

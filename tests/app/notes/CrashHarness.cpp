@@ -3,6 +3,7 @@
 #include "app/notes/storage/NotesText.h"
 #include "app/notes/storage/WorkspaceIndex.h"
 
+#include <QDir>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -212,6 +213,12 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
             ++counter;
             report.problems.append(QStringLiteral("kill %1: ").arg(round + 1) + text);
         };
+        const QStringList journals = QDir(baseFolder + QStringLiteral("/documents"))
+                                         .entryList({QStringLiteral("*-journal")}, QDir::Files)
+            + QDir(baseFolder).entryList({QStringLiteral("*-journal")}, QDir::Files);
+        if (!journals.isEmpty()) {
+            ++report.killsMidTransaction;
+        }
         WorkspaceIndex index(baseFolder);
         const QString indexCheck = integrity(index.databasePath());
         if (indexCheck != QLatin1String("ok")) {

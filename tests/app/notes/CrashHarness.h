@@ -16,6 +16,8 @@ struct Report
     int lost = 0;
     int notesChecked = 0;
     int savesAcknowledged = 0;
+    // Kills that left a rollback journal behind, i.e. landed inside a transaction.
+    int killsMidTransaction = 0;
     QStringList problems;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 TEST(CrashSafetyTest, KilledSaverLosesAndCorruptsNothing)
@@ -13,5 +15,6 @@ TEST(CrashSafetyTest, KilledSaverLosesAndCorruptsNothing)
     EXPECT_EQ(report.corrupt, 0) << report.problems.join('\n').toStdString();
     EXPECT_EQ(report.lost, 0) << report.problems.join('\n').toStdString();
     EXPECT_GT(report.savesAcknowledged, 0);
+    std::printf("kills inside a transaction: %d of %d\n", report.killsMidTransaction, report.kills);
     EXPECT_GT(report.notesChecked, 20 * 2);
 }
