@@ -127,6 +127,8 @@ bool AudioRecorder::startRecording()
         return true;
     }
     setupTask.waitForFinished();
+    // Made here, on the caller's thread, rather than by the first use in the set-up task.
+    manager();
     AudioInputEngine &input = engine();
     disconnect(&input, &AudioInputEngine::interrupted, this, nullptr);
     connect(&input, &AudioInputEngine::interrupted, this, &AudioRecorder::handleInterruption,

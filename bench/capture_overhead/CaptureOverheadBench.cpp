@@ -8,7 +8,10 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +74,51 @@ void capture(benchmark::State &state)
     }
     state.counters["cpu_percent_of_core"] = bestShare * 100;
 }
+double deviceSeconds = 5;
+double bestDeviceShare = -1;
+
+// The same path fed by the real capture stream of the private desktop session: a tone played
+// into its virtual microphone, 48 kHz float requested from the sound server.
+void deviceCapture(benchmark::State &state)
+{
+    const QString feed = qEnvironmentVariable("TAVRIN_MIC_FEED_SINK");
+    if (feed.isEmpty()) {
+        state.SkipWithError("needs the private desktop session (scripts/desktop-session)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+    QProcess::execute(QStringLiteral("sox"),
+        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"),
+            QStringLiteral("2"), tone, QStringLiteral("synth"), QString::number(deviceSeconds + 2),
+            QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
+            QStringLiteral("0.3")});
+    for (auto _ : state) {
+        AudioRecorder recorder;
+        recorder.setAudioManager(manager);
+        recorder.setSoundPlayer(nullptr);
+        recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+        QProcess play;
+        play.start(QStringLiteral("paplay"), {QStringLiteral("-d"), feed, tone});
+        recorder.startRecording();
+        QEventLoop settle;
+        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        settle.exec();
+        const double cpuStart = processCpuSeconds();
+        QEventLoop run;
+        QTimer::singleShot(static_cast<int>(deviceSeconds * 1000), &run, &QEventLoop::quit);
+        run.exec();
+        const double cpu = processCpuSeconds() - cpuStart;
+        state.SetIterationTime(cpu);
+        const double share = cpu / deviceSeconds;
+        bestDeviceShare = bestDeviceShare < 0 ? share : std::min(bestDeviceShare, share);
+        play.kill();
+        play.waitForFinished();
+        recorder.cancelRecording();
+        recorder.waitForBackgroundSaves();
+    }
+    state.counters["cpu_percent_of_core"] = bestDeviceShare * 100;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,6 +128,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             audioSeconds = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--device-seconds") && i + 1 < argc) {
+            deviceSeconds = std::atof(argv[++i]);
         } else if (!std::strcmp(argv[i], "--repeats") && i + 1 < argc) {
             repeats = std::atoi(argv[++i]);
         } else {
@@ -98,10 +148,17 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Iterations(repeats)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("capture_overhead/device", deviceCapture)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("capture_cpu_per_audio_second: %.2f ms\n", bestShare * 1000);
     std::printf("capture_cpu_share: %.3f %% of one core\n", bestShare * 100);
+    if (bestDeviceShare >= 0) {
+        std::printf("capture_cpu_share_device: %.3f %% of one core\n", bestDeviceShare * 100);
+    }
     return 0;
 }
