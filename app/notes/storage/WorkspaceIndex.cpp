@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimeZone>
 
@@ -308,6 +309,10 @@ DocumentMeta WorkspaceIndex::createUnsafe(const QString &title)
 
     // The note file first, the index row last: a crash in between leaves a file that is never
     // listed, never a row without its file.
+    if (QFileInfo::exists(path)) {
+        // Never clean up after a file that this call did not make.
+        throw SQLiteError(SQLiteError::Kind::openFailed, QStringLiteral("Document already exists"));
+    }
     try {
         Log::line(tag + QStringLiteral(".createDocument: Creating NoteStore..."));
         auto store = NoteStore::createNew(path);

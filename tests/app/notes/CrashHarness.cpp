@@ -154,7 +154,19 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
         }
     }
 
+    const auto journals = [&] {
+        QStringList found;
+        for (const QString &folder : {baseFolder, baseFolder + QStringLiteral("/documents")}) {
+            for (const QString &name :
+                QDir(folder).entryList({QStringLiteral("*-journal")}, QDir::Files)) {
+                found.append(folder + QLatin1Char('/') + name);
+            }
+        }
+        return found;
+    };
     for (int round = 0; round < kills; ++round) {
+        // Notes that were never listed keep their journals; only new ones count.
+        const QStringList journalsBefore = journals();
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(
@@ -213,11 +225,11 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
             ++counter;
             report.problems.append(QStringLiteral("kill %1: ").arg(round + 1) + text);
         };
-        const QStringList journals = QDir(baseFolder + QStringLiteral("/documents"))
-                                         .entryList({QStringLiteral("*-journal")}, QDir::Files)
-            + QDir(baseFolder).entryList({QStringLiteral("*-journal")}, QDir::Files);
-        if (!journals.isEmpty()) {
-            ++report.killsMidTransaction;
+        for (const QString &journal : journals()) {
+            if (!journalsBefore.contains(journal)) {
+                ++report.killsMidTransaction;
+                break;
+            }
         }
         WorkspaceIndex index(baseFolder);
         const QString indexCheck = integrity(index.databasePath());
