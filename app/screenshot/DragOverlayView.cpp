@@ -112,7 +112,9 @@ void DragOverlayView::startDrag(QPointF windowLocation)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(0, 0, 80, 80), image);
     }
-    auto *drag = new QDrag(this);
+    // The receiver asks for the data after the drop, when the editor may already be gone: the
+    // drag belongs to the application, and Qt drops it once the receiver has finished.
+    auto *drag = new QDrag(qApp);
     drag->setMimeData(data);
     drag->setPixmap(preview);
     const QPoint inView = mapFrom(window(), windowLocation.toPoint());

@@ -62,11 +62,13 @@ TEST(AnnotationModel, BoundsOfEveryKind)
         Annotation annotation;
         QRectF expected;
     } rows[] = {
-        {"arrow is 20 larger on its maximum sides only", arrow({10, 10}, {50, 30}, 3), {7, 7, 66, 46}},
+        {"arrow is 20 larger on its maximum sides only", arrow({10, 10}, {50, 30}, 3),
+            {7, 7, 66, 46}},
         {"reversed arrow gives the same box", arrow({50, 30}, {10, 10}, 3), {7, 7, 66, 46}},
         {"line grows by its width on every side", line({10, 10}, {50, 30}, 3), {7, 7, 46, 26}},
         {"rectangle grows by its width", rectangle({0, 0, 100, 100}, 3, false), {-3, -3, 106, 106}},
-        {"rectangle with negative size is standardised", rectangle({100, 100, -100, -100}, 3, false), {-3, -3, 106, 106}},
+        {"rectangle with negative size is standardised",
+            rectangle({100, 100, -100, -100}, 3, false), {-3, -3, 106, 106}},
         {"one-point path is 2w square around it", path({{20, 20}}, 4), {16, 16, 8, 8}},
         {"empty path has zero bounds", path({}, 4), {}},
         {"highlighter uses its own width", highlighter, {-10, -10, 60, 80}},
@@ -102,11 +104,16 @@ TEST(AnnotationModel, HitTests)
         {"line at exactly w + 5", line({0, 0}, {100, 0}, 3), {50, 8}, false},
         {"arrow just below w + 5", arrow({0, 0}, {100, 0}, 3), {50, -7.999}, true},
         {"arrow at exactly w + 5", arrow({0, 0}, {100, 0}, 3), {50, -8}, false},
-        {"arrow past its end measures to the end point", arrow({0, 0}, {100, 0}, 3), {107, 0}, true},
-        {"unfilled rectangle outside the edge", rectangle({0, 0, 100, 100}, 3, false), {-5, 50}, true},
-        {"unfilled rectangle inside the edge", rectangle({0, 0, 100, 100}, 3, false), {5, 50}, true},
-        {"unfilled rectangle in its middle", rectangle({0, 0, 100, 100}, 3, false), {50, 50}, false},
-        {"unfilled rectangle band is w + 3", rectangle({0, 0, 100, 100}, 3, false), {-6.01, 50}, false},
+        {"arrow past its end measures to the end point", arrow({0, 0}, {100, 0}, 3), {107, 0},
+            true},
+        {"unfilled rectangle outside the edge", rectangle({0, 0, 100, 100}, 3, false), {-5, 50},
+            true},
+        {"unfilled rectangle inside the edge", rectangle({0, 0, 100, 100}, 3, false), {5, 50},
+            true},
+        {"unfilled rectangle in its middle", rectangle({0, 0, 100, 100}, 3, false), {50, 50},
+            false},
+        {"unfilled rectangle band is w + 3", rectangle({0, 0, 100, 100}, 3, false), {-6.01, 50},
+            false},
         {"filled rectangle in its middle", rectangle({0, 0, 100, 100}, 3, true), {50, 50}, true},
         {"path of one point never hits", path({{20, 20}}, 4), {20, 20}, false},
         {"path hits near a segment", path({{0, 0}, {10, 0}, {10, 10}}, 2), {12, 5}, true},
@@ -147,7 +154,7 @@ TEST(AnnotationModel, MovesAndResizes)
     // A path whose bounds have no width cannot be mapped and stays.
     DrawPathAnnotation flat = path({{5, 5}, {5, 25}}, 0);
     flat.resize({0, 0, 100, 100});
-    EXPECT_EQ(flat.points, (std::vector<QPointF>{{5, 5}, {5, 25}}));
+    EXPECT_EQ(flat.points, (std::vector<QPointF> {{5, 5}, {5, 25}}));
 
     Annotation a = arrow({10, 10}, {50, 30}, 3);
     const QRectF box = a.bounds();
@@ -170,5 +177,6 @@ TEST(AnnotationModel, ToolsByRawValue)
         EXPECT_EQ(AnnotationTools::fromRawValue(AnnotationTools::rawValue(tool)), tool);
     }
     EXPECT_EQ(AnnotationTools::allCases.front(), AnnotationTool::hand);
-    EXPECT_EQ(AnnotationTools::rawValue(AnnotationTool::numberedMarker), QStringLiteral("circle.fill"));
+    EXPECT_EQ(
+        AnnotationTools::rawValue(AnnotationTool::numberedMarker), QStringLiteral("circle.fill"));
 }

@@ -45,14 +45,14 @@ TEST(ScreenshotHistory, UndoAndRedo)
     session.undo();
     session.addAnnotation(c);
     EXPECT_EQ(session.redoCount(), 0) << "a new edit drops what was undone";
-    EXPECT_EQ(ids(session), (std::vector<QUuid>{a.id(), c.id()}));
+    EXPECT_EQ(ids(session), (std::vector<QUuid> {a.id(), c.id()}));
 
     ScreenshotSession once;
     once.addAnnotation(a);
     once.undo();
     once.redo();
     once.redo();
-    EXPECT_EQ(ids(once), std::vector<QUuid>{a.id()}) << "a second redo does nothing";
+    EXPECT_EQ(ids(once), std::vector<QUuid> {a.id()}) << "a second redo does nothing";
 }
 
 TEST(ScreenshotHistory, RemovalsComeBackWhereTheyWere)
@@ -64,13 +64,13 @@ TEST(ScreenshotHistory, RemovalsComeBackWhereTheyWere)
     }
     session.removeAnnotation(b);
     session.undo();
-    EXPECT_EQ(ids(session), (std::vector<QUuid>{a.id(), b.id(), c.id()}));
+    EXPECT_EQ(ids(session), (std::vector<QUuid> {a.id(), b.id(), c.id()}));
 
     session.removeAnnotation(b);
     session.removeAnnotation(c);
     session.undo();
     session.undo();
-    EXPECT_EQ(ids(session), (std::vector<QUuid>{a.id(), b.id(), c.id()}));
+    EXPECT_EQ(ids(session), (std::vector<QUuid> {a.id(), b.id(), c.id()}));
 
     // An annotation not in the list: recorded with no index, removes and restores nothing.
     session.redo();
@@ -80,7 +80,7 @@ TEST(ScreenshotHistory, RemovalsComeBackWhereTheyWere)
     const int undos = session.undoCount();
     session.undo();
     EXPECT_EQ(session.undoCount(), undos - 1);
-    EXPECT_EQ(ids(session), (std::vector<QUuid>{a.id(), c.id()}));
+    EXPECT_EQ(ids(session), (std::vector<QUuid> {a.id(), c.id()}));
 
     // Two entries with one id both go.
     ScreenshotSession twins;
@@ -118,7 +118,8 @@ TEST(ScreenshotHistory, MarkerNumbering)
 
     log.clear();
     session.removeSelectedAnnotation();
-    EXPECT_TRUE(log.contains(QStringLiteral("🔥 removeSelectedAnnotation called but NO SELECTION - ignoring")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("🔥 removeSelectedAnnotation called but NO SELECTION - ignoring")));
 }
 
 TEST(ScreenshotHistory, TextEditsMoveToTheTop)

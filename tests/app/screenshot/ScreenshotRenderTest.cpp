@@ -56,7 +56,9 @@ bool near(QColor a, QColor b, int tolerance)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -137,10 +139,12 @@ TEST(ScreenshotRender, HighlighterMarkerAndText)
     text.text = QStringLiteral("T");
     text.fontSize = 60;
     text.position = {120, 20};
-    const QImage rendered = ScreenshotRenderer::renderAnnotatedImage(capture, {highlighter, marker, text});
+    const QImage rendered
+        = ScreenshotRenderer::renderAnnotatedImage(capture, {highlighter, marker, text});
 
     // Red at 0.4 over white.
-    EXPECT_TRUE(near(at(rendered, 100, 150), QColor(255, 153, 153), 3)) << qPrintable(at(rendered, 100, 150).name());
+    EXPECT_TRUE(near(at(rendered, 100, 150), QColor(255, 153, 153), 3))
+        << qPrintable(at(rendered, 100, 150).name());
     // The y-up model is flipped once: y = 150 lies in the picture's upper quarter.
     EXPECT_TRUE(near(rendered.pixelColor(100, 50), QColor(255, 153, 153), 3));
 
@@ -186,9 +190,12 @@ TEST(ScreenshotRender, HiDpiCaptureExportsItsNativePixels)
 
 TEST(ScreenshotFilesTest, PrivateFilesThatNeverReplaceEachOther)
 {
-    EXPECT_EQ(ScreenshotFiles::copyFileName(1765000000.25), QStringLiteral("Screenshot-1765000000.25.png"));
-    EXPECT_EQ(ScreenshotFiles::copyFileName(1765000000.1), QStringLiteral("Screenshot-1765000000.1.png"));
-    EXPECT_EQ(ScreenshotFiles::dragFileName(1765000000), QStringLiteral("Screenshot-1765000000.png"));
+    EXPECT_EQ(ScreenshotFiles::copyFileName(1765000000.25),
+        QStringLiteral("Screenshot-1765000000.25.png"));
+    EXPECT_EQ(
+        ScreenshotFiles::copyFileName(1765000000.1), QStringLiteral("Screenshot-1765000000.1.png"));
+    EXPECT_EQ(
+        ScreenshotFiles::dragFileName(1765000000), QStringLiteral("Screenshot-1765000000.png"));
 
     const auto first = ScreenshotFiles::writeNewFile(QStringLiteral("Screenshot-5.png"), "one");
     const auto second = ScreenshotFiles::writeNewFile(QStringLiteral("Screenshot-5.png"), "two");
@@ -211,7 +218,9 @@ TEST(ScreenshotFilesTest, PrivateFilesThatNeverReplaceEachOther)
     QFile::remove(planted);
 
     // Older than a day goes, the rest stays.
-    struct utimbuf old {};
+    struct utimbuf old
+    {
+    };
     old.actime = old.modtime = time(nullptr) - 2 * 24 * 3600;
     ASSERT_EQ(::utime(QFile::encodeName(*first).constData(), &old), 0);
     EXPECT_EQ(ScreenshotFiles::pruneOlderThan(), 1);
@@ -243,7 +252,8 @@ TEST(ScreenshotExport, ClipboardHoldsTheFileAndItsBytes)
     ASSERT_EQ(data->urls().size(), 1);
     const QString path = data->urls().front().toLocalFile();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Screenshot-")));
-    EXPECT_TRUE(log.contains(QStringLiteral("✅ Copied screenshot to clipboard as file: ") + QFileInfo(path).fileName()));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("✅ Copied screenshot to clipboard as file: ") + QFileInfo(path).fileName()));
     EXPECT_EQ(QFileInfo(path).absolutePath(), ScreenshotFiles::directory());
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(ScreenshotFiles::directory()), 0700u);
@@ -269,7 +279,7 @@ TEST(ScreenshotExport, AFailedWriteKeepsTheEditorAndTheClipboard)
     }
     ScreenshotSession session;
     session.handleCapturedImage(solid(40, 40, Qt::gray));
-    session.addAnnotation(BlurAnnotation{});
+    session.addAnnotation(BlurAnnotation {});
     Log::Capture log;
     EXPECT_FALSE(session.copyToClipboard());
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Failed to save screenshot: ")));
@@ -287,7 +297,7 @@ TEST(ScreenshotExport, MimeDataForOneFile)
 {
     std::unique_ptr<QMimeData> data(
         ScreenshotClipboard::makeMimeData(QStringLiteral("/tmp/a b.png"), QByteArray("PNG")));
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png"))});
+    EXPECT_EQ(data->urls(), QList<QUrl> {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png"))});
     EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")),
         QByteArray("copy\nfile:///tmp/a%20b.png"));
     EXPECT_EQ(data->data(QStringLiteral("image/png")), QByteArray("PNG"));
