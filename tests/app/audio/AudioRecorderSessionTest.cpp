@@ -138,6 +138,14 @@ TEST_F(RecorderSessionTest, StartSoundPlaysOnceThroughTheSpeaker)
     EXPECT_EQ(log.count("🔊 Playing mic ready beep (Ping) at volume 1"), 1);
     EXPECT_EQ(log.count("🔊 SoundPlayer: Started playback"), 1);
     EXPECT_TRUE(waitFor([&] { return log.contains("🔊 SoundPlayer: Playback finished"); }, 3000));
+
+    // A sound whose file is missing: logged, the previous sound plays, the recording goes on.
+    recorder.setStartSoundSettings([] { return StartSoundSettings {true, "NoSuchSound", 1.0}; });
+    log.clear();
+    const auto result = recordPhrase();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(log.contains("🔊 SoundPlayer: Could not load NoSuchSound.wav"));
+    EXPECT_TRUE(log.contains("🔊 SoundPlayer: Started playback (index: 0, samples: "));
 }
 
 TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
