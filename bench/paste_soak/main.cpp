@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double plannedDelayMs = 600.0;
+constexpr double keysDelayMs = 100.0;
 
 TextFieldProcess::Formats usersClipboard()
 {
@@ -95,12 +96,17 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     qint64 finishedAt = 0;
+    qint64 keysAt = 0;
+    QObject::connect(
+        &manager, &PasteManager::pasteFinished, [&] { keysAt = clock.nsecsElapsed(); });
     QObject::connect(
         &PasteQueue::shared(), &PasteQueue::idle, [&] { finishedAt = clock.nsecsElapsed(); });
 
     int correct = 0;
     int restored = 0;
     std::vector<double> overheads;
+    std::vector<double> keyOverheads;
+    std::vector<double> callTimes;
     for (int i = 0; i < total; ++i) {
         const bool intoXterm = i % 2 == 1;
         const QString text = QStringLiteral("paste %1 ünïcødé").arg(i);
@@ -114,14 +120,19 @@ int main(int argc, char **argv)
         const int before = int(xterm.received().size());
 
         finishedAt = 0;
+        keysAt = 0;
         const qint64 start = clock.nsecsElapsed();
         if (!manager.pasteText(text)) {
             std::fprintf(stderr, "paste_soak: synthetic keys are not available\n");
             return 2;
         }
+        callTimes.push_back(double(clock.nsecsElapsed() - start) / 1e6);
         TextFieldProcess::waitUntil([&] { return finishedAt != 0; }, 10000);
         if (finishedAt) {
             overheads.push_back(double(finishedAt - start) / 1e6 - plannedDelayMs);
+        }
+        if (keysAt) {
+            keyOverheads.push_back(double(keysAt - start) / 1e6 - keysDelayMs);
         }
 
         const bool arrived = intoXterm ? TextFieldProcess::waitUntil(
@@ -139,6 +150,13 @@ int main(int argc, char **argv)
         }
     }
 
+    // Where the overhead goes: up to the keys (snapshot, target lookup, key events) and after.
+    say(QStringLiteral("the call (saving the clipboard): median %1 ms, p99 %2 ms")
+            .arg(percentile(callTimes, 0.5), 0, 'f', 1)
+            .arg(percentile(callTimes, 0.99), 0, 'f', 1));
+    say(QStringLiteral("to the keys: median %1 ms, p99 %2 ms")
+            .arg(percentile(keyOverheads, 0.5), 0, 'f', 1)
+            .arg(percentile(keyOverheads, 0.99), 0, 'f', 1));
     say(QStringLiteral("correct pastes: %1/%2 pastes").arg(correct).arg(total));
     say(QStringLiteral("restored clipboards: %1/%2 clipboards").arg(restored).arg(total));
     say(QStringLiteral("overhead median: %1 ms").arg(percentile(overheads, 0.5), 0, 'f', 1));

@@ -27,7 +27,7 @@ namespace {
 constexpr int modifierWaitLimitMs = 2000;
 constexpr auto modifierPollInterval = 10ms;
 // Long enough for toolkits that look at key state on release, short next to the paste delays.
-constexpr auto keyHold = 4ms;
+constexpr auto keyHold = 1ms;
 
 template<typename T>
 struct FreeDeleter
