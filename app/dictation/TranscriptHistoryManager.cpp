@@ -112,7 +112,7 @@ void TranscriptHistoryManager::load()
             // A value of another kind does not decode either; keep it like bad JSON.
             Log::line(QStringLiteral(
                 "❌ Failed to load transcript history: the stored value is not data"));
-            unreadable = QJsonDocument::fromVariant(defaults.object(storageKey)).toJson();
+            unreadable = defaults.object(storageKey);
             setList({});
         }
         return;
@@ -149,12 +149,10 @@ void TranscriptHistoryManager::load()
 
 void TranscriptHistoryManager::save()
 {
-    if (unreadable) {
-        defaults.set(unreadableKey, *unreadable);
-        Log::line(QStringLiteral("⚠️ Unreadable transcript history (%1 bytes) kept under %2")
-                      .arg(unreadable->size())
-                      .arg(unreadableKey));
-        unreadable.reset();
+    if (unreadable.isValid()) {
+        defaults.set(unreadableKey, unreadable);
+        Log::line(QStringLiteral("⚠️ Unreadable transcript history kept under ") + unreadableKey);
+        unreadable = QVariant();
     }
     QJsonArray array;
     for (const TranscriptItem &item : std::as_const(list)) {

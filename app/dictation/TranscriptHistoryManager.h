@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariant>
 
 class UserDefaults;
 
@@ -45,5 +46,5 @@ private:
     UserDefaults &defaults;
     QList<TranscriptItem> list;
     // The stored value that did not decode, until it is kept aside.
-    std::optional<QByteArray> unreadable;
+    QVariant unreadable;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/ai/AIHTTPClient.h"
 #include "app/ai/AITranscriptionService.h"
 #include "app/ai/OpenRouterProvider.h"
 #include "app/dictation/TranscriptionService.h"
 #include "app/shortcuts/TextSnippetManager.h"
 #include "tests/app/ai/AITestSupport.h"
 #include "tests/support/lib/FakeAIService.h"
+#include <QNetworkAccessManager>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +27,16 @@ struct AIStack
             std::make_unique<OpenRouterProvider>(
                 QStringLiteral("OpenRouter"), service.baseURL(), env.config, 3, 60.0));
         transcription = std::make_unique<TranscriptionService>(*facade, env.config, snippets);
+    }
+
+    // Replies and connections go away on the event loop; let them before the test ends.
+    ~AIStack()
+    {
+        AIHTTPClient::shared().clearConnectionCache();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
     }
 
     void setKey(const std::optional<QString> &key)

@@ -259,6 +259,14 @@ TEST_F(TranscriptHistoryTest, UnreadableHistoryStartsEmptyAndIsKeptAsideBeforeTh
         EXPECT_EQ(QJsonDocument::fromJson(stored()).array().size(), 1);
         EXPECT_TRUE(capture.contains(QStringLiteral("Unreadable transcript history")));
     }
+    {
+        SCOPED_TRACE("a string, not data");
+        defaults.set(TranscriptHistoryManager::storageKey, QStringLiteral("[]"));
+        TranscriptHistoryManager history(defaults);
+        EXPECT_TRUE(history.transcripts().isEmpty());
+        history.add(itemAt(QStringLiteral("after"), 1));
+        EXPECT_EQ(defaults.stringValue(TranscriptHistoryManager::unreadableKey), QStringLiteral("[]"));
+    }
 }
 
 TEST_F(TranscriptHistoryTest, SearchMatchesTextOrApplicationIgnoringCase)
