@@ -1,0 +1,357 @@
+#include "HaldenKit/Components/Text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace HUI {
+
+namespace {
+
+const QString emojiFamily = QStringLiteral("Noto Color Emoji");
+
+int lineHeight(const QFontMetricsF &metrics, int lines)
+{
+    return int(std::ceil(metrics.height() + (qMax(1, lines) - 1) * metrics.lineSpacing()));
+}
+
+} // namespace
+
+TypographyToken tokenForSize(const Theme &theme, TextSize size)
+{
+    const TypographyTokens &t = theme.typography();
+    switch (size) {
+    case TextSize::display:
+        return t.display();
+    case TextSize::titleLarge:
+        return t.titleLarge();
+    case TextSize::titleMedium:
+        return t.titleMedium();
+    case TextSize::titleSmall:
+        return t.titleSmall();
+    case TextSize::subtitle:
+        return t.subtitle();
+    case TextSize::bodyLarge:
+    case TextSize::large:
+        return t.bodyLarge();
+    case TextSize::bodyMedium:
+    case TextSize::medium:
+        return t.bodyMedium();
+    case TextSize::bodySmall:
+    case TextSize::small:
+        return t.bodySmall();
+    case TextSize::caption:
+        return t.caption();
+    case TextSize::codeBlock:
+        return t.codeBlock();
+    }
+    return t.bodyMedium();
+}
+
+Color colorForVariant(const Theme &theme, TextVariant variant)
+{
+    const FgColorTokens &fg = theme.fgColor;
+    switch (variant) {
+    case TextVariant::default_:
+        return fg.default_;
+    case TextVariant::muted:
+        return fg.muted;
+    case TextVariant::emphasis:
+        return fg.onEmphasis;
+    case TextVariant::accent:
+        return fg.accent;
+    case TextVariant::success:
+        return fg.success;
+    case TextVariant::danger:
+        return fg.danger;
+    case TextVariant::warning:
+        return fg.attention;
+    }
+    return fg.default_;
+}
+
+QFont::Weight qtFontWeight(FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::light:
+        return QFont::Light;
+    case FontWeight::regular:
+        return QFont::Normal;
+    case FontWeight::medium:
+        return QFont::Medium;
+    case FontWeight::semibold:
+        return QFont::DemiBold;
+    case FontWeight::bold:
+        return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+QFont uiFont(double pixelSize, FontWeight weight, FontDesign design)
+{
+    QFont font = TypographyToken {pixelSize, weight, design}.font();
+    font.setFamilies({font.family(), emojiFamily});
+    return font;
+}
+
+Text::Text(const QString &text, QWidget *parent) : QWidget(parent), ThemeClient(this), content(text)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    configurationChanged();
+}
+
+Text &Text::font(std::optional<QFont> font)
+{
+    explicitFont = std::move(font);
+    configurationChanged();
+    return *this;
+}
+
+Text &Text::foregroundColor(std::optional<Color> color)
+{
+    explicitColor = color;
+    update();
+    return *this;
+}
+
+Text &Text::multilineTextAlignment(TextAlignment alignment)
+{
+    textAlignment = alignment;
+    update();
+    return *this;
+}
+
+Text &Text::lineLimit(std::optional<int> lines)
+{
+    if (lines) {
+        limitKind = LimitKind::limited;
+        limitLines = *lines;
+    } else {
+        limitKind = LimitKind::unlimited;
+    }
+    configurationChanged();
+    return *this;
+}
+
+Text &Text::size(TextSize size)
+{
+    textSize = size;
+    configurationChanged();
+    return *this;
+}
+
+Text &Text::variant(TextVariant variant)
+{
+    textVariant = variant;
+    update();
+    return *this;
+}
+
+Text &Text::weight(FontWeight weight)
+{
+    textWeight = weight;
+    configurationChanged();
+    return *this;
+}
+
+Text &Text::multiline()
+{
+    return lineLimit(std::nullopt);
+}
+
+void Text::setText(const QString &text)
+{
+    if (text == content) {
+        return;
+    }
+    content = text;
+    configurationChanged();
+}
+
+QFont Text::resolvedFont() const
+{
+    if (textSize) {
+        const TypographyToken token = tokenForSize(theme(), *textSize);
+        return uiFont(token.size, textWeight.value_or(token.weight), token.design);
+    }
+    if (explicitFont) {
+        QFont font = *explicitFont;
+        if (textWeight) {
+            font.setWeight(qtFontWeight(*textWeight));
+        }
+        QStringList families = font.families();
+        if (families.isEmpty()) {
+            families << font.family();
+        }
+        if (!families.contains(emojiFamily)) {
+            families << emojiFamily;
+        }
+        font.setFamilies(families);
+        return font;
+    }
+    return uiFont(defaultTextPixelSize, textWeight.value_or(FontWeight::regular));
+}
+
+Color Text::resolvedColor() const
+{
+    if (textVariant) {
+        return colorForVariant(theme(), *textVariant);
+    }
+    if (explicitColor) {
+        return *explicitColor;
+    }
+    return defaultTextColor();
+}
+
+std::optional<int> Text::resolvedLineLimit() const
+{
+    switch (limitKind) {
+    case LimitKind::default_:
+        return 1;
+    case LimitKind::limited:
+        if (limitLines > 0) {
+            return limitLines;
+        }
+        return std::nullopt;
+    case LimitKind::unlimited:
+        return std::nullopt;
+    }
+    return 1;
+}
+
+bool Text::wraps() const
+{
+    const std::optional<int> limit = resolvedLineLimit();
+    return !limit || *limit > 1;
+}
+
+QStringList Text::layoutLines(int width) const
+{
+    const QFont font = resolvedFont();
+    const QFontMetricsF metrics(font);
+    if (!wraps()) {
+        QString single = content;
+        single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return {metrics.elidedText(single, Qt::ElideRight, qMax(0, width))};
+    }
+    QString text = content;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> ranges;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        ranges.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    const std::optional<int> limit = resolvedLineLimit();
+    QStringList lines;
+    for (int i = 0; i < ranges.size(); ++i) {
+        if (limit && i == *limit - 1 && ranges.size() > *limit) {
+            QString rest = text.mid(ranges[i].first);
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            lines << metrics.elidedText(rest, Qt::ElideRight, qMax(0, width));
+            break;
+        }
+        QString piece = text.mid(ranges[i].first, ranges[i].second);
+        piece.remove(QChar::LineSeparator);
+        lines << piece;
+    }
+    if (lines.isEmpty()) {
+        lines << QString();
+    }
+    return lines;
+}
+
+int Text::lineCount(int width) const
+{
+    return int(layoutLines(width).size());
+}
+
+QSize Text::sizeHint() const
+{
+    const QFontMetricsF metrics(resolvedFont());
+    QString single = content;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    int width = int(std::ceil(metrics.horizontalAdvance(single)));
+    if (wraps()) {
+        // Hard line breaks: the widest line.
+        width = 0;
+        for (const QString &line : content.split(QLatin1Char('\n'))) {
+            width = qMax(width, int(std::ceil(metrics.horizontalAdvance(line))));
+        }
+        return {width, heightForWidth(width)};
+    }
+    return {width, lineHeight(metrics, 1)};
+}
+
+QSize Text::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(resolvedFont());
+    const int ellipsis = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…"))));
+    return {qMin(ellipsis, sizeHint().width()), lineHeight(metrics, 1)};
+}
+
+bool Text::hasHeightForWidth() const
+{
+    return wraps();
+}
+
+int Text::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(resolvedFont());
+    if (!wraps()) {
+        return lineHeight(metrics, 1);
+    }
+    return lineHeight(metrics, lineCount(width));
+}
+
+void Text::paintEvent(QPaintEvent *)
+{
+    const Color color = resolvedColor();
+    if (content.isEmpty() || color.isClear()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = resolvedFont();
+    painter.setFont(font);
+    painter.setPen(color.toQColor());
+    const QFontMetricsF metrics(font);
+    const QStringList lines = layoutLines(width());
+    const double blockHeight = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+    double y = qMax(0.0, (height() - blockHeight) / 2) + metrics.ascent();
+    for (const QString &line : lines) {
+        const double advance = metrics.horizontalAdvance(line);
+        double x = 0;
+        if (textAlignment == TextAlignment::center) {
+            x = (width() - advance) / 2;
+        } else if (textAlignment == TextAlignment::trailing) {
+            x = width() - advance;
+        }
+        painter.drawText(QPointF(qMax(0.0, x), y), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+void Text::themeChanged()
+{
+    configurationChanged();
+}
+
+void Text::configurationChanged()
+{
+    QSizePolicy policy(
+        QSizePolicy::Preferred, wraps() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps());
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+} // namespace HUI
