@@ -1,0 +1,67 @@
+#include "app/delegate/AppDelegate.h"
+
+#include "app/delegate/NotesWindowController.h"
+#include "app/shell/HotkeyNames.h"
+#include "app/shell/ShellNotifications.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/x11/GlobalShortcutService.h"
+
+#if __has_include("app/screenshot/ScreenshotManager.h")
+#include "app/screenshot/ScreenshotManager.h"
+#define TAVRIN_HAVE_SCREENSHOT_MANAGER 1
+#endif
+
+void AppDelegate::setupHotkeys()
+{
+    if (hotkeysRegistered) {
+        // Another registration would add a second handler per name, and one press would then
+        // toggle twice: a changed shortcut only needs its keys grabbed again.
+        for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
+            env.shortcuts->apply(definition.name);
+        }
+        return;
+    }
+    hotkeysRegistered = true;
+    registerHotkeyHandlers();
+    NotificationCenter::shared().observe(ShellNotifications::hotkeySettingsChanged, this,
+        [this](const Notification &) { MainThread::post([this] { setupHotkeys(); }, this); });
+}
+
+void AppDelegate::registerHotkeyHandlers()
+{
+    GlobalShortcutService &service = *env.shortcuts;
+    HotkeyNames::define(service);
+    // Each handler only queues its work, so it runs just after the key release is handled; the
+    // context makes a handler do nothing once the delegate is gone.
+    service.onKeyUp(HotkeyNames::toggleRecording,
+        [this] { MainThread::post([this] { toggleRecording(); }, this); });
+    service.onKeyUp(HotkeyNames::cancelRecording,
+        [this] { MainThread::post([this] { cancelRecording(); }, this); });
+    service.onKeyUp(
+        HotkeyNames::showOmnibar, [this] { MainThread::post([this] { showOmnibar(); }, this); });
+    service.onKeyUp(HotkeyNames::takeScreenshot,
+        [this] { MainThread::post([this] { takeScreenshot(); }, this); });
+    // Holds no reference to the delegate.
+    service.onKeyUp(HotkeyNames::openNotes,
+        [] { MainThread::post([] { NotesWindowController::shared().show(); }); });
+}
+
+void AppDelegate::showNotes()
+{
+    NotesWindowController::shared().show();
+}
+
+void AppDelegate::takeScreenshot()
+{
+    if (env.startScreenshotCapture) {
+        env.startScreenshotCapture();
+        return;
+    }
+#ifdef TAVRIN_HAVE_SCREENSHOT_MANAGER
+    ScreenshotManager::shared().startCapture();
+#else
+    Log::line(QStringLiteral("📸 Screenshots are not there yet"));
+#endif
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QDBusMessage;
+
+// The desktop's light or dark preference, from the XDG desktop portal's
+// org.freedesktop.appearance color-scheme (1 = prefer dark; 0 and 2 = light). Read once without
+// blocking and then followed through SettingChanged; light until (or unless) a portal answers.
+class AppearancePortal : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString serviceName = QStringLiteral("org.freedesktop.portal.Desktop");
+    static inline const QString objectPath = QStringLiteral("/org/freedesktop/portal/desktop");
+    static inline const QString interfaceName = QStringLiteral("org.freedesktop.portal.Settings");
+    static inline const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+    static inline const QString colorSchemeKey = QStringLiteral("color-scheme");
+
+    static AppearancePortal &shared();
+
+    explicit AppearancePortal(QObject *parent = nullptr);
+
+    bool prefersDark() const { return dark; }
+    // True once the portal answered the first read (either way).
+    bool hasAnswered() const { return answered; }
+
+    // Reads the value again (the first read starts in the constructor).
+    void refresh();
+
+    // The portal's value, wrapped in one or two variants, as a colour-scheme number; -1 when it
+    // is not one.
+    static int colorSchemeFromReply(const QVariant &value);
+
+signals:
+    void prefersDarkChanged(bool dark);
+    // After every answer (or failure) of a read.
+    void readFinished();
+
+private slots:
+    void settingChanged(const QDBusMessage &message);
+
+private:
+    void apply(int colorScheme);
+
+    bool dark = false;
+    bool answered = false;
+};
