@@ -310,6 +310,13 @@ TEST_F(RecordingViewModelTest, FailuresShowTheirTextForTenSecondsAndKeepTheFileF
                 return a;
             }(),
             false, QStringLiteral("✗ Rate limited - wait 5s"), false, 9},
+        {"connection dropped in the middle of the answer",
+            [] {
+                auto a = AIStack::transcriptionAnswer(QStringLiteral("never whole"));
+                a.dropMidBody = true;
+                return a;
+            }(),
+            false, QStringLiteral("✗ Network error - check connection"), false, 9},
         {"server down",
             FakeAIService::Answer::json(503, QByteArray(R"({"error":{"message":"down"}})")), false,
             QString(), false, 9},
@@ -423,6 +430,18 @@ TEST_F(RecordingViewModelTest, CancelGoesIdleInEveryStateAndALateResultNeverPast
         EXPECT_FALSE(recorder.isRecording());
     }
     {
+        SCOPED_TRACE("processing, while the recorder stops");
+        record();
+        vm->toggleRecording();
+        ASSERT_EQ(vm->state(), State::processing());
+        vm->cancelRecording();
+        EXPECT_EQ(vm->state(), State::idle());
+        drive([] { return false; }, 500);
+        EXPECT_EQ(vm->state(), State::idle());
+        EXPECT_EQ(ai.requests(), 0) << "the stopped file is not transcribed";
+        EXPECT_FALSE(vm->lastRecordedAudioURL());
+    }
+    {
         SCOPED_TRACE("processing, while the answer is on its way");
         ai.answerAlways(AIStack::transcriptionAnswer(QStringLiteral("too late"), 300));
         record();
@@ -489,6 +508,20 @@ TEST_F(RecordingViewModelTest, TwentyPressesInOneSecondLeaveOneConsistentDictati
     EXPECT_EQ(history.transcripts().size(), paste.texts.size());
     EXPECT_EQ(ai.requests(), history.transcripts().size());
     EXPECT_GE(history.transcripts().size(), 1);
+}
+
+TEST_F(RecordingViewModelTest, ARecordingWithoutAFileEndsIdleWithoutAMessage)
+{
+    engine.holdAfter(0);
+    Log::Capture log;
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(settle([this] { return vm->state() == State::idle(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("] FAILED - No audio URL returned")));
+    EXPECT_FALSE(vm->statusMessage());
+    EXPECT_FALSE(vm->lastRecordedAudioURL());
+    EXPECT_EQ(ai.requests(), 0);
+    engine.release();
 }
 
 TEST_F(RecordingViewModelTest, ARecorderThatCannotStartEndsIdleWithAMessage)
