@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,11 @@ protected:
         image = gallery.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString folder = QStringLiteral(GALLERY_OUTPUT_DIR);
         QDir().mkpath(folder);
-        ASSERT_TRUE(image.save(QDir(folder).filePath(theme->name + QStringLiteral(".png"))));
+        // Every test of a theme writes the same file, possibly at the same time: replace it whole.
+        QSaveFile file(QDir(folder).filePath(theme->name + QStringLiteral(".png")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&file, "PNG"));
+        ASSERT_TRUE(file.commit());
     }
 
     QColor at(const QString &probe, QPoint offset) const
