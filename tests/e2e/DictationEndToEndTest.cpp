@@ -1,0 +1,400 @@
+#include "platform/core/UserDefaults.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/XtermProcess.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString spokenText = QStringLiteral("hello from the test");
+const QByteArray testKey = QByteArrayLiteral("sk-or-e2e-test-key-0123456789");
+
+void settle(int ms)
+{
+    TextFieldProcess::waitUntil([] { return false; }, ms);
+}
+
+bool run(const QString &program, const QStringList &args, const QByteArray &input = {},
+    QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(5000)) {
+        return false;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        return false;
+    }
+    if (output) {
+        *output = process.readAllStandardOutput();
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+TextFieldProcess::Formats usersClipboard()
+{
+    QImage image(48, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgba(x * 5, y * 7, (x ^ y) * 3, 255));
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {{QStringLiteral("text/plain"), QByteArrayLiteral("the user's own text")},
+        {QStringLiteral("text/html"), QByteArrayLiteral("<p>the <b>user's</b> own text</p>")},
+        {QStringLiteral("image/png"), png}};
+}
+
+// The fake AI service in its own process, with a script and a file of received requests.
+class FakeServiceProcess
+{
+public:
+    bool start(int delayMs)
+    {
+        const QJsonObject answer {
+            {QStringLiteral("content"),
+                QStringLiteral(R"({"transcription_final":"%1"})").arg(spokenText)},
+            {QStringLiteral("delayMs"), delayMs},
+        };
+        const QJsonObject script {{QStringLiteral("defaults"),
+            QJsonObject {{QStringLiteral("/chat/completions"), answer}}}};
+        QFile file(dir.filePath(QStringLiteral("script.json")));
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        file.write(QJsonDocument(script).toJson());
+        file.close();
+        process.start(QStringLiteral(TAVRIN_FAKE_AI_SERVICE),
+            {QStringLiteral("--script"), file.fileName(), QStringLiteral("--requests"),
+                requestsPath()});
+        if (!process.waitForStarted(5000)) {
+            return false;
+        }
+        return TextFieldProcess::waitUntil(
+            [&] {
+                const QByteArray line = process.readLine();
+                if (line.startsWith("PORT ")) {
+                    port = line.mid(5).trimmed().toUShort();
+                }
+                return port != 0;
+            },
+            10000);
+    }
+    ~FakeServiceProcess()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    QString baseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QString requestsPath() const { return dir.filePath(QStringLiteral("requests.jsonl")); }
+    QList<QJsonObject> chatRequests() const
+    {
+        QList<QJsonObject> out;
+        QFile file(requestsPath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return out;
+        }
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QJsonObject request = QJsonDocument::fromJson(line).object();
+            if (request.value(QStringLiteral("path")).toString()
+                == QLatin1String("/chat/completions")) {
+                out << request;
+            }
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0;
+};
+
+// The real app, with its own settings root and its log lines collected.
+class TavrinProcess
+{
+public:
+    bool start(const QString &root, const QString &baseURL)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVRIN_ROOT"), root);
+        env.insert(QStringLiteral("TAVRIN_AI_BASE_URL"), baseURL);
+        // Process-lifetime singletons are not freed at exit; the leak check belongs to the tests
+        // of the libraries.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+            [this] { output += process.readAllStandardOutput(); });
+        process.start(QStringLiteral(TAVRIN_EXECUTABLE), {});
+        return process.waitForStarted(10000) && waitFor("Status item shown in the tray", 20000);
+    }
+    bool waitFor(const char *fragment, int timeoutMs, int occurrences = 1)
+    {
+        return TextFieldProcess::waitUntil(
+            [&] { return output.count(fragment) >= occurrences; }, timeoutMs);
+    }
+    int count(const char *fragment) const { return int(output.count(fragment)); }
+    bool quit()
+    {
+        process.terminate();
+        return process.waitForFinished(10000) && process.exitCode() == 0;
+    }
+    ~TavrinProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    QByteArray output;
+
+private:
+    QProcess process;
+};
+
+class DictationEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop() || qEnvironmentVariableIsEmpty("TAVRIN_MIC_FEED_SINK")) {
+            GTEST_SKIP() << "needs the private desktop session (scripts/desktop-session run --)";
+        }
+        for (const char *tool : {"espeak-ng", "paplay", "secret-tool", "ffprobe"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                GTEST_SKIP() << tool << " is not installed";
+            }
+        }
+        ASSERT_TRUE(run(QStringLiteral("secret-tool"),
+            {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"),
+                QStringLiteral("service"), QStringLiteral("com.zundra.ai"),
+                QStringLiteral("account"), QStringLiteral("openrouter-api-key")},
+            testKey));
+        // Onboarding would open its placeholder on a first launch.
+        QDir().mkpath(root.filePath(QStringLiteral("config/Zundra")));
+        QFile settings(root.filePath(QStringLiteral("config/Zundra/settings.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"onboardingCompleted":true})");
+        settings.close();
+        speech = root.filePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, spokenText}));
+        QDir().mkpath(QStringLiteral(TAVRIN_E2E_SCREENSHOTS));
+    }
+
+    void speak()
+    {
+        ASSERT_TRUE(run(QStringLiteral("paplay"),
+            {QStringLiteral("-d"), qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), speech}));
+    }
+
+    void screenshot(const QString &name)
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        const QString path = QDir(QStringLiteral(TAVRIN_E2E_SCREENSHOTS)).filePath(name + ".png");
+        EXPECT_TRUE(screen->grabWindow(0).save(path)) << path.toStdString();
+    }
+
+    static bool press(const char *keys)
+    {
+        return DesktopTools::xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+    }
+
+    // The history as the app stored it: a JSON list kept as a Data value.
+    QJsonArray storedHistory() const
+    {
+        UserDefaults settings(root.filePath(QStringLiteral("config/Zundra/settings.json")));
+        return QJsonDocument::fromJson(
+            settings.dataValue(QStringLiteral("transcriptHistory")).value_or(QByteArray()))
+            .array();
+    }
+
+    void checkAudioRequest(const QJsonObject &request)
+    {
+        const QJsonObject body
+            = QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8())
+                  .object();
+        QJsonObject audio;
+        for (const QJsonValue &message : body.value(QStringLiteral("messages")).toArray()) {
+            for (const QJsonValue &part :
+                message.toObject().value(QStringLiteral("content")).toArray()) {
+                if (part.toObject().value(QStringLiteral("type")).toString()
+                    == QLatin1String("input_audio")) {
+                    audio = part.toObject().value(QStringLiteral("input_audio")).toObject();
+                }
+            }
+        }
+        ASSERT_FALSE(audio.isEmpty()) << "an input_audio part";
+        // The label is "wav" whatever container the bytes are in.
+        EXPECT_EQ(audio.value(QStringLiteral("format")).toString(), QStringLiteral("wav"));
+        const QByteArray bytes
+            = QByteArray::fromBase64(audio.value(QStringLiteral("data")).toString().toLatin1());
+        ASSERT_GT(bytes.size(), 1000);
+        const QString file = root.filePath(QStringLiteral("sent-audio"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QByteArray duration;
+        ASSERT_TRUE(run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                file},
+            {}, &duration))
+            << "the audio decodes";
+        EXPECT_GT(duration.trimmed().toDouble(), 0.5) << duration.toStdString();
+        QString authorization;
+        for (const QJsonValue &header : request.value(QStringLiteral("headers")).toArray()) {
+            if (header.toArray().at(0).toString().compare(
+                    QLatin1String("Authorization"), Qt::CaseInsensitive)
+                == 0) {
+                authorization = header.toArray().at(1).toString();
+            }
+        }
+        EXPECT_EQ(authorization, QStringLiteral("Bearer ") + QString::fromLatin1(testKey))
+            << "the key from the keyring";
+    }
+
+    QTemporaryDir root;
+    QString speech;
+};
+
+TEST_F(DictationEndToEnd, SpeechIsTranscribedAndPastedIntoTheTextFieldWithTheClipboardRestored)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    const TextFieldProcess::Formats clipboard = usersClipboard();
+    ASSERT_TRUE(field.setClipboard(clipboard));
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    settle(1500);
+    ASSERT_TRUE(field.activate());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+    screenshot(QStringLiteral("panel-idle"));
+
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    settle(300);
+    screenshot(QStringLiteral("panel-recording"));
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId()) << "the panel never takes focus";
+    speak();
+    settle(300);
+    ASSERT_TRUE(press("alt+d"));
+
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
+    checkAudioRequest(service.chatRequests().constFirst());
+    ASSERT_TRUE(field.waitForText(spokenText, 15000)) << field.text().toStdString() << "\n"
+                                                      << app.output.toStdString();
+    screenshot(QStringLiteral("panel-message"));
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
+    EXPECT_EQ(app.count("PASTE SUCCESS"), 1);
+
+    // The clipboard comes back once the paste is done, byte for byte.
+    settle(1500);
+    const std::optional<TextFieldProcess::Formats> restored = field.dumpClipboard();
+    ASSERT_TRUE(restored.has_value());
+    for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
+        EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(service.chatRequests().size(), 1);
+
+    ASSERT_TRUE(app.quit());
+    const QJsonArray history = storedHistory();
+    ASSERT_EQ(history.size(), 1);
+    const QJsonObject item = history.at(0).toObject();
+    EXPECT_EQ(item.value(QStringLiteral("transcriptionText")).toString(), spokenText);
+    EXPECT_EQ(item.value(QStringLiteral("wordCount")).toInt(), 4);
+    EXPECT_FALSE(item.value(QStringLiteral("focusedApp")).toString().isEmpty());
+    // The key never reaches the log.
+    EXPECT_FALSE(app.output.contains(testKey));
+    EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+}
+
+TEST_F(DictationEndToEnd, SpeechIsPastedIntoXterm)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    XtermProcess xterm;
+    ASSERT_TRUE(xterm.start());
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    settle(1500);
+    ASSERT_TRUE(DesktopTools::activate(xterm.windowId()));
+
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    speak();
+    settle(300);
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(xterm.waitForReceived(spokenText, 20000)) << xterm.received().toStdString() << "\n"
+                                                          << app.output.toStdString();
+    EXPECT_EQ(DesktopTools::activeWindow(), xterm.windowId());
+    ASSERT_TRUE(app.quit());
+}
+
+TEST_F(DictationEndToEnd, CancelWhileTheServiceDelaysPastesNothing)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(4000));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    const TextFieldProcess::Formats clipboard = usersClipboard();
+    ASSERT_TRUE(field.setClipboard(clipboard));
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    settle(1500);
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    speak();
+    settle(300);
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
+    ASSERT_TRUE(press("ctrl+Escape"));
+    // Past the delayed answer and the paste's own delays.
+    settle(6000);
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(app.count("PASTING TEXT"), 0) << app.output.toStdString();
+    const std::optional<TextFieldProcess::Formats> after = field.dumpClipboard();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(
+        after->value(QStringLiteral("text/plain")), clipboard.value(QStringLiteral("text/plain")));
+    EXPECT_EQ(service.chatRequests().size(), 1) << "no further attempt after the cancel";
+    ASSERT_TRUE(app.quit());
+    EXPECT_TRUE(storedHistory().isEmpty());
+}
+
+} // namespace
