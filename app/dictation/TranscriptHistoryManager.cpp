@@ -151,7 +151,8 @@ void TranscriptHistoryManager::save()
 {
     if (unreadable.isValid()) {
         defaults.set(unreadableKey, unreadable);
-        Log::line(QStringLiteral("⚠️ Unreadable transcript history kept under ") + unreadableKey);
+        Log::line(
+            QStringLiteral("⚠️ Unreadable transcript history kept under ") + unreadableKey);
         unreadable = QVariant();
     }
     QJsonArray array;

@@ -265,7 +265,8 @@ TEST_F(TranscriptHistoryTest, UnreadableHistoryStartsEmptyAndIsKeptAsideBeforeTh
         TranscriptHistoryManager history(defaults);
         EXPECT_TRUE(history.transcripts().isEmpty());
         history.add(itemAt(QStringLiteral("after"), 1));
-        EXPECT_EQ(defaults.stringValue(TranscriptHistoryManager::unreadableKey), QStringLiteral("[]"));
+        EXPECT_EQ(
+            defaults.stringValue(TranscriptHistoryManager::unreadableKey), QStringLiteral("[]"));
     }
 }
 
