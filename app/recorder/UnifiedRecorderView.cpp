@@ -1,0 +1,417 @@
+#include "app/recorder/UnifiedRecorderView.h"
+
+#include "app/recorder/RecorderButton.h"
+#include "app/recorder/RecorderHints.h"
+#include "app/recorder/RecorderLevelDots.h"
+#include "app/recorder/RecorderMenu.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+using Case = RecordingViewModel::State::Case;
+using MessageType = RecordingViewModel::MessageType;
+using HUI::ButtonVariant;
+
+constexpr double hintSeconds = 10;
+
+QPainterPath capsule(const QRectF &rect)
+{
+    QPainterPath path;
+    const double radius = std::min(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+} // namespace
+
+UnifiedRecorderView::UnifiedRecorderView(
+    RecordingViewModel &viewModel, UserDefaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , ThemeClient(this)
+    , model(viewModel)
+    , defaults(defaults)
+    , dots(new RecorderLevelDots(this))
+    , left(new RecorderButton(this))
+    , right(new RecorderButton(this))
+    , shownState(viewModel.state())
+{
+    setObjectName(QStringLiteral("UnifiedRecorderView"));
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    left->setObjectName(QStringLiteral("recorderLeftButton"));
+    right->setObjectName(QStringLiteral("recorderRightButton"));
+    lastExpanded = isExpanded();
+
+    connect(&model, &RecordingViewModel::stateChanged, this, &UnifiedRecorderView::stateChanged);
+    connect(&model, &RecordingViewModel::audioLevelChanged, this,
+        [this](float level) { dots->setLatestAudioLevel(level); });
+    connect(&model, &RecordingViewModel::isEngineReadyChanged, this, [this] { update(); });
+    // Every published change re-evaluates the bar, which is when "alwaysHoverEnabled" is read.
+    connect(&model, &RecordingViewModel::messageChanged, this,
+        &UnifiedRecorderView::expandedMaybeChanged);
+    connect(dots, &RecorderLevelDots::changed, this, [this] {
+        relayout();
+        update();
+    });
+
+    connect(left, &QAbstractButton::clicked, this, [this] {
+        if (isIdle()) {
+            showMenu();
+        } else {
+            model.cancelRecording();
+        }
+    });
+    connect(right, &QAbstractButton::clicked, this, [this] {
+        switch (model.state().value) {
+        case Case::idle:
+            model.startRecording();
+            break;
+        case Case::recording:
+            // The task runs on by itself; dropping its handle does not stop it.
+            (void)model.performStopAndTranscribe();
+            break;
+        case Case::processing:
+            break;
+        case Case::error:
+            model.retryTranscription();
+            break;
+        }
+    });
+    connect(left, &RecorderButton::hoverChanged, this, [this](bool entered) {
+        const Case state = model.state().value;
+        if (state == Case::idle) {
+            return;
+        }
+        if (!entered) {
+            clearHint();
+        } else if (state == Case::error) {
+            showHint(RecorderHints::shortCancelHint());
+        } else {
+            showHint(RecorderHints::cancelHint());
+        }
+    });
+    connect(right, &RecorderButton::hoverChanged, this, [this](bool entered) {
+        switch (model.state().value) {
+        case Case::idle:
+            isMicButtonHovering = entered;
+            right->setVariant(entered ? ButtonVariant::danger : ButtonVariant::default_);
+            entered ? showHint(RecorderHints::startHint()) : clearHint();
+            break;
+        case Case::recording:
+            isStopButtonHovering = entered;
+            right->setVariant(entered ? ButtonVariant::danger : ButtonVariant::default_);
+            entered ? showHint(RecorderHints::stopHint()) : clearHint();
+            break;
+        case Case::processing:
+            break;
+        case Case::error:
+            entered ? showHint(RecorderHints::retryHint()) : clearHint();
+            break;
+        }
+    });
+
+    configureButtons();
+    relayout();
+}
+
+UnifiedRecorderView::~UnifiedRecorderView()
+{
+    Clock::shared().cancel(collapseDebounceTimer);
+}
+
+bool UnifiedRecorderView::isIdle() const
+{
+    return model.state().value == Case::idle;
+}
+
+bool UnifiedRecorderView::isExpanded() const
+{
+    return !isIdle() || hovering || defaults.boolForKey(RecorderMenu::alwaysHoverEnabledKey);
+}
+
+QSize UnifiedRecorderView::sizeHint() const
+{
+    return size();
+}
+
+QRegion UnifiedRecorderView::hitRegion() const
+{
+    return QRegion(rect());
+}
+
+QPainterPath UnifiedRecorderView::visibleShape() const
+{
+    return isExpanded() ? capsule(rect()) : capsule(track);
+}
+
+void UnifiedRecorderView::stateChanged(const RecordingViewModel::State &state)
+{
+    const bool wasRecording = shownState.value == Case::recording;
+    const bool isRecording = state.value == Case::recording;
+    shownState = state;
+    if (wasRecording && !isRecording) {
+        dots->stopCascade();
+    } else if (isRecording && !wasRecording) {
+        dots->startCascade();
+    }
+    isMicButtonHovering = false;
+    isStopButtonHovering = false;
+    if (!isIdle() || !isExpanded()) {
+        setTrackHovered(false);
+    }
+    configureButtons();
+    expandedMaybeChanged();
+    relayout();
+    update();
+}
+
+void UnifiedRecorderView::expandedMaybeChanged()
+{
+    const bool expanded = isExpanded();
+    if (expanded == lastExpanded) {
+        return;
+    }
+    lastExpanded = expanded;
+    dots->expandedChanged(expanded);
+    configureButtons();
+    relayout();
+    update();
+}
+
+void UnifiedRecorderView::configureButtons()
+{
+    using Content = RecorderButton::Content;
+    const bool expanded = isExpanded();
+    switch (model.state().value) {
+    case Case::idle:
+        left->configure(Content::symbol, QStringLiteral("line.3.horizontal"),
+            QStringLiteral("Menu"), ButtonVariant::default_);
+        right->configure(Content::symbol, QStringLiteral("mic.fill"),
+            QStringLiteral("Start recording"),
+            isMicButtonHovering ? ButtonVariant::danger : ButtonVariant::default_);
+        break;
+    case Case::recording:
+        left->configure(Content::symbol, QStringLiteral("xmark"),
+            QStringLiteral("Cancel recording"), ButtonVariant::default_);
+        right->configure(Content::stopSquare, {}, QStringLiteral("Stop recording"),
+            isStopButtonHovering ? ButtonVariant::danger : ButtonVariant::default_);
+        break;
+    case Case::processing:
+        left->configure(Content::symbol, QStringLiteral("xmark"),
+            QStringLiteral("Cancel recording"), ButtonVariant::default_);
+        right->configure(
+            Content::spinner, {}, QStringLiteral("Processing"), ButtonVariant::default_);
+        break;
+    case Case::error:
+        left->configure(Content::symbol, QStringLiteral("xmark"), QStringLiteral("Cancel"),
+            ButtonVariant::default_);
+        right->configure(Content::symbol, QStringLiteral("arrow.clockwise"),
+            QStringLiteral("Retry transcription"), ButtonVariant::danger);
+        break;
+    }
+    left->setVisible(expanded);
+    right->setVisible(expanded);
+}
+
+void UnifiedRecorderView::relayout()
+{
+    const Theme &t = theme();
+    const SpacingTokens &sp = t.spacing();
+    const double control = t.size().control.medium.size;
+    const bool idle = isIdle();
+    const bool expanded = isExpanded();
+    const bool dotsExpanded = idle ? expanded : true;
+
+    const double frameHeight = dotsExpanded ? sp.large : sp.small;
+    const double trackPadding = (idle && !expanded) ? 0 : sp.xsmall;
+    const double trackWidth = 2 * sp.small + dots->rowWidth(sp.xxsmall);
+    const double trackHeight = frameHeight + 2 * trackPadding;
+    const bool buttons = expanded;
+    const double rowHeight = std::max(trackHeight, buttons ? control : 0.0);
+    const double contentWidth = trackWidth + (buttons ? 2 * (control + sp.xsmall) : 0);
+    const double height = rowHeight + 2 * sp.xxsmall;
+    // Collapsed, the bar keeps a fixed width; a row still shrinking back overflows it, so the
+    // well is never cut off.
+    const double width
+        = expanded ? contentWidth + 2 * sp.xsmall : std::max(control + 2 * sp.small, trackWidth);
+
+    const QSize newSize(int(std::ceil(width)), int(std::ceil(height)));
+    const double x0 = (newSize.width() - contentWidth) / 2;
+    const double midY = newSize.height() / 2.0;
+    double x = x0;
+    if (buttons) {
+        left->setGeometry(QRectF(x, midY - control / 2, control, control).toRect());
+        x += control + sp.xsmall;
+    }
+    track = QRectF(x, midY - trackHeight / 2, trackWidth, trackHeight);
+    x += trackWidth + sp.xsmall;
+    if (buttons) {
+        right->setGeometry(QRectF(x, midY - control / 2, control, control).toRect());
+    }
+    if (newSize != size()) {
+        setFixedSize(newSize);
+        updateGeometry();
+    }
+    emit geometryChanged();
+}
+
+void UnifiedRecorderView::paintEvent(QPaintEvent *)
+{
+    const Theme &t = theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double thin = t.size().borderWidth.thin;
+    const bool expanded = isExpanded();
+    const bool idle = isIdle();
+
+    if (expanded) {
+        const QRectF outline = QRectF(rect()).adjusted(thin / 2, thin / 2, -thin / 2, -thin / 2);
+        painter.setPen(QPen(t.borderColor.default_.toQColor(), thin));
+        painter.setBrush(t.bgColor.default_.toQColor());
+        painter.drawPath(capsule(outline));
+    }
+
+    // The well: inset fill, a soft inner shadow when the engine is ready, a thin outline.
+    const bool wellReady = !idle && model.isEngineReady();
+    const QPainterPath well = capsule(track);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(t.bgColor.inset.toQColor());
+    painter.drawPath(well);
+    if (wellReady) {
+        painter.save();
+        painter.setClipPath(well);
+        painter.setBrush(Qt::NoBrush);
+        // Stands in for a 4-point outline blurred by 2: two strokes fading inwards.
+        for (const auto &[width, alpha] : {std::pair {4.0, 0.10}, std::pair {2.0, 0.10}}) {
+            painter.setPen(QPen(t.fgColor.neutral.opacity(alpha).toQColor(), width));
+            painter.drawPath(well);
+        }
+        painter.restore();
+    }
+    const QRectF wellOutline = track.adjusted(thin / 2, thin / 2, -thin / 2, -thin / 2);
+    painter.setPen(
+        QPen((wellReady ? t.borderColor.default_ : t.borderColor.muted).toQColor(), thin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(capsule(wellOutline));
+
+    dots->paint(
+        painter, track, t, t.spacing().xxsmall, idle ? expanded : true, model.isEngineReady());
+}
+
+void UnifiedRecorderView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    if (!isIdle()) {
+        return;
+    }
+    Clock::shared().cancel(collapseDebounceTimer);
+    collapseDebounceTimer = 0;
+    hovering = true;
+    expandedMaybeChanged();
+}
+
+void UnifiedRecorderView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setTrackHovered(false);
+    if (!isIdle()) {
+        return;
+    }
+    Clock::shared().cancel(collapseDebounceTimer);
+    collapseDebounceTimer = Clock::shared().after(collapseDebounceDelayMs, this, [this] {
+        collapseDebounceTimer = 0;
+        hovering = false;
+        expandedMaybeChanged();
+    });
+}
+
+void UnifiedRecorderView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (isIdle() && track.contains(event->position())) {
+        if (!mouseDownLocation) {
+            mouseDownLocation = event->globalPosition();
+        }
+        return;
+    }
+    // The bar's background moves the panel.
+    if (QWindow *handle = window()->windowHandle(); handle && handle->isVisible()) {
+        handle->startSystemMove();
+    }
+}
+
+void UnifiedRecorderView::mouseMoveEvent(QMouseEvent *event)
+{
+    setTrackHovered(isIdle() && isExpanded() && track.contains(event->position()));
+}
+
+void UnifiedRecorderView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<QPointF> down = mouseDownLocation;
+    mouseDownLocation.reset();
+    if (!down || !isExpanded() || !isIdle()) {
+        return;
+    }
+    const QPointF up = event->globalPosition();
+    if (std::abs(up.x() - down->x()) <= clickSlop && std::abs(up.y() - down->y()) <= clickSlop) {
+        model.startRecording();
+    }
+}
+
+void UnifiedRecorderView::setTrackHovered(bool hovered)
+{
+    if (hovered == trackHovered) {
+        return;
+    }
+    trackHovered = hovered;
+    if (!isIdle() || !isExpanded()) {
+        return;
+    }
+    hovered ? showHint(RecorderHints::trackHint()) : clearHint();
+}
+
+void UnifiedRecorderView::showHint(const QString &text)
+{
+    model.showMessage(text, MessageType::neutral, false, {}, hintSeconds);
+}
+
+void UnifiedRecorderView::clearHint()
+{
+    // Leaving a control drops whatever message is up, the view model's own ones too.
+    model.clearMessage();
+}
+
+void UnifiedRecorderView::showMenu()
+{
+    const bool ctrlClick
+        = (left->clickModifiers() | QGuiApplication::keyboardModifiers()) & Qt::ControlModifier;
+    if (ctrlClick) {
+        RecorderMenu::countUnlockClick(model, defaults, devModeUnlockCount);
+    }
+    if (menu) {
+        menu->close();
+        menu->deleteLater();
+    }
+    menu = RecorderMenu::build(model, defaults, this);
+    QMenu *shown = menu;
+    connect(shown, &QMenu::aboutToHide, shown, &QObject::deleteLater, Qt::QueuedConnection);
+    shown->popup(QCursor::pos());
+}
+
+void UnifiedRecorderView::themeChanged()
+{
+    relayout();
+}

@@ -1,0 +1,351 @@
+#include "app/recorder/FloatingOverlayView.h"
+#include "app/recorder/FloatingPanel.h"
+#include "app/recorder/MessageBubble.h"
+#include "app/recorder/PanelWindowHints.h"
+#include "app/recorder/RecorderMenu.h"
+#include "app/recorder/UnifiedRecorderView.h"
+#include "app/shell/ThemeManager.h"
+#include "tests/app/recorder/RecorderTestSupport.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/TextFieldProcess.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+using State = RecordingViewModel::State;
+using MessageType = RecordingViewModel::MessageType;
+
+// A connection of the test's own, to read what the window system holds for the panel.
+class XQuery
+{
+public:
+    XQuery() : c(xcb_connect(nullptr, nullptr)) { }
+    ~XQuery() { xcb_disconnect(c); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    }
+    std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
+    {
+        std::vector<uint32_t> values;
+        auto *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, atom(name), type, 0, 64), nullptr);
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+    std::string atomName(xcb_atom_t a)
+    {
+        auto *reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
+        std::string name = reply ? std::string(xcb_get_atom_name_name(reply),
+                               size_t(xcb_get_atom_name_name_length(reply)))
+                                 : std::string();
+        std::free(reply);
+        return name;
+    }
+    bool hasState(xcb_window_t window, const char *state)
+    {
+        const auto states = property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        return std::find(states.begin(), states.end(), atom(state)) != states.end();
+    }
+    bool isViewable(xcb_window_t window)
+    {
+        auto *reply
+            = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return viewable;
+    }
+    int depth(xcb_window_t window)
+    {
+        auto *reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const int d = reply ? reply->depth : 0;
+        std::free(reply);
+        return d;
+    }
+    QPoint rootPosition(xcb_window_t window)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto *reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+        const QPoint p = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+        std::free(reply);
+        return p;
+    }
+    QRegion shape(xcb_window_t window, xcb_shape_kind_t kind)
+    {
+        QRegion region;
+        auto *reply
+            = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, kind), nullptr);
+        if (reply) {
+            const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+                region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            }
+        }
+        std::free(reply);
+        return region;
+    }
+
+private:
+    xcb_connection_t *c;
+};
+
+class FloatingPanelDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop()) {
+            GTEST_SKIP() << "needs the private desktop session (scripts/desktop-session)";
+        }
+    }
+    void TearDown() override { qunsetenv("TAVRIN_RECORDER_NO_COMPOSITOR"); }
+
+    std::unique_ptr<FloatingPanel> makePanel()
+    {
+        themes = std::make_unique<ThemeManager>(f.defaults, [] { return false; });
+        return std::make_unique<FloatingPanel>(*f.viewModel, *themes, f.defaults);
+    }
+    bool showAndWait(FloatingPanel &panel)
+    {
+        panel.orderFront();
+        const auto id = xcb_window_t(panel.winId());
+        const bool ok = TextFieldProcess::waitUntil(
+            [&] { return x.isViewable(id) && x.hasState(id, "_NET_WM_STATE_ABOVE"); }, 10000);
+        if (!ok) {
+            std::cerr << "viewable " << x.isViewable(id) << ", states:";
+            for (uint32_t a : x.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
+                std::cerr << ' ' << x.atomName(a);
+            }
+            std::cerr << '\n';
+        }
+        return ok;
+    }
+    // Lets the window system and compositor catch up.
+    static void pause(int ms)
+    {
+        TextFieldProcess::waitUntil([] { return false; }, ms);
+    }
+    QImage screenshot(FloatingPanel &panel, const QString &name)
+    {
+        pause(400);
+        const QPoint at = x.rootPosition(xcb_window_t(panel.winId()));
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, at.x(), at.y(), panel.width(), panel.height())
+                                 .toImage();
+        QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
+        image.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR) + QStringLiteral("/recorder-") + name
+            + QStringLiteral(".png"));
+        return image;
+    }
+
+    RecorderFixture f;
+    std::unique_ptr<ThemeManager> themes;
+    XQuery x;
+};
+
+TEST_F(FloatingPanelDesktop, StaysAboveOnEveryWorkspaceWithoutTaskbarEntryAndNeverTakesFocus)
+{
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    const auto id = xcb_window_t(panel->winId());
+    for (const char *state :
+        {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        EXPECT_TRUE(x.hasState(id, state)) << state;
+    }
+    // Sticky: on every desktop. Openbox keeps that as the desktop number rather than a state.
+    EXPECT_TRUE(x.hasState(id, "_NET_WM_STATE_STICKY")
+        || x.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)
+            == std::vector<uint32_t> {0xFFFFFFFF});
+    // And it stays on screen when the user switches to another desktop.
+    QProcess count;
+    count.start(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")});
+    count.waitForFinished(5000);
+    if (count.readAllStandardOutput().trimmed().toInt() > 1) {
+        ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
+        pause(300);
+        EXPECT_TRUE(x.isViewable(id)) << "gone on the second desktop";
+        ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
+        ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+    }
+    pause(300);
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId()) << "showing took the focus";
+
+    // Click the bar (its track starts a recording), then type: the keys still reach the field.
+    const QRect bar = panel->overlayView()->recorderBar()->geometry();
+    const QPoint target = x.rootPosition(id) + bar.center();
+    ASSERT_TRUE(DesktopTools::xdotool(
+        {QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())}));
+    pause(300);
+    EXPECT_TRUE(panel->overlayView()->recorderBar()->isExpanded()) << "hover reached the bar";
+    const QRect expanded = panel->overlayView()->recorderBar()->geometry();
+    const QPoint track = x.rootPosition(id) + expanded.topLeft()
+        + panel->overlayView()->recorderBar()->trackRect().center().toPoint();
+    ASSERT_TRUE(DesktopTools::xdotool(
+        {QStringLiteral("mousemove"), QString::number(track.x()), QString::number(track.y())}));
+    std::vector<State::Case> states;
+    QObject::connect(f.viewModel.get(), &RecordingViewModel::stateChanged,
+        [&](const State &state) { states.push_back(state.value); });
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !states.empty(); }, 5000));
+    EXPECT_EQ(states.empty() ? State::Case::idle : states.front(), State::Case::recording);
+    f.viewModel->cancelRecording();
+    pause(300);
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId()) << "the click took the focus";
+    EXPECT_FALSE(panel->isActiveWindow());
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("abc")));
+}
+
+TEST_F(FloatingPanelDesktop, OnlyTheBarAndBubbleTakeClicksAndTheRestIsTranslucent)
+{
+    ASSERT_TRUE(PanelWindowHints::compositorRunning()) << "the session runs a compositor";
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    f.defaults.set(RecorderMenu::alwaysHoverEnabledKey, true);
+    const auto id = xcb_window_t(panel->winId());
+    EXPECT_TRUE(panel->usesTranslucency());
+    EXPECT_EQ(x.depth(id), 32) << "a visual with alpha";
+
+    UnifiedRecorderView *bar = panel->overlayView()->recorderBar();
+    f.viewModel->showMessage(QStringLiteral("x"), MessageType::neutral);
+    f.viewModel->clearMessage();
+    f.clock.advance(200);
+    EXPECT_EQ(x.shape(id, XCB_SHAPE_SK_INPUT), QRegion(bar->geometry()));
+    const QImage idle = screenshot(*panel, QStringLiteral("idle"));
+    // Clear corners show what lies beneath, not black.
+    EXPECT_NE(idle.pixelColor(5, 5), QColor(Qt::black));
+
+    f.setReady(true);
+    f.setState(State::recording());
+    f.clock.advance(200);
+    for (float level : {0.2f, 0.5f, 0.9f, 0.6f, 1.0f, 0.7f, 0.3f, 0.8f, 0.4f}) {
+        f.setLevel(level);
+        f.clock.advance(66);
+    }
+    screenshot(*panel, QStringLiteral("recording"));
+
+    f.setState(State::idle());
+    f.viewModel->showMessage(
+        QStringLiteral("Start recording [key:Alt + D]"), MessageType::neutral, false, {}, 10);
+    MessageBubble *bubble = panel->overlayView()->messageBubble();
+    const QRegion withBubble = QRegion(bar->geometry())
+        + QRegion(bubble->cardRect().toAlignedRect()).translated(bubble->pos());
+    EXPECT_EQ(x.shape(id, XCB_SHAPE_SK_INPUT), withBubble);
+    screenshot(*panel, QStringLiteral("message"));
+    f.viewModel->showMessage(
+        QStringLiteral("Accessibility permission required\nClick here to enable auto-paste"),
+        MessageType::error, true, [] {}, 5);
+    screenshot(*panel, QStringLiteral("error-message"));
+}
+
+TEST_F(FloatingPanelDesktop, WithoutACompositorTheWindowIsCutToTheBarAndBubble)
+{
+    // Forced through the environment: the session's compositor keeps running for the others.
+    qputenv("TAVRIN_RECORDER_NO_COMPOSITOR", "1");
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    const auto id = xcb_window_t(panel->winId());
+    EXPECT_FALSE(panel->usesTranslucency());
+    EXPECT_EQ(x.depth(id), 24);
+    const QRegion bounding = x.shape(id, XCB_SHAPE_SK_BOUNDING);
+    EXPECT_EQ(bounding, panel->overlayView()->visibleRegion());
+    EXPECT_FALSE(bounding.contains(QPoint(5, 5)));
+    EXPECT_TRUE(bounding.contains(panel->overlayView()->recorderBar()->geometry().center()));
+    const QImage image = screenshot(*panel, QStringLiteral("idle-no-compositor"));
+    EXPECT_NE(image.pixelColor(5, 5), QColor(Qt::black));
+}
+
+TEST_F(FloatingPanelDesktop, ASavedPositionIsRestoredAndMovesAreStored)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    f.defaults.set(FloatingPanel::xKey, 200.0);
+    f.defaults.set(FloatingPanel::yKey, 300.0);
+    Log::Capture log;
+    auto panel = makePanel();
+    EXPECT_TRUE(log.contains(QStringLiteral("📍 Restoring panel position: x=200, y=300")));
+    ASSERT_TRUE(showAndWait(*panel));
+    const auto id = xcb_window_t(panel->winId());
+    const QPoint expected(200, screen.height() - 300 - 200);
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
+        << x.rootPosition(id).x() << "," << x.rootPosition(id).y();
+
+    // Off every screen: the default place, stored.
+    panel.reset();
+    f.defaults.set(FloatingPanel::yKey, -150.0);
+    log.clear();
+    panel = makePanel();
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Saved position (200, -150) is out of bounds")));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const double defaultX = available.x() + available.width() / 2.0 - 150;
+    EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::xKey), defaultX);
+    EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::yKey),
+        screen.height() - (available.y() + available.height()) + 100);
+
+    // Moves of the panel on screen are stored; a reset goes back to the default place.
+    ASSERT_TRUE(showAndWait(*panel));
+    panel->move(40, 60);
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return f.defaults.doubleForKey(FloatingPanel::xKey) == 40; }, 5000));
+    EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::yKey), screen.height() - 60 - 200);
+    panel->resetToDefaultPosition();
+    EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::xKey), defaultX);
+}
+
+TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
+{
+    auto panel = makePanel();
+    panel->updateRecordingBarVisibility();
+    EXPECT_TRUE(panel->isVisible()) << "the preference is off by default";
+    int announced = 0;
+    QObject context;
+    NotificationCenter::shared().observe(QStringLiteral("recordingBarVisibilityDidChange"),
+        &context, [&](const Notification &) { ++announced; });
+    FloatingPanel::setHideRecordingBarWhenInactive(true, f.defaults);
+    EXPECT_EQ(announced, 1);
+    struct Step
+    {
+        State state;
+        bool visible;
+    };
+    for (const Step &step : {Step {State::idle(), false}, Step {State::recording(), true},
+             Step {State::processing(), true}, Step {State::error(), true},
+             Step {State::idle(), false}}) {
+        f.setState(step.state);
+        panel->updateRecordingBarVisibility();
+        EXPECT_EQ(panel->isVisible(), step.visible) << step.state.name().toStdString();
+    }
+    FloatingPanel::setHideRecordingBarWhenInactive(false, f.defaults);
+    panel->updateRecordingBarVisibility();
+    EXPECT_TRUE(panel->isVisible());
+    // Shown again, the window manager gets the states anew.
+    ASSERT_TRUE(showAndWait(*panel));
+    EXPECT_TRUE(x.hasState(xcb_window_t(panel->winId()), "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+} // namespace
