@@ -1,7 +1,10 @@
 #include "app/screenshot/AnnotationText.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+
 #include <QPainter>
+#include <vector>
 
 namespace {
 constexpr int referencePixelSize = 100;
@@ -31,9 +34,32 @@ const QFont &AnnotationText::markerFont()
 
 QSizeF AnnotationText::measure(const QString &text, const QFont &font, qreal size)
 {
-    const QFontMetricsF metrics(font);
-    const QSizeF reference = metrics.boundingRect(QRectF(), layoutFlags, text).size();
-    return reference * (size / referencePixelSize);
+    // Hit tests measure every text on each mouse move: keep the layouts of recent strings.
+    struct Cached
+    {
+        QFont font;
+        QHash<QString, QSizeF> sizes;
+    };
+    static std::vector<Cached> caches;
+    Cached *cache = nullptr;
+    for (Cached &entry : caches) {
+        if (entry.font == font) {
+            cache = &entry;
+        }
+    }
+    if (!cache) {
+        caches.push_back({font, {}});
+        cache = &caches.back();
+    }
+    auto found = cache->sizes.constFind(text);
+    if (found == cache->sizes.constEnd()) {
+        if (cache->sizes.size() > 1024) {
+            cache->sizes.clear();
+        }
+        const QFontMetricsF metrics(font);
+        found = cache->sizes.insert(text, metrics.boundingRect(QRectF(), layoutFlags, text).size());
+    }
+    return *found * (size / referencePixelSize);
 }
 
 void AnnotationText::drawUpright(QPainter &painter, const QString &text, const QFont &font,

@@ -10,7 +10,7 @@ class QPainter;
 
 // Text of annotations at any size in image points. Fonts are laid out once at a reference pixel
 // size and scaled, so measuring does not depend on the screen's or the image's dots per inch and
-// sizes need not be whole numbers.
+// sizes need not be whole numbers. Main thread only.
 namespace AnnotationText {
 // The medium-weight UI font of text annotations, at the reference size.
 const QFont &textFont();

@@ -13,8 +13,8 @@ struct ScreenshotApplication
 };
 
 // The desktop services the screenshot feature uses: the application in front and bringing it
-// back, and where the user learns about screen-capture access. The shell installs the X11 one;
-// the default knows no application and only logs.
+// back, and where the user learns about screen-capture access. By default the session's desktop
+// backend and the consent dialog; tests install their own.
 class ScreenshotDesktop
 {
 public:

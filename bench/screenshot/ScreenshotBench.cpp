@@ -1,0 +1,163 @@
+// Screenshot benchmarks: the capture overlay's latency beside flameshot's on two 4K screens side
+// by side, the export of an annotated 4K capture, and the hit test per mouse move.
+//
+// The program puts itself into a private desktop session of the screens it needs
+// (TAVRIN_SESSION_SCREENS), unless it already runs in one.
+#include "BenchScene.h"
+#include "OverlayLatency.h"
+
+#include "app/screenshot/ScreenshotFiles.h"
+#include "app/screenshot/ScreenshotManager.h"
+#include "app/screenshot/ScreenshotRenderer.h"
+#include "app/screenshot/ScreenshotSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace {
+bool smoke()
+{
+    return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
+}
+
+QString wantedScreens()
+{
+    return smoke() ? QStringLiteral("1280x720,1280x720") : QStringLiteral("3840x2160,3840x2160");
+}
+
+void BM_Export(benchmark::State &state)
+{
+    const int size = smoke() ? 2 : 1;
+    const QImage capture = BenchScene::capture(3840 / size, 2160 / size);
+    const std::vector<Annotation> annotations = BenchScene::annotations(50, capture.size(), 5);
+    for (auto _ : state) {
+        const QImage rendered = ScreenshotRenderer::renderAnnotatedImage(capture, annotations);
+        const QByteArray png = ScreenshotFiles::encodePng(rendered);
+        benchmark::DoNotOptimize(png.size());
+    }
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HitTest(benchmark::State &state)
+{
+    ScreenshotSession session;
+    const QSizeF size(3840, 2160);
+    session.setAnnotations(BenchScene::annotations(200, size, 20));
+    QRandomGenerator random(3);
+    std::vector<QPointF> moves;
+    for (int i = 0; i < 1024; ++i) {
+        moves.emplace_back(random.bounded(size.width()), random.bounded(size.height()));
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        session.selectAnnotation(moves[i++ % moves.size()]);
+    }
+}
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Keeps what the console shows and the mean time of each benchmark.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.iterations > 0) {
+                std::string name = run.benchmark_name();
+                name = name.substr(0, name.find('/'));
+                seconds[name] = run.real_accumulated_time / double(run.iterations);
+            }
+        }
+    }
+    std::map<std::string, double> seconds;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Re-runs this program inside a private desktop with the wanted screens.
+int runInSession(int argc, char **argv)
+{
+    QStringList args {QStringLiteral("run"), QStringLiteral("--")};
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    qputenv("TAVRIN_SESSION_SCREENS", wantedScreens().toLatin1());
+    qputenv("TAVRIN_SESSION_QUIET", "1");
+    qputenv("TAVRIN_SCREENSHOT_BENCH_SESSION", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.setInputChannelMode(QProcess::ForwardedInputChannel);
+    session.start(QStringLiteral(TAVRIN_DESKTOP_SESSION), args);
+    if (!session.waitForFinished(-1)) {
+        return 1;
+    }
+    return session.exitStatus() == QProcess::NormalExit ? session.exitCode() : 1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("TAVRIN_SCREENSHOT_BENCH_SESSION")) {
+        QCoreApplication outer(argc, argv);
+        return runInSession(argc, argv);
+    }
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("TAVRIN_ROOT")) {
+        // Copies in the benchmark write into a throwaway root.
+        qputenv("TAVRIN_ROOT",
+            (QDir::tempPath() + QStringLiteral("/tavrin-bench-%1").arg(::getpid())).toLocal8Bit());
+    }
+
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    ScreenshotManager manager;
+    const int trials = smoke() ? 1 : 5;
+    const OverlayLatency ours = OverlayLatencyProbe::measureOurs(manager, trials);
+    OverlayLatency flameshot;
+    if (!smoke()) {
+        flameshot = OverlayLatencyProbe::measureFlameshot(trials);
+    }
+
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    std::printf("\nscreens: %lld, desktop %dx%d; overlay figures are medians of %d trials\n",
+        qlonglong(QGuiApplication::screens().size()), desktop.width(), desktop.height(), trials);
+    if (!ours.ok) {
+        std::printf("our overlay: %s\n", qPrintable(ours.failure));
+    }
+    if (!smoke() && !flameshot.ok) {
+        std::printf("flameshot: %s\n", qPrintable(flameshot.failure));
+    }
+    std::printf("overlay_mapped: %.1f ms\n", median(ours.mappedMs));
+    if (!smoke()) {
+        std::printf("flameshot_overlay_mapped: %.1f ms\n", median(flameshot.mappedMs));
+    }
+    std::printf("overlay: %.1f ms\n", median(ours.drawnMs));
+    if (!smoke()) {
+        std::printf("flameshot_overlay: %.1f ms\n", median(flameshot.drawnMs));
+    }
+    std::printf("export_4k_50_annotations: %.1f ms\n", collector.seconds["BM_Export"] * 1e3);
+    std::printf("hit_test_200_annotations: %.3f ms\n", collector.seconds["BM_HitTest"] * 1e3);
+    QDir(qEnvironmentVariable("TAVRIN_ROOT")).removeRecursively();
+    return ours.ok ? 0 : 1;
+}
