@@ -1,10 +1,13 @@
 #include "app/recorder/UnifiedRecorderView.h"
 
-#include "app/recorder/RecorderButton.h"
 #include "app/recorder/RecorderHints.h"
 #include "app/recorder/RecorderLevelDots.h"
 #include "app/recorder/RecorderMenu.h"
+#include "app/shell/SpinnerView.h"
 #include "platform/core/UserDefaults.h"
+
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/IconButton.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -24,6 +27,33 @@ using MessageType = RecordingViewModel::MessageType;
 using HUI::ButtonVariant;
 
 constexpr double hintSeconds = 10;
+constexpr int stopSide = 10;
+constexpr double stopRadius = 3;
+constexpr int spinnerSide = 16;
+
+// The stop button's icon: a small rounded square that turns to the on-emphasis colour while
+// the pointer is over its button (whose danger fill it then sits on).
+class StopSquare
+    : public QWidget
+    , public HUI::ThemeClient
+{
+public:
+    StopSquare() : ThemeClient(this) { }
+    QSize sizeHint() const override { return {stopSide, stopSide}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto *button = qobject_cast<const HUI::IconButton *>(parentWidget());
+        const bool hovered = button && button->isHovered();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(
+            (hovered ? theme().fgColor.onEmphasis : theme().fgColor.default_).toQColor());
+        painter.drawRoundedRect(QRectF(rect()), stopRadius, stopRadius);
+    }
+};
 
 QPainterPath capsule(const QRectF &rect)
 {
@@ -42,15 +72,11 @@ UnifiedRecorderView::UnifiedRecorderView(
     , model(viewModel)
     , defaults(defaults)
     , dots(new RecorderLevelDots(this))
-    , left(new RecorderButton(this))
-    , right(new RecorderButton(this))
     , shownState(viewModel.state())
 {
     setObjectName(QStringLiteral("UnifiedRecorderView"));
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    left->setObjectName(QStringLiteral("recorderLeftButton"));
-    right->setObjectName(QStringLiteral("recorderRightButton"));
     lastExpanded = isExpanded();
 
     connect(&model, &RecordingViewModel::stateChanged, this, &UnifiedRecorderView::stateChanged);
@@ -65,61 +91,26 @@ UnifiedRecorderView::UnifiedRecorderView(
         update();
     });
 
-    connect(left, &QAbstractButton::clicked, this, [this] {
-        if (isIdle()) {
-            showMenu();
-        } else {
-            model.cancelRecording();
-        }
+    menuButton = makeButton(nullptr, QStringLiteral("line.3.horizontal"), QStringLiteral("Menu"),
+        [this] { showMenu(); });
+    // Read before the button runs its action: the modifiers of the click itself.
+    menuButton->installEventFilter(this);
+    startButton = makeButton(nullptr, QStringLiteral("mic.fill"), QStringLiteral("Start recording"),
+        [this] { model.startRecording(); });
+    auto *square = new StopSquare;
+    stopButton = makeButton(square, {}, QStringLiteral("Stop recording"), [this] {
+        // The task runs on by itself; dropping its handle does not stop it.
+        (void)model.performStopAndTranscribe();
     });
-    connect(right, &QAbstractButton::clicked, this, [this] {
-        switch (model.state().value) {
-        case Case::idle:
-            model.startRecording();
-            break;
-        case Case::recording:
-            // The task runs on by itself; dropping its handle does not stop it.
-            (void)model.performStopAndTranscribe();
-            break;
-        case Case::processing:
-            break;
-        case Case::error:
-            model.retryTranscription();
-            break;
-        }
-    });
-    connect(left, &RecorderButton::hoverChanged, this, [this](bool entered) {
-        const Case state = model.state().value;
-        if (state == Case::idle) {
-            return;
-        }
-        if (!entered) {
-            clearHint();
-        } else if (state == Case::error) {
-            showHint(RecorderHints::shortCancelHint());
-        } else {
-            showHint(RecorderHints::cancelHint());
-        }
-    });
-    connect(right, &RecorderButton::hoverChanged, this, [this](bool entered) {
-        switch (model.state().value) {
-        case Case::idle:
-            isMicButtonHovering = entered;
-            right->setVariant(entered ? ButtonVariant::danger : ButtonVariant::default_);
-            entered ? showHint(RecorderHints::startHint()) : clearHint();
-            break;
-        case Case::recording:
-            isStopButtonHovering = entered;
-            right->setVariant(entered ? ButtonVariant::danger : ButtonVariant::default_);
-            entered ? showHint(RecorderHints::stopHint()) : clearHint();
-            break;
-        case Case::processing:
-            break;
-        case Case::error:
-            entered ? showHint(RecorderHints::retryHint()) : clearHint();
-            break;
-        }
-    });
+    connect(stopButton, &HUI::Pressable::stateChanged, square, qOverload<>(&QWidget::update));
+    cancelButton = makeButton(nullptr, QStringLiteral("xmark"), QStringLiteral("Cancel recording"),
+        [this] { model.cancelRecording(); });
+    spinner = new CustomSpinner(theme().fgColor.default_.toQColor());
+    spinner->setFixedSize(spinnerSide, spinnerSide);
+    progressButton = makeButton(spinner, {}, QStringLiteral("Processing"), [] {});
+    retryButton = makeButton(nullptr, QStringLiteral("arrow.clockwise"),
+        QStringLiteral("Retry transcription"), [this] { model.retryTranscription(); });
+    retryButton->variant(ButtonVariant::danger);
 
     configureButtons();
     relayout();
@@ -189,39 +180,82 @@ void UnifiedRecorderView::expandedMaybeChanged()
     update();
 }
 
-void UnifiedRecorderView::configureButtons()
+HUI::IconButton *UnifiedRecorderView::makeButton(
+    QWidget *icon, const QString &symbol, const QString &label, std::function<void()> action)
 {
-    using Content = RecorderButton::Content;
-    const bool expanded = isExpanded();
+    HUI::IconButton *button = icon ? new HUI::IconButton(icon, label, std::move(action), this)
+                                   : new HUI::IconButton(symbol, label, std::move(action), this);
+    button->circular(true).size(HUI::ButtonSize::medium);
+    button->setCursor(Qt::ArrowCursor);
+    button->hide();
+    connect(button, &HUI::Pressable::stateChanged, this, [this, button] {
+        const bool hovered = button->isHovered();
+        if (button->property("recorderHovered").toBool() != hovered) {
+            button->setProperty("recorderHovered", hovered);
+            buttonHoverChanged(button, hovered);
+        }
+    });
+    return button;
+}
+
+void UnifiedRecorderView::buttonHoverChanged(HUI::IconButton *button, bool entered)
+{
+    if (button == startButton) {
+        isMicButtonHovering = entered;
+        startButton->variant(entered ? ButtonVariant::danger : ButtonVariant::default_);
+        entered ? showHint(RecorderHints::startHint()) : clearHint();
+    } else if (button == stopButton) {
+        isStopButtonHovering = entered;
+        stopButton->variant(entered ? ButtonVariant::danger : ButtonVariant::default_);
+        entered ? showHint(RecorderHints::stopHint()) : clearHint();
+    } else if (button == cancelButton) {
+        const bool error = model.state().value == Case::error;
+        entered ? showHint(error ? RecorderHints::shortCancelHint() : RecorderHints::cancelHint())
+                : clearHint();
+    } else if (button == retryButton) {
+        entered ? showHint(RecorderHints::retryHint()) : clearHint();
+    }
+}
+
+HUI::IconButton *UnifiedRecorderView::leftButton() const
+{
+    if (!isExpanded()) {
+        return nullptr;
+    }
+    return isIdle() ? menuButton : cancelButton;
+}
+
+HUI::IconButton *UnifiedRecorderView::rightButton() const
+{
+    if (!isExpanded()) {
+        return nullptr;
+    }
     switch (model.state().value) {
     case Case::idle:
-        left->configure(Content::symbol, QStringLiteral("line.3.horizontal"),
-            QStringLiteral("Menu"), ButtonVariant::default_);
-        right->configure(Content::symbol, QStringLiteral("mic.fill"),
-            QStringLiteral("Start recording"),
-            isMicButtonHovering ? ButtonVariant::danger : ButtonVariant::default_);
-        break;
+        return startButton;
     case Case::recording:
-        left->configure(Content::symbol, QStringLiteral("xmark"),
-            QStringLiteral("Cancel recording"), ButtonVariant::default_);
-        right->configure(Content::stopSquare, {}, QStringLiteral("Stop recording"),
-            isStopButtonHovering ? ButtonVariant::danger : ButtonVariant::default_);
-        break;
+        return stopButton;
     case Case::processing:
-        left->configure(Content::symbol, QStringLiteral("xmark"),
-            QStringLiteral("Cancel recording"), ButtonVariant::default_);
-        right->configure(
-            Content::spinner, {}, QStringLiteral("Processing"), ButtonVariant::default_);
-        break;
+        return progressButton;
     case Case::error:
-        left->configure(Content::symbol, QStringLiteral("xmark"), QStringLiteral("Cancel"),
-            ButtonVariant::default_);
-        right->configure(Content::symbol, QStringLiteral("arrow.clockwise"),
-            QStringLiteral("Retry transcription"), ButtonVariant::danger);
-        break;
+        return retryButton;
     }
-    left->setVisible(expanded);
-    right->setVisible(expanded);
+    return nullptr;
+}
+
+void UnifiedRecorderView::configureButtons()
+{
+    cancelButton->setAccessibleName(model.state().value == Case::error
+            ? QStringLiteral("Cancel")
+            : QStringLiteral("Cancel recording"));
+    startButton->variant(isMicButtonHovering ? ButtonVariant::danger : ButtonVariant::default_);
+    stopButton->variant(isStopButtonHovering ? ButtonVariant::danger : ButtonVariant::default_);
+    HUI::IconButton *left = leftButton();
+    HUI::IconButton *right = rightButton();
+    for (HUI::IconButton *button :
+        {menuButton, startButton, stopButton, cancelButton, progressButton, retryButton}) {
+        button->setVisible(button == left || button == right);
+    }
 }
 
 void UnifiedRecorderView::relayout()
@@ -250,14 +284,18 @@ void UnifiedRecorderView::relayout()
     const double x0 = (newSize.width() - contentWidth) / 2;
     const double midY = newSize.height() / 2.0;
     double x = x0;
+    const QRect leftSlot = QRectF(x, midY - control / 2, control, control).toRect();
     if (buttons) {
-        left->setGeometry(QRectF(x, midY - control / 2, control, control).toRect());
         x += control + sp.xsmall;
     }
     track = QRectF(x, midY - trackHeight / 2, trackWidth, trackHeight);
     x += trackWidth + sp.xsmall;
-    if (buttons) {
-        right->setGeometry(QRectF(x, midY - control / 2, control, control).toRect());
+    const QRect rightSlot = QRectF(x, midY - control / 2, control, control).toRect();
+    for (HUI::IconButton *button : {menuButton, cancelButton}) {
+        button->setGeometry(leftSlot);
+    }
+    for (HUI::IconButton *button : {startButton, stopButton, progressButton, retryButton}) {
+        button->setGeometry(rightSlot);
     }
     if (newSize != size()) {
         setFixedSize(newSize);
@@ -397,7 +435,8 @@ void UnifiedRecorderView::clearHint()
 void UnifiedRecorderView::showMenu()
 {
     const bool ctrlClick
-        = (left->clickModifiers() | QGuiApplication::keyboardModifiers()) & Qt::ControlModifier;
+        = (menuClickModifiers | QGuiApplication::keyboardModifiers()) & Qt::ControlModifier;
+    menuClickModifiers = {};
     if (ctrlClick) {
         RecorderMenu::countUnlockClick(model, defaults, devModeUnlockCount);
     }
@@ -413,5 +452,16 @@ void UnifiedRecorderView::showMenu()
 
 void UnifiedRecorderView::themeChanged()
 {
+    spinner->setColor(theme().fgColor.default_.toQColor());
     relayout();
+}
+
+bool UnifiedRecorderView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == menuButton
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease)) {
+        menuClickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -12,7 +12,10 @@
 
 #include <QMenu>
 class QPainterPath;
-class RecorderButton;
+class CustomSpinner;
+namespace HUI {
+class IconButton;
+}
 class RecorderLevelDots;
 class UserDefaults;
 
@@ -40,8 +43,9 @@ public:
     bool isExpanded() const;
     bool isHovering() const { return hovering; }
     RecorderLevelDots &levelDots() const { return *dots; }
-    RecorderButton *leftButton() const { return left; }
-    RecorderButton *rightButton() const { return right; }
+    // The buttons of the current state's slots; none while collapsed.
+    HUI::IconButton *leftButton() const;
+    HUI::IconButton *rightButton() const;
     // Where the well is, in the bar's coordinates.
     QRectF trackRect() const { return track; }
     // What takes the pointer: the bar's whole rectangle.
@@ -68,11 +72,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void themeChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void stateChanged(const RecordingViewModel::State &state);
     void expandedMaybeChanged();
     void configureButtons();
+    HUI::IconButton *makeButton(
+        QWidget *icon, const QString &symbol, const QString &label, std::function<void()> action);
+    void buttonHoverChanged(HUI::IconButton *button, bool entered);
     void relayout();
     void showHint(const QString &text);
     void clearHint();
@@ -82,8 +90,14 @@ private:
     RecordingViewModel &model;
     UserDefaults &defaults;
     RecorderLevelDots *dots;
-    RecorderButton *left;
-    RecorderButton *right;
+    HUI::IconButton *menuButton;
+    HUI::IconButton *startButton;
+    HUI::IconButton *stopButton;
+    HUI::IconButton *cancelButton;
+    HUI::IconButton *progressButton;
+    HUI::IconButton *retryButton;
+    CustomSpinner *spinner;
+    Qt::KeyboardModifiers menuClickModifiers;
     QPointer<QMenu> menu;
     RecordingViewModel::State shownState;
     bool hovering = false;

@@ -1,5 +1,4 @@
 #include "app/recorder/FloatingOverlayView.h"
-#include "app/recorder/RecorderButton.h"
 #include "app/recorder/RecorderLevelDots.h"
 #include "app/recorder/RecorderMenu.h"
 #include "app/recorder/UnifiedRecorderView.h"
@@ -84,7 +83,7 @@ TEST_P(RecorderBarRendering, IdleRecordingProcessingAndErrorDrawInTheThemeTokens
 
     // Idle and collapsed: the well alone, 56 points wide, no background around it.
     EXPECT_EQ(bar->size(), QSize(56, 20));
-    EXPECT_FALSE(bar->leftButton()->isVisibleTo(&f.host));
+    EXPECT_EQ(bar->leftButton(), nullptr);
     QImage image = renderWidget(bar);
     EXPECT_TRUE(colorNear(
         pixel(image, bar->trackRect().center() + QPointF(5.5, -4)), opaque(theme.bgColor.inset)));
@@ -111,19 +110,19 @@ TEST_P(RecorderBarRendering, IdleRecordingProcessingAndErrorDrawInTheThemeTokens
     const QPointF centre = dotCentre(bar, 4);
     EXPECT_TRUE(
         colorNear(pixel(image, centre + QPointF(0, -10.5)), opaque(theme.fgColor.default_), 30));
-    EXPECT_EQ(bar->rightButton()->content(), RecorderButton::Content::stopSquare);
+    EXPECT_EQ(contentOf(bar->rightButton()), ButtonContent::stopSquare);
 
     // Processing: the history was reset, so every dot is 4 points tall again.
     f.setState(State::processing());
     image = renderWidget(bar);
     EXPECT_TRUE(colorNear(pixel(image, end + QPointF(0, -5.5)), opaque(theme.bgColor.inset), 12));
     EXPECT_TRUE(colorNear(pixel(image, end), opaque(theme.fgColor.default_), 30));
-    EXPECT_EQ(bar->rightButton()->content(), RecorderButton::Content::spinner);
+    EXPECT_EQ(contentOf(bar->rightButton()), ButtonContent::spinner);
 
     // Error: same size, retry in the danger variant.
     f.setState(State::error());
     EXPECT_EQ(bar->size(), QSize(179, 44));
-    EXPECT_EQ(bar->rightButton()->variant(), HUI::ButtonVariant::danger);
+    EXPECT_EQ(bar->rightButton()->buttonVariant(), HUI::ButtonVariant::danger);
 }
 
 TEST_P(RecorderBarRendering, ExpandedIdleBarShowsMutedDotsUntilTheEngineIsReady)
@@ -158,31 +157,31 @@ TEST(RecorderBar, SlotsByStateHaveTheirIconsLabelsAndVariants)
         State state;
         const char *left;
         const char *right;
-        RecorderButton::Content rightContent;
+        ButtonContent rightContent;
     };
     const Row rows[] = {
         {"recording", State::recording(), "Cancel recording", "Stop recording",
-            RecorderButton::Content::stopSquare},
+            ButtonContent::stopSquare},
         {"processing", State::processing(), "Cancel recording", "Processing",
-            RecorderButton::Content::spinner},
-        {"error", State::error(), "Cancel", "Retry transcription", RecorderButton::Content::symbol},
+            ButtonContent::spinner},
+        {"error", State::error(), "Cancel", "Retry transcription", ButtonContent::symbol},
     };
     for (const Row &row : rows) {
         f.setState(row.state);
-        EXPECT_EQ(f.bar->leftButton()->ariaLabel(), QString::fromUtf8(row.left)) << row.name;
-        EXPECT_EQ(f.bar->leftButton()->symbolName(), QStringLiteral("xmark")) << row.name;
-        EXPECT_EQ(f.bar->rightButton()->ariaLabel(), QString::fromUtf8(row.right)) << row.name;
-        EXPECT_EQ(f.bar->rightButton()->content(), row.rightContent) << row.name;
+        EXPECT_EQ(f.bar->leftButton()->accessibleName(), QString::fromUtf8(row.left)) << row.name;
+        EXPECT_EQ(symbolOf(f.bar->leftButton()), QStringLiteral("xmark")) << row.name;
+        EXPECT_EQ(f.bar->rightButton()->accessibleName(), QString::fromUtf8(row.right)) << row.name;
+        EXPECT_EQ(contentOf(f.bar->rightButton()), row.rightContent) << row.name;
         EXPECT_TRUE(f.bar->leftButton()->isVisibleTo(&f.host)) << row.name;
     }
     f.setState(State::idle());
     f.enter(f.bar);
-    EXPECT_EQ(f.bar->leftButton()->ariaLabel(), QStringLiteral("Menu"));
-    EXPECT_EQ(f.bar->leftButton()->symbolName(), QStringLiteral("line.3.horizontal"));
-    EXPECT_EQ(f.bar->rightButton()->symbolName(), QStringLiteral("mic.fill"));
-    EXPECT_EQ(f.bar->rightButton()->variant(), HUI::ButtonVariant::default_);
+    EXPECT_EQ(f.bar->leftButton()->accessibleName(), QStringLiteral("Menu"));
+    EXPECT_EQ(symbolOf(f.bar->leftButton()), QStringLiteral("line.3.horizontal"));
+    EXPECT_EQ(symbolOf(f.bar->rightButton()), QStringLiteral("mic.fill"));
+    EXPECT_EQ(f.bar->rightButton()->buttonVariant(), HUI::ButtonVariant::default_);
     f.enter(f.bar->rightButton());
-    EXPECT_EQ(f.bar->rightButton()->variant(), HUI::ButtonVariant::danger);
+    EXPECT_EQ(f.bar->rightButton()->buttonVariant(), HUI::ButtonVariant::danger);
 }
 
 TEST(RecorderBar, HoverExpandsTheIdleBarAndCollapsesItAFifthOfASecondAfterLeaving)

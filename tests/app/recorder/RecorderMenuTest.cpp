@@ -1,5 +1,4 @@
 #include "app/recorder/RecorderMenu.h"
-#include "app/recorder/RecorderButton.h"
 #include "app/recorder/UnifiedRecorderView.h"
 #include "tests/app/recorder/RecorderTestSupport.h"
 
@@ -59,7 +58,7 @@ const QStringList plainRows {
 TEST(RecorderMenu, RowsWithoutDeveloperModeAndTheSettingsCommand)
 {
     MenuFixture f;
-    EXPECT_EQ(f.bar->leftButton()->ariaLabel(), QStringLiteral("Menu"));
+    EXPECT_EQ(f.bar->leftButton()->accessibleName(), QStringLiteral("Menu"));
     EXPECT_EQ(f.click(), plainRows);
     int opened = 0;
     QObject context;
@@ -128,19 +127,24 @@ TEST(RecorderMenu, CtrlClicksUnlockDeveloperModeAndResetLocksItAgain)
 TEST(RecorderMenu, AlwaysHoverKeepsTheIdleBarExpanded)
 {
     MenuFixture f;
-    f.defaults.set(RecorderMenu::alwaysHoverEnabledKey, false);
     f.defaults.set(RecorderMenu::devModeEnabledKey, true);
+    f.click();
+    f.trigger(QStringLiteral("Disable Always Hover"));
+    EXPECT_EQ(f.viewModel->statusMessage(), QStringLiteral("Always Hover disabled"));
+    EXPECT_FALSE(f.bar->isExpanded());
+
+    // Hover opens the bar again; with the row turned back on it stays open after the pointer
+    // leaves.
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(f.bar, &enter);
     f.click();
     f.trigger(QStringLiteral("Enable Always Hover"));
     EXPECT_EQ(f.viewModel->statusMessage(), QStringLiteral("Always Hover enabled"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(f.bar, &leave);
     f.clock.advance(1000);
+    EXPECT_FALSE(f.bar->isHovering());
     EXPECT_TRUE(f.bar->isExpanded());
-    f.click();
-    f.trigger(QStringLiteral("Disable Always Hover"));
-    EXPECT_EQ(f.viewModel->statusMessage(), QStringLiteral("Always Hover disabled"));
-    EXPECT_FALSE(f.bar->isExpanded());
 }
 
 } // namespace

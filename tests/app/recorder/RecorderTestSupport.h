@@ -6,6 +6,10 @@
 #include "platform/core/FakeClock.h"
 #include "platform/core/UserDefaults.h"
 
+#include "app/shell/SpinnerView.h"
+
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Theme/Theme.h"
 
 #include <QImage>
@@ -84,4 +88,21 @@ inline QColor opaque(const Color &color)
     QColor c = color.toQColor();
     c.setAlpha(255);
     return c;
+}
+
+enum class ButtonContent { symbol, stopSquare, spinner };
+
+inline ButtonContent contentOf(HUI::IconButton *button)
+{
+    if (qobject_cast<CustomSpinner *>(button->icon())) {
+        return ButtonContent::spinner;
+    }
+    return qobject_cast<HUI::Icon *>(button->icon()) ? ButtonContent::symbol
+                                                     : ButtonContent::stopSquare;
+}
+
+inline QString symbolOf(HUI::IconButton *button)
+{
+    const auto *icon = qobject_cast<HUI::Icon *>(button->icon());
+    return icon ? icon->symbolName() : QString();
 }
