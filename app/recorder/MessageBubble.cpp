@@ -184,7 +184,6 @@ void MessageBubble::refresh()
                                  .toAlignedRect());
     }
     setFixedSize(int(std::ceil(card.width() + 2 * outer)), int(cardHeight));
-    setCursor(isClickable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     show();
     update();
     emit geometryChanged();

@@ -317,6 +317,52 @@ TEST_F(FloatingPanelDesktop, ASavedPositionIsRestoredAndMovesAreStored)
     EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::xKey), defaultX);
 }
 
+TEST_F(FloatingPanelDesktop, DraggingTheBarBackgroundMovesThePanelAndStoresIt)
+{
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    f.defaults.set(RecorderMenu::alwaysHoverEnabledKey, true);
+    f.viewModel->showMessage(QStringLiteral("x"), MessageType::neutral);
+    f.viewModel->clearMessage();
+    f.clock.advance(200);
+    const auto id = xcb_window_t(panel->winId());
+    const QPoint before = x.rootPosition(id);
+    // Between the menu button and the well: the bar's own background.
+    const QPoint grip = before + panel->overlayView()->recorderBar()->pos() + QPoint(44, 22);
+    auto xdo = [](QStringList args) { return DesktopTools::xdotool(args); };
+    ASSERT_TRUE(
+        xdo({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())}));
+    pause(200);
+    ASSERT_TRUE(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    pause(200);
+    for (int step = 1; step <= 5; ++step) {
+        ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QString::number(grip.x() - 20 * step),
+            QString::number(grip.y() - 10 * step)}));
+        pause(50);
+    }
+    ASSERT_TRUE(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    const QPoint expected = before - QPoint(100, 50);
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
+        << x.rootPosition(id).x() << "," << x.rootPosition(id).y();
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return f.defaults.doubleForKey(FloatingPanel::xKey) == expected.x(); }, 5000));
+    EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::yKey), screenHeight - expected.y() - 200);
+    EXPECT_EQ(f.viewModel->state(), State::idle()) << "a drag starts nothing";
+
+    // Dragged almost off the screen, the next screen check brings it back.
+    Log::Capture log;
+    panel->move(-280, -180);
+    EXPECT_TRUE(
+        TextFieldProcess::waitUntil([&] { return panel->pos() == QPoint(-280, -180); }, 5000));
+    panel->validatePosition();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("⚠️ Panel is out of bounds, resetting to default position")));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::xKey),
+        available.x() + available.width() / 2.0 - 150);
+}
+
 TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
 {
     auto panel = makePanel();
