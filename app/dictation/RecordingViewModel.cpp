@@ -158,8 +158,8 @@ void RecordingViewModel::cancelRecording()
 {
     ++dictation;
     service->cancel();
-    // The files are still written; this dictation just does not use them.
-    recorder->stopRecording();
+    // The files are still written, in the background; this dictation just does not use them.
+    recorder->cancelRecording();
     recordingStartTime.reset();
     lastRecordedAudio.reset();
     setState(State::idle());
