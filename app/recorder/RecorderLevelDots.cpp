@@ -1,5 +1,7 @@
 #include "app/recorder/RecorderLevelDots.h"
 
+#include "app/recorder/RecorderFade.h"
+
 #include "HaldenKit/Theme/Theme.h"
 
 #include <QPainter>
@@ -98,9 +100,11 @@ double RecorderLevelDots::rowWidth(double spacing) const
 }
 
 void RecorderLevelDots::paint(QPainter &painter, const QRectF &rect, const Theme &theme,
-    double spacing, bool expanded, bool ready) const
+    double spacing, bool expanded, double readiness) const
 {
-    const Color fill = (!ready && expanded) ? theme.fgColor.muted : theme.fgColor.default_;
+    const Color fill = expanded
+        ? RecorderFade::mix(theme.fgColor.muted, theme.fgColor.default_, readiness)
+        : theme.fgColor.default_;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

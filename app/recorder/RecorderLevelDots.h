@@ -49,9 +49,10 @@ public:
 
     // Width and height of the row for the current count.
     double rowWidth(double spacing) const;
-    // Draws the row centred in rect; frameHeight is the dots' frame (a taller dot overflows).
+    // Draws the row centred in rect (a dot taller than the frame overflows it). readiness runs
+    // from 0 (engine not ready: muted while expanded) to 1 (ready) during its fade.
     void paint(QPainter &painter, const QRectF &rect, const Theme &theme, double spacing,
-        bool expanded, bool ready) const;
+        bool expanded, double readiness) const;
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "app/recorder/UnifiedRecorderView.h"
 
+#include "app/recorder/RecorderFade.h"
 #include "app/recorder/RecorderHints.h"
 #include "app/recorder/RecorderLevelDots.h"
 #include "app/recorder/RecorderMenu.h"
@@ -27,6 +28,7 @@ using MessageType = RecordingViewModel::MessageType;
 using HUI::ButtonVariant;
 
 constexpr double hintSeconds = 10;
+constexpr qint64 readinessFadeMs = 200;
 constexpr int stopSide = 10;
 constexpr double stopRadius = 3;
 constexpr int spinnerSide = 16;
@@ -72,6 +74,9 @@ UnifiedRecorderView::UnifiedRecorderView(
     , model(viewModel)
     , defaults(defaults)
     , dots(new RecorderLevelDots(this))
+    , wellReadiness(new RecorderFade(readinessFadeMs,
+          viewModel.state().value != Case::idle && viewModel.isEngineReady(), this))
+    , dotReadiness(new RecorderFade(readinessFadeMs, viewModel.isEngineReady(), this))
     , shownState(viewModel.state())
 {
     setObjectName(QStringLiteral("UnifiedRecorderView"));
@@ -82,7 +87,11 @@ UnifiedRecorderView::UnifiedRecorderView(
     connect(&model, &RecordingViewModel::stateChanged, this, &UnifiedRecorderView::stateChanged);
     connect(&model, &RecordingViewModel::audioLevelChanged, this,
         [this](float level) { dots->setLatestAudioLevel(level); });
-    connect(&model, &RecordingViewModel::isEngineReadyChanged, this, [this] { update(); });
+    connect(&model, &RecordingViewModel::isEngineReadyChanged, this,
+        &UnifiedRecorderView::readinessChanged);
+    for (RecorderFade *fade : {wellReadiness, dotReadiness}) {
+        connect(fade, &RecorderFade::changed, this, qOverload<>(&QWidget::update));
+    }
     // Every published change re-evaluates the bar, which is when "alwaysHoverEnabled" is read.
     connect(&model, &RecordingViewModel::messageChanged, this,
         &UnifiedRecorderView::expandedMaybeChanged);
@@ -163,7 +172,15 @@ void UnifiedRecorderView::stateChanged(const RecordingViewModel::State &state)
     }
     configureButtons();
     expandedMaybeChanged();
+    readinessChanged();
     relayout();
+    update();
+}
+
+void UnifiedRecorderView::readinessChanged()
+{
+    wellReadiness->setOn(!isIdle() && model.isEngineReady());
+    dotReadiness->setOn(model.isEngineReady());
     update();
 }
 
@@ -321,30 +338,31 @@ void UnifiedRecorderView::paintEvent(QPaintEvent *)
     }
 
     // The well: inset fill, a soft inner shadow when the engine is ready, a thin outline.
-    const bool wellReady = !idle && model.isEngineReady();
+    const double wellReady = wellReadiness->value();
     const QPainterPath well = capsule(track);
     painter.setPen(Qt::NoPen);
     painter.setBrush(t.bgColor.inset.toQColor());
     painter.drawPath(well);
-    if (wellReady) {
+    if (wellReady > 0) {
         painter.save();
         painter.setClipPath(well);
         painter.setBrush(Qt::NoBrush);
         // Stands in for a 4-point outline blurred by 2: two strokes fading inwards.
         for (const auto &[width, alpha] : {std::pair {4.0, 0.10}, std::pair {2.0, 0.10}}) {
-            painter.setPen(QPen(t.fgColor.neutral.opacity(alpha).toQColor(), width));
+            painter.setPen(QPen(t.fgColor.neutral.opacity(alpha * wellReady).toQColor(), width));
             painter.drawPath(well);
         }
         painter.restore();
     }
     const QRectF wellOutline = track.adjusted(thin / 2, thin / 2, -thin / 2, -thin / 2);
     painter.setPen(
-        QPen((wellReady ? t.borderColor.default_ : t.borderColor.muted).toQColor(), thin));
+        QPen(RecorderFade::mix(t.borderColor.muted, t.borderColor.default_, wellReady).toQColor(),
+            thin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(capsule(wellOutline));
 
     dots->paint(
-        painter, track, t, t.spacing().xxsmall, idle ? expanded : true, model.isEngineReady());
+        painter, track, t, t.spacing().xxsmall, idle ? expanded : true, dotReadiness->value());
 }
 
 void UnifiedRecorderView::enterEvent(QEnterEvent *event)

@@ -16,6 +16,7 @@ class CustomSpinner;
 namespace HUI {
 class IconButton;
 }
+class RecorderFade;
 class RecorderLevelDots;
 class UserDefaults;
 
@@ -77,6 +78,7 @@ protected:
 private:
     void stateChanged(const RecordingViewModel::State &state);
     void expandedMaybeChanged();
+    void readinessChanged();
     void configureButtons();
     HUI::IconButton *makeButton(
         QWidget *icon, const QString &symbol, const QString &label, std::function<void()> action);
@@ -90,6 +92,9 @@ private:
     RecordingViewModel &model;
     UserDefaults &defaults;
     RecorderLevelDots *dots;
+    // Readiness of the well (never ready while idle) and of the dots, each fading over 0.2 s.
+    RecorderFade *wellReadiness;
+    RecorderFade *dotReadiness;
     HUI::IconButton *menuButton;
     HUI::IconButton *startButton;
     HUI::IconButton *stopButton;

@@ -138,9 +138,18 @@ TEST_P(RecorderBarRendering, ExpandedIdleBarShowsMutedDotsUntilTheEngineIsReady)
     EXPECT_EQ(f.bar->size(), QSize(179, 44));
     QImage image = renderWidget(f.bar);
     EXPECT_TRUE(colorNear(pixel(image, dotCentre(f.bar, 4)), opaque(theme.fgColor.muted), 30));
+    // Readiness fades in over 0.2 s: half-way the colour lies between the two.
     f.setReady(true);
+    f.clock.advance(100);
     image = renderWidget(f.bar);
-    EXPECT_TRUE(colorNear(pixel(image, dotCentre(f.bar, 4)), opaque(theme.fgColor.default_), 30));
+    const QColor halfway = pixel(image, dotCentre(f.bar, 4));
+    const QColor muted = opaque(theme.fgColor.muted);
+    const QColor full = opaque(theme.fgColor.default_);
+    EXPECT_FALSE(colorNear(halfway, muted, 8));
+    EXPECT_FALSE(colorNear(halfway, full, 8));
+    f.clock.advance(100);
+    image = renderWidget(f.bar);
+    EXPECT_TRUE(colorNear(pixel(image, dotCentre(f.bar, 4)), full, 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RecorderBarRendering,
