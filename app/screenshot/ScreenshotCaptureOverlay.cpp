@@ -4,6 +4,7 @@
 #include "platform/capture/ScreenCaptureSource.h"
 #include "platform/core/Log.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -33,6 +34,8 @@ ScreenshotCaptureOverlay::~ScreenshotCaptureOverlay()
 void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
 {
     completion = std::move(done);
+    QElapsedTimer timer;
+    timer.start();
     const QList<QScreen *> screens = QGuiApplication::screens();
     // The screens are grabbed before any overlay shows, so the overlays are opaque pictures of
     // the screens and need no compositor. A late (asynchronous) capture lands in open windows.
@@ -45,13 +48,17 @@ void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
     if (finished) {
         return;
     }
+    const qint64 grabbed = timer.elapsed();
     for (QScreen *screen : screens) {
         SelectionOverlayView *view = makeOverlayWindow(screen);
         views.push_back(view);
         view->show();
         view->raise();
     }
-    Log::line(QStringLiteral("📸 Capture overlay up on %1 screens").arg(views.size()));
+    Log::line(QStringLiteral("📸 Capture overlay up on %1 screens (grab %2 ms, windows %3 ms)")
+                  .arg(views.size())
+                  .arg(grabbed)
+                  .arg(timer.elapsed() - grabbed));
     grabInput();
 }
 

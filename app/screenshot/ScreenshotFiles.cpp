@@ -1,13 +1,13 @@
 #include "app/screenshot/ScreenshotFiles.h"
 
+#include "app/screenshot/PngEncoder.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 
 #include <cerrno>
 #include <charconv>
@@ -175,12 +175,5 @@ int ScreenshotFiles::pruneOlderThan(qint64 maxAgeSeconds)
 
 QByteArray ScreenshotFiles::encodePng(const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) {
-        return {};
-    }
-    return bytes;
+    return PngEncoder::encode(image);
 }

@@ -25,6 +25,6 @@ std::optional<QString> writeNewFile(
 // Removes our files older than maxAgeSeconds; returns how many went.
 int pruneOlderThan(qint64 maxAgeSeconds = 24 * 60 * 60);
 
-// PNG bytes of the image at Qt's default compression; empty on failure.
+// PNG bytes of the image at zlib's default compression (PngEncoder); empty on failure.
 QByteArray encodePng(const QImage &image);
 } // namespace ScreenshotFiles

@@ -48,6 +48,31 @@ void BM_Export(benchmark::State &state)
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The two halves of the export, to see where its time goes.
+void BM_ExportRender(benchmark::State &state)
+{
+    const int size = smoke() ? 2 : 1;
+    const QImage capture = BenchScene::capture(3840 / size, 2160 / size);
+    const std::vector<Annotation> annotations = BenchScene::annotations(50, capture.size(), 5);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            ScreenshotRenderer::renderAnnotatedImage(capture, annotations).width());
+    }
+}
+BENCHMARK(BM_ExportRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportEncode(benchmark::State &state)
+{
+    const int size = smoke() ? 2 : 1;
+    const QImage rendered
+        = ScreenshotRenderer::renderAnnotatedImage(BenchScene::capture(3840 / size, 2160 / size),
+            BenchScene::annotations(50, QSizeF(3840 / size, 2160 / size), 5));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ScreenshotFiles::encodePng(rendered).size());
+    }
+}
+BENCHMARK(BM_ExportEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_HitTest(benchmark::State &state)
 {
     ScreenshotSession session;

@@ -144,15 +144,19 @@ QImage X11ScreenCapture::grabShared(const QRect &rect, QString *error)
         if (!reply) {
             *error = xError("GetImage", getError.get());
         } else {
-            image = QImage(rect.width(), rect.height(), QImage::Format_RGB32);
-            if (!image.isNull()) {
-                std::memcpy(image.bits(), memory, size);
-            }
+            // The image keeps the segment's pages (no copy); they go when the image does. Only
+            // a change to the image would copy it.
+            image = QImage(
+                static_cast<const uchar *>(memory), rect.width(), rect.height(),
+                qsizetype(rect.width()) * 4, QImage::Format_RGB32,
+                [](void *pages) { shmdt(pages); }, memory);
         }
         xcb_shm_detach(connection, segment);
         xcb_flush(connection);
     }
-    shmdt(memory);
+    if (image.isNull()) {
+        shmdt(memory);
+    }
     return image;
 }
 

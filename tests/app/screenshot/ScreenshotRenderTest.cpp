@@ -188,6 +188,35 @@ TEST(ScreenshotRender, HiDpiCaptureExportsItsNativePixels)
     EXPECT_TRUE(near(rendered.pixelColor(20, 100 - 40), Qt::black, 10));
 }
 
+TEST(ScreenshotFilesTest, PngReadsBackToTheSamePixels)
+{
+    // Opaque and translucent, taller than one band of rows, with content every filter meets.
+    QImage opaque = stripes(301, 517);
+    {
+        QPainter painter(&opaque);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::red, 7));
+        painter.drawEllipse(QRect(20, 40, 250, 400));
+    }
+    QImage translucent(97, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y) {
+        for (int x = 0; x < translucent.width(); ++x) {
+            translucent.setPixel(x, y, qRgba(x * 2, y % 256, (x * y) % 256, (x + y) % 256));
+        }
+    }
+    for (const QImage &image : {opaque, translucent}) {
+        const QByteArray png = ScreenshotFiles::encodePng(image);
+        ASSERT_FALSE(png.isEmpty());
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(png, "png"));
+        EXPECT_EQ(decoded.size(), image.size());
+        EXPECT_EQ(decoded.hasAlphaChannel(), image.hasAlphaChannel());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32),
+            image.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_TRUE(ScreenshotFiles::encodePng(QImage()).isEmpty());
+}
+
 TEST(ScreenshotFilesTest, PrivateFilesThatNeverReplaceEachOther)
 {
     EXPECT_EQ(ScreenshotFiles::copyFileName(1765000000.25),
