@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 QRegion regionOf(const QPainterPath &path)
@@ -60,7 +62,10 @@ void FloatingOverlayView::placeChildren()
     bar->move((width() - bar->width()) / 2, height() - bar->height());
     // The bubble's lower edge sits a small spacing above the last measured top of the bar.
     const double offset = measuredHeight + theme().spacing().small;
-    bubble->move((width() - bubble->width()) / 2, int(height() - offset) - bubble->height());
+    const int restingY = int(height() - offset) - bubble->height();
+    // Coming in, the bubble slides down from just above the top edge; going, back up.
+    const double travel = (1 - bubble->presence()) * (restingY + bubble->height());
+    bubble->move((width() - bubble->width()) / 2, int(std::lround(restingY - travel)));
     update();
     emit shapeChanged();
 }
@@ -68,9 +73,7 @@ void FloatingOverlayView::placeChildren()
 QRegion FloatingOverlayView::inputRegion() const
 {
     QRegion region = bar->hitRegion().translated(bar->pos());
-    if (bubble->isVisible() || !bubble->isHidden()) {
-        region += bubble->hitRegion().translated(bubble->pos());
-    }
+    region += bubble->hitRegion().translated(bubble->pos());
     return region;
 }
 

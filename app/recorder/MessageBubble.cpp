@@ -1,6 +1,7 @@
 #include "app/recorder/MessageBubble.h"
 
 #include "app/recorder/MessageWithHotkeys.h"
+#include "app/recorder/RecorderFade.h"
 #include "app/shell/HexColor.h"
 
 #include "HaldenKit/Components/Icon.h"
@@ -42,6 +43,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (const auto *bubble = qobject_cast<const MessageBubble *>(parentWidget())) {
+            painter.setOpacity(bubble->presence());
+        }
         HUI::paintSymbol(painter, rect(), QStringLiteral("xmark.circle.fill"),
             theme().typography().bodyLarge().size, theme().fgColor.muted.toQColor());
     }
@@ -57,8 +61,14 @@ QFont linkFont(const Theme &theme)
 } // namespace
 
 MessageBubble::MessageBubble(RecordingViewModel &viewModel, QWidget *parent)
-    : QWidget(parent), ThemeClient(this), model(viewModel), dismiss(new DismissButton(this))
+    : QWidget(parent)
+    , ThemeClient(this)
+    , model(viewModel)
+    , dismiss(new DismissButton(this))
+    , fade(new RecorderFade(transitionMs, false, this))
 {
+    hide();
+    connect(fade, &RecorderFade::changed, this, &MessageBubble::presenceChanged);
     setObjectName(QStringLiteral("recorderMessageBubble"));
     connect(dismiss, &QAbstractButton::clicked, this, [this] { model.clearMessage(); });
     connect(&model, &RecordingViewModel::messageChanged, this, &MessageBubble::refresh);
@@ -118,8 +128,8 @@ void MessageBubble::refresh()
 {
     const std::optional<QString> message = model.statusMessage();
     if (!message) {
-        text.clear();
-        hide();
+        // The last message stays drawn while the bubble fades out.
+        fade->setOn(false);
         emit geometryChanged();
         return;
     }
@@ -185,13 +195,30 @@ void MessageBubble::refresh()
     }
     setFixedSize(int(std::ceil(card.width() + 2 * outer)), int(cardHeight));
     show();
+    fade->setOn(true);
     update();
+    emit geometryChanged();
+}
+
+double MessageBubble::presence() const
+{
+    return fade->value();
+}
+
+void MessageBubble::presenceChanged()
+{
+    if (fade->value() <= 0 && !model.statusMessage()) {
+        hide();
+    }
+    update();
+    dismiss->update();
     emit geometryChanged();
 }
 
 QRegion MessageBubble::hitRegion() const
 {
-    if (isHidden()) {
+    // A bubble on its way out takes no clicks.
+    if (isHidden() || !model.statusMessage()) {
         return {};
     }
     return isClickable() ? QRegion(rect()) : QRegion(card.toAlignedRect());
@@ -212,6 +239,7 @@ void MessageBubble::paintEvent(QPaintEvent *)
     const Theme &t = theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(presence());
     const double radius = t.size().borderRadius.medium;
     const double thin = t.size().borderWidth.thin;
     painter.setPen(Qt::NoPen);
@@ -253,6 +281,9 @@ void MessageBubble::paintEvent(QPaintEvent *)
 void MessageBubble::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (!model.statusMessage()) {
         return;
     }
     if (isClickable()) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class RecorderFade;
 
 // The card above the recorder bar that shows the view model's status message: a type icon,
 // the text (hot keys in semibold, or a "Click here" line as a link), a dismiss button for a
@@ -19,8 +20,12 @@ class MessageBubble
 public:
     explicit MessageBubble(RecordingViewModel &viewModel, QWidget *parent = nullptr);
 
-    // Re-reads the message; hides the bubble when there is none.
+    static constexpr qint64 transitionMs = 250;
+
+    // Re-reads the message; without one the bubble fades out and then hides.
     void refresh();
+    // 0 while gone, 1 while fully shown; in between it fades and slides in from the top.
+    double presence() const;
 
     // The card's rectangle in the bubble's coordinates.
     QRectF cardRect() const { return card; }
@@ -51,9 +56,11 @@ protected:
 
 private:
     bool isLinkMessage() const;
+    void presenceChanged();
 
     RecordingViewModel &model;
     QAbstractButton *dismiss;
+    RecorderFade *fade;
     QString text;
     RecordingViewModel::MessageType type = RecordingViewModel::MessageType::neutral;
     QRectF card;

@@ -35,7 +35,9 @@ void RecorderFade::tick()
     static const QEasingCurve easing(QEasingCurve::InOutQuad);
     current = from + (target - from) * easing.valueForProgress(progress);
     if (progress < 1) {
-        timer = Clock::shared().after(frameMs, this, [this] { tick(); });
+        // The last frame lands on the end exactly.
+        const qint64 left = duration - (Clock::shared().elapsedMs() - startedAt);
+        timer = Clock::shared().after(std::min(frameMs, left), this, [this] { tick(); });
     } else {
         current = target;
     }

@@ -149,6 +149,7 @@ protected:
     }
     QImage screenshot(FloatingPanel &panel, const QString &name)
     {
+        f.clock.advance(MessageBubble::transitionMs);
         pause(400);
         const QPoint at = x.rootPosition(xcb_window_t(panel.winId()));
         const QImage image = QGuiApplication::primaryScreen()

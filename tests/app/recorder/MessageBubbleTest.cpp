@@ -83,6 +83,7 @@ TEST(MessageBubble, StylesFollowTheMessageType)
     for (const Case &c : cases) {
         BubbleFixture f;
         f.viewModel->showMessage(QStringLiteral("Message"), c.type, false, {}, 5);
+        f.clock.advance(MessageBubble::transitionMs);
         EXPECT_EQ(MessageBubble::iconName(c.type), c.icon) << c.name;
         EXPECT_TRUE(colorNear(f.outlinePixel(), c.outline, 3)) << c.name;
         EXPECT_FALSE(f.bubble->dismissButton()->isVisibleTo(f.bubble)) << c.name;
@@ -98,6 +99,14 @@ TEST(MessageBubble, SitsASmallSpacingAboveTheBarAndTakesThePointerOnlyWhereItIs)
     f.viewModel->showMessage(
         QStringLiteral("✓ Text copied - Paste with Cmd+V"), MessageType::success, false, {}, 4);
     ASSERT_FALSE(f.bubble->isHidden());
+    // It fades in while sliding down from above the top edge.
+    f.clock.advance(MessageBubble::transitionMs / 2);
+    EXPECT_GT(f.bubble->presence(), 0.2);
+    EXPECT_LT(f.bubble->presence(), 0.8);
+    const int halfway = f.bubble->y();
+    f.clock.advance(MessageBubble::transitionMs / 2);
+    EXPECT_EQ(f.bubble->presence(), 1.0);
+    EXPECT_LT(halfway, f.bubble->y());
     const QRect bar = f.overlay->recorderBar()->geometry();
     EXPECT_EQ(f.bubble->geometry().bottom() + 1, bar.top() - 12);
     EXPECT_LE(std::abs(2 * f.bubble->x() + f.bubble->width() - 300), 1) << "centred";
@@ -122,6 +131,7 @@ TEST(MessageBubble, AccessibilityWarningIsALinkWithDismissAndClickAction)
     f.viewModel->showMessage(
         QStringLiteral("Accessibility permission required\nClick here to enable auto-paste"),
         MessageType::error, true, [&] { ++actions; }, 5);
+    f.clock.advance(MessageBubble::transitionMs);
     EXPECT_TRUE(f.bubble->isClickable());
     EXPECT_FALSE(f.bubble->linkRect().isNull());
     // The lines wrap inside the card rather than running past it.
@@ -144,6 +154,8 @@ TEST(MessageBubble, AccessibilityWarningIsALinkWithDismissAndClickAction)
     EXPECT_TRUE(f.viewModel->statusMessage());
     QTest::mouseClick(f.bubble->dismissButton(), Qt::LeftButton);
     EXPECT_FALSE(f.viewModel->statusMessage());
+    EXPECT_TRUE(f.bubble->hitRegion().isEmpty()) << "a bubble on its way out takes no clicks";
+    f.clock.advance(MessageBubble::transitionMs);
     EXPECT_TRUE(f.bubble->isHidden());
 }
 
@@ -180,8 +192,12 @@ TEST(MessageBubble, FollowsTheMessageUntilItExpiresOnTheClock)
     f.clock.advance(999);
     EXPECT_FALSE(f.bubble->isHidden());
     f.clock.advance(1);
-    EXPECT_TRUE(f.bubble->isHidden());
+    EXPECT_FALSE(f.viewModel->statusMessage());
     EXPECT_EQ(f.overlay->inputRegion(), QRegion(f.overlay->recorderBar()->geometry()));
+    EXPECT_FALSE(f.bubble->isHidden()) << "still fading out";
+    EXPECT_EQ(f.bubble->message(), QStringLiteral("✓ Copied to clipboard"));
+    f.clock.advance(MessageBubble::transitionMs);
+    EXPECT_TRUE(f.bubble->isHidden());
 }
 
 TEST(MessageBubble, TextFromDataIsDrawnAsPlainText)
