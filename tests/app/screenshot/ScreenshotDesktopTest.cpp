@@ -468,3 +468,30 @@ TEST_F(ScreenshotOnDesktop, ARefusedCaptureAsksForScreenAccess)
     EXPECT_TRUE(manager.activeSessions().isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("⚠️ Screen Recording permission not granted")), 2);
 }
+
+TEST_F(ScreenshotOnDesktop, DraggingTheTopStripMovesTheEditorByTheMousesTravel)
+{
+    ScreenshotSession session;
+    QImage capture(300, 200, QImage::Format_RGB32);
+    capture.fill(Qt::darkBlue);
+    session.handleCapturedImage(capture);
+    QWidget *editor = session.editorWindow()->widget();
+    editor->move(60, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QTest::qWait(300);
+    const QPoint before = editor->frameGeometry().topLeft();
+    const QPoint grip = editor->mapToGlobal(QPoint(editor->width() / 2, 10));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(grip.x()),
+        QString::number(grip.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+        QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+        QString::number(grip.x() + 30), QString::number(grip.y() + 20), QStringLiteral("sleep"),
+        QStringLiteral("0.2"), QStringLiteral("mousemove"), QString::number(grip.x() + 60),
+        QString::number(grip.y() + 40), QStringLiteral("sleep"), QStringLiteral("0.3"),
+        QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->frameGeometry().topLeft() != before; }, 5000));
+    QTest::qWait(200);
+    const QPoint travel = editor->frameGeometry().topLeft() - before;
+    EXPECT_NEAR(travel.x(), 60, 2);
+    EXPECT_NEAR(travel.y(), 40, 2);
+    EXPECT_NE(session.editorWindow(), nullptr) << "a move is no drag-out";
+}
