@@ -8,6 +8,7 @@
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"
+#include "app/recorder/FloatingPanel.h"
 #include "app/shell/ActivationPolicyManager.h"
 #include "app/shell/AnalyticsManager.h"
 #include "app/shell/HttpAnalyticsSink.h"
@@ -81,6 +82,7 @@ AppDelegate::~AppDelegate()
     }
     delete omnibar;
     delete menu;
+    delete panel;
     if (settings) {
         ActivationPolicyManager::shared().unregisterRegularWindow(settings);
         delete settings;
@@ -171,7 +173,7 @@ void AppDelegate::closeUnwantedWindows()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (qobject_cast<OmnibarWindow *>(window) || qobject_cast<OnboardingWindow *>(window)
-            || window == panel.data() || window->inherits("FloatingPanel")) {
+            || window->inherits("FloatingPanel")) {
             continue;
         }
 #ifdef TAVRIN_HAVE_SCREENSHOT_EDITOR

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class FloatingPanel;
 class GlobalShortcutService;
 class OmnibarWindow;
 class QSystemTrayIcon;
@@ -82,7 +83,7 @@ public:
     OmnibarWindow *omnibarWindow() const { return omnibar; }
     SettingsWindow *settingsWindow() const { return settings; }
     RecordingViewModel *viewModel() const { return recordingViewModel; }
-    QWidget *floatingPanel() const { return panel; }
+    FloatingPanel *floatingPanel() const { return panel; }
     bool isAccessibilityTrusted() const;
     // The tray icon's accessible description for the current trust.
     QString statusIconDescription() const;
@@ -100,7 +101,7 @@ private:
     Environment env;
     QSystemTrayIcon *tray = nullptr;
     QPointer<QMenu> menu;
-    QPointer<QWidget> panel;
+    FloatingPanel *panel = nullptr;
     RecordingViewModel *recordingViewModel = nullptr;
     Clock::TimerId permissionCheckTimer = 0;
     Clock *timerClock = nullptr;

@@ -8,38 +8,22 @@
 
 #include <QWidget>
 
-#if __has_include("app/dictation/RecordingViewModel.h")
 #include "app/dictation/RecordingViewModel.h"
-#define TAVRIN_HAVE_RECORDING_VIEW_MODEL 1
-#endif
+#include "app/recorder/FloatingPanel.h"
+#include "app/shell/ThemeManager.h"
 
 namespace {
 
 const QString hideRecordingBarWhenInactiveKey = QStringLiteral("hideRecordingBarWhenInactive");
 
-// RECORDER PANEL HOOK: the floating recorder panel (app/recorder) is not there yet. Once it is,
-// build it here for the view model; until then there is no panel and the hot keys work without
-// one.
-QWidget *makeFloatingPanel(RecordingViewModel *)
-{
-    return nullptr;
-}
-
-void resetPanelToDefaultPosition(QWidget *)
-{
-}
-
 } // namespace
 
 void AppDelegate::createRecorder()
 {
-#ifdef TAVRIN_HAVE_RECORDING_VIEW_MODEL
     recordingViewModel = new RecordingViewModel(this);
-#endif
-    panel = makeFloatingPanel(recordingViewModel);
-    if (panel) {
-        panel->show();
-    }
+    // Lives as long as the process; it is only ordered out and in, never closed.
+    panel = new FloatingPanel(*recordingViewModel, ThemeManager::shared(), *env.defaults);
+    panel->orderFront();
     updateRecordingBarVisibility();
     NotificationCenter::shared().observe(ShellNotifications::recordingStateDidChange, this,
         [this](const Notification &) { handleRecordingStateChange(); });
@@ -47,20 +31,16 @@ void AppDelegate::createRecorder()
 
 void AppDelegate::toggleRecording()
 {
-#ifdef TAVRIN_HAVE_RECORDING_VIEW_MODEL
     if (recordingViewModel) {
         recordingViewModel->toggleRecording();
     }
-#endif
 }
 
 void AppDelegate::cancelRecording()
 {
-#ifdef TAVRIN_HAVE_RECORDING_VIEW_MODEL
     if (recordingViewModel) {
         recordingViewModel->cancelRecording();
     }
-#endif
 }
 
 void AppDelegate::updateRecordingBarVisibility()
@@ -70,17 +50,13 @@ void AppDelegate::updateRecordingBarVisibility()
     }
     const bool hideWhenInactive
         = env.defaults->boolValue(hideRecordingBarWhenInactiveKey).value_or(false);
-    bool visible = true;
-#ifdef TAVRIN_HAVE_RECORDING_VIEW_MODEL
     if (recordingViewModel && hideWhenInactive
         && recordingViewModel->state().value == RecordingViewModel::State::Case::idle) {
-        visible = false;
+        panel->orderOut();
+    } else {
+        // Shown without activating: the application in front keeps the keyboard focus.
+        panel->orderFront();
     }
-#else
-    Q_UNUSED(hideWhenInactive)
-#endif
-    // The panel never takes focus: showing it leaves the application in front where it is.
-    panel->setVisible(visible);
 }
 
 void AppDelegate::handleRecordingStateChange()
@@ -99,7 +75,7 @@ void AppDelegate::resetRecorderPosition()
         [this] {
             if (panel) {
                 Log::line(QStringLiteral("🔄 Manually resetting panel position"));
-                resetPanelToDefaultPosition(panel);
+                panel->resetToDefaultPosition();
             }
         },
         this);

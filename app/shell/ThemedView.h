@@ -15,9 +15,14 @@ public:
     ThemeManager &themeManager() const { return manager; }
     QWidget *content() const { return contentWidget; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void attach();
     void applyTheme();
 
     ThemeManager &manager;
     QWidget *contentWidget;
+    bool attached = false;
 };

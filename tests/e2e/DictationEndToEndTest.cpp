@@ -72,13 +72,21 @@ TextFieldProcess::Formats usersClipboard()
 class FakeServiceProcess
 {
 public:
-    bool start(int delayMs)
+    bool start(int delayMs, int status = 200)
     {
-        const QJsonObject answer {
+        QJsonObject answer {
             {QStringLiteral("content"),
                 QStringLiteral(R"({"transcription_final":"%1"})").arg(spokenText)},
             {QStringLiteral("delayMs"), delayMs},
         };
+        if (status != 200) {
+            answer = QJsonObject {{QStringLiteral("status"), status},
+                {QStringLiteral("json"),
+                    QJsonObject {{QStringLiteral("error"),
+                        QJsonObject {{QStringLiteral("code"), status},
+                            {QStringLiteral("message"),
+                                QStringLiteral("No auth credentials found")}}}}}};
+        }
         const QJsonObject script {{QStringLiteral("defaults"),
             QJsonObject {{QStringLiteral("/chat/completions"), answer}}}};
         QFile file(dir.filePath(QStringLiteral("script.json")));
@@ -316,7 +324,7 @@ TEST_F(DictationEndToEnd, SpeechIsTranscribedAndPastedIntoTheTextFieldWithTheCli
     checkAudioRequest(service.chatRequests().constFirst());
     ASSERT_TRUE(field.waitForText(spokenText, 15000)) << field.text().toStdString() << "\n"
                                                       << app.output.toStdString();
-    screenshot(QStringLiteral("panel-message"));
+    screenshot(QStringLiteral("panel-pasted"));
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
     EXPECT_EQ(app.count("PASTE SUCCESS"), 1);
 
@@ -383,6 +391,7 @@ TEST_F(DictationEndToEnd, CancelWhileTheServiceDelaysPastesNothing)
     ASSERT_TRUE(press("alt+d"));
     ASSERT_TRUE(
         TextFieldProcess::waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
+    screenshot(QStringLiteral("panel-processing"));
     ASSERT_TRUE(press("ctrl+Escape"));
     // Past the delayed answer and the paste's own delays.
     settle(6000);
@@ -393,6 +402,32 @@ TEST_F(DictationEndToEnd, CancelWhileTheServiceDelaysPastesNothing)
     EXPECT_EQ(
         after->value(QStringLiteral("text/plain")), clipboard.value(QStringLiteral("text/plain")));
     EXPECT_EQ(service.chatRequests().size(), 1) << "no further attempt after the cancel";
+    ASSERT_TRUE(app.quit());
+    EXPECT_TRUE(storedHistory().isEmpty());
+}
+
+TEST_F(DictationEndToEnd, ARejectedKeyShowsItsMessageAndPastesNothing)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0, 401));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    settle(1500);
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    speak();
+    settle(300);
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(app.waitFor("transcribeAudio() FAILED", 20000)) << app.output.toStdString();
+    settle(500);
+    screenshot(QStringLiteral("panel-message"));
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
+    EXPECT_EQ(app.count("PASTING TEXT"), 0);
     ASSERT_TRUE(app.quit());
     EXPECT_TRUE(storedHistory().isEmpty());
 }

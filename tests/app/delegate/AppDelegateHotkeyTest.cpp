@@ -1,6 +1,8 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/delegate/NotesWindowController.h"
 #include "app/delegate/OmnibarWindow.h"
+#include "app/dictation/RecordingViewModel.h"
+#include "app/recorder/FloatingPanel.h"
 #include "app/shell/HotkeyNames.h"
 #include "app/shell/ShellNotifications.h"
 #include "platform/core/NotificationCenter.h"
@@ -13,11 +15,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#if __has_include("app/dictation/RecordingViewModel.h")
-#include "app/dictation/RecordingViewModel.h"
-#define HAVE_RECORDING_VIEW_MODEL 1
-#endif
 
 namespace {
 
@@ -129,13 +126,13 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
     EXPECT_TRUE(omnibar->isVisible());
 }
 
-#ifdef HAVE_RECORDING_VIEW_MODEL
 class AppDelegateDictationKeys : public AppDelegateHotkeyTest
 {
 protected:
     void SetUp() override
     {
         createViewModel = true;
+        defaults.set(FloatingPanel::hideWhenInactiveKey, true);
         AppDelegateHotkeyTest::SetUp();
     }
 };
@@ -156,6 +153,5 @@ TEST_F(AppDelegateDictationKeys, ToggleStartsRecordingAndCancelReturnsToIdle)
         TextFieldProcess::waitUntil([&] { return model->state().value == Case::idle; }, 10000));
     EXPECT_FALSE(model->lastRecordedAudioURL().has_value());
 }
-#endif
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,12 @@ TEST_F(ThemeManagerTest, ThemedViewFollowsTheManager)
 {
     auto manager = make();
     auto *label = new QLabel(QStringLiteral("x"));
-    ThemedView view(*manager, label);
+    QWidget window;
+    auto *view = new ThemedView(*manager, label);
+    // Put into its window after construction, as windows build their content.
+    (new QVBoxLayout(&window))->addWidget(view);
+    EXPECT_FALSE(window.testAttribute(Qt::WA_NoSystemBackground));
+    EXPECT_FALSE(view->testAttribute(Qt::WA_NoSystemBackground)) << "the view paints no background";
     EXPECT_EQ(HUI::themeFor(label).name, QStringLiteral("light-tavrin"));
     EXPECT_EQ(HUI::colorSchemeFor(label), ColorScheme::light);
     manager->setCurrentTheme(AppTheme::dark);
