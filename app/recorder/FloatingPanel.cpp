@@ -15,6 +15,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -237,6 +238,13 @@ void FloatingPanel::showEvent(QShowEvent *event)
     PanelWindowHints::prepareForMap(windowHandle());
     applyShapes();
     QWidget::showEvent(event);
+    // Runs once the map request is out, on the same connection, so it reaches the window
+    // manager after the map.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) {
+            PanelWindowHints::requestStates(windowHandle());
+        }
+    });
 }
 
 void FloatingPanel::moveEvent(QMoveEvent *event)

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -128,6 +129,37 @@ void prepareForMap(QWindow *window)
     const uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
         32, 1, &allDesktops);
+    xcb_flush(c);
+}
+
+void requestStates(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window) {
+        return;
+    }
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = type;
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_send_event(c, 0, root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&event));
+    };
+    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+    constexpr uint32_t add = 1;
+    constexpr uint32_t fromApplication = 1;
+    send(netWmState,
+        {add, atom(c, "_NET_WM_STATE_ABOVE"), atom(c, "_NET_WM_STATE_STICKY"), fromApplication, 0});
+    send(netWmState,
+        {add, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+            fromApplication, 0});
+    send(atom(c, "_NET_WM_DESKTOP"), {0xFFFFFFFF, fromApplication, 0, 0, 0});
     xcb_flush(c);
 }
 

@@ -22,6 +22,10 @@ bool compositorRunning();
 // and _NET_WM_DESKTOP 0xFFFFFFFF on a window that is not mapped yet; the window manager reads
 // both when it maps the window, and drops them again when the window is withdrawn.
 void prepareForMap(QWindow *window);
+// Asks the window manager for the same states on a mapped window. A hide followed at once by a
+// show can reach the window manager in an order where it drops what prepareForMap wrote; these
+// requests arrive after the map and put the states back.
+void requestStates(QWindow *window);
 
 // Replaces the region that takes pointer input; outside it clicks go to the window below.
 void setInputShape(QWindow *window, const QRegion &region);

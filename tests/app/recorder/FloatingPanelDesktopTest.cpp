@@ -132,7 +132,11 @@ protected:
         panel.orderFront();
         const auto id = xcb_window_t(panel.winId());
         const bool ok = TextFieldProcess::waitUntil(
-            [&] { return x.isViewable(id) && x.hasState(id, "_NET_WM_STATE_ABOVE"); }, 10000);
+            [&] {
+                return x.isViewable(id) && x.hasState(id, "_NET_WM_STATE_ABOVE")
+                    && x.hasState(id, "_NET_WM_STATE_SKIP_TASKBAR");
+            },
+            10000);
         if (!ok) {
             std::cerr << "viewable " << x.isViewable(id) << ", states:";
             for (uint32_t a : x.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
@@ -367,6 +371,7 @@ TEST_F(FloatingPanelDesktop, DraggingTheBarBackgroundMovesThePanelAndStoresIt)
 TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
 {
     auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
     panel->updateRecordingBarVisibility();
     EXPECT_TRUE(panel->isVisible()) << "the preference is off by default";
     int announced = 0;
@@ -386,6 +391,10 @@ TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
         f.setState(step.state);
         panel->updateRecordingBarVisibility();
         EXPECT_EQ(panel->isVisible(), step.visible) << step.state.name().toStdString();
+        // On screen too, before the next dictation step (they come seconds apart).
+        EXPECT_TRUE(TextFieldProcess::waitUntil(
+            [&] { return x.isViewable(xcb_window_t(panel->winId())) == step.visible; }, 5000))
+            << step.state.name().toStdString();
     }
     FloatingPanel::setHideRecordingBarWhenInactive(false, f.defaults);
     panel->updateRecordingBarVisibility();
