@@ -273,16 +273,23 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::clipboardFallback()
 
     std::optional<QString> text;
     const qint64 deadline = clock.elapsedMs() + copyWaitMs;
+    quint64 loggedCount = startCount;
     while (clock.elapsedMs() < deadline) {
-        if (changeCount != startCount) {
-            const QString copied = clipboard->text();
-            const bool gotText = !clipboard->mimeData() ? false : clipboard->mimeData()->hasText();
-            Log::line(QStringLiteral("📋 [DeferredTextCapture] Clipboard changed! changeCount: ")
-                + QString::number(changeCount) + QStringLiteral(", got text: ") + flag(gotText));
-            if (gotText) {
-                text = copied;
+        const QMimeData *data = changeCount != startCount ? clipboard->mimeData() : nullptr;
+        // Our own clear comes back as a change too, with nothing on the clipboard.
+        if (data && !data->formats().isEmpty()) {
+            const bool gotText = data->hasText();
+            if (gotText || changeCount != loggedCount) {
+                Log::line(QStringLiteral("📋 [DeferredTextCapture] Clipboard changed! changeCount: ")
+                    + QString::number(changeCount) + QStringLiteral(", got text: ")
+                    + flag(gotText));
+                loggedCount = changeCount;
             }
-            break;
+            if (gotText) {
+                text = data->text();
+                break;
+            }
+            // A copy may show its new owner before its text can be read: keep looking.
         }
         co_await clock.sleep(copyPollMs);
     }

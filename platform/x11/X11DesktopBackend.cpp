@@ -75,7 +75,7 @@ X11DesktopBackend::X11DesktopBackend()
     }
 
     keySymbols = xcb_key_symbols_alloc(c);
-    updateLockMasks();
+    updateModifierMap();
 
     notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11DesktopBackend::readEvents);
@@ -91,7 +91,7 @@ X11DesktopBackend::~X11DesktopBackend()
     xcb_disconnect(connection);
 }
 
-void X11DesktopBackend::updateLockMasks()
+void X11DesktopBackend::updateModifierMap()
 {
     Reply<xcb_get_modifier_mapping_reply_t> map(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
@@ -101,6 +101,15 @@ void X11DesktopBackend::updateLockMasks()
     const std::vector<quint8> numLock = keycodes(XK_Num_Lock);
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
     const int perModifier = map->keycodes_per_modifier;
+    modifierKeycodes.clear();
+    // Shift, Control, Mod1 (Alt) and Mod4 (Super); the lock keys do not matter.
+    for (int modifier : {0, 2, 3, 6}) {
+        for (int i = 0; i < perModifier; ++i) {
+            if (const quint8 code = codes[modifier * perModifier + i]) {
+                modifierKeycodes.push_back(code);
+            }
+        }
+    }
     for (int modifier = 0; modifier < 8; ++modifier) {
         for (int i = 0; i < perModifier; ++i) {
             const quint8 code = codes[modifier * perModifier + i];
@@ -199,7 +208,7 @@ void X11DesktopBackend::handle(void *genericEvent)
     } else if (type == XCB_MAPPING_NOTIFY) {
         xcb_refresh_keyboard_mapping(
             keySymbols, reinterpret_cast<xcb_mapping_notify_event_t *>(event));
-        updateLockMasks();
+        updateModifierMap();
     }
 }
 
@@ -318,25 +327,13 @@ bool X11DesktopBackend::activate(const FrontmostApplication &application)
 
 bool X11DesktopBackend::modifiersHeld()
 {
-    Reply<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     Reply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
-    if (!map || !keymap) {
+    if (!keymap) {
         return false;
     }
-    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
-    const int perModifier = map->keycodes_per_modifier;
-    // Shift, Control, Mod1 (Alt) and Mod4 (Super); the lock keys do not matter.
-    for (int modifier : {0, 2, 3, 6}) {
-        for (int i = 0; i < perModifier; ++i) {
-            const quint8 code = codes[modifier * perModifier + i];
-            if (code && (keymap->keys[code / 8] & (1 << (code % 8)))) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return std::any_of(modifierKeycodes.begin(), modifierKeycodes.end(),
+        [&](quint8 code) { return keymap->keys[code / 8] & (1 << (code % 8)); });
 }
 
 bool X11DesktopBackend::fakeKeys(

@@ -53,7 +53,7 @@ private:
     void readEvents();
     void scheduleRead();
     void handle(void *genericEvent);
-    void updateLockMasks();
+    void updateModifierMap();
     quint32 atom(const char *name);
     QByteArray property(quint32 window, quint32 property, quint32 type);
     std::vector<quint8> keycodes(quint32 keysym);
@@ -67,6 +67,7 @@ private:
     QSocketNotifier *notifier = nullptr;
     quint16 numLockMask = 0x10; // Mod2 until the modifier map says otherwise
     quint16 capsLockMask = 0x02;
+    std::vector<quint8> modifierKeycodes;
     QHash<int, std::vector<Grab>> grabs;
     // keycode → id of the grab that its press matched, until its release
     QHash<quint8, int> pressed;

@@ -66,10 +66,15 @@ TEST_F(GlobalShortcutServiceTest, FiresEveryHandlerOnceOnRelease)
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
     EXPECT_EQ(pressAndRelease(QStringLiteral("alt+f"), first), 1);
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    // Letting go of Alt before F still counts as one release of the shortcut.
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("f")}));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return first == 3; }, 5000));
     // The key without its modifier is not the shortcut.
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("f")}));
     settle(300);
-    EXPECT_EQ(first, 2);
+    EXPECT_EQ(first, 3);
 }
 
 TEST_F(GlobalShortcutServiceTest, AChangedShortcutFiresAndTheOldOneNoLonger)
