@@ -9,6 +9,7 @@
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"
 #include "app/recorder/FloatingPanel.h"
+#include "app/screenshot/ScreenshotEditorWindow.h"
 #include "app/shell/ActivationPolicyManager.h"
 #include "app/shell/AnalyticsManager.h"
 #include "app/shell/HttpAnalyticsSink.h"
@@ -28,11 +29,6 @@
 #include <QMediaDevices>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
-#if __has_include("app/screenshot/ScreenshotEditorWindow.h")
-#include "app/screenshot/ScreenshotEditorWindow.h"
-#define TAVRIN_HAVE_SCREENSHOT_EDITOR 1
-#endif
 
 namespace {
 
@@ -78,6 +74,8 @@ AppDelegate::AppDelegate(Environment environment, QObject *parent)
 AppDelegate::~AppDelegate()
 {
     if (timerClock) {
+        timerClock->cancel(sweepTimer);
+        timerClock->cancel(onboardingTimer);
         timerClock->cancel(permissionCheckTimer);
     }
     delete omnibar;
@@ -94,7 +92,8 @@ void AppDelegate::applicationDidFinishLaunching()
     ThemeManager::shared();
 
     closeUnwantedWindows();
-    Clock::shared().after(sweepDelayMs, this, [this] { closeUnwantedWindows(); });
+    timerClock = &Clock::shared();
+    sweepTimer = timerClock->after(sweepDelayMs, this, [this] { closeUnwantedWindows(); });
 
     if (env.startServices) {
         AnalyticsManager::shared().setSink(std::make_unique<HttpAnalyticsSink>());
@@ -134,7 +133,8 @@ void AppDelegate::applicationDidFinishLaunching()
     schedulePermissionCheck();
 
     if (needsOnboarding()) {
-        Clock::shared().after(onboardingDelayMs, this, [] { OnboardingWindowController::show(); });
+        onboardingTimer = timerClock->after(
+            onboardingDelayMs, this, [] { OnboardingWindowController::show(); });
     }
 
     if (!tray) {
@@ -176,11 +176,9 @@ void AppDelegate::closeUnwantedWindows()
             || window->inherits("FloatingPanel")) {
             continue;
         }
-#ifdef TAVRIN_HAVE_SCREENSHOT_EDITOR
         if (qobject_cast<ScreenshotEditorWindow *>(window)) {
             continue;
         }
-#endif
         if (window->minimumWidth() >= SettingsWindow::minimumWidth
             && !window->testAttribute(Qt::WA_DeleteOnClose)) {
             continue;

@@ -104,6 +104,8 @@ private:
     FloatingPanel *panel = nullptr;
     RecordingViewModel *recordingViewModel = nullptr;
     Clock::TimerId permissionCheckTimer = 0;
+    Clock::TimerId sweepTimer = 0;
+    Clock::TimerId onboardingTimer = 0;
     Clock *timerClock = nullptr;
     OmnibarWindow *omnibar = nullptr;
     QPointer<SettingsWindow> settings;

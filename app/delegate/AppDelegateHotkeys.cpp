@@ -1,17 +1,13 @@
 #include "app/delegate/AppDelegate.h"
 
 #include "app/delegate/NotesWindowController.h"
+#include "app/screenshot/ScreenshotManager.h"
 #include "app/shell/HotkeyNames.h"
 #include "app/shell/ShellNotifications.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/x11/GlobalShortcutService.h"
-
-#if __has_include("app/screenshot/ScreenshotManager.h")
-#include "app/screenshot/ScreenshotManager.h"
-#define TAVRIN_HAVE_SCREENSHOT_MANAGER 1
-#endif
 
 void AppDelegate::setupHotkeys()
 {
@@ -59,9 +55,5 @@ void AppDelegate::takeScreenshot()
         env.startScreenshotCapture();
         return;
     }
-#ifdef TAVRIN_HAVE_SCREENSHOT_MANAGER
     ScreenshotManager::shared().startCapture();
-#else
-    Log::line(QStringLiteral("📸 Screenshots are not there yet"));
-#endif
 }

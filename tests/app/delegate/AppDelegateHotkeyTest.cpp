@@ -12,6 +12,8 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
 
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,52 @@ TEST_F(AppDelegateDictationKeys, ToggleStartsRecordingAndCancelReturnsToIdle)
     EXPECT_TRUE(
         TextFieldProcess::waitUntil([&] { return model->state().value == Case::idle; }, 10000));
     EXPECT_FALSE(model->lastRecordedAudioURL().has_value());
+}
+
+} // namespace
+
+namespace {
+
+// The session's tray host (an XEmbed tray): the icon docks there with the menu of the Part.
+TEST(AppDelegateTray, TheIconDocksInTheSessionsTrayWithItsMenu)
+{
+    if (!DesktopTools::hasX11Desktop()) {
+        GTEST_SKIP() << "needs the private desktop session (X11)";
+    }
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("settings.json"));
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    X11DesktopBackend backend;
+    GlobalShortcutService shortcuts(backend, defaults);
+    bool trusted = false;
+    AppDelegate::Environment env;
+    env.defaults = &defaults;
+    env.shortcuts = &shortcuts;
+    env.accessibilityTrusted = [&] { return trusted; };
+    env.microphoneAuthorized = [] { return true; };
+    env.startScreenshotCapture = [] {};
+    env.startServices = false;
+    env.createRecordingViewModel = false;
+    AppDelegate delegate(env);
+    int shown = 0;
+    QObject::connect(&delegate, &AppDelegate::statusItemShown, [&] { ++shown; });
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.statusItem(), nullptr) << "the session runs a tray host";
+    EXPECT_TRUE(delegate.statusItem()->isVisible());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(delegate.settingsWindow(), nullptr) << "with a tray, no window opens at launch";
+    EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tavrin AI - Permission Required"));
+    EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu());
+    EXPECT_EQ(delegate.statusMenu()->actions().size(), 9);
+
+    trusted = true;
+    delegate.updateStatusIcon();
+    delegate.setupMenu();
+    EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tavrin AI"));
+    EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu());
+    EXPECT_EQ(delegate.statusMenu()->actions().size(), 6);
+    EXPECT_EQ(shown, 1);
+    settle(200);
 }
 
 } // namespace
