@@ -36,8 +36,8 @@ TEST(MessageWithHotkeys, SplitsKeySpansFromPlainText)
             {{QStringLiteral("a [key:] b"), false}}},
         {"unclosed span stays plain", QStringLiteral("a [key:Alt"),
             {{QStringLiteral("a [key:Alt"), false}}},
-        {"no spans", QStringLiteral("✓ Text copied - Paste with Cmd+V"),
-            {{QStringLiteral("✓ Text copied - Paste with Cmd+V"), false}}},
+        {"no spans", QStringLiteral("✓ Text copied - Paste with Ctrl+V"),
+            {{QStringLiteral("✓ Text copied - Paste with Ctrl+V"), false}}},
         {"empty message", QString(), {}},
     };
     for (const Case &c : cases) {
@@ -97,7 +97,7 @@ TEST(MessageBubble, SitsASmallSpacingAboveTheBarAndTakesThePointerOnlyWhereItIs)
     BubbleFixture f;
     EXPECT_TRUE(f.bubble->isHidden());
     f.viewModel->showMessage(
-        QStringLiteral("✓ Text copied - Paste with Cmd+V"), MessageType::success, false, {}, 4);
+        QStringLiteral("✓ Text copied - Paste with Ctrl+V"), MessageType::success, false, {}, 4);
     ASSERT_FALSE(f.bubble->isHidden());
     // It fades in while sliding down from above the top edge.
     f.clock.advance(MessageBubble::transitionMs / 2);
@@ -112,7 +112,7 @@ TEST(MessageBubble, SitsASmallSpacingAboveTheBarAndTakesThePointerOnlyWhereItIs)
     EXPECT_LE(std::abs(2 * f.bubble->x() + f.bubble->width() - 300), 1) << "centred";
     // Card: the text with 16-point sides and 12-point top and bottom.
     const QSizeF text = MessageWithHotkeys::naturalSize(
-        QStringLiteral("✓ Text copied - Paste with Cmd+V"), Theme::light());
+        QStringLiteral("✓ Text copied - Paste with Ctrl+V"), Theme::light());
     EXPECT_EQ(f.bubble->cardRect().height(), std::ceil(text.height() + 24));
     EXPECT_EQ(f.bubble->cardRect().width(), std::ceil(text.width() + 32));
     const QRegion expected
