@@ -40,11 +40,18 @@ void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
     // The screens are grabbed before any overlay shows, so the overlays are opaque pictures of
     // the screens and need no compositor. A late (asynchronous) capture lands in open windows.
     QPointer<ScreenshotCaptureOverlay> self(this);
-    source.captureAllScreens(screens, [self](ScreenCaptureResult result) {
-        if (self) {
-            self->handleCaptureComplete(result);
-        }
-    });
+    source.captureAllScreensFrozenFirst(
+        screens,
+        [self](const std::vector<ScreenImage> &copies) {
+            if (self) {
+                self->serverCopies = copies;
+            }
+        },
+        [self](ScreenCaptureResult result) {
+            if (self) {
+                self->handleCaptureComplete(result);
+            }
+        });
     if (finished) {
         return;
     }
@@ -54,6 +61,17 @@ void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
         views.push_back(view);
         view->show();
         view->raise();
+    }
+    // The server shows the pictures already; the app's own paint of them follows.
+    for (SelectionOverlayView *view : views) {
+        if (view->showsNativeBackground() && !view->frozenImage().isNull()) {
+            QPointer<SelectionOverlayView> guarded(view);
+            QTimer::singleShot(0, view, [guarded] {
+                if (guarded) {
+                    guarded->setUpdatesEnabled(true);
+                }
+            });
+        }
     }
     Log::line(QStringLiteral("📸 Capture overlay up on %1 screens (grab %2 ms, windows %3 ms)")
                   .arg(views.size())
@@ -73,7 +91,7 @@ SelectionOverlayView *ScreenshotCaptureOverlay::makeOverlayWindow(QScreen *scree
                 self->captureScreen(target, rect);
             }
         },
-        frozenImage(screen));
+        frozenImage(screen), nativeBackground(screen));
     SelectionOverlayView *raw = view.get();
     ownedViews.push_back(std::move(view));
     return raw;
@@ -116,12 +134,24 @@ void ScreenshotCaptureOverlay::grabInput()
 
 QImage ScreenshotCaptureOverlay::frozenImage(const QScreen *screen) const
 {
-    for (const auto &[captured, image] : screenCaptures) {
-        if (captured == screen) {
-            return image;
+    for (const ScreenImage &captured : screenCaptures) {
+        if (captured.screen == screen) {
+            return captured.image;
         }
     }
     return {};
+}
+
+quint32 ScreenshotCaptureOverlay::nativeBackground(const QScreen *screen) const
+{
+    for (const std::vector<ScreenImage> *list : {&screenCaptures, &serverCopies}) {
+        for (const ScreenImage &captured : *list) {
+            if (captured.screen == screen && captured.nativePixmap) {
+                return captured.nativePixmap;
+            }
+        }
+    }
+    return 0;
 }
 
 void ScreenshotCaptureOverlay::handleCaptureComplete(const ScreenCaptureResult &result)
@@ -136,7 +166,7 @@ void ScreenshotCaptureOverlay::handleCaptureComplete(const ScreenCaptureResult &
                 QStringLiteral("⚠️ Could not find screen for display: ") + captured.screenName);
             continue;
         }
-        screenCaptures.emplace_back(captured.screen, captured.image);
+        screenCaptures.push_back(captured);
     }
     if (result.denied) {
         denied = true;
@@ -144,10 +174,10 @@ void ScreenshotCaptureOverlay::handleCaptureComplete(const ScreenCaptureResult &
         finish({});
         return;
     }
-    for (const auto &[screen, image] : screenCaptures) {
+    for (const ScreenImage &captured : screenCaptures) {
         for (SelectionOverlayView *view : views) {
-            if (view->overlayScreen() == screen) {
-                view->setFrozenImage(image);
+            if (view->overlayScreen() == captured.screen) {
+                view->setFrozenImage(captured.image);
                 break;
             }
         }

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QScreen>
 
+#include "platform/capture/ScreenCaptureSource.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +45,8 @@ public:
     std::optional<PendingSelection> pendingSelection() const { return pending; }
     const std::vector<SelectionOverlayView *> &windows() const { return views; }
     QImage frozenImage(const QScreen *screen) const;
+    // The server-side copy of the screen's frozen picture, or 0.
+    quint32 nativeBackground(const QScreen *screen) const;
 
     // A finished selection on a screen, in its points (y down).
     void captureScreen(QScreen *screen, const QRectF &rect);
@@ -64,7 +68,9 @@ private:
 
     ScreenCaptureSource &source;
     std::function<void(const QImage &)> completion;
-    std::vector<std::pair<QPointer<QScreen>, QImage>> screenCaptures;
+    std::vector<ScreenImage> screenCaptures;
+    // The screens' copies kept in the X server, before their images arrive.
+    std::vector<ScreenImage> serverCopies;
     std::vector<std::unique_ptr<SelectionOverlayView>> ownedViews;
     std::vector<SelectionOverlayView *> views;
     QPointer<SelectionOverlayView> activeView;

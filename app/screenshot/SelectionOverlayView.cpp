@@ -3,10 +3,13 @@
 #include "app/screenshot/ScreenshotCaptureOverlay.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+
+#include <xcb/xcb.h>
 
 namespace {
 QFont labelFont()
@@ -21,7 +24,7 @@ const QColor systemBlue(0, 122, 255);
 } // namespace
 
 SelectionOverlayView::SelectionOverlayView(QScreen *screen, ScreenshotCaptureOverlay *overlay,
-    std::function<void(QRectF)> completion, const QImage &frozenImage)
+    std::function<void(QRectF)> completion, const QImage &frozenImage, quint32 background)
     : QWidget(nullptr,
         Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
             | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
@@ -34,7 +37,7 @@ SelectionOverlayView::SelectionOverlayView(QScreen *screen, ScreenshotCaptureOve
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_NoSystemBackground);
-    if (frozen.isNull()) {
+    if (frozen.isNull() && !background) {
         // Until a late capture arrives, the live screen shows through (needs a compositor).
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
@@ -44,11 +47,23 @@ SelectionOverlayView::SelectionOverlayView(QScreen *screen, ScreenshotCaptureOve
     setMouseTracking(false);
     setScreen(screen);
     setGeometry(screen->geometry());
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (background && x11) {
+        const xcb_window_t window = xcb_window_t(winId());
+        xcb_change_window_attributes(x11->connection(), window, XCB_CW_BACK_PIXMAP, &background);
+        xcb_flush(x11->connection());
+        setUpdatesEnabled(false);
+        nativeBackground = true;
+    }
 }
 
 void SelectionOverlayView::setFrozenImage(const QImage &image)
 {
     frozen = image;
+    if (!updatesEnabled()) {
+        // The server showed the picture until now; from here the app paints it too.
+        setUpdatesEnabled(true);
+    }
     update();
 }
 

@@ -18,13 +18,18 @@ class SelectionOverlayView : public QWidget
 {
     Q_OBJECT
 public:
+    // nativeBackground: the frozen picture as an X pixmap (or 0). The X server then shows it
+    // the moment the window maps, and the app's own first full paint of the picture can come
+    // a moment later, once updatesEnabled is switched back on.
     SelectionOverlayView(QScreen *screen, ScreenshotCaptureOverlay *overlay,
-        std::function<void(QRectF)> completion, const QImage &frozenImage);
+        std::function<void(QRectF)> completion, const QImage &frozenImage,
+        quint32 nativeBackground = 0);
 
     QScreen *overlayScreen() const { return screen; }
     const QImage &frozenImage() const { return frozen; }
     void setFrozenImage(const QImage &image);
     std::optional<QRectF> selectionRect() const { return selection; }
+    bool showsNativeBackground() const { return nativeBackground; }
 
     // The drag, in view coordinates (the overlay routes the pointer to the view under it).
     void pressAt(QPointF point);
@@ -52,4 +57,5 @@ private:
     QImage frozen;
     std::optional<QPointF> startPoint;
     std::optional<QRectF> selection;
+    bool nativeBackground = false;
 };

@@ -241,7 +241,8 @@ struct DesktopScope
     std::vector<std::unique_ptr<Desktop>> windows;
 };
 
-// Ours is drawn once every overlay has painted and the X server has taken the pixels.
+// Ours is drawn once the X server shows each window's background picture (at its mapping), or,
+// without one, once every overlay has painted and the X server has taken the pixels.
 bool waitOursDrawn(ScreenshotManager &manager, Clock::time_point &drawnAt, int timeoutMs)
 {
     struct PaintWatch : QObject
@@ -265,6 +266,15 @@ bool waitOursDrawn(ScreenshotManager &manager, Clock::time_point &drawnAt, int t
             },
             timeoutMs)) {
         return false;
+    }
+    bool native = true;
+    for (SelectionOverlayView *view : overlay->windows()) {
+        native = native && view->showsNativeBackground();
+    }
+    if (native) {
+        // The X server draws each window's background picture as the window maps.
+        drawnAt = Clock::time_point();
+        return true;
     }
     for (SelectionOverlayView *view : overlay->windows()) {
         view->installEventFilter(&watch);
@@ -317,7 +327,9 @@ OverlayLatency OverlayLatencyProbe::measureOurs(ScreenshotManager &manager, int 
             return result;
         }
         result.mappedMs.push_back(probe.mappedMs());
-        result.drawnMs.push_back(std::max(msSince(t0, drawnAt), probe.mappedMs()));
+        const double drawn
+            = drawnAt == Clock::time_point() ? probe.mappedMs() : msSince(t0, drawnAt);
+        result.drawnMs.push_back(std::max(drawn, probe.mappedMs()));
         key.waitForFinished(2000);
         manager.activeSessions().front()->captureOverlay()->cancelFromKey();
         QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }, 3000);

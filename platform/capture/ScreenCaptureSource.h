@@ -19,6 +19,11 @@ struct ScreenImage
     QString screenName;
     QRect geometry;
     QImage image;
+    // A copy of the same pixels kept in the X server (a pixmap id), or 0. A window can show it
+    // as its background at once, without the app drawing the picture itself. `nativeKeeper`
+    // frees it when the last copy of this value goes.
+    quint32 nativePixmap = 0;
+    std::shared_ptr<void> nativeKeeper;
 };
 
 struct ScreenCaptureResult
@@ -52,6 +57,17 @@ public:
     virtual void captureAllScreens(
         const QList<QScreen *> &screens, std::function<void(ScreenCaptureResult)> completion)
         = 0;
+    // The same, for callers that can show a server-side copy of the screens (nativePixmap)
+    // before the images reach the app: `frozen` runs first, at once, with those copies (and no
+    // images); the completion follows on a later turn of the event loop. Sources without such
+    // copies only capture.
+    virtual void captureAllScreensFrozenFirst(const QList<QScreen *> &screens,
+        std::function<void(const std::vector<ScreenImage> &)> frozen,
+        std::function<void(ScreenCaptureResult)> completion)
+    {
+        Q_UNUSED(frozen);
+        captureAllScreens(screens, std::move(completion));
+    }
 };
 
 // A source that never captures: sessions where capture is not possible.

@@ -1,6 +1,7 @@
 #include "platform/capture/X11ScreenCapture.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ X11ScreenCapture::X11ScreenCapture()
     const xcb_setup_t *setup = xcb_get_setup(connection);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
     root = screen->root;
+    depth = screen->root_depth;
     // Only 32-bit little-endian pixels of a 24- or 32-bit root: what every current X server
     // uses, and exactly Qt's RGB32 layout.
     if (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
@@ -73,20 +75,101 @@ void X11ScreenCapture::captureAllScreens(
     ScreenCaptureResult result;
     for (QScreen *screen : screens) {
         QString error;
-        QImage image = grab(nativeGeometry(screen), &error);
-        if (image.isNull()) {
+        ScreenImage shot = grabScreen(screen, &error);
+        if (shot.image.isNull()) {
             result.images.clear();
             result.error = error;
             result.denied = true;
             break;
         }
-        image.setDevicePixelRatio(screen->devicePixelRatio());
-        result.images.push_back({screen, screen->name(), screen->geometry(), std::move(image)});
+        result.images.push_back(std::move(shot));
     }
     completion(std::move(result));
 }
 
+ScreenImage X11ScreenCapture::copyScreen(QScreen *screen)
+{
+    ScreenImage shot {screen, screen->name(), screen->geometry(), {}, 0, {}};
+    const QRect rect = nativeGeometry(screen);
+    if (!connection || !formatSupported || rect.isEmpty()) {
+        return shot;
+    }
+    // Copied inside the server: the overlay shows this copy as its window background, and the
+    // app's own pixels are read from it, so both are the same instant of the screen.
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    xcb_create_pixmap(
+        connection, depth, pixmap, root, uint16_t(rect.width()), uint16_t(rect.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    const uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_create_gc(connection, gc, pixmap, XCB_GC_SUBWINDOW_MODE, &includeInferiors);
+    xcb_copy_area(connection, root, pixmap, gc, int16_t(rect.x()), int16_t(rect.y()), 0, 0,
+        uint16_t(rect.width()), uint16_t(rect.height()));
+    xcb_free_gc(connection, gc);
+    xcb_flush(connection);
+    xcb_connection_t *owner = connection;
+    shot.nativeKeeper = std::shared_ptr<void>(nullptr, [owner, pixmap](void *) {
+        xcb_free_pixmap(owner, pixmap);
+        xcb_flush(owner);
+    });
+    shot.nativePixmap = pixmap;
+    return shot;
+}
+
+bool X11ScreenCapture::readCopy(ScreenImage &shot, QString *error)
+{
+    const QRect rect = shot.screen ? nativeGeometry(shot.screen) : QRect();
+    shot.image = shot.nativePixmap
+        ? grabFrom(shot.nativePixmap, QRect(QPoint(0, 0), rect.size()), error)
+        : grab(rect, error);
+    if (shot.image.isNull()) {
+        shot.nativePixmap = 0;
+        shot.nativeKeeper.reset();
+        return false;
+    }
+    shot.image.setDevicePixelRatio(shot.screen->devicePixelRatio());
+    return true;
+}
+
+ScreenImage X11ScreenCapture::grabScreen(QScreen *screen, QString *error)
+{
+    ScreenImage shot = copyScreen(screen);
+    readCopy(shot, error);
+    return shot;
+}
+
+void X11ScreenCapture::captureAllScreensFrozenFirst(const QList<QScreen *> &screens,
+    std::function<void(const std::vector<ScreenImage> &)> frozen,
+    std::function<void(ScreenCaptureResult)> completion)
+{
+    std::vector<ScreenImage> copies;
+    for (QScreen *screen : screens) {
+        copies.push_back(copyScreen(screen));
+    }
+    frozen(copies);
+    // The pixels come over once the overlays are up (the source outlives the call).
+    QTimer::singleShot(
+        0, qApp, [this, copies = std::move(copies), completion = std::move(completion)]() mutable {
+            ScreenCaptureResult result;
+            for (ScreenImage &shot : copies) {
+                QString error;
+                if (!shot.screen || !readCopy(shot, &error)) {
+                    result.images.clear();
+                    result.error = shot.screen ? error : QStringLiteral("a screen went away");
+                    result.denied = true;
+                    break;
+                }
+                result.images.push_back(std::move(shot));
+            }
+            completion(std::move(result));
+        });
+}
+
 QImage X11ScreenCapture::grab(const QRect &nativeRect, QString *error)
+{
+    return grabFrom(root, nativeRect, error);
+}
+
+QImage X11ScreenCapture::grabFrom(uint32_t drawable, const QRect &nativeRect, QString *error)
 {
     if (!connection) {
         *error = unavailableReason();
@@ -101,17 +184,17 @@ QImage X11ScreenCapture::grab(const QRect &nativeRect, QString *error)
         return {};
     }
     if (sharedMemory) {
-        QImage image = grabShared(nativeRect, error);
+        QImage image = grabShared(drawable, nativeRect, error);
         if (!image.isNull()) {
             return image;
         }
         // A remote server has no shared memory with us: fall back for good.
         sharedMemory = false;
     }
-    return grabPlain(nativeRect, error);
+    return grabPlain(drawable, nativeRect, error);
 }
 
-QImage X11ScreenCapture::grabShared(const QRect &rect, QString *error)
+QImage X11ScreenCapture::grabShared(uint32_t drawable, const QRect &rect, QString *error)
 {
     const size_t size = size_t(rect.width()) * size_t(rect.height()) * 4;
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
@@ -136,7 +219,7 @@ QImage X11ScreenCapture::grabShared(const QRect &rect, QString *error)
     } else {
         xcb_generic_error_t *rawError = nullptr;
         Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
-            xcb_shm_get_image(connection, root, int16_t(rect.x()), int16_t(rect.y()),
+            xcb_shm_get_image(connection, drawable, int16_t(rect.x()), int16_t(rect.y()),
                 uint16_t(rect.width()), uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
                 segment, 0),
             &rawError));
@@ -160,11 +243,11 @@ QImage X11ScreenCapture::grabShared(const QRect &rect, QString *error)
     return image;
 }
 
-QImage X11ScreenCapture::grabPlain(const QRect &rect, QString *error)
+QImage X11ScreenCapture::grabPlain(uint32_t drawable, const QRect &rect, QString *error)
 {
     xcb_generic_error_t *rawError = nullptr;
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(rect.x()),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()),
             int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
         &rawError));
     Reply<xcb_generic_error_t> getError(rawError);
