@@ -160,10 +160,21 @@ TEST_F(ScreenshotOnDesktop, OverlaysFreezeEachScreenAndCropTheSelection)
     ASSERT_EQ(manager.activeSessions().size(), 1);
     ScreenshotSession *session = manager.activeSessions().front();
     ScreenshotCaptureOverlay *overlay = session->captureOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->windows().size(), 2u);
+    // Before the app has drawn anything, the X server shows its own copy of each screen.
+    for (SelectionOverlayView *view : overlay->windows()) {
+        EXPECT_TRUE(view->showsNativeBackground());
+        EXPECT_NE(overlay->nativeBackground(view->overlayScreen()), 0u);
+        EXPECT_FALSE(view->updatesEnabled()) << "the app's pixels are not there yet";
+    }
     ASSERT_TRUE(waitForOverlay(overlay));
     const QList<QScreen *> screens = QGuiApplication::screens();
-    ASSERT_EQ(overlay->windows().size(), 2u);
-    EXPECT_TRUE(overlay->captureComplete()) << "grabbed before the overlays show";
+    EXPECT_TRUE(overlay->captureComplete());
+    for (SelectionOverlayView *view : overlay->windows()) {
+        EXPECT_TRUE(view->updatesEnabled());
+        EXPECT_FALSE(view->frozenImage().isNull());
+    }
 
     // The live screens change; the overlays keep showing what was there.
     colors->hide();
