@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 namespace {
@@ -38,17 +39,30 @@ AppearancePortal &AppearancePortal::shared()
     return *instance;
 }
 
-AppearancePortal::AppearancePortal(QObject *parent) : QObject(parent)
+AppearancePortal::AppearancePortal(QObject *parent) : AppearancePortal(serviceName, parent)
+{
+}
+
+AppearancePortal::AppearancePortal(QString service, QObject *parent)
+    : QObject(parent), service(std::move(service))
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;
     }
-    // Bound to the portal's well-known name, so no other client of the bus can flip the scheme.
-    if (!bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("SettingChanged"), this,
+    // Signals are also checked against the portal that answered (settingChanged).
+    if (!bus.connect(service, objectPath, interfaceName, QStringLiteral("SettingChanged"), this,
             SLOT(settingChanged(QDBusMessage)))) {
         Log::line(QStringLiteral("🎨 Cannot follow the desktop portal's appearance changes"));
     }
+    // A portal that starts, restarts or goes away: read again from whoever owns the name now.
+    auto *watcher
+        = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString &, const QString &, const QString &) {
+            owner.clear();
+            refresh();
+        });
     refresh();
 }
 
@@ -59,13 +73,14 @@ void AppearancePortal::refresh()
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
-        serviceName, objectPath, interfaceName, QStringLiteral("Read"));
+        service, objectPath, interfaceName, QStringLiteral("Read"));
     call << appearanceNamespace << colorSchemeKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
         answered = true;
+        owner = reply.type() == QDBusMessage::ReplyMessage ? reply.service() : QString();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
             Log::line(
                 QStringLiteral("🎨 No appearance portal answered; using the light appearance"));
@@ -92,6 +107,9 @@ void AppearancePortal::settingChanged(const QDBusMessage &message)
 {
     // Qt 6.4 cannot bind a slot with a QDBusVariant parameter to a bus signal: the message is
     // taken whole and its "ssv" arguments read here.
+    if (owner.isEmpty() || message.service() != owner) {
+        return;
+    }
     const QVariantList arguments = message.arguments();
     if (arguments.size() != 3 || arguments.at(0).toString() != appearanceNamespace
         || arguments.at(1).toString() != colorSchemeKey) {

@@ -20,7 +20,9 @@ public:
 
     static AppearancePortal &shared();
 
+    // service: the bus name to ask; tests give their own portal's.
     explicit AppearancePortal(QObject *parent = nullptr);
+    explicit AppearancePortal(QString service, QObject *parent = nullptr);
 
     bool prefersDark() const { return dark; }
     // True once the portal answered the first read (either way).
@@ -44,6 +46,10 @@ private slots:
 private:
     void apply(int colorScheme);
 
+    QString service;
+    // The unique bus name of the portal that answered; signals from any other sender are
+    // dropped (Qt 6.4 does not filter a message-taking slot by the service it was bound to).
+    QString owner;
     bool dark = false;
     bool answered = false;
 };

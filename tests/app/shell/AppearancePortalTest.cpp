@@ -10,6 +10,10 @@
 
 namespace {
 
+// The portal's protocol under a name of the test's own: the session may run (or activate) the
+// real portal under org.freedesktop.portal.Desktop.
+const QString fakePortalName = QStringLiteral("org.tavrin.test.AppearancePortal");
+
 // Stands in for xdg-desktop-portal's Settings interface, version 1: Read answers the value
 // wrapped in two variants.
 class FakePortal : public QObject
@@ -47,14 +51,12 @@ protected:
         ASSERT_TRUE(bus->isConnected());
         ASSERT_TRUE(bus->registerObject(
             AppearancePortal::objectPath, &portal, QDBusConnection::ExportAllSlots));
-        if (!bus->registerService(AppearancePortal::serviceName)) {
-            GTEST_SKIP() << "a real desktop portal owns the name on this bus";
-        }
+        ASSERT_TRUE(bus->registerService(fakePortalName));
     }
     void TearDown() override
     {
         if (bus) {
-            bus->unregisterService(AppearancePortal::serviceName);
+            bus->unregisterService(fakePortalName);
             bus->unregisterObject(AppearancePortal::objectPath);
             QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
         }
@@ -73,7 +75,7 @@ protected:
 
 TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
 {
-    AppearancePortal appearance;
+    AppearancePortal appearance(fakePortalName);
     QList<bool> changes;
     QObject::connect(&appearance, &AppearancePortal::prefersDarkChanged,
         [&](bool dark) { changes.append(dark); });
@@ -107,6 +109,25 @@ TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
     EXPECT_EQ(changes, (QList<bool> {true, false, true, false, true}));
     EXPECT_TRUE(appearance.prefersDark());
+
+    // Another client of the bus sending the same signal changes nothing.
+    QDBusConnection impostor
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+    QDBusMessage forged = QDBusMessage::createSignal(AppearancePortal::objectPath,
+        AppearancePortal::interfaceName, QStringLiteral("SettingChanged"));
+    forged << AppearancePortal::appearanceNamespace << AppearancePortal::colorSchemeKey
+           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(0))));
+    ASSERT_TRUE(impostor.send(forged));
+    // Ordered behind the forged signal through the bus: a call from the impostor to the
+    // client's own connection would not be, so wait on a round trip of the impostor instead.
+    impostor.interface()->isServiceRegistered(fakePortalName);
+    finished = false;
+    appearance.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(appearance.prefersDark());
+    EXPECT_EQ(changes.size(), 5);
+    QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
 
 TEST(AppearancePortalWithoutPortal, IsLight)
@@ -114,11 +135,7 @@ TEST(AppearancePortalWithoutPortal, IsLight)
     if (!QDBusConnection::sessionBus().isConnected()) {
         GTEST_SKIP() << "needs a session bus";
     }
-    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            AppearancePortal::serviceName)) {
-        GTEST_SKIP() << "a desktop portal runs on this bus";
-    }
-    AppearancePortal appearance;
+    AppearancePortal appearance(QStringLiteral("org.tavrin.test.NoSuchPortal"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));
     EXPECT_FALSE(appearance.prefersDark());
 }
