@@ -91,6 +91,7 @@ FloatingPanel::FloatingPanel(RecordingViewModel &viewModel, ThemeManager &themeM
     layout->addWidget(new ThemedView(themeManager, overlay));
 
     winId();
+    windowHandle()->installEventFilter(this);
     restorePosition();
     connect(overlay, &FloatingOverlayView::shapeChanged, this, &FloatingPanel::applyShapes);
     applyShapes();
@@ -245,6 +246,20 @@ void FloatingPanel::showEvent(QShowEvent *event)
             PanelWindowHints::requestStates(windowHandle());
         }
     });
+    reshapeOnExpose = true;
+}
+
+bool FloatingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window manager copies the shapes onto its frame only once it manages the window, and
+    // it only hears of shape changes from then on; the first expose after a show comes after
+    // that, so the shapes are given again there.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && reshapeOnExpose
+        && windowHandle()->isExposed()) {
+        reshapeOnExpose = false;
+        applyShapes();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FloatingPanel::moveEvent(QMoveEvent *event)

@@ -64,6 +64,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyShapes();
@@ -80,4 +81,5 @@ private:
     bool translucent;
     QRegion appliedInput;
     QRegion appliedBounding;
+    bool reshapeOnExpose = false;
 };

@@ -269,6 +269,43 @@ TEST_F(FloatingPanelDesktop, OnlyTheBarAndBubbleTakeClicksAndTheRestIsTranslucen
     screenshot(*panel, QStringLiteral("error-message"));
 }
 
+TEST_F(FloatingPanelDesktop, ClicksOnTheClearAreaReachTheWindowBelow)
+{
+    TextFieldProcess below(
+        QStringLiteral(TAVRIN_TEXT_FIELD), {QStringLiteral("--title"), QStringLiteral("below")});
+    TextFieldProcess other(
+        QStringLiteral(TAVRIN_TEXT_FIELD), {QStringLiteral("--title"), QStringLiteral("other")});
+    ASSERT_TRUE(below.start());
+    ASSERT_TRUE(other.start());
+    const QString belowId = QString::number(below.windowId());
+    ASSERT_TRUE(DesktopTools::xdotool(
+        {QStringLiteral("windowmove"), belowId, QStringLiteral("120"), QStringLiteral("120")}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("windowmove"),
+        QString::number(other.windowId()), QStringLiteral("900"), QStringLiteral("120")}));
+    ASSERT_TRUE(DesktopTools::activate(other.windowId()));
+
+    // The panel's top-left corner at (100, 100), over the lower window.
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    f.defaults.set(FloatingPanel::xKey, 100.0);
+    f.defaults.set(FloatingPanel::yKey, screenHeight - 100 - 200);
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    const auto id = xcb_window_t(panel->winId());
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == QPoint(100, 100); }, 5000));
+    EXPECT_EQ(DesktopTools::activeWindow(), other.windowId());
+
+    // (60, 50) inside the panel is clear; the click lands on the field beneath it. The window
+    // manager's frame around the panel takes the panel's input shape.
+    ASSERT_TRUE(DesktopTools::xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("160"), QStringLiteral("150")}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return DesktopTools::activeWindow() == below.windowId(); }, 5000))
+        << "the click stayed in the panel";
+    EXPECT_EQ(f.viewModel->state(), State::idle());
+}
+
 TEST_F(FloatingPanelDesktop, WithoutACompositorTheWindowIsCutToTheBarAndBubble)
 {
     // Forced through the environment: the session's compositor keeps running for the others.
