@@ -13,20 +13,31 @@ const QString qtImageType = QStringLiteral("application/x-qt-image");
 PasteboardSnapshot PasteboardSnapshot::take(QClipboard::Mode mode)
 {
     PasteboardSnapshot snapshot;
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
-    if (!data) {
-        return snapshot;
-    }
     SavedPasteboardItem item;
-    // Every representation is read in full now, while its owner is still there to serve it.
-    for (const QString &type : data->formats()) {
-        // X11 protocol targets (TARGETS, TIMESTAMP, SAVE_TARGETS, MULTIPLE) are no data.
-        if (type == qtImageType || type == ownMimeType || !type.contains(QLatin1Char('/'))) {
-            continue;
+    // A read that overlaps the owner's change on X11 can lose a representation the owner
+    // offers; one more read sees the settled owner.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
+        if (!data) {
+            return snapshot;
         }
-        const QByteArray bytes = data->data(type);
-        if (!bytes.isNull()) {
-            item.dataByType.insert(type, bytes);
+        item.dataByType.clear();
+        bool complete = true;
+        // Every representation is read in full now, while its owner is still there to serve it.
+        for (const QString &type : data->formats()) {
+            // X11 protocol targets (TARGETS, TIMESTAMP, SAVE_TARGETS, MULTIPLE) are no data.
+            if (type == qtImageType || type == ownMimeType || !type.contains(QLatin1Char('/'))) {
+                continue;
+            }
+            const QByteArray bytes = data->data(type);
+            if (bytes.isNull()) {
+                complete = false;
+            } else {
+                item.dataByType.insert(type, bytes);
+            }
+        }
+        if (complete) {
+            break;
         }
     }
     if (!item.dataByType.isEmpty()) {
