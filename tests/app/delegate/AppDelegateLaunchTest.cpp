@@ -2,6 +2,7 @@
 #include "app/delegate/OmnibarWindow.h"
 #include "app/delegate/OnboardingWindowController.h"
 #include "app/delegate/SettingsWindow.h"
+#include "app/delegate/SingleInstance.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/shell/ActivationPolicyManager.h"
 #include "app/shell/ShellNotifications.h"
@@ -256,6 +257,31 @@ TEST_F(AppDelegateLaunchTest, QuitWritesTheUsageTable)
     const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
     EXPECT_EQ(table.value("org.example.Editor").toObject().value("count").toInt(), 7);
     EXPECT_TRUE(Paths::isInside(file.fileName(), Paths::dataDir()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SingleInstance, ASecondStartHandsItsCommandToTheFirst)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.claim());
+    QList<QByteArray> received;
+    QObject::connect(&first, &SingleInstance::commandReceived,
+        [&](const QByteArray &command) { received << command; });
+
+    SingleInstance second;
+    EXPECT_EQ(second.socketPath(), first.socketPath());
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(second.tellRunningInstance(SingleInstance::openSettingsCommand));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, QList<QByteArray> {SingleInstance::openSettingsCommand});
+
+    // Anything else is not a command.
+    EXPECT_TRUE(second.tellRunningInstance(QByteArrayLiteral("rm -rf /")));
+    QTest::qWait(100);
+    EXPECT_EQ(received.size(), 1);
 }
 
 } // namespace
