@@ -72,23 +72,6 @@ Color colorForVariant(const Theme &theme, TextVariant variant)
     return fg.default_;
 }
 
-QFont::Weight qtFontWeight(FontWeight weight)
-{
-    switch (weight) {
-    case FontWeight::light:
-        return QFont::Light;
-    case FontWeight::regular:
-        return QFont::Normal;
-    case FontWeight::medium:
-        return QFont::Medium;
-    case FontWeight::semibold:
-        return QFont::DemiBold;
-    case FontWeight::bold:
-        return QFont::Bold;
-    }
-    return QFont::Normal;
-}
-
 QFont uiFont(double pixelSize, FontWeight weight, FontDesign design)
 {
     QFont font = TypographyToken {pixelSize, weight, design}.font();

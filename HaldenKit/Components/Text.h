@@ -35,7 +35,6 @@ enum class TextAlignment { leading, center, trailing };
 
 TypographyToken tokenForSize(const Theme &theme, TextSize size);
 Color colorForVariant(const Theme &theme, TextVariant variant);
-QFont::Weight qtFontWeight(FontWeight weight);
 // The UI font at pixelSize with weight, with the colour-emoji font as fallback for emoji.
 QFont uiFont(double pixelSize, FontWeight weight = FontWeight::regular,
     FontDesign design = FontDesign::default_);

@@ -13,9 +13,7 @@ static void initFontResources()
 }
 #endif
 
-namespace {
-
-QFont::Weight qtWeight(FontWeight weight)
+QFont::Weight qtFontWeight(FontWeight weight)
 {
     switch (weight) {
     case FontWeight::light:
@@ -31,8 +29,6 @@ QFont::Weight qtWeight(FontWeight weight)
     }
     return QFont::Normal;
 }
-
-} // namespace
 
 void HUI::registerFonts()
 {
@@ -58,6 +54,6 @@ QFont TypographyToken::font() const
                                                 : QStringLiteral("Inter"));
     font.setStyleHint(design == FontDesign::monospaced ? QFont::Monospace : QFont::SansSerif);
     font.setPixelSize(qMax(1, qRound(size)));
-    font.setWeight(qtWeight(weight));
+    font.setWeight(qtFontWeight(weight));
     return font;
 }

@@ -15,6 +15,9 @@ struct FontWeights
     static constexpr FontWeight semibold = FontWeight::semibold;
 };
 
+// Qt's weight for a design-system weight.
+QFont::Weight qtFontWeight(FontWeight weight);
+
 // One text style: a size in points (logical pixels), a weight and a design.
 struct TypographyToken
 {
