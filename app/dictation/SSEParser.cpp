@@ -1,26 +1,13 @@
 #include "app/dictation/SSEParser.h"
 
+#include "platform/core/Text.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
 
 namespace {
-
-// Blanks and tabs only: the block is already split at line feeds.
-QString trimBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start])) {
-        ++start;
-    }
-    while (end > start && blank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(start, end - start).toString();
-}
 
 std::optional<QJsonObject> jsonObject(const QString &data)
 {
@@ -56,9 +43,9 @@ std::optional<SSEParser::Event> SSEParser::parseEvent(const QString &block)
     std::optional<QString> data;
     for (QStringView line : QStringView(block).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("event:"))) {
-            type = trimBlanks(line.mid(6));
+            type = Text::trimSpacesAndTabs(line.mid(6));
         } else if (line.startsWith(QLatin1String("data:"))) {
-            data = trimBlanks(line.mid(5));
+            data = Text::trimSpacesAndTabs(line.mid(5));
         }
     }
     if (!type || !data) {

@@ -1,6 +1,7 @@
 #include "app/dictation/TranscriptItem.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 
 #include <QFileInfo>
 #include <QJsonValue>
@@ -39,18 +40,6 @@ bool isWordSeparator(char32_t c)
 bool isAbsent(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
-}
-
-std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return qint64(number);
 }
 
 std::optional<TranscriptItem> fail(QString *error, const QString &reason)
@@ -209,7 +198,7 @@ std::optional<TranscriptItem> TranscriptItem::fromJson(const QJsonValue &value, 
 
     const QJsonValue words = object.value(QStringLiteral("wordCount"));
     if (!isAbsent(words)) {
-        item.wordCount = integerOf(words);
+        item.wordCount = Text::exactInteger(words);
         if (!item.wordCount) {
             return fail(error, QStringLiteral("\"wordCount\" is not an integer"));
         }

@@ -1,22 +1,11 @@
 #include "app/dictation/TranscriptStatistics.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 
 #include <cmath>
 
 namespace {
-
-std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return qint64(number);
-}
 
 std::optional<double> numberOf(const QJsonValue &value)
 {
@@ -134,7 +123,7 @@ std::optional<TranscriptStatistics> TranscriptStatistics::fromJson(
     const QJsonObject object = value.toObject();
     TranscriptStatistics statistics;
     auto integer = [&](const char *key, qint64 &out) {
-        const auto parsed = integerOf(object.value(QLatin1String(key)));
+        const auto parsed = Text::exactInteger(object.value(QLatin1String(key)));
         if (parsed) {
             out = *parsed;
         }

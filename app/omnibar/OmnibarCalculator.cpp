@@ -2,6 +2,7 @@
 
 #include "app/omnibar/OmnibarNotifications.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,20 +16,6 @@ const QString operatorSet = QStringLiteral("+-*/()^%");
 const QString allowedSet = QStringLiteral("0123456789+-*/()^%.\u00D7\u00F7 ");
 const QString warningIcon = QStringLiteral("exclamationmark.triangle.fill");
 const QString badge = QStringLiteral("Calculator");
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start])) {
-        ++start;
-    }
-    while (end > start && blank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(start, end - start);
-}
 
 double floatingRemainder(double dividend, double divisor)
 {
@@ -53,7 +40,7 @@ std::optional<OmnibarResult> OmnibarCalculator::calculate(
     if (std::none_of(query.begin(), query.end(), [](QChar c) { return operatorSet.contains(c); })) {
         return std::nullopt;
     }
-    QString expression = trimSpacesAndTabs(query);
+    QString expression = Text::trimSpacesAndTabs(query);
     if (std::any_of(expression.begin(), expression.end(),
             [](QChar c) { return !allowedSet.contains(c); })) {
         return std::nullopt;
