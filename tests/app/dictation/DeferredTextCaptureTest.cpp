@@ -1,6 +1,7 @@
 #include "app/dictation/DeferredTextCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/x11/NullDesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -172,6 +173,21 @@ TEST_F(DeferredTextCaptureTest, NothingStoredMeansNoText)
         awaitTask(capturer.captureText()).value_or(QStringLiteral("unfinished")), std::nullopt);
     EXPECT_TRUE(
         log.contains(QStringLiteral("⚠️ [DeferredTextCapture] No previous app stored")));
+}
+
+TEST(DeferredTextCaptureWithoutX11, StoresNothingAndCapturesNothing)
+{
+    NullDesktopBackend wayland(QStringLiteral("Wayland session"));
+    DeferredTextCapture capturer;
+    capturer.setBackend(&wayland);
+    Log::Capture log;
+    capturer.storePreviousApp();
+    EXPECT_FALSE(capturer.previousApp().has_value());
+    EXPECT_EQ(
+        awaitTask(capturer.captureText()).value_or(QStringLiteral("unfinished")), std::nullopt);
+    EXPECT_EQ(log.lines(),
+        (QStringList {QStringLiteral("⚠️ [DeferredTextCapture] No frontmost app to store"),
+            QStringLiteral("⚠️ [DeferredTextCapture] No previous app stored")}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/x11/X11DesktopBackend.h"
+#include "platform/core/Log.h"
 #include "platform/x11/DesktopBackend.h"
+#include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
 
@@ -149,6 +151,21 @@ TEST_F(X11DesktopBackendTest, SendsKeysOnlyAfterTheUserLetsGoOfTheModifiers)
     EXPECT_TRUE(chord.sent);
     EXPECT_TRUE(field.waitForText(QStringLiteral("aB")));
     EXPECT_FALSE(backend.modifiersHeld()) << "no key left down";
+}
+
+TEST_F(X11DesktopBackendTest, SendsAnywayAfterTwoSecondsOfAHeldModifier)
+{
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keydown"), QStringLiteral("Super_L")}));
+    Log::Capture log;
+    const std::optional<KeySendResult> result = awaitTask(backend.sendKeyChord(KeyChord {XK_a, 0}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("Super_L")}));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->sent);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("⚠️ Modifier keys still held after 2 s - sending A anyway")));
 }
 
 TEST_F(X11DesktopBackendTest, TellsWhetherPrimaryBelongsToTheApplication)
