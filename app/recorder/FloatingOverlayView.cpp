@@ -55,6 +55,7 @@ void FloatingOverlayView::measureBar()
                             : QStringLiteral("📏 Recorder height (initial): "))
         + QString::number(height, 'f', 1));
     measuredOnce = true;
+    bubble->setAvailableHeight(this->height() - height - theme().spacing().small);
 }
 
 void FloatingOverlayView::placeChildren()

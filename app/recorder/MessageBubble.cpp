@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 using MessageType = RecordingViewModel::MessageType;
@@ -163,8 +165,20 @@ void MessageBubble::refresh()
             linkLocal.moveTopLeft({0, content.height() + sp.xxsmall});
             content = {std::max(content.width(), linkLocal.width()), linkLocal.bottom()};
         }
+        rows = {};
     } else {
-        content = MessageWithHotkeys::naturalSize(text, t);
+        // Lines that fit in the card's height: the first, then one line step each.
+        const QFontMetricsF plain(MessageWithHotkeys::plainFont(t));
+        const QFontMetricsF key(MessageWithHotkeys::hotkeyFont(t));
+        const double lineHeight = std::max(plain.height(), key.height());
+        const double lineStep = std::max(plain.lineSpacing(), key.lineSpacing());
+        const double room = availableHeight - 2 * sp.small - lineHeight;
+        int maxLines = std::numeric_limits<int>::max();
+        if (std::isfinite(room)) {
+            maxLines = room < 0 ? 1 : int(std::min(1000.0, std::floor(room / lineStep))) + 1;
+        }
+        rows = MessageWithHotkeys::layout(text, t, maxColumn, maxLines);
+        content = rows.size;
     }
 
     double rowWidth = content.width() + decorations;
@@ -198,6 +212,17 @@ void MessageBubble::refresh()
     fade->setOn(true);
     update();
     emit geometryChanged();
+}
+
+void MessageBubble::setAvailableHeight(double height)
+{
+    if (height == availableHeight) {
+        return;
+    }
+    availableHeight = height;
+    if (model.statusMessage()) {
+        refresh();
+    }
 }
 
 double MessageBubble::presence() const
@@ -265,7 +290,7 @@ void MessageBubble::paintEvent(QPaintEvent *)
         }
     } else {
         MessageWithHotkeys::paint(
-            painter, column.topLeft(), text, t, defaultTextColor().toQColor());
+            painter, column.topLeft(), rows, t, defaultTextColor().toQColor());
     }
     painter.restore();
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/dictation/RecordingViewModel.h"
+#include "app/recorder/MessageWithHotkeys.h"
 
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QWidget>
+
+#include <limits>
 
 class QAbstractButton;
 class RecorderFade;
@@ -39,6 +42,13 @@ public:
     // The tooltip shown at pos: the link's, the clickable bubble's, or none.
     QString toolTipAt(const QPointF &pos) const;
     QString message() const { return text; }
+    // The text's lines and the column they are drawn in (bubble coordinates); the lines are
+    // empty for a "Click here" message.
+    const MessageWithHotkeys::Layout &textLayout() const { return rows; }
+    QRectF columnRect() const { return column; }
+    // The height the bubble may take above the bar; text that would need more lines than fit
+    // ends in an ellipsis.
+    void setAvailableHeight(double height);
 
     // The outline colour and icon of a message type (icon none for success and neutral).
     static QColor outlineColor(RecordingViewModel::MessageType type);
@@ -68,4 +78,6 @@ private:
     QRectF column;
     QRectF firstLine;
     QRectF link;
+    MessageWithHotkeys::Layout rows;
+    double availableHeight = std::numeric_limits<double>::infinity();
 };
