@@ -119,9 +119,10 @@ TEST_F(TranscriptionServiceTest, CancelStopsFurtherAttemptsAndAbortsTheOneInFlig
     {
         SCOPED_TRACE("cancel after transcribe began, before the first attempt");
         ai.service.clear();
+        // The cancel may be logged at once, inside cancel(): listen before it.
+        Log::Capture log;
         auto task = ai.transcription->transcribe(file, 3);
         ai.transcription->cancel();
-        Log::Capture log;
         const Outcome<QString> outcome = runTask(std::move(task), &scope.clock);
         EXPECT_TRUE(outcome.errorAs<CancelledError>());
         EXPECT_EQ(ai.requests(), 0);
