@@ -32,6 +32,9 @@ struct AIStack
     // Replies and connections go away on the event loop; let them before the test ends.
     ~AIStack()
     {
+        // A request still arriving while the stack winds down must not reach the test's
+        // observers, whose captures may already be gone.
+        QObject::disconnect(&service, &FakeAIService::requestReceived, nullptr, nullptr);
         AIHTTPClient::shared().clearConnectionCache();
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -23,9 +23,10 @@ protected:
     }
 
     FakeClockScope scope;
+    // Before the stack: a request still arriving while the stack winds down records into it.
+    std::vector<qint64> requestTimes;
     AIStack ai;
     QString file = ai.writeRecording();
-    std::vector<qint64> requestTimes;
 };
 
 } // namespace
