@@ -1,95 +1,111 @@
 #include "app/audio/AacFileEncoder.h"
 
+#include "app/audio/FFmpegLibrary.h"
+
 #include <QFile>
 
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
-
-namespace {
-QString describe(const char *step, int status)
+AacFileEncoder::AacFileEncoder(const FFmpegLibrary *library) : av(library)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof text);
-    return QStringLiteral("AAC encoder: %1: %2").arg(QLatin1String(step), QString::fromUtf8(text));
 }
-} // namespace
 
 AacFileEncoder::~AacFileEncoder()
 {
     release();
 }
 
+QString AacFileEncoder::describe(const char *step, int status) const
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av->av_strerror(status, text, sizeof text);
+    return QStringLiteral("AAC encoder: %1: %2").arg(QLatin1String(step), QString::fromUtf8(text));
+}
+
 void AacFileEncoder::release()
 {
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
+    if (!av || !av->isLoaded()) {
+        return;
+    }
+    av->av_packet_free(&packet);
+    av->av_frame_free(&frame);
+    av->avcodec_free_context(&codec);
     if (container) {
         if (container->pb) {
-            avio_closep(&container->pb);
+            av->avio_closep(&container->pb);
         }
-        avformat_free_context(container);
+        av->avformat_free_context(container);
         container = nullptr;
     }
 }
 
 bool AacFileEncoder::open(const QString &path, QString *error)
 {
+    if (!av) {
+        av = &FFmpegLibrary::shared();
+    }
+    if (!av->isLoaded()) {
+        *error = QStringLiteral("AAC encoder: FFmpeg not available: ") + av->failure();
+        return false;
+    }
     const QByteArray file = QFile::encodeName(path);
     // "ipod" is the mp4 muxer with the M4A brand.
-    int status = avformat_alloc_output_context2(&container, nullptr, "ipod", file.constData());
+    int status = av->avformat_alloc_output_context2(&container, nullptr, "ipod", file.constData());
     if (status < 0 || !container) {
         *error = describe("container", status);
         return false;
     }
-    const AVCodec *aac = avcodec_find_encoder_by_name("aac");
+    const AVCodec *aac = av->avcodec_find_encoder_by_name("aac");
     if (!aac) {
         *error = QStringLiteral("AAC encoder: not available");
         return false;
     }
-    codec = avcodec_alloc_context3(aac);
+    codec = av->avcodec_alloc_context3(aac);
+    if (!codec) {
+        *error = QStringLiteral("AAC encoder: out of memory");
+        return false;
+    }
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     codec->sample_rate = sourceRate;
-    av_channel_layout_default(&codec->ch_layout, 1);
+    av->av_channel_layout_default(&codec->ch_layout, 1);
     codec->time_base = AVRational {1, sourceRate};
     if (container->oformat->flags & AVFMT_GLOBALHEADER) {
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if ((status = avcodec_open2(codec, aac, nullptr)) < 0) {
+    if ((status = av->avcodec_open2(codec, aac, nullptr)) < 0) {
         *error = describe("codec", status);
         return false;
     }
-    stream = avformat_new_stream(container, nullptr);
+    stream = av->avformat_new_stream(container, nullptr);
     if (!stream) {
         *error = QStringLiteral("AAC encoder: no stream");
         return false;
     }
     stream->time_base = AVRational {1, sourceRate};
-    if ((status = avcodec_parameters_from_context(stream->codecpar, codec)) < 0) {
+    if ((status = av->avcodec_parameters_from_context(stream->codecpar, codec)) < 0) {
         *error = describe("parameters", status);
         return false;
     }
-    if ((status = avio_open(&container->pb, file.constData(), AVIO_FLAG_WRITE)) < 0) {
+    if ((status = av->avio_open(&container->pb, file.constData(), AVIO_FLAG_WRITE)) < 0) {
         *error = describe("open", status);
         return false;
     }
-    if ((status = avformat_write_header(container, nullptr)) < 0) {
+    if ((status = av->avformat_write_header(container, nullptr)) < 0) {
         *error = describe("header", status);
         return false;
     }
     headerWritten = true;
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
+    frame = av->av_frame_alloc();
+    packet = av->av_packet_alloc();
+    if (!frame || !packet) {
+        *error = QStringLiteral("AAC encoder: out of memory");
+        return false;
+    }
     frame->format = codec->sample_fmt;
     frame->sample_rate = sourceRate;
-    av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+    av->av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
     frame->nb_samples = codec->frame_size;
-    if ((status = av_frame_get_buffer(frame, 0)) < 0) {
+    if ((status = av->av_frame_get_buffer(frame, 0)) < 0) {
         *error = describe("frame", status);
         return false;
     }
@@ -101,7 +117,7 @@ bool AacFileEncoder::encodeFrame(bool last, QString *error)
     const int size = codec->frame_size;
     const int count = last ? static_cast<int>(pending.size()) : size;
     if (count > 0) {
-        int status = av_frame_make_writable(frame);
+        int status = av->av_frame_make_writable(frame);
         if (status < 0) {
             *error = describe("frame", status);
             return false;
@@ -111,7 +127,7 @@ bool AacFileEncoder::encodeFrame(bool last, QString *error)
         frame->pts = samplesSent;
         samplesSent += count;
         pending.erase(pending.begin(), pending.begin() + count);
-        if ((status = avcodec_send_frame(codec, frame)) < 0) {
+        if ((status = av->avcodec_send_frame(codec, frame)) < 0) {
             *error = describe("encode", status);
             return false;
         }
@@ -120,7 +136,7 @@ bool AacFileEncoder::encodeFrame(bool last, QString *error)
         }
     }
     if (last) {
-        const int status = avcodec_send_frame(codec, nullptr);
+        const int status = av->avcodec_send_frame(codec, nullptr);
         if (status < 0) {
             *error = describe("flush", status);
             return false;
@@ -133,7 +149,7 @@ bool AacFileEncoder::encodeFrame(bool last, QString *error)
 bool AacFileEncoder::drainPackets(QString *error)
 {
     for (;;) {
-        int status = avcodec_receive_packet(codec, packet);
+        int status = av->avcodec_receive_packet(codec, packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) {
             return true;
         }
@@ -141,9 +157,9 @@ bool AacFileEncoder::drainPackets(QString *error)
             *error = describe("encode", status);
             return false;
         }
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        av->av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        status = av_interleaved_write_frame(container, packet);
+        status = av->av_interleaved_write_frame(container, packet);
         if (status < 0) {
             *error = describe("write", status);
             return false;
@@ -175,7 +191,7 @@ bool AacFileEncoder::finish(QString *error)
     if (!encodeFrame(true, error)) {
         return false;
     }
-    const int status = av_write_trailer(container);
+    const int status = av->av_write_trailer(container);
     headerWritten = false;
     if (status < 0) {
         *error = describe("trailer", status);

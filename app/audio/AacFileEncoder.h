@@ -9,12 +9,16 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
+class FFmpegLibrary;
 
 // AAC in an MPEG-4 audio file (M4A) through FFmpeg's own AAC encoder, mono at 16000 Hz with
-// the encoder's default bit rate.
+// the encoder's default bit rate. FFmpeg is loaded when the first file is opened; without it
+// open() fails like any other encoder failure.
 class AacFileEncoder : public CompressedAudioEncoder
 {
 public:
+    // Without a library, the process-wide one.
+    explicit AacFileEncoder(const FFmpegLibrary *library = nullptr);
     ~AacFileEncoder() override;
 
     bool open(const QString &path, QString *error) override;
@@ -26,7 +30,9 @@ private:
     bool encodeFrame(bool last, QString *error);
     bool drainPackets(QString *error);
     void release();
+    QString describe(const char *step, int status) const;
 
+    const FFmpegLibrary *av = nullptr;
     AVFormatContext *container = nullptr;
     AVCodecContext *codec = nullptr;
     AVStream *stream = nullptr;
