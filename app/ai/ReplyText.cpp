@@ -1,7 +1,8 @@
 #include "app/ai/ReplyText.h"
 
+#include "platform/core/Text.h"
+
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 std::optional<QString> ReplyText::utf8(const QByteArray &bytes)
 {
@@ -24,10 +25,5 @@ QString ReplyText::logExcerpt(const QString &text)
 
 qsizetype ReplyText::characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
+    return Text::characterCount(text);
 }

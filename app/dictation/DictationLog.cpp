@@ -1,8 +1,7 @@
 #include "app/dictation/DictationLog.h"
 
 #include "platform/core/Clock.h"
-
-#include <QTextBoundaryFinder>
+#include "platform/core/Text.h"
 
 QString dictationTimestamp()
 {
@@ -11,10 +10,5 @@ QString dictationTimestamp()
 
 int characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
+    return int(Text::characterCount(text));
 }

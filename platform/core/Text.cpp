@@ -1,5 +1,7 @@
 #include "platform/core/Text.h"
 
+#include <QTextBoundaryFinder>
+
 #include <cmath>
 
 QString Text::trimSpacesAndTabs(QStringView text)
@@ -26,4 +28,14 @@ std::optional<qint64> Text::exactInteger(const QJsonValue &value)
         return std::nullopt;
     }
     return qint64(number);
+}
+
+qsizetype Text::characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        ++count;
+    }
+    return count;
 }
