@@ -29,6 +29,13 @@
 
 #include <gtest/gtest.h>
 
+
+// Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 namespace {
 
 QStringList rows(const QMenu *menu)
