@@ -1,6 +1,8 @@
 # Tavrin — the two set-up commands are `make run` and `make test`.
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
+# A compiler cache, where installed, makes rebuilds of several trees cheap.
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 RELEASE := build/release
 TESTTREE := build/test
 
@@ -12,7 +14,7 @@ bootstrap:
 	@scripts/bootstrap
 
 $(RELEASE)/build.ninja:
-	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF
+	cmake -S . -B $(RELEASE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF
 
 release: bootstrap $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
@@ -23,7 +25,7 @@ run: release
 	$(RELEASE)/tavrin
 
 $(TESTTREE)/build.ninja:
-	cmake -S . -B $(TESTTREE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
+	cmake -S . -B $(TESTTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
 
 test-build: bootstrap $(TESTTREE)/build.ninja
 	cmake --build $(TESTTREE) -j $(JOBS)

@@ -260,6 +260,7 @@ void Button::paintEvent(QPaintEvent *)
     if (trailingIcon) {
         paintSymbol(painter, parts.trailing, *trailingIcon, buttonIconSide, foreground);
     }
+    paintFocusRing(painter, rect(), theme().size().borderRadius.medium);
 }
 
 } // namespace HUI

@@ -102,6 +102,7 @@ void IconButton::paintEvent(QPaintEvent *)
     Surface {c.background, c.border, theme().size().borderWidth.thin,
         theme().size().borderRadius.medium, circle}
         .paint(painter, box);
+    paintFocusRing(painter, box, theme().size().borderRadius.medium, circle);
 }
 
 } // namespace HUI

@@ -85,3 +85,16 @@ bool PressIndicator::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace HUI
+
+namespace HUI {
+
+void PressIndicator::activate()
+{
+    if (!target->isEnabled() || !action) {
+        return;
+    }
+    const Action run = action;
+    run();
+}
+
+} // namespace HUI

@@ -21,6 +21,8 @@ public:
     PressIndicator(QWidget *target, Action action, PressedChanged pressedChanged);
 
     void setAction(Action action) { this->action = std::move(action); }
+    // Runs the action as a completed press would (keyboard activation); not while disabled.
+    void activate();
     bool isPressed() const { return pressed; }
 
     static const QString changedLine;

@@ -6,12 +6,16 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 
 namespace HUI {
 
-// Base of the button family: follows the pointer (hovered), presses through a PressIndicator
+// Base of every clickable: follows the pointer (hovered), presses through a PressIndicator
 // and the enabled flag (setEnabled on it or an ancestor), and restyles itself on every change.
+// It is a Tab stop (never focused by a click, so clicks leave the focus where it was) that
+// Space, Enter and Return activate; while focused from the keyboard it draws a focus ring.
 class Pressable
     : public QWidget
     , public ThemeClient
@@ -24,6 +28,8 @@ public:
     bool isHovered() const { return hovered; }
     bool isPressed() const { return indicator->isPressed(); }
     InteractionState state() const;
+    // Focused by the keyboard or the program (not by the pointer): the ring is shown.
+    bool showsFocusRing() const { return focusRing; }
 
 signals:
     void stateChanged();
@@ -32,6 +38,13 @@ protected:
     // Called after the hover, press, enabled or theme state changed; restyle and repaint here.
     virtual void refreshStyle() { update(); }
 
+    // The 2 px focus ring in borderColor.accent.emphasis, inside shape; nothing unless shown.
+    void paintFocusRing(QPainter &painter, const QRectF &shape, double radius,
+        bool ellipse = false) const;
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -42,6 +55,8 @@ private:
 
     PressIndicator *indicator;
     bool hovered = false;
+    bool focusRing = false;
+    bool ringBeforeDeactivation = false;
 };
 
 } // namespace HUI

@@ -29,7 +29,7 @@ namespace HUI {
 
 namespace {
 
-const int galleryWidth = 1000;
+const int galleryWidth = GalleryPage::sectionWidth;
 
 QString buttonVariantName(ButtonVariant variant)
 {
@@ -94,17 +94,11 @@ Text *caption(const QString &words)
 
 } // namespace
 
-Gallery::Gallery(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout(this))
+Gallery::Gallery(QWidget *parent) : GalleryPage(QStringLiteral("HaldenKit"), parent)
 {
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     // Focus stays here, so the visually hidden sample stays hidden.
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
-    auto *title = new Heading(QStringLiteral("HaldenKit"));
-    title->variant(HeadingVariant::large);
-    column->addWidget(title);
     addText();
     addIcons();
     addLabels();
@@ -113,39 +107,57 @@ Gallery::Gallery(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout
     addButtons();
 }
 
-QRect Gallery::probeRect(const QString &name) const
+namespace {
+
+struct PageEntry
 {
-    QWidget *widget = probe(name);
-    if (!widget) {
-        return {};
+    QString name;
+    Gallery::PageFactory factory;
+    bool rendered;
+};
+
+QList<PageEntry> &pageRegistry()
+{
+    static QList<PageEntry> pages;
+    return pages;
+}
+
+} // namespace
+
+void Gallery::addPage(const QString &name, PageFactory factory, bool rendered)
+{
+    registerBuiltInPages();
+    auto &pages = pageRegistry();
+    for (PageEntry &entry : pages) {
+        if (entry.name == name) {
+            entry = {name, std::move(factory), rendered};
+            return;
+        }
     }
-    return QRect(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    pages.append({name, std::move(factory), rendered});
 }
 
-void Gallery::paintEvent(QPaintEvent *)
+QStringList Gallery::pageNames(bool renderedOnly)
 {
-    QPainter(this).fillRect(rect(), theme().bgColor.default_.toQColor());
+    registerBuiltInPages();
+    QStringList names;
+    for (const PageEntry &entry : pageRegistry()) {
+        if (!renderedOnly || entry.rendered) {
+            names.append(entry.name);
+        }
+    }
+    return names;
 }
 
-QWidget *Gallery::section(const QString &title)
+QWidget *Gallery::createPage(const QString &name)
 {
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *heading = new Heading(title);
-    heading->variant(HeadingVariant::small);
-    layout->addWidget(heading);
-    box->setFixedWidth(galleryWidth);
-    column->addWidget(box);
-    return box;
-}
-
-void Gallery::row(QWidget *section, const QList<QWidget *> &items)
-{
-    auto *group = new LabelGroup(items);
-    group->flow()->setItemSpacing(12);
-    static_cast<QVBoxLayout *>(section->layout())->addWidget(group);
+    registerBuiltInPages();
+    for (const PageEntry &entry : pageRegistry()) {
+        if (entry.name == name) {
+            return entry.factory();
+        }
+    }
+    return nullptr;
 }
 
 void Gallery::addText()

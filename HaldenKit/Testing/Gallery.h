@@ -1,39 +1,33 @@
 #pragma once
 
-#include "HaldenKit/Theme/ThemedWidget.h"
+#include "HaldenKit/Testing/GalleryPage.h"
 
-#include <QHash>
-
-class QVBoxLayout;
+#include <functional>
 
 namespace HUI {
 
-// Every component of the library in every variant and size, on the theme's default
-// background, for looking at and for pixel checks: probe(name) finds a shown instance by name
-// ("button.primary.medium", "label.accent", "counter.primary" …; probeNames() lists them).
-class Gallery : public ThemedWidget
+// The gallery: pages of samples of every component in every variant and state, for looking at
+// and for pixel checks. Gallery itself is the first page (text, icons, labels, hints, buttons);
+// more pages register by name (HaldenKit's own in registerBuiltInPages, the app's from
+// outside) and `haldenkit-gallery --page NAME` shows one. Rendered pages go into the
+// per-theme pictures; the others are windows of their own.
+class Gallery : public GalleryPage
 {
     Q_OBJECT
 public:
     explicit Gallery(QWidget *parent = nullptr);
 
-    QWidget *probe(const QString &name) const { return probes.value(name); }
-    QStringList probeNames() const { return probes.keys(); }
-    // The probe's rectangle in gallery coordinates.
-    QRect probeRect(const QString &name) const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    using PageFactory = std::function<QWidget *()>;
+    // A page of the same name is replaced.
+    static void addPage(const QString &name, PageFactory factory, bool rendered = true);
+    // In registration order; "components" (this class) first.
+    static QStringList pageNames(bool renderedOnly = false);
+    // A new page, owned by the caller; null for an unknown name.
+    static QWidget *createPage(const QString &name);
 
 private:
-    QWidget *section(const QString &title);
-    void row(QWidget *section, const QList<QWidget *> &items);
-    template<typename W>
-    W *named(const QString &name, W *widget)
-    {
-        probes.insert(name, widget);
-        return widget;
-    }
+    // HaldenKit's own pages (GalleryPages.cpp); runs once, before any other registration.
+    static void registerBuiltInPages();
 
     void addText();
     void addIcons();
@@ -41,9 +35,6 @@ private:
     void addHints();
     void addMisc();
     void addButtons();
-
-    QVBoxLayout *column;
-    QHash<QString, QWidget *> probes;
 };
 
 } // namespace HUI

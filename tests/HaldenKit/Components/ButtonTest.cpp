@@ -6,7 +6,10 @@
 #include "HaldenKit/Components/PressIndicator.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,4 +263,42 @@ TEST(ButtonGroup, NeighboursOverlapByOneBorderWidth)
     showLaidOut(&group);
     EXPECT_EQ(two->geometry().left(), one->geometry().right());
     EXPECT_EQ(small->geometry().top(), 2) << "a 28-point child is centred against 32";
+}
+
+TEST(Button, IsATabStopThatSpaceAndEnterActivateWithARingOnlyFromTheKeyboard)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    int runs = 0;
+    auto *button = new Button(QStringLiteral("Run"), [&runs] { ++runs; });
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(field->hasFocus()) << "a click leaves the focus where it was";
+    EXPECT_FALSE(button->showsFocusRing());
+
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_TRUE(button->showsFocusRing());
+    const QImage ringed = button->grab().toImage();
+    EXPECT_LE(colourDistance(ringed.pixelColor(button->width() / 2, 1),
+                  Theme::default_().borderColor.accent.emphasis.toQColor()),
+        12);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(button, key);
+    }
+    EXPECT_EQ(runs, 4);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(runs, 4) << "a chord is not an activation";
+
+    button->setEnabled(false);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(runs, 4);
 }

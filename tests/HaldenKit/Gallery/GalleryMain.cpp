@@ -1,5 +1,7 @@
-// haldenkit-gallery: shows every HaldenKit component under a chosen theme, or writes one PNG
-// per theme with --render <folder> (offscreen works: QT_QPA_PLATFORM=offscreen).
+// haldenkit-gallery: shows every HaldenKit component under a chosen theme, one page with
+// --page NAME (--list-pages names them), or writes <folder>/<theme>.png for the first page and
+// <folder>/<page>/<theme>.png for each other rendered page with --render <folder> (offscreen
+// works: QT_QPA_PLATFORM=offscreen).
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
@@ -9,6 +11,7 @@
 #include <QScrollArea>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -21,24 +24,44 @@ int main(int argc, char **argv)
     const QCommandLineOption renderOption(QStringLiteral("render"),
         QStringLiteral("Write <folder>/<theme name>.png for every theme and quit"),
         QStringLiteral("folder"));
-    parser.addOptions({themeOption, renderOption});
+    const QCommandLineOption pageOption(QStringLiteral("page"),
+        QStringLiteral("Show the gallery page NAME in a window of its own"), QStringLiteral("name"));
+    const QCommandLineOption listOption(QStringLiteral("list-pages"),
+        QStringLiteral("Print the page names and quit"));
+    parser.addOptions({themeOption, renderOption, pageOption, listOption});
     parser.process(app);
+
+    if (parser.isSet(listOption)) {
+        for (const QString &name : HUI::Gallery::pageNames()) {
+            std::printf("%s\n", qPrintable(name));
+        }
+        return 0;
+    }
 
     if (parser.isSet(renderOption)) {
         const QDir folder(parser.value(renderOption));
         QDir().mkpath(folder.path());
+        const QStringList pages = HUI::Gallery::pageNames(true);
         for (const Theme &theme : Theme::all()) {
-            HUI::Gallery gallery;
-            HUI::withTheme(&gallery, theme);
-            HUI::withThemeColorScheme(&gallery);
-            gallery.show();
-            QCoreApplication::processEvents();
-            const QString path = folder.filePath(theme.name + QStringLiteral(".png"));
-            if (!gallery.grab().save(path)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
+            for (const QString &name : pages) {
+                std::unique_ptr<QWidget> page(HUI::Gallery::createPage(name));
+                HUI::withTheme(page.get(), theme);
+                HUI::withThemeColorScheme(page.get());
+                page->show();
+                QCoreApplication::processEvents();
+                const bool first = name == pages.first();
+                if (!first) {
+                    folder.mkpath(name);
+                }
+                const QString path = first
+                    ? folder.filePath(theme.name + QStringLiteral(".png"))
+                    : folder.filePath(name + QLatin1Char('/') + theme.name + QStringLiteral(".png"));
+                if (!page->grab().save(path)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
+                std::printf("%s\n", qPrintable(path));
             }
-            std::printf("%s\n", qPrintable(path));
         }
         return 0;
     }
@@ -48,6 +71,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no theme named %s\n", qPrintable(parser.value(themeOption)));
         return 2;
     }
+    if (parser.isSet(pageOption)) {
+        std::unique_ptr<QWidget> page(HUI::Gallery::createPage(parser.value(pageOption)));
+        if (!page) {
+            std::fprintf(stderr, "no gallery page named %s\n", qPrintable(parser.value(pageOption)));
+            return 2;
+        }
+        HUI::withTheme(page.get(), *theme);
+        HUI::withThemeColorScheme(page.get());
+        if (page->windowTitle().isEmpty()) {
+            page->setWindowTitle(parser.value(pageOption));
+        }
+        page->show();
+        return app.exec();
+    }
+
     QScrollArea window;
     auto *gallery = new HUI::Gallery;
     window.setWidget(gallery);

@@ -1,3 +1,4 @@
+#include "GalleryTestSupport.h"
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
@@ -11,42 +12,10 @@
 
 #include <cmath>
 
-// Readable test names in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 
-// The colour a token shows when drawn over the gallery's background.
-QColor over(const Color &token, const Color &background)
-{
-    const double a = token.isClear() ? 0 : token.alpha();
-    auto mix = [a](double top, double bottom) { return top * a + bottom * (1 - a); };
-    return QColor::fromRgbF(float(mix(token.red(), background.red())),
-        float(mix(token.green(), background.green())), float(mix(token.blue(), background.blue())));
-}
-
-int distance(QColor a, QColor b)
-{
-    return qMax(qMax(std::abs(a.red() - b.red()), std::abs(a.green() - b.green())),
-        std::abs(a.blue() - b.blue()));
-}
-
-// Whether some pixel of rect is within tolerance of colour.
-bool anyPixelNear(const QImage &image, const QRect &rect, QColor colour, int tolerance)
-{
-    const QRect area = rect.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (distance(image.pixelColor(x, y), colour) <= tolerance) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+using namespace gallery_support;
 
 class GalleryTheme : public ::testing::TestWithParam<QString>
 {
