@@ -1,4 +1,5 @@
 // HaldenKit's own gallery pages, one line each.
+#include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
 
 namespace HUI {
@@ -11,6 +12,7 @@ void Gallery::registerBuiltInPages()
     }
     registered = true;
     addPage(QStringLiteral("components"), [] { return new Gallery; });
+    addPage(QStringLiteral("feedback"), [] { return new FeedbackGallery; });
 }
 
 } // namespace HUI

@@ -165,21 +165,6 @@ TEST_P(GalleryTheme, NoComponentIsInvisibleOrClipped)
     }
 }
 
-std::vector<QString> themeNames()
-{
-    std::vector<QString> names;
-    for (const Theme &theme : Theme::all()) {
-        names.push_back(theme.name);
-    }
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllThemes, GalleryTheme, ::testing::ValuesIn(themeNames()),
-    [](const ::testing::TestParamInfo<QString> &info) {
-        QString name = info.param;
-        name.replace(QLatin1Char('.'), QLatin1Char('_'))
-            .replace(QLatin1Char('-'), QLatin1Char('_'));
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(AllThemes, GalleryTheme, ::testing::ValuesIn(themeNames()), themeTestName);
 
 } // namespace

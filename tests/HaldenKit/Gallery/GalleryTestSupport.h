@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Readable test names in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -53,6 +55,23 @@ inline bool anyPixelNear(const QImage &image, const QRect &rect, QColor colour, 
     return false;
 }
 
+
+// The nine theme names, for suites instantiated once per theme, and a test name for each.
+inline std::vector<QString> themeNames()
+{
+    std::vector<QString> names;
+    for (const Theme &theme : Theme::all()) {
+        names.push_back(theme.name);
+    }
+    return names;
+}
+
+inline std::string themeTestName(const ::testing::TestParamInfo<QString> &info)
+{
+    QString name = info.param;
+    name.replace(QLatin1Char('.'), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
+    return name.toStdString();
+}
 
 // Writes image as <GALLERY_OUTPUT_DIR>/<subfolder>/<theme>.png, replacing it whole (tests of
 // one theme may write the same file at the same time).
