@@ -36,6 +36,9 @@ public:
         if (kind == QAccessible::Name && description().name) {
             return description().name();
         }
+        if (kind == QAccessible::Value && description().valueText) {
+            return description().valueText();
+        }
         if (kind == QAccessible::Value && description().value) {
             const std::optional<double> value = description().value();
             return value ? QString::number(*value) : QString();

@@ -53,8 +53,9 @@ SkeletonAvatar::SkeletonAvatar(QWidget *parent)
         qOverload<>(&QWidget::update));
     connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this,
         qOverload<>(&QWidget::update));
-    describeAccessible(this,
-        {QAccessible::Graphic, [] { return QStringLiteral("Loading avatar"); }, false, {}, true});
+    describeAccessible(this, {.role = QAccessible::Graphic,
+                                 .name = [] { return QStringLiteral("Loading avatar"); },
+                                 .busy = true});
 }
 
 SkeletonAvatar &SkeletonAvatar::size(AvatarSize size)

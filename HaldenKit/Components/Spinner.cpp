@@ -67,7 +67,7 @@ Spinner::Spinner(QWidget *parent)
         update();
     });
     describeAccessible(this,
-        {QAccessible::ProgressBar, [this] { return label; }, true, {}, true});
+        {.role = QAccessible::ProgressBar, .name = [this] { return label; }, .busy = true});
 }
 
 Spinner &Spinner::size(SpinnerSize size)

@@ -4,7 +4,8 @@
 
 namespace HUI {
 
-// Status, loading and progress components in their variants and sizes: spinners, skeletons.
+// Status, loading and progress components in their variants and sizes: flash, banners, inline
+// messages, spinners, progress bars, placeholders and skeletons.
 class FeedbackGallery : public GalleryPage
 {
     Q_OBJECT
@@ -12,7 +13,9 @@ public:
     explicit FeedbackGallery(QWidget *parent = nullptr);
 
 private:
+    void addStatus();
     void addSpinners();
+    void addProgress();
     void addSkeletons();
 };
 
