@@ -1,6 +1,6 @@
-#include "app/delegate/AppDelegate.h"
-#include "app/delegate/SingleInstance.h"
-#include "app/delegate/TerminationSignals.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/TerminationSignals.h"
 #include "platform/core/Log.h"
 
 #include <QApplication>

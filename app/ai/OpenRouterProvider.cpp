@@ -6,7 +6,7 @@
 #include "app/ai/OpenRouterRequests.h"
 #include "app/ai/ReplyText.h"
 #include "app/ai/Retry.h"
-#include "app/shell/TranscriptionPrompt.h"
+#include "app/ai/TranscriptionPrompt.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 

@@ -1,6 +1,6 @@
 #include "app/audio/StartSoundSettings.h"
 
-#include "app/shell/VoiceToTextConfig.h"
+#include "app/services/VoiceToTextConfig.h"
 
 StartSoundSettings StartSoundSettings::current()
 {

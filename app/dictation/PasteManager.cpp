@@ -3,7 +3,7 @@
 #include "app/dictation/PasteQueue.h"
 #include "app/dictation/SavedPasteboardItem.h"
 #include "platform/core/Log.h"
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 #include "platform/x11/PasteKeystroke.h"
 
 #include <QGuiApplication>

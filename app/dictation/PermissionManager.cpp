@@ -1,7 +1,7 @@
 #include "app/dictation/PermissionManager.h"
 
 #include "platform/core/Log.h"
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "app/dictation/TranscriptItem.h"
 #include "app/dictation/TranscriptionError.h"
 #include "app/dictation/TranscriptionService.h"
-#include "app/shell/AnalyticsManager.h"
+#include "app/services/AnalyticsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"

@@ -8,7 +8,7 @@
 #include "app/shortcuts/TextSnippetManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 
 #include <QFile>
 #include <QPointer>

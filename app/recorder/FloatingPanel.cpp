@@ -2,9 +2,9 @@
 
 #include "app/recorder/FloatingOverlayView.h"
 #include "app/recorder/PanelGeometry.h"
-#include "app/recorder/PanelWindowHints.h"
-#include "app/shell/ShellNotifications.h"
-#include "app/shell/ThemedView.h"
+#include "platform/x11/PanelWindowHints.h"
+#include "app/services/ShellNotifications.h"
+#include "app/services/ThemedView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"

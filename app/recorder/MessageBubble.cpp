@@ -2,7 +2,7 @@
 
 #include "app/recorder/MessageWithHotkeys.h"
 #include "app/recorder/RecorderFade.h"
-#include "app/shell/HexColor.h"
+#include "app/services/HexColor.h"
 
 #include "HaldenKit/Components/Icon.h"
 

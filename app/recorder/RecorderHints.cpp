@@ -1,6 +1,6 @@
 #include "app/recorder/RecorderHints.h"
 
-#include "app/shell/HotkeyNames.h"
+#include "app/services/HotkeyNames.h"
 #include "platform/x11/GlobalShortcutService.h"
 
 namespace RecorderHints {

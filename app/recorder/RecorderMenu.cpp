@@ -1,7 +1,7 @@
 #include "app/recorder/RecorderMenu.h"
 
 #include "app/dictation/RecordingViewModel.h"
-#include "app/shell/ShellNotifications.h"
+#include "app/services/ShellNotifications.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"

@@ -3,7 +3,7 @@
 #include "app/screenshot/DragOverlayView.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/screenshot/WindowDragView.h"
-#include "app/shell/ActivationPolicyManager.h"
+#include "app/services/ActivationPolicyManager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

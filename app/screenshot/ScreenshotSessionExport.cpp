@@ -3,7 +3,7 @@
 #include "app/screenshot/ScreenshotFiles.h"
 #include "app/screenshot/ScreenshotRenderer.h"
 #include "app/screenshot/ScreenshotSession.h"
-#include "app/shell/AnalyticsManager.h"
+#include "app/services/AnalyticsManager.h"
 #include "platform/core/Log.h"
 
 #include <QDateTime>

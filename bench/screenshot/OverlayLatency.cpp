@@ -4,7 +4,7 @@
 #include "app/screenshot/ScreenshotManager.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/screenshot/SelectionOverlayView.h"
-#include "app/shell/HotkeyNames.h"
+#include "app/services/HotkeyNames.h"
 #include "platform/capture/X11ScreenCapture.h"
 #include "platform/x11/GlobalShortcutService.h"
 

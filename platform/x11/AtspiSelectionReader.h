@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 
 // Reads the focused element's selection over the accessibility bus (AT-SPI). libatspi makes
 // blocking D-Bus calls, so every call runs on one worker thread with a main context of its own;

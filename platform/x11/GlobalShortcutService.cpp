@@ -7,13 +7,6 @@ namespace {
 const QString prefix = QStringLiteral("KeyboardShortcuts_");
 }
 
-GlobalShortcutService &GlobalShortcutService::shared()
-{
-    static GlobalShortcutService *service
-        = new GlobalShortcutService(DesktopBackend::shared(), UserDefaults::standard());
-    return *service;
-}
-
 GlobalShortcutService::GlobalShortcutService(
     DesktopBackend &backend, UserDefaults &defaults, QObject *parent)
     : QObject(parent), backend(backend), defaults(defaults)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/x11/DesktopBackend.h"
-#include "platform/x11/KeyboardShortcut.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/KeyboardShortcut.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "platform/x11/PasteKeystroke.h"
 
-#include "platform/x11/ShortcutKeyTable.h"
+#include "platform/desktop/ShortcutKeyTable.h"
 
 #include <X11/keysym.h>
 

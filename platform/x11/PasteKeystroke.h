@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/x11/AtspiSelectionReader.h"
-#include "platform/x11/ShortcutKeyTable.h"
+#include "platform/desktop/ShortcutKeyTable.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
@@ -377,7 +377,7 @@ QCoro::Task<KeySendResult> X11DesktopBackend::sendKeyChord(KeyChord chord)
     const std::vector<quint8> key = keycodes(chord.keysym);
     if (key.empty()) {
         co_return KeySendResult {
-            false, QStringLiteral("no key of the keyboard map gives ") + keysymName(chord.keysym)};
+            false, QStringLiteral("no key of the keyboard map gives ") + ShortcutKeyTable::keysymName(chord.keysym)};
     }
     std::vector<quint8> modifierKeys;
     const std::pair<quint16, quint32> modifierKeysyms[]
@@ -388,7 +388,7 @@ QCoro::Task<KeySendResult> X11DesktopBackend::sendKeyChord(KeyChord chord)
             const std::vector<quint8> codes = keycodes(keysym);
             if (codes.empty()) {
                 co_return KeySendResult {false,
-                    QStringLiteral("no key of the keyboard map gives ") + keysymName(keysym)};
+                    QStringLiteral("no key of the keyboard map gives ") + ShortcutKeyTable::keysymName(keysym)};
             }
             modifierKeys.push_back(codes.front());
         }
@@ -449,22 +449,3 @@ QCoro::Task<AccessibleSelection> X11DesktopBackend::accessibleSelection(qint64 p
     co_return co_await AtspiSelectionReader::read(processId);
 }
 
-QString X11DesktopBackend::keysymName(quint32 keysym)
-{
-    switch (keysym) {
-    case XK_Control_L:
-        return QStringLiteral("Ctrl");
-    case XK_Shift_L:
-        return QStringLiteral("Shift");
-    case XK_Alt_L:
-        return QStringLiteral("Alt");
-    case XK_Super_L:
-        return QStringLiteral("Super");
-    default:
-        break;
-    }
-    if (const std::optional<int> code = ShortcutKeyTable::keyCodeForKeysym(keysym)) {
-        return ShortcutKeyTable::keyName(*code);
-    }
-    return QStringLiteral("0x%1").arg(keysym, 0, 16);
-}

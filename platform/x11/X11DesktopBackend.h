@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 
 #include <QHash>
 
@@ -41,7 +41,6 @@ public:
 
     // True while any Shift, Ctrl, Alt or Super key is down.
     bool modifiersHeld();
-    static QString keysymName(quint32 keysym);
 
 private:
     struct Grab

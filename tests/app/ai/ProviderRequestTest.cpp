@@ -1,6 +1,6 @@
 #include "ProviderFixture.h"
 
-#include "app/shell/TranscriptionPrompt.h"
+#include "app/ai/TranscriptionPrompt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "app/dictation/DeferredTextCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/x11/NullDesktopBackend.h"
+#include "platform/desktop/NullDesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"

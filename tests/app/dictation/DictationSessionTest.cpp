@@ -8,7 +8,7 @@
 #include "app/dictation/PasteQueue.h"
 #include "app/dictation/RecordingViewModel.h"
 #include "app/dictation/TranscriptHistoryManager.h"
-#include "app/shell/AnalyticsManager.h"
+#include "app/services/AnalyticsManager.h"
 #include "platform/core/Log.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"

@@ -4,7 +4,7 @@
 #include "app/dictation/SavedPasteboardItem.h"
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
-#include "platform/x11/NullDesktopBackend.h"
+#include "platform/desktop/NullDesktopBackend.h"
 #include "tests/app/dictation/FakeDesktopBackend.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "app/dictation/PermissionManager.h"
 #include "platform/core/Log.h"
-#include "platform/x11/DesktopBackend.h"
-#include "platform/x11/NullDesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/NullDesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,7 @@
 #include "app/dictation/SettingsWindowRequest.h"
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/dictation/TranscriptionError.h"
-#include "app/shell/AnalyticsManager.h"
+#include "app/services/AnalyticsManager.h"
 #include "platform/audio/MemoryAudioInputEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"

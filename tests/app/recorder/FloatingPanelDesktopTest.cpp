@@ -1,10 +1,10 @@
 #include "app/recorder/FloatingOverlayView.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/recorder/MessageBubble.h"
-#include "app/recorder/PanelWindowHints.h"
+#include "platform/x11/PanelWindowHints.h"
 #include "app/recorder/RecorderMenu.h"
 #include "app/recorder/UnifiedRecorderView.h"
-#include "app/shell/ThemeManager.h"
+#include "app/services/ThemeManager.h"
 #include "tests/app/recorder/RecorderTestSupport.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -120,7 +120,7 @@ protected:
             GTEST_SKIP() << "needs the private desktop session (scripts/desktop-session)";
         }
     }
-    void TearDown() override { qunsetenv("TAVRIN_RECORDER_NO_COMPOSITOR"); }
+    void TearDown() override { qunsetenv("TAVRIN_NO_COMPOSITOR"); }
 
     std::unique_ptr<FloatingPanel> makePanel()
     {
@@ -309,7 +309,7 @@ TEST_F(FloatingPanelDesktop, ClicksOnTheClearAreaReachTheWindowBelow)
 TEST_F(FloatingPanelDesktop, WithoutACompositorTheWindowIsCutToTheBarAndBubble)
 {
     // Forced through the environment: the session's compositor keeps running for the others.
-    qputenv("TAVRIN_RECORDER_NO_COMPOSITOR", "1");
+    qputenv("TAVRIN_NO_COMPOSITOR", "1");
     auto panel = makePanel();
     ASSERT_TRUE(showAndWait(*panel));
     const auto id = xcb_window_t(panel->winId());

@@ -1,6 +1,6 @@
 #include "platform/x11/X11DesktopBackend.h"
 #include "platform/core/Log.h"
-#include "platform/x11/DesktopBackend.h"
+#include "platform/desktop/DesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"

@@ -1,0 +1,130 @@
+#include "app/services/AppearancePortal.h"
+
+#include "platform/core/Log.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+namespace {
+
+QVariant unwrap(QVariant value)
+{
+    // The Read method of version 1 wraps the value in a second variant; ReadOne does not.
+    for (int depth = 0; depth < 3; ++depth) {
+        if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>()) {
+            value = value.value<QDBusVariant>().variant();
+        } else if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+            const auto argument = value.value<QDBusArgument>();
+            if (argument.currentType() != QDBusArgument::VariantType) {
+                break;
+            }
+            value = qdbus_cast<QDBusVariant>(argument).variant();
+        } else {
+            break;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+AppearancePortal &AppearancePortal::shared()
+{
+    static auto *instance = new AppearancePortal;
+    return *instance;
+}
+
+AppearancePortal::AppearancePortal(QObject *parent) : AppearancePortal(serviceName, parent)
+{
+}
+
+AppearancePortal::AppearancePortal(QString service, QObject *parent)
+    : QObject(parent), service(std::move(service))
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    // Signals are also checked against the portal that answered (settingChanged).
+    if (!bus.connect(service, objectPath, interfaceName, QStringLiteral("SettingChanged"), this,
+            SLOT(settingChanged(QDBusMessage)))) {
+        Log::line(QStringLiteral("🎨 Cannot follow the desktop portal's appearance changes"));
+    }
+    // A portal that starts, restarts or goes away: read again from whoever owns the name now.
+    auto *watcher
+        = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString &, const QString &, const QString &) {
+            owner.clear();
+            refresh();
+        });
+    refresh();
+}
+
+void AppearancePortal::refresh()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, objectPath, interfaceName, QStringLiteral("Read"));
+    call << appearanceNamespace << colorSchemeKey;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        answered = true;
+        owner = reply.type() == QDBusMessage::ReplyMessage ? reply.service() : QString();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            Log::line(
+                QStringLiteral("🎨 No appearance portal answered; using the light appearance"));
+            apply(0);
+        } else {
+            apply(colorSchemeFromReply(reply.arguments().constFirst()));
+        }
+        emit readFinished();
+    });
+}
+
+int AppearancePortal::colorSchemeFromReply(const QVariant &value)
+{
+    const QVariant inner = unwrap(value);
+    bool ok = false;
+    const uint number = inner.toUInt(&ok);
+    if (!ok || inner.userType() == QMetaType::QString) {
+        return -1;
+    }
+    return int(number);
+}
+
+void AppearancePortal::settingChanged(const QDBusMessage &message)
+{
+    // Qt 6.4 cannot bind a slot with a QDBusVariant parameter to a bus signal: the message is
+    // taken whole and its "ssv" arguments read here.
+    if (owner.isEmpty() || message.service() != owner) {
+        return;
+    }
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() != 3 || arguments.at(0).toString() != appearanceNamespace
+        || arguments.at(1).toString() != colorSchemeKey) {
+        return;
+    }
+    apply(colorSchemeFromReply(arguments.at(2)));
+}
+
+void AppearancePortal::apply(int colorScheme)
+{
+    const bool nowDark = colorScheme == 1;
+    if (nowDark == dark) {
+        return;
+    }
+    dark = nowDark;
+    Log::line(QStringLiteral("🎨 Desktop appearance: %1").arg(dark ? "dark" : "light"));
+    emit prefersDarkChanged(dark);
+}

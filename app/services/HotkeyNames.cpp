@@ -1,0 +1,43 @@
+#include "app/services/HotkeyNames.h"
+
+#include "platform/x11/GlobalShortcutService.h"
+
+namespace HotkeyNames {
+
+const QString toggleRecording = QStringLiteral("toggleRecording");
+const QString cancelRecording = QStringLiteral("cancelRecording");
+const QString showOmnibar = QStringLiteral("showOmnibar");
+const QString takeScreenshot = QStringLiteral("takeScreenshot");
+const QString openNotes = QStringLiteral("openNotes");
+
+const std::vector<Definition> &all()
+{
+    // Virtual key codes and modifier flags: Alt+D, Ctrl+Esc, Alt+Space, Ctrl+Shift+2, Ctrl+Alt+H.
+    static const std::vector<Definition> definitions {
+        {toggleRecording, KeyboardShortcut::fromFlags(2, 0x80000), true},
+        {cancelRecording, KeyboardShortcut::fromFlags(53, 0x100000), true},
+        {showOmnibar, KeyboardShortcut::fromFlags(49, 0x80000), true},
+        {takeScreenshot, KeyboardShortcut::fromFlags(19, 0x120000), true},
+        {openNotes, KeyboardShortcut::fromFlags(4, 0x180000), false},
+    };
+    return definitions;
+}
+
+const Definition *find(const QString &name)
+{
+    for (const Definition &definition : all()) {
+        if (definition.name == name) {
+            return &definition;
+        }
+    }
+    return nullptr;
+}
+
+void define(GlobalShortcutService &service)
+{
+    for (const Definition &definition : all()) {
+        service.define(definition.name, definition.defaultShortcut);
+    }
+}
+
+} // namespace HotkeyNames

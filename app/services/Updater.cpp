@@ -1,0 +1,149 @@
+#include "app/services/Updater.h"
+
+#include "platform/core/Log.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QVersionNumber>
+
+namespace {
+
+void showOutcome(FeedUpdater::Outcome outcome, const UpdateItem &item, const QString &error)
+{
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("Software Update"));
+    switch (outcome) {
+    case FeedUpdater::Outcome::available: {
+        box.setText(QStringLiteral("Tavrin %1 is available.").arg(item.displayVersion));
+        box.setInformativeText(
+            QStringLiteral("You have Tavrin %1.").arg(QCoreApplication::applicationVersion()));
+        QPushButton *open = nullptr;
+        if (item.infoURL.scheme() == QLatin1String("https")) {
+            open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+        }
+        box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        box.exec();
+        if (open && box.clickedButton() == open) {
+            QDesktopServices::openUrl(item.infoURL);
+        }
+        return;
+    }
+    case FeedUpdater::Outcome::upToDate:
+        box.setText(QStringLiteral("You’re up to date!"));
+        box.setInformativeText(QStringLiteral("Tavrin %1 is the newest version available.")
+                                   .arg(QCoreApplication::applicationVersion()));
+        break;
+    case FeedUpdater::Outcome::failed:
+        box.setIcon(QMessageBox::Warning);
+        box.setText(QStringLiteral("Update check failed"));
+        box.setInformativeText(error);
+        break;
+    case FeedUpdater::Outcome::noFeed:
+        box.setText(QStringLiteral("No update feed is configured for this build."));
+        box.setInformativeText(QStringLiteral("Updates come with your distribution's packages."));
+        break;
+    }
+    box.exec();
+}
+
+} // namespace
+
+FeedUpdater::FeedUpdater(QUrl feed, QString currentVersion, QObject *parent)
+    : Updater(parent)
+    , feed(std::move(feed))
+    , currentVersion(std::move(currentVersion))
+    , network(new QNetworkAccessManager(this))
+    , presenter(showOutcome)
+{
+}
+
+std::optional<QUrl> FeedUpdater::feedURL() const
+{
+    if (feed.isEmpty() || !feed.isValid()) {
+        return std::nullopt;
+    }
+    return feed;
+}
+
+bool FeedUpdater::canCheckForUpdates() const
+{
+    return feedURL().has_value() && !checking;
+}
+
+void FeedUpdater::setPresenter(Presenter newPresenter)
+{
+    presenter = std::move(newPresenter);
+}
+
+void FeedUpdater::checkForUpdatesInBackground()
+{
+    runCheck(false);
+}
+
+void FeedUpdater::checkForUpdates()
+{
+    if (!feedURL()) {
+        presenter(Outcome::noFeed, {}, {});
+        return;
+    }
+    runCheck(true);
+}
+
+bool FeedUpdater::isNewer(const QString &candidate, const QString &current)
+{
+    return QVersionNumber::compare(
+               QVersionNumber::fromString(candidate), QVersionNumber::fromString(current))
+        > 0;
+}
+
+void FeedUpdater::runCheck(bool userVisible)
+{
+    if (!feedURL() || checking) {
+        return;
+    }
+    checking = true;
+    QNetworkRequest request(feed);
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, userVisible] {
+        reply->deleteLater();
+        checking = false;
+        QString error;
+        std::optional<UpdateItem> item;
+        bool upToDate = false;
+        if (reply->error() != QNetworkReply::NoError) {
+            error = reply->errorString();
+        } else {
+            const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+            const QString version = object.value(QStringLiteral("version")).toString();
+            if (version.isEmpty()) {
+                error = QStringLiteral("The update feed is not readable.");
+            } else if (isNewer(version, currentVersion)) {
+                item = UpdateItem {version, object.value(QStringLiteral("build")).toString(),
+                    QUrl(object.value(QStringLiteral("url")).toString())};
+            } else {
+                upToDate = true;
+            }
+        }
+        if (item) {
+            emit updateFound(*item);
+        } else if (upToDate) {
+            emit noUpdateFound();
+        } else {
+            emit updateAborted(error);
+        }
+        if (userVisible) {
+            presenter(item     ? Outcome::available
+                    : upToDate ? Outcome::upToDate
+                               : Outcome::failed,
+                item.value_or(UpdateItem {}), error);
+        }
+        emit cycleFinished();
+    });
+}

@@ -1,0 +1,265 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/OmnibarWindow.h"
+#include "app/shell/OnboardingWindowController.h"
+#include "app/shell/SettingsKeyMonitor.h"
+#include "app/shell/SettingsWindow.h"
+#include "app/dictation/PermissionManager.h"
+#include "app/omnibar/ApplicationIndexer.h"
+#include "app/omnibar/ApplicationsMonitor.h"
+#include "app/omnibar/OmnibarNotifications.h"
+#include "app/recorder/FloatingPanel.h"
+#include "app/screenshot/ScreenshotEditorWindow.h"
+#include "app/services/ActivationPolicyManager.h"
+#include "app/services/AnalyticsManager.h"
+#include "app/services/HttpAnalyticsSink.h"
+#include "app/services/ShellNotifications.h"
+#include "app/services/ThemeManager.h"
+#include "app/services/ThemedView.h"
+#include "app/services/UpdaterManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/x11/GlobalShortcutService.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QLayout>
+#include <QMediaDevices>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The widget a window shows as its content: the only child of its layout, else its first
+// child widget.
+QWidget *contentOf(QWidget *window)
+{
+    if (QLayout *layout = window->layout(); layout && layout->count() > 0) {
+        if (QWidget *widget = layout->itemAt(0)->widget()) {
+            return widget;
+        }
+    }
+    return window->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Environment {})
+{
+}
+
+AppDelegate::AppDelegate(Environment environment, QObject *parent)
+    : QObject(parent), env(std::move(environment))
+{
+    if (!env.defaults) {
+        env.defaults = &UserDefaults::standard();
+    }
+    if (!env.shortcuts) {
+        env.shortcuts = &GlobalShortcutService::shared();
+    }
+    if (!env.accessibilityTrusted) {
+        env.accessibilityTrusted = [] { return PermissionManager::isAccessibilityTrusted(); };
+    }
+    if (!env.microphoneAuthorized) {
+        // Linux asks no consent for the microphone: it is usable when an input exists.
+        env.microphoneAuthorized = [] { return !QMediaDevices::audioInputs().isEmpty(); };
+    }
+    if (!env.trayAvailable) {
+        env.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    }
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (timerClock) {
+        timerClock->cancel(sweepTimer);
+        timerClock->cancel(onboardingTimer);
+        timerClock->cancel(permissionCheckTimer);
+    }
+    delete omnibar;
+    delete menu;
+    delete panel;
+    if (settings) {
+        ActivationPolicyManager::shared().unregisterRegularWindow(settings);
+        delete settings;
+    }
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    ThemeManager::shared();
+
+    closeUnwantedWindows();
+    timerClock = &Clock::shared();
+    sweepTimer = timerClock->after(sweepDelayMs, this, [this] { closeUnwantedWindows(); });
+
+    if (env.startServices) {
+        AnalyticsManager::shared().setSink(std::make_unique<HttpAnalyticsSink>());
+        AnalyticsManager::shared().start();
+        UpdaterManager::shared();
+    }
+
+    qApp->installEventFilter(new SettingsKeyMonitor(
+        this, [this] { showSettingsWindow(); }, this));
+
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(ShellNotifications::openSettingsWindow, this,
+        [this](const Notification &) { openSettings(); });
+    center.observe(ShellNotifications::recordingBarVisibilityDidChange, this,
+        [this](const Notification &) { handleRecordingBarVisibilityChange(); });
+
+    setupHotkeys();
+
+    createStatusItem();
+    updateStatusIcon();
+    setupMenu();
+
+    if (env.createRecordingViewModel) {
+        // After this handler returns, as the hot keys expect: until then they find no view model.
+        MainThread::post([this] { createRecorder(); }, this);
+    }
+
+    omnibar = new OmnibarWindow;
+
+    if (env.startServices) {
+        ApplicationsMonitor::shared().onApplicationsChanged
+            = [] { ApplicationIndexer::shared().reindex(); };
+        ApplicationsMonitor::shared().startMonitoring();
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    }
+
+    schedulePermissionCheck();
+
+    if (needsOnboarding()) {
+        onboardingTimer = timerClock->after(
+            onboardingDelayMs, this, [] { OnboardingWindowController::show(); });
+    }
+
+    if (!tray) {
+        Log::line(
+            QStringLiteral("⚠️ No system tray on this desktop: opening the settings window so "
+                           "Settings and Quit stay reachable"));
+        showSettingsWindow();
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (terminated) {
+        return;
+    }
+    terminated = true;
+    if (timerClock) {
+        timerClock->cancel(permissionCheckTimer);
+        permissionCheckTimer = 0;
+    }
+    // Written whole and atomically: a failure leaves the previous file as it was.
+    ApplicationIndexer::shared().saveMetadata();
+}
+
+void AppDelegate::schedulePermissionCheck()
+{
+    timerClock = &Clock::shared();
+    permissionCheckTimer = timerClock->after(permissionCheckIntervalMs, this, [this] {
+        updateStatusIcon();
+        setupMenu();
+        schedulePermissionCheck();
+    });
+}
+
+void AppDelegate::closeUnwantedWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<OmnibarWindow *>(window) || qobject_cast<OnboardingWindow *>(window)
+            || window->inherits("FloatingPanel")) {
+            continue;
+        }
+        if (qobject_cast<ScreenshotEditorWindow *>(window)) {
+            continue;
+        }
+        if (window->minimumWidth() >= SettingsWindow::minimumWidth
+            && !window->testAttribute(Qt::WA_DeleteOnClose)) {
+            continue;
+        }
+        if (window->metaObject() != &QWidget::staticMetaObject) {
+            continue;
+        }
+        QWidget *content = contentOf(window);
+        if (!content || !content->inherits("ThemedView")) {
+            continue;
+        }
+        Log::line(
+            QStringLiteral("🧹 Closing unwanted window: %1 (content: %2)")
+                .arg(window->windowTitle().isEmpty() ? window->objectName() : window->windowTitle(),
+                    QString::fromLatin1(content->metaObject()->className())));
+        window->hide();
+        window->close();
+    }
+}
+
+bool AppDelegate::needsOnboarding()
+{
+    UserDefaults &defaults = *env.defaults;
+    if (!defaults.boolValue(onboardingCompletedKey).value_or(false)) {
+        return true;
+    }
+    const bool microphone = env.microphoneAuthorized();
+    if (microphone && isAccessibilityTrusted()) {
+        return false;
+    }
+    int step = 2;
+    if (!microphone) {
+        step = 1;
+        Log::line(QStringLiteral(
+            "⚠️ Microphone permission missing - opening onboarding at microphone step"));
+    } else {
+        Log::line(QStringLiteral(
+            "⚠️ Accessibility permission missing - opening onboarding at accessibility step"));
+    }
+    defaults.set(onboardingCurrentStepKey, step);
+    defaults.set(onboardingCompletedKey, false);
+    return true;
+}
+
+void AppDelegate::showSettingsWindow()
+{
+    NotificationCenter::shared().post(OmnibarNotifications::hideOmnibar);
+    ActivationPolicyManager &policy = ActivationPolicyManager::shared();
+    if (settings && settings->isVisible()) {
+        policy.registerRegularWindow(settings);
+        settings->raise();
+        settings->activateWindow();
+        return;
+    }
+    // A closed settings window is never shown again: the next request builds a fresh one.
+    if (settings) {
+        settings->deleteLater();
+    }
+    settings = new SettingsWindow;
+    connect(settings, &SettingsWindow::willClose, this, [](SettingsWindow *window) {
+        ActivationPolicyManager::shared().unregisterRegularWindow(window);
+    });
+    policy.registerRegularWindow(settings);
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+}
+
+void AppDelegate::showOmnibar()
+{
+    if (omnibar) {
+        omnibar->toggleWindow();
+    }
+}
+
+void AppDelegate::checkForUpdates()
+{
+    UpdaterManager::shared().checkForUpdatesFromMenu();
+}
+
+bool AppDelegate::isAccessibilityTrusted() const
+{
+    return env.accessibilityTrusted && env.accessibilityTrusted();
+}

@@ -1,0 +1,82 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/services/ShellNotifications.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QWidget>
+
+#include "app/dictation/RecordingViewModel.h"
+#include "app/recorder/FloatingPanel.h"
+#include "app/services/ThemeManager.h"
+
+namespace {
+
+const QString hideRecordingBarWhenInactiveKey = QStringLiteral("hideRecordingBarWhenInactive");
+
+} // namespace
+
+void AppDelegate::createRecorder()
+{
+    recordingViewModel = new RecordingViewModel(this);
+    // Lives as long as the process; it is only ordered out and in, never closed.
+    panel = new FloatingPanel(*recordingViewModel, ThemeManager::shared(), *env.defaults);
+    panel->orderFront();
+    updateRecordingBarVisibility();
+    NotificationCenter::shared().observe(ShellNotifications::recordingStateDidChange, this,
+        [this](const Notification &) { handleRecordingStateChange(); });
+}
+
+void AppDelegate::toggleRecording()
+{
+    if (recordingViewModel) {
+        recordingViewModel->toggleRecording();
+    }
+}
+
+void AppDelegate::cancelRecording()
+{
+    if (recordingViewModel) {
+        recordingViewModel->cancelRecording();
+    }
+}
+
+void AppDelegate::updateRecordingBarVisibility()
+{
+    if (!panel) {
+        return;
+    }
+    const bool hideWhenInactive
+        = env.defaults->boolValue(hideRecordingBarWhenInactiveKey).value_or(false);
+    if (recordingViewModel && hideWhenInactive
+        && recordingViewModel->state().value == RecordingViewModel::State::Case::idle) {
+        panel->orderOut();
+    } else {
+        // Shown without activating: the application in front keeps the keyboard focus.
+        panel->orderFront();
+    }
+}
+
+void AppDelegate::handleRecordingStateChange()
+{
+    MainThread::post([this] { updateRecordingBarVisibility(); }, this);
+}
+
+void AppDelegate::handleRecordingBarVisibilityChange()
+{
+    MainThread::post([this] { updateRecordingBarVisibility(); }, this);
+}
+
+void AppDelegate::resetRecorderPosition()
+{
+    MainThread::post(
+        [this] {
+            if (panel) {
+                Log::line(QStringLiteral("🔄 Manually resetting panel position"));
+                panel->resetToDefaultPosition();
+            }
+        },
+        this);
+}

@@ -1,0 +1,103 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/StatusIcons.h"
+#include "app/dictation/PermissionManager.h"
+#include "app/services/AppearancePortal.h"
+#include "platform/core/Log.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const QString trustedDescription = QStringLiteral("Tavrin AI");
+const QString untrustedDescription = QStringLiteral("Tavrin AI - Permission Required");
+
+} // namespace
+
+void AppDelegate::createStatusItem()
+{
+    if (!env.trayAvailable()) {
+        return;
+    }
+    tray = new QSystemTrayIcon(this);
+    // A left click opens the menu too, as a status item's does.
+    connect(
+        tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && menu) {
+                menu->popup(QCursor::pos());
+            }
+        });
+}
+
+QString AppDelegate::statusIconDescription() const
+{
+    return isAccessibilityTrusted() ? trustedDescription : untrustedDescription;
+}
+
+void AppDelegate::updateStatusIcon()
+{
+    if (!tray) {
+        return;
+    }
+    const bool darkPanel = AppearancePortal::shared().prefersDark();
+    const bool trusted = isAccessibilityTrusted();
+    tray->setIcon(
+        trusted ? StatusIcons::waveform(darkPanel) : StatusIcons::warningTriangle(darkPanel));
+    tray->setToolTip(trusted ? trustedDescription : untrustedDescription);
+    if (!tray->isVisible()) {
+        tray->show();
+        Log::line(QStringLiteral("✅ Status item shown in the tray"));
+        emit statusItemShown();
+    }
+}
+
+void AppDelegate::setupMenu()
+{
+    auto *newMenu = new QMenu;
+    newMenu->setObjectName(QStringLiteral("statusMenu"));
+    if (!isAccessibilityTrusted()) {
+        QAction *warning
+            = newMenu->addAction(QStringLiteral("⚠️ Accessibility Permission Required"));
+        warning->setEnabled(false);
+        newMenu->addAction(QStringLiteral("Open System Settings..."), this,
+            &AppDelegate::openAccessibilitySettings);
+        newMenu->addSeparator();
+    }
+    newMenu->addAction(QStringLiteral("Show Omnibar"), this, &AppDelegate::showOmnibar);
+    newMenu->addAction(
+        QStringLiteral("Reset Recorder Position"), this, &AppDelegate::resetRecorderPosition);
+    QAction *settingsItem
+        = newMenu->addAction(QStringLiteral("Settings..."), this, &AppDelegate::openSettings);
+    settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    newMenu->addAction(QStringLiteral("Check for Updates..."), this, &AppDelegate::checkForUpdates);
+    newMenu->addSeparator();
+    QAction *quit = newMenu->addAction(QStringLiteral("Quit"), this, &AppDelegate::quitApp);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *previous = menu;
+    menu = newMenu;
+    if (tray) {
+        tray->setContextMenu(newMenu);
+    }
+    if (previous) {
+        // Not while it is open: it goes once its popup closes.
+        if (previous->isVisible()) {
+            connect(previous, &QMenu::aboutToHide, previous, &QObject::deleteLater);
+        } else {
+            previous->deleteLater();
+        }
+    }
+}
+
+void AppDelegate::openAccessibilitySettings()
+{
+    PermissionManager::openAccessibilitySettings();
+}
+
+void AppDelegate::quitApp()
+{
+    QCoreApplication::quit();
+}

@@ -1,0 +1,10 @@
+#include "platform/desktop/DesktopBackend.h"
+
+#include "platform/desktop/ShortcutKeyTable.h"
+
+QString KeyChord::text() const
+{
+    return ShortcutKeyTable::modifierText(ShortcutKeyTable::carbonModifiers(modifiers))
+               .replace(QStringLiteral(" + "), QStringLiteral("+"))
+        + ShortcutKeyTable::keysymName(keysym);
+}

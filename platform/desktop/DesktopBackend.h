@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/desktop/KeyboardShortcut.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The window in front and the program that owns it.
+struct FrontmostApplication
+{
+    quint32 window = 0;
+    qint64 processId = 0;
+    // The application's name as the desktop shows it: WM_CLASS class ("XTerm"), else the
+    // executable's name.
+    QString name;
+    QString wmClassInstance;
+    QString wmClassClass;
+    // Base name of /proc/<pid>/exe ("xterm"); empty when unknown.
+    QString executableName;
+};
+
+// A key with its modifiers, e.g. Ctrl+V: an X keysym and a mask of ShortcutKeyTable::x* bits.
+struct KeyChord
+{
+    quint32 keysym = 0;
+    quint16 modifiers = 0;
+    QString text() const;
+};
+
+struct KeySendResult
+{
+    bool sent = false;
+    // Why nothing was sent; empty when sent.
+    QString failure;
+};
+
+// The focused element's selection as the accessibility bus reports it.
+struct AccessibleSelection
+{
+    // False when no accessible element of the process has the keyboard focus (or no bus).
+    bool answered = false;
+    QString failure;
+    int errorCode = 0;
+    QString role;
+    // Character offsets of the first selection; -1 when the element has none.
+    int selectionStart = -1;
+    int selectionEnd = -1;
+    std::optional<QString> text;
+};
+
+enum class GrabResult { Grabbed, Taken, UnknownKey, Unavailable };
+
+// The desktop facilities that hot keys, paste and selected-text capture need. One backend per
+// kind of session, chosen at run time; TAVRIN_DESKTOP_BACKEND=x11|none forces one.
+class DesktopBackend : public QObject
+{
+    Q_OBJECT
+public:
+    static DesktopBackend &shared();
+    // Tests only; nullptr goes back to the backend chosen for the session.
+    static void setShared(DesktopBackend *backend);
+    static std::unique_ptr<DesktopBackend> create();
+
+    virtual QString name() const = 0;
+    virtual bool isAvailable() const = 0;
+    // Why the backend cannot do its work ("Wayland session", …); empty when available.
+    virtual QString unavailableReason() const = 0;
+
+    // The counterpart of Accessibility trust: synthetic keys reach other applications.
+    virtual bool canSynthesizeKeys() const = 0;
+    virtual bool canCaptureScreen() = 0;
+
+    // Grabs the shortcut for every lock-key state; hotKeyReleased(id) follows each release.
+    virtual GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) = 0;
+    virtual void ungrabHotKey(int id) = 0;
+
+    virtual std::optional<FrontmostApplication> frontmostApplication() = 0;
+    // Asks the window manager to bring the application's window to the front.
+    virtual bool activate(const FrontmostApplication &application) = 0;
+
+    // Waits (up to 2 s) until no modifier key is held, then presses and releases the chord.
+    virtual QCoro::Task<KeySendResult> sendKeyChord(KeyChord chord) = 0;
+
+    // True when PRIMARY is owned by the same client as the application's window.
+    virtual bool primarySelectionBelongsTo(const FrontmostApplication &application) = 0;
+
+    virtual QCoro::Task<AccessibleSelection> accessibleSelection(qint64 processId) = 0;
+
+signals:
+    void hotKeyReleased(int id);
+};

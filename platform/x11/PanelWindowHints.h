@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRegion>
+#include <QString>
+
+class QWindow;
+
+// The X11 side of the recorder panel that Qt does not offer: EWMH states for a window that
+// stays above everything on every workspace without a taskbar entry, the SHAPE extension's
+// input and bounding regions, and whether a compositor draws translucent windows.
+// Every call is a no-op (or false) off X11, so the panel still works offscreen.
+namespace PanelWindowHints {
+
+// Set to "1" to take the no-compositor path even where a compositor runs (tests).
+inline const QString forceNoCompositorVariable = QStringLiteral("TAVRIN_NO_COMPOSITOR");
+
+bool isX11();
+// A compositing manager owns _NET_WM_CM_S<screen>, unless the variable above forces no.
+bool compositorRunning();
+
+// Writes _NET_WM_STATE (above, sticky, skip taskbar, skip pager, merged with what is there)
+// and _NET_WM_DESKTOP 0xFFFFFFFF on a window that is not mapped yet; the window manager reads
+// both when it maps the window, and drops them again when the window is withdrawn.
+void prepareForMap(QWindow *window);
+// Asks the window manager for the same states on a mapped window. A hide followed at once by a
+// show can reach the window manager in an order where it drops what prepareForMap wrote; these
+// requests arrive after the map and put the states back.
+void requestStates(QWindow *window);
+
+// Replaces the region that takes pointer input; outside it clicks go to the window below.
+void setInputShape(QWindow *window, const QRegion &region);
+// Replaces the region the window occupies on screen at all (the path without translucency).
+void setBoundingShape(QWindow *window, const QRegion &region);
+
+} // namespace PanelWindowHints

@@ -1,0 +1,162 @@
+#include "app/services/AppearancePortal.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+
+// Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace {
+
+// The portal's protocol under a name of the test's own: the session may run (or activate) the
+// real portal under org.freedesktop.portal.Desktop.
+const QString fakePortalName = QStringLiteral("org.tavrin.test.AppearancePortal");
+
+// Stands in for xdg-desktop-portal's Settings interface, version 1: Read answers the value
+// wrapped in two variants.
+class FakePortal : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    uint colorScheme = 1;
+    int reads = 0;
+
+public slots:
+    QDBusVariant Read(const QString &group, const QString &key)
+    {
+        ++reads;
+        if (group == AppearancePortal::appearanceNamespace
+            && key == AppearancePortal::colorSchemeKey) {
+            return QDBusVariant(
+                QVariant::fromValue(QDBusVariant(QVariant::fromValue(colorScheme))));
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(QString()))));
+    }
+};
+
+class AppearancePortalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "needs a session bus (the private desktop session)";
+        }
+        // The portal on a connection of its own, so the client reaches it through the bus.
+        bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            QDBusConnection::SessionBus, QStringLiteral("fake-portal")));
+        ASSERT_TRUE(bus->isConnected());
+        ASSERT_TRUE(bus->registerObject(
+            AppearancePortal::objectPath, &portal, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus->registerService(fakePortalName));
+    }
+    void TearDown() override
+    {
+        if (bus) {
+            bus->unregisterService(fakePortalName);
+            bus->unregisterObject(AppearancePortal::objectPath);
+            QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+        }
+    }
+    void changeSetting(const QString &group, const QString &key, uint value)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(AppearancePortal::objectPath,
+            AppearancePortal::interfaceName, QStringLiteral("SettingChanged"));
+        signal << group << key << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
+        ASSERT_TRUE(bus->send(signal));
+    }
+
+    FakePortal portal;
+    std::unique_ptr<QDBusConnection> bus;
+};
+
+TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
+{
+    AppearancePortal appearance(fakePortalName);
+    QList<bool> changes;
+    QObject::connect(&appearance, &AppearancePortal::prefersDarkChanged,
+        [&](bool dark) { changes.append(dark); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));
+    EXPECT_TRUE(appearance.prefersDark());
+    EXPECT_EQ(portal.reads, 1);
+
+    struct Signal
+    {
+        const char *group;
+        uint value;
+    };
+    const Signal signals_[] {
+        {"org.freedesktop.appearance", 0}, // no preference: light
+        {"org.freedesktop.appearance", 1}, // prefer dark
+        {"org.freedesktop.appearance", 2}, // prefer light
+        {"org.gnome.desktop.interface", 1}, // another group: ignored
+        {"org.freedesktop.appearance", 2},
+        {"org.freedesktop.appearance", 1},
+    };
+    for (const Signal &each : signals_) {
+        changeSetting(
+            QString::fromLatin1(each.group), AppearancePortal::colorSchemeKey, each.value);
+    }
+    // The read's answer leaves the portal's connection after the signals, so once it is in,
+    // every signal has been handled.
+    portal.colorScheme = 1;
+    bool finished = false;
+    QObject::connect(&appearance, &AppearancePortal::readFinished, [&] { finished = true; });
+    appearance.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    EXPECT_EQ(changes, (QList<bool> {true, false, true, false, true}));
+    EXPECT_TRUE(appearance.prefersDark());
+
+    // Another client of the bus sending the same signal changes nothing.
+    QDBusConnection impostor
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+    QDBusMessage forged = QDBusMessage::createSignal(AppearancePortal::objectPath,
+        AppearancePortal::interfaceName, QStringLiteral("SettingChanged"));
+    forged << AppearancePortal::appearanceNamespace << AppearancePortal::colorSchemeKey
+           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(0))));
+    ASSERT_TRUE(impostor.send(forged));
+    // Ordered behind the forged signal through the bus: a call from the impostor to the
+    // client's own connection would not be, so wait on a round trip of the impostor instead.
+    impostor.interface()->isServiceRegistered(fakePortalName);
+    finished = false;
+    appearance.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(appearance.prefersDark());
+    EXPECT_EQ(changes.size(), 5);
+    QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
+}
+
+TEST(AppearancePortalWithoutPortal, IsLight)
+{
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        GTEST_SKIP() << "needs a session bus";
+    }
+    AppearancePortal appearance(QStringLiteral("org.tavrin.test.NoSuchPortal"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));
+    EXPECT_FALSE(appearance.prefersDark());
+}
+
+TEST(AppearancePortalValue, UnwrapsOneOrTwoVariants)
+{
+    const QVariant once = QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(1))));
+    const QVariant twice = QVariant::fromValue(QDBusVariant(once));
+    EXPECT_EQ(AppearancePortal::colorSchemeFromReply(once), 1);
+    EXPECT_EQ(AppearancePortal::colorSchemeFromReply(twice), 1);
+    EXPECT_EQ(AppearancePortal::colorSchemeFromReply(QVariant::fromValue(uint(2))), 2);
+    EXPECT_EQ(AppearancePortal::colorSchemeFromReply(QVariant(QStringLiteral("dark"))), -1);
+}
+
+} // namespace
+
+#include "AppearancePortalTest.moc"

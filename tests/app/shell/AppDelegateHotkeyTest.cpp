@@ -1,0 +1,212 @@
+#include "app/shell/AppDelegate.h"
+#include "app/shell/NotesWindowController.h"
+#include "app/shell/OmnibarWindow.h"
+#include "app/dictation/RecordingViewModel.h"
+#include "app/recorder/FloatingPanel.h"
+#include "app/services/HotkeyNames.h"
+#include "app/services/ShellNotifications.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/x11/GlobalShortcutService.h"
+#include "platform/x11/X11DesktopBackend.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/TextFieldProcess.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+
+// Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace {
+
+void settle(int ms)
+{
+    TextFieldProcess::waitUntil([] { return false; }, ms);
+}
+
+bool press(const char *keys)
+{
+    return DesktopTools::xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+class AppDelegateHotkeyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop()) {
+            GTEST_SKIP() << "needs the private desktop session (X11)";
+        }
+        defaults.set(AppDelegate::onboardingCompletedKey, true);
+        backend = std::make_unique<X11DesktopBackend>();
+        shortcuts = std::make_unique<GlobalShortcutService>(*backend, defaults);
+        AppDelegate::Environment env;
+        env.defaults = &defaults;
+        env.shortcuts = shortcuts.get();
+        env.accessibilityTrusted = [] { return true; };
+        env.microphoneAuthorized = [] { return true; };
+        env.trayAvailable = [] { return false; };
+        env.startScreenshotCapture = [this] { ++screenshots; };
+        env.startServices = false;
+        env.createRecordingViewModel = createViewModel;
+        delegate = std::make_unique<AppDelegate>(env);
+        delegate->applicationDidFinishLaunching();
+        settle(100);
+        for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
+            ASSERT_EQ(shortcuts->status(definition.name), GlobalShortcutService::Status::Active)
+                << definition.name.toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        shortcuts.reset();
+        if (QWidget *notes = NotesWindowController::shared().window()) {
+            delete notes;
+        }
+    }
+
+    bool createViewModel = false;
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath("settings.json")};
+    std::unique_ptr<X11DesktopBackend> backend;
+    std::unique_ptr<GlobalShortcutService> shortcuts;
+    std::unique_ptr<AppDelegate> delegate;
+    int screenshots = 0;
+};
+
+TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
+{
+    OmnibarWindow *omnibar = delegate->omnibarWindow();
+    ASSERT_NE(omnibar, nullptr);
+    int willShow = 0;
+    QObject context;
+    NotificationCenter::shared().observe(
+        QStringLiteral("omnibarWillShow"), &context, [&](const Notification &) { ++willShow; });
+
+    ASSERT_TRUE(press("alt+space"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
+    EXPECT_EQ(omnibar->size(), QSize(600, 52));
+    EXPECT_EQ(willShow, 1);
+    ASSERT_TRUE(press("alt+space"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !omnibar->isVisible(); }, 5000));
+
+    ASSERT_TRUE(press("ctrl+shift+2"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots == 1; }, 5000));
+
+    ASSERT_TRUE(press("ctrl+alt+h"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [] {
+            QWidget *notes = NotesWindowController::shared().window();
+            return notes && notes->isVisible();
+        },
+        5000));
+    settle(200);
+    EXPECT_EQ(screenshots, 1);
+    EXPECT_EQ(willShow, 1);
+}
+
+TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandlers)
+{
+    OmnibarWindow *omnibar = delegate->omnibarWindow();
+    // Alt+O in place of Alt+Space (key code 31 is O).
+    shortcuts->setShortcut(
+        HotkeyNames::showOmnibar, KeyboardShortcut::fromFlags(31, KeyboardShortcut::flagOption));
+    NotificationCenter::shared().post(ShellNotifications::hotkeySettingsChanged);
+    NotificationCenter::shared().post(ShellNotifications::hotkeySettingsChanged);
+    settle(200);
+
+    ASSERT_TRUE(press("alt+space"));
+    settle(500);
+    EXPECT_FALSE(omnibar->isVisible()) << "the old keys no longer open it";
+
+    // One press, one toggle: a second set of handlers would close it again at once.
+    ASSERT_TRUE(press("alt+o"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
+    settle(300);
+    EXPECT_TRUE(omnibar->isVisible());
+}
+
+class AppDelegateDictationKeys : public AppDelegateHotkeyTest
+{
+protected:
+    void SetUp() override
+    {
+        createViewModel = true;
+        defaults.set(FloatingPanel::hideWhenInactiveKey, true);
+        AppDelegateHotkeyTest::SetUp();
+    }
+};
+
+TEST_F(AppDelegateDictationKeys, ToggleStartsRecordingAndCancelReturnsToIdle)
+{
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return delegate->viewModel() != nullptr; }, 5000));
+    RecordingViewModel *model = delegate->viewModel();
+    using Case = RecordingViewModel::State::Case;
+    ASSERT_EQ(model->state().value, Case::idle);
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return model->state().value == Case::recording; }, 10000))
+        << model->state().name().toStdString();
+    ASSERT_TRUE(press("ctrl+Escape"));
+    EXPECT_TRUE(
+        TextFieldProcess::waitUntil([&] { return model->state().value == Case::idle; }, 10000));
+    EXPECT_FALSE(model->lastRecordedAudioURL().has_value());
+}
+
+} // namespace
+
+namespace {
+
+// The session's tray host (an XEmbed tray): the icon docks there with the menu of the Part.
+TEST(AppDelegateTray, TheIconDocksInTheSessionsTrayWithItsMenu)
+{
+    if (!DesktopTools::hasX11Desktop()) {
+        GTEST_SKIP() << "needs the private desktop session (X11)";
+    }
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("settings.json"));
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    X11DesktopBackend backend;
+    GlobalShortcutService shortcuts(backend, defaults);
+    bool trusted = false;
+    AppDelegate::Environment env;
+    env.defaults = &defaults;
+    env.shortcuts = &shortcuts;
+    env.accessibilityTrusted = [&] { return trusted; };
+    env.microphoneAuthorized = [] { return true; };
+    env.startScreenshotCapture = [] {};
+    env.startServices = false;
+    env.createRecordingViewModel = false;
+    AppDelegate delegate(env);
+    int shown = 0;
+    QObject::connect(&delegate, &AppDelegate::statusItemShown, [&] { ++shown; });
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.statusItem(), nullptr) << "the session runs a tray host";
+    EXPECT_TRUE(delegate.statusItem()->isVisible());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(delegate.settingsWindow(), nullptr) << "with a tray, no window opens at launch";
+    EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tavrin AI - Permission Required"));
+    EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu());
+    EXPECT_EQ(delegate.statusMenu()->actions().size(), 9);
+
+    trusted = true;
+    delegate.updateStatusIcon();
+    delegate.setupMenu();
+    EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tavrin AI"));
+    EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu());
+    EXPECT_EQ(delegate.statusMenu()->actions().size(), 6);
+    EXPECT_EQ(shown, 1);
+    settle(200);
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "app/shell/AppDelegate.h"
+#include "app/shell/OmnibarWindow.h"
+#include "app/shell/OnboardingWindowController.h"
+#include "app/shell/SettingsWindow.h"
+#include "app/shell/SingleInstance.h"
+#include "app/omnibar/ApplicationIndexer.h"
+#include "app/services/ActivationPolicyManager.h"
+#include "app/services/ShellNotifications.h"
+#include "app/services/ThemeManager.h"
+#include "app/services/ThemedView.h"
+#include "platform/core/FakeClock.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/x11/GlobalShortcutService.h"
+#include "platform/desktop/NullDesktopBackend.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+
+// Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace {
+
+QStringList rows(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *action : menu->actions()) {
+        out << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    }
+    return out;
+}
+
+const QStringList fixedRows {QStringLiteral("Show Omnibar"),
+    QStringLiteral("Reset Recorder Position"), QStringLiteral("Settings..."),
+    QStringLiteral("Check for Updates..."), QStringLiteral("---"), QStringLiteral("Quit")};
+
+class AppDelegateLaunchTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        delegate.reset();
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            window->close();
+        }
+        if (QWidget *onboarding = OnboardingWindowController::shared().window()) {
+            delete onboarding;
+        }
+    }
+
+    AppDelegate &launch()
+    {
+        AppDelegate::Environment env;
+        env.defaults = &defaults;
+        env.shortcuts = &shortcuts;
+        env.accessibilityTrusted = [this] { return trusted; };
+        env.microphoneAuthorized = [this] { return microphone; };
+        env.trayAvailable = [this] { return trayAvailable; };
+        env.startScreenshotCapture = [] {};
+        env.startServices = false;
+        env.createRecordingViewModel = false;
+        delegate = std::make_unique<AppDelegate>(env);
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    FakeClockScope clock;
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath("settings.json")};
+    NullDesktopBackend backend {QStringLiteral("no desktop in this test")};
+    GlobalShortcutService shortcuts {backend, defaults};
+    bool trusted = true;
+    bool microphone = true;
+    bool trayAvailable = true;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateLaunchTest, MenuRowsFollowTheTrustAndAreRebuiltEvery30Seconds)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    trusted = false;
+    AppDelegate &app = launch();
+    ASSERT_NE(app.statusMenu(), nullptr);
+    QStringList expected {QStringLiteral("⚠️ Accessibility Permission Required"),
+        QStringLiteral("Open System Settings..."), QStringLiteral("---")};
+    expected += fixedRows;
+    EXPECT_EQ(rows(app.statusMenu()), expected);
+    EXPECT_FALSE(app.statusMenu()->actions().at(0)->isEnabled());
+    EXPECT_EQ(app.statusIconDescription(), QStringLiteral("Tavrin AI - Permission Required"));
+    const QList<QAction *> actions = app.statusMenu()->actions();
+    EXPECT_EQ(actions.at(5)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(actions.at(8)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // Granted while running: nothing changes until the next tick, 30 s after launch.
+    trusted = true;
+    clock.clock.advance(29999);
+    EXPECT_EQ(rows(app.statusMenu()).size(), expected.size());
+    clock.clock.advance(1);
+    EXPECT_EQ(rows(app.statusMenu()), fixedRows);
+    EXPECT_EQ(app.statusIconDescription(), QStringLiteral("Tavrin AI"));
+
+    // Revoked: back within the next 30 s, and the timer keeps repeating.
+    trusted = false;
+    clock.clock.advance(30000);
+    EXPECT_EQ(rows(app.statusMenu()), expected);
+}
+
+TEST_F(AppDelegateLaunchTest, OnboardingDecision)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<bool> completed;
+        bool microphone;
+        bool trusted;
+        bool opens;
+        std::optional<qint64> step; // stored after launch
+    };
+    const Row table[] {
+        {"first launch", std::nullopt, true, true, true, std::nullopt},
+        {"completed, both consents missing", true, false, false, true, 1},
+        {"completed, microphone present, not trusted", true, true, false, true, 2},
+        {"completed, both present", true, true, true, false, std::nullopt},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        defaults.remove(AppDelegate::onboardingCompletedKey);
+        defaults.remove(AppDelegate::onboardingCurrentStepKey);
+        if (row.completed) {
+            defaults.set(AppDelegate::onboardingCompletedKey, *row.completed);
+        }
+        microphone = row.microphone;
+        trusted = row.trusted;
+        Log::Capture capture;
+        launch();
+        EXPECT_EQ(defaults.integerValue(AppDelegate::onboardingCurrentStepKey), row.step);
+        if (row.step) {
+            EXPECT_EQ(defaults.boolValue(AppDelegate::onboardingCompletedKey), false);
+            EXPECT_EQ(capture.count(QStringLiteral("permission missing - opening onboarding")), 1);
+        }
+        // The window comes 0.5 s after launch, not before.
+        clock.clock.advance(499);
+        EXPECT_EQ(OnboardingWindowController::shared().window(), nullptr);
+        clock.clock.advance(1);
+        OnboardingWindow *window = OnboardingWindowController::shared().window();
+        EXPECT_EQ(window != nullptr, row.opens);
+        delete window;
+        delegate.reset();
+        clock.clock.advance(60000);
+    }
+}
+
+TEST_F(AppDelegateLaunchTest, TheSweepClosesStrayHostingWindowsOnly)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    // A plain window hosting themed content, shown before the sweep at 0.1 s.
+    auto *stray = new QWidget;
+    stray->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(stray);
+    layout->addWidget(new ThemedView(ThemeManager::shared(), new QLabel(QStringLiteral("x"))));
+    // A plain window without hosted content stays, as do the app's own windows.
+    auto *plain = new QWidget;
+    (new QVBoxLayout(plain))->addWidget(new QLabel(QStringLiteral("y")));
+    QPointer<QWidget> strayWatch(stray);
+    AppDelegate &app = launch();
+    app.showSettingsWindow();
+    stray->show();
+    plain->show();
+    app.showOmnibar();
+    clock.clock.advance(AppDelegate::sweepDelayMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(strayWatch.isNull()) << "closed (and released)";
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_TRUE(app.omnibarWindow()->isVisible());
+    delete plain;
+}
+
+TEST_F(AppDelegateLaunchTest, SettingsWindowIsReusedWhileOpenAndBuiltAnewAfterClosing)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    AppDelegate &app = launch();
+    int hides = 0;
+    QObject context;
+    NotificationCenter::shared().observe(
+        QStringLiteral("hideOmnibar"), &context, [&](const Notification &) { ++hides; });
+
+    // Through the notification, as "Settings..." commands reach it.
+    NotificationCenter::shared().post(ShellNotifications::openSettingsWindow);
+    SettingsWindow *first = app.settingsWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(first->size(), QSize(900, 800));
+    EXPECT_EQ(first->minimumSize(), QSize(700, 500));
+    EXPECT_EQ(ActivationPolicyManager::shared().policy(), ActivationPolicyManager::Policy::regular);
+    app.showSettingsWindow();
+    EXPECT_EQ(app.settingsWindow(), first);
+    EXPECT_EQ(hides, 2);
+
+    first->close();
+    EXPECT_EQ(
+        ActivationPolicyManager::shared().policy(), ActivationPolicyManager::Policy::accessory);
+    app.showSettingsWindow();
+    EXPECT_NE(app.settingsWindow(), first);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_EQ(app.settingsWindow()->size(), QSize(900, 800));
+}
+
+TEST_F(AppDelegateLaunchTest, CtrlCommaInTheAppsWindowsOpensSettingsAndIsSwallowed)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    AppDelegate &app = launch();
+    QLineEdit field;
+    field.show();
+    QTest::keyClick(&field, Qt::Key_Comma);
+    EXPECT_EQ(field.text(), QStringLiteral(","));
+    EXPECT_EQ(app.settingsWindow(), nullptr);
+    QTest::keyClick(&field, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field.text(), QStringLiteral(","));
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+}
+
+TEST_F(AppDelegateLaunchTest, WithoutATrayTheSettingsWindowOpensAtLaunch)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    trayAvailable = false;
+    Log::Capture capture;
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.statusItem(), nullptr);
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_TRUE(capture.contains(QStringLiteral("No system tray on this desktop")));
+    // The menu is still built (and kept for a tray that might come).
+    EXPECT_EQ(rows(app.statusMenu()), fixedRows);
+}
+
+TEST_F(AppDelegateLaunchTest, QuitWritesTheUsageTable)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    AppDelegate &app = launch();
+    ApplicationIndexer::shared().setAppMetadata(
+        QStringLiteral("org.example.Editor"), AppMetadata {7});
+    app.applicationWillTerminate();
+    QFile file(ApplicationIndexer::shared().metadataURL());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(table.value("org.example.Editor").toObject().value("count").toInt(), 7);
+    EXPECT_TRUE(Paths::isInside(file.fileName(), Paths::dataDir()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SingleInstance, ASecondStartHandsItsCommandToTheFirst)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.claim());
+    QList<QByteArray> received;
+    QObject::connect(&first, &SingleInstance::commandReceived,
+        [&](const QByteArray &command) { received << command; });
+
+    SingleInstance second;
+    EXPECT_EQ(second.socketPath(), first.socketPath());
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(second.tellRunningInstance(SingleInstance::openSettingsCommand));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, QList<QByteArray> {SingleInstance::openSettingsCommand});
+
+    // Anything else is not a command.
+    EXPECT_TRUE(second.tellRunningInstance(QByteArrayLiteral("rm -rf /")));
+    QTest::qWait(100);
+    EXPECT_EQ(received.size(), 1);
+}
+
+} // namespace
