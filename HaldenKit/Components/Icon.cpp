@@ -113,6 +113,20 @@ Icon &Icon::size(IconSize size)
     return *this;
 }
 
+Icon &Icon::pixelSize(double side)
+{
+    explicitSide = side;
+    updateGeometry();
+    update();
+    return *this;
+}
+
+void Icon::setInheritedColor(std::optional<Color> color)
+{
+    inheritedColor = color;
+    update();
+}
+
 Icon &Icon::alignment(IconAlignment alignment)
 {
     verticalAlignment = alignment;
@@ -155,7 +169,7 @@ Color Icon::resolvedColor() const
     if (colorToken) {
         return resolve(*colorToken, theme());
     }
-    return theme().fgColor.default_;
+    return inheritedColor.value_or(theme().fgColor.default_);
 }
 
 bool Icon::hasGlyph() const

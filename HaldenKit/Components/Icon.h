@@ -48,6 +48,10 @@ public:
 
     using QWidget::size;
     Icon &size(IconSize size);
+    // A side in pixels of its own (the blank slate's 40-px visuals); wins over size().
+    Icon &pixelSize(double side);
+    // The colour its container passes down; the icon's own colour or role still wins.
+    void setInheritedColor(std::optional<Color> color);
     Icon &alignment(IconAlignment alignment);
     Icon &foregroundColor(const Color &color);
     Icon &color(ColorToken token);
@@ -58,7 +62,7 @@ public:
     QString symbolName() const { return symbol; }
     IconSize iconSize() const { return sizeCase; }
     Color resolvedColor() const;
-    double iconFrameSize() const { return iconPoints(sizeCase); }
+    double iconFrameSize() const { return explicitSide.value_or(iconPoints(sizeCase)); }
     bool isDecorative() const { return !ariaLabel.has_value(); }
     // False for a name the icon table lacks.
     bool hasGlyph() const;
@@ -125,6 +129,8 @@ private:
     IconSize sizeCase = IconSize::small;
     std::optional<Color> explicitColor;
     std::optional<ColorToken> colorToken;
+    std::optional<Color> inheritedColor;
+    std::optional<double> explicitSide;
     IconAlignment verticalAlignment = IconAlignment::middle;
     std::optional<QString> ariaLabel;
 };

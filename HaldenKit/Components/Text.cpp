@@ -1,5 +1,7 @@
 #include "HaldenKit/Components/Text.h"
 
+#include "HaldenKit/Components/Icon.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -79,6 +81,31 @@ QFont uiFont(double pixelSize, FontWeight weight, FontDesign design)
     return font;
 }
 
+void applyInheritedTextStyle(QWidget *widget, const InheritedTextStyle &style)
+{
+    if (auto *text = qobject_cast<Text *>(widget)) {
+        text->setInherited(style);
+        return;
+    }
+    if (auto *icon = qobject_cast<Icon *>(widget)) {
+        icon->setInheritedColor(style.color);
+        return;
+    }
+    if (style.font) {
+        QFont font = *style.font;
+        if (style.weight) {
+            font.setWeight(qtFontWeight(*style.weight));
+        }
+        font.setUnderline(style.underline.value_or(false));
+        widget->setFont(font);
+    }
+    if (style.color) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, style.color->toQColor());
+        widget->setPalette(palette);
+    }
+}
+
 Text::Text(const QString &text, QWidget *parent) : QWidget(parent), ThemeClient(this), content(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -144,6 +171,39 @@ Text &Text::multiline()
     return lineLimit(std::nullopt);
 }
 
+Text &Text::underline(bool on)
+{
+    explicitUnderline = on;
+    update();
+    return *this;
+}
+
+Text &Text::uppercase(bool on)
+{
+    explicitUppercase = on;
+    configurationChanged();
+    return *this;
+}
+
+void Text::setInherited(const InheritedTextStyle &style)
+{
+    if (style == inheritedStyle) {
+        return;
+    }
+    inheritedStyle = style;
+    configurationChanged();
+}
+
+bool Text::resolvedUnderline() const
+{
+    return explicitUnderline.value_or(inheritedStyle.underline.value_or(false));
+}
+
+QString Text::shownText() const
+{
+    return explicitUppercase.value_or(inheritedStyle.uppercase) ? content.toUpper() : content;
+}
+
 void Text::setText(const QString &text)
 {
     if (text == content) {
@@ -174,7 +234,15 @@ QFont Text::resolvedFont() const
         font.setFamilies(families);
         return font;
     }
-    return uiFont(defaultTextPixelSize, textWeight.value_or(FontWeight::regular));
+    if (inheritedStyle.font) {
+        QFont font = *inheritedStyle.font;
+        if (const auto weight = textWeight ? textWeight : inheritedStyle.weight) {
+            font.setWeight(qtFontWeight(*weight));
+        }
+        return font;
+    }
+    return uiFont(defaultTextPixelSize,
+        textWeight.value_or(inheritedStyle.weight.value_or(FontWeight::regular)));
 }
 
 Color Text::resolvedColor() const
@@ -184,6 +252,9 @@ Color Text::resolvedColor() const
     }
     if (explicitColor) {
         return *explicitColor;
+    }
+    if (inheritedStyle.color) {
+        return *inheritedStyle.color;
     }
     return defaultTextColor();
 }
@@ -215,11 +286,11 @@ QStringList Text::layoutLines(int width) const
     const QFont font = resolvedFont();
     const QFontMetricsF metrics(font);
     if (!wraps()) {
-        QString single = content;
+        QString single = shownText();
         single.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return {metrics.elidedText(single, Qt::ElideRight, qMax(0, width))};
     }
-    QString text = content;
+    QString text = shownText();
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -259,13 +330,13 @@ int Text::lineCount(int width) const
 QSize Text::sizeHint() const
 {
     const QFontMetricsF metrics(resolvedFont());
-    QString single = content;
+    QString single = shownText();
     single.replace(QLatin1Char('\n'), QLatin1Char(' '));
     int width = int(std::ceil(metrics.horizontalAdvance(single)));
     if (wraps()) {
         // Hard line breaks: the widest line.
         width = 0;
-        for (const QString &line : content.split(QLatin1Char('\n'))) {
+        for (const QString &line : shownText().split(QLatin1Char('\n'))) {
             width = qMax(width, int(std::ceil(metrics.horizontalAdvance(line))));
         }
         return {width, heightForWidth(width)};
@@ -302,7 +373,8 @@ void Text::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = resolvedFont();
+    QFont font = resolvedFont();
+    font.setUnderline(resolvedUnderline());
     painter.setFont(font);
     painter.setPen(color.toQColor());
     const QFontMetricsF metrics(font);

@@ -41,6 +41,22 @@ QFont uiFont(double pixelSize, FontWeight weight = FontWeight::regular,
 // What a text shows without any size, weight or font: 13 px regular.
 inline constexpr double defaultTextPixelSize = 13;
 
+// What a container passes down to the text inside it (a link's accent colour and underline, a
+// header's font). The rule, in one place: a HUI::Text takes each of these only where it sets
+// nothing of its own; a caller's plain Qt widget takes the font and QPalette::WindowText.
+struct InheritedTextStyle
+{
+    std::optional<QFont> font;
+    std::optional<FontWeight> weight;
+    std::optional<Color> color;
+    std::optional<bool> underline;
+    bool uppercase = false;
+
+    bool operator==(const InheritedTextStyle &) const = default;
+};
+// Applies style to widget: through Text::setInherited for a HUI::Text, else font and palette.
+void applyInheritedTextStyle(QWidget *widget, const InheritedTextStyle &style);
+
 // The text component every view shows words through: one line cut off at the end with an
 // ellipsis unless a line limit says otherwise; wrapping text reports its height for a width.
 // Always plain text, whatever the string contains.
@@ -71,12 +87,21 @@ public:
     Text &variant(TextVariant variant);
     Text &weight(FontWeight weight);
     Text &multiline();
+    // A solid single line under the text, in the text's colour.
+    Text &underline(bool on = true);
+    Text &uppercase(bool on = true);
+    // The container's defaults; what this text sets itself still wins.
+    void setInherited(const InheritedTextStyle &style);
+    const InheritedTextStyle &inherited() const { return inheritedStyle; }
 
     void setText(const QString &text);
     QString text() const { return content; }
 
     QFont resolvedFont() const;
     Color resolvedColor() const;
+    bool resolvedUnderline() const;
+    // The text as drawn (upper-cased when the text or its container asks).
+    QString shownText() const;
     // none: no limit.
     std::optional<int> resolvedLineLimit() const;
     TextAlignment alignment() const { return textAlignment; }
@@ -109,6 +134,9 @@ private:
     std::optional<FontWeight> textWeight;
     LimitKind limitKind = LimitKind::default_;
     int limitLines = 1;
+    std::optional<bool> explicitUnderline;
+    std::optional<bool> explicitUppercase;
+    InheritedTextStyle inheritedStyle;
 };
 
 } // namespace HUI

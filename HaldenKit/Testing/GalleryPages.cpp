@@ -1,6 +1,7 @@
 // HaldenKit's own gallery pages, one line each.
 #include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
+#include "HaldenKit/Testing/NavigationGalleryPage.h"
 
 namespace HUI {
 
@@ -13,6 +14,7 @@ void Gallery::registerBuiltInPages()
     registered = true;
     addPage(QStringLiteral("components"), [] { return new Gallery; });
     addPage(QStringLiteral("feedback"), [] { return new FeedbackGallery; });
+    addPage(QStringLiteral("navigation"), [] { return new NavigationGalleryPage; });
 }
 
 } // namespace HUI
