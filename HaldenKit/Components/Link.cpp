@@ -16,9 +16,8 @@ LinkStyle linkStyle(const Theme &theme, bool muted, bool isInline, bool hovered)
 }
 
 Link::Link(const QString &label, std::function<void()> action, QWidget *parent)
-    : Pressable(std::move(action), parent), parts(this, label)
+    : Pressable(std::move(action), parent), AccessibleControl(this), parts(this, label)
 {
-    registerAccessibleItems();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HaldenKit/Components/AccessibleItem.h"
+#include "HaldenKit/Components/AccessibleControl.h"
 #include "HaldenKit/Components/LinkLabelRow.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Theme/Color.h"
@@ -27,7 +27,7 @@ LinkStyle linkStyle(const Theme &theme, bool muted, bool isInline, bool hovered)
 //     more->muted().trailingVisual(new HUI::Icon(HUI::Icon::chevronDown()));
 class Link
     : public Pressable
-    , public AccessibleItem
+    , public AccessibleControl
 {
     Q_OBJECT
 public:

@@ -35,9 +35,8 @@ LinkButtonStyle linkButtonStyle(
 }
 
 LinkButton::LinkButton(const QString &label, std::function<void()> action, QWidget *parent)
-    : Pressable(std::move(action), parent), parts(this, label)
+    : Pressable(std::move(action), parent), AccessibleControl(this), parts(this, label)
 {
-    registerAccessibleItems();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
     refreshStyle();

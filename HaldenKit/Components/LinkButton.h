@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HaldenKit/Components/AccessibleItem.h"
+#include "HaldenKit/Components/AccessibleControl.h"
 #include "HaldenKit/Components/LinkLabelRow.h"
 #include "HaldenKit/Components/ButtonStyle.h"
 #include "HaldenKit/Components/Pressable.h"
@@ -34,7 +34,7 @@ LinkButtonStyle linkButtonStyle(
 // the arrow cursor and only what it draws takes clicks and hover (not the gaps).
 class LinkButton
     : public Pressable
-    , public AccessibleItem
+    , public AccessibleControl
 {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 // HaldenKit's own gallery pages, one line each.
 #include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
+#include "HaldenKit/Testing/LayoutGalleryPage.h"
 #include "HaldenKit/Testing/NavigationGalleryPage.h"
+#include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
 
 namespace HUI {
 
@@ -15,6 +17,8 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("components"), [] { return new Gallery; });
     addPage(QStringLiteral("feedback"), [] { return new FeedbackGallery; });
     addPage(QStringLiteral("navigation"), [] { return new NavigationGalleryPage; });
+    addPage(QStringLiteral("layout"), [] { return new LayoutGalleryPage; });
+    addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
 }
 
 } // namespace HUI

@@ -4,7 +4,7 @@
 
 namespace HUI {
 
-// Navigation components in their variants and states: dividers, links and link buttons.
+// Navigation components in their variants and states: navigation lists, dividers, links and link buttons.
 class NavigationGalleryPage : public GalleryPage
 {
     Q_OBJECT
@@ -12,6 +12,9 @@ public:
     explicit NavigationGalleryPage(QWidget *parent = nullptr);
 
 private:
+    void addNavList();
+    void addPagination();
+    void addTree();
     void addDividers();
     void addLinks();
 };

@@ -1,0 +1,194 @@
+#include "HaldenKit/Components/NavList.h"
+
+#include "HaldenKit/Components/Divider.h"
+#include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace HUI {
+
+NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout(this))
+{
+    const int pad = int(theme().spacing().xsmall);
+    column->setContentsMargins(0, pad, 0, pad);
+    column->setSpacing(0);
+    column->addStretch();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The list is the one Tab stop, at its own place in the focus chain whenever its rows were
+    // made; it hands the focus on to a row at once.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+NavList &NavList::addItem(QWidget *item)
+{
+    column->insertWidget(column->count() - 1, item);
+    return *this;
+}
+
+NavList &NavList::selectsOnFocus(bool on)
+{
+    followFocus = on;
+    return *this;
+}
+
+QList<NavListItemRow *> NavList::visibleRows() const
+{
+    QList<NavListItemRow *> rows;
+    for (NavListItemRow *row : findChildren<NavListItemRow *>()) {
+        if (row->isVisibleTo(this)) {
+            rows << row;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [this](NavListItemRow *a, NavListItemRow *b) {
+        return a->mapTo(this, QPoint()).y() < b->mapTo(this, QPoint()).y();
+    });
+    return rows;
+}
+
+bool NavList::moveFocus(NavListItemRow *from, int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) {
+        return false;
+    }
+    const QList<NavListItemRow *> rows = visibleRows();
+    if (rows.isEmpty()) {
+        return true;
+    }
+    const int at = int(rows.indexOf(from));
+    int next = at;
+    if (key == Qt::Key_Up) {
+        next = qMax(0, at - 1);
+    } else if (key == Qt::Key_Down) {
+        next = qMin(int(rows.size()) - 1, at + 1);
+    } else if (key == Qt::Key_Home) {
+        next = 0;
+    } else {
+        next = int(rows.size()) - 1;
+    }
+    if (next < 0 || next == at) {
+        return true;
+    }
+    NavListItemRow *target = rows[next];
+    target->setFocus(Qt::OtherFocusReason);
+    if (followFocus) {
+        target->item()->tap();
+    }
+    return true;
+}
+
+NavListItemRow *NavList::entryRow() const
+{
+    const QList<NavListItemRow *> rows = visibleRows();
+    for (NavListItemRow *row : rows) {
+        if (row->item()->itemState() != NavListItemState::default_) {
+            return row;
+        }
+    }
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void NavList::focusInEvent(QFocusEvent *event)
+{
+    ThemedWidget::focusInEvent(event);
+    if (NavListItemRow *row = entryRow()) {
+        row->setFocus(event->reason());
+    }
+}
+
+bool NavList::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus))) {
+        return ThemedWidget::focusNextPrevChild(next);
+    }
+    // Out of the list: the next Tab stop past it, whatever order its rows were made in.
+    for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!isAncestorOf(w) && w->window() == window() && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+NavListGroup::NavListGroup(std::optional<QString> title, QWidget *parent)
+    : QWidget(parent), column(new QVBoxLayout(this))
+{
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new Divider);
+    if (title) {
+        headingText = new NavListGroupHeading(*title);
+        auto *box = new QWidget;
+        auto *boxLayout = new QVBoxLayout(box);
+        const SpacingTokens &spacing = themeFor(this).spacing();
+        boxLayout->setContentsMargins(
+            int(spacing.small), int(spacing.medium), int(spacing.small), int(spacing.xsmall));
+        boxLayout->addWidget(headingText);
+        column->addWidget(box);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+NavListGroup &NavListGroup::addItem(QWidget *item)
+{
+    column->addWidget(item);
+    return *this;
+}
+
+NavListSubNav::NavListSubNav(int depth, QWidget *parent)
+    : QWidget(parent), column(new QVBoxLayout(this)), level(depth)
+{
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+}
+
+NavListSubNav &NavListSubNav::addItem(QWidget *item)
+{
+    column->addWidget(item);
+    return *this;
+}
+
+NavListDivider::NavListDivider(QWidget *parent) : ThemedWidget(parent)
+{
+    auto *box = new QVBoxLayout(this);
+    box->setSpacing(0);
+    box->addWidget(new Divider);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    themeChanged();
+}
+
+void NavListDivider::themeChanged()
+{
+    const int pad = int(theme().spacing().xsmall);
+    layout()->setContentsMargins(0, pad, 0, pad);
+}
+
+NavListGroupHeading::NavListGroupHeading(const QString &text, QWidget *parent)
+    : Text(text, parent), AccessibleControl(this)
+{
+    restyle();
+}
+
+void NavListGroupHeading::themeChanged()
+{
+    restyle();
+    Text::themeChanged();
+}
+
+void NavListGroupHeading::restyle()
+{
+    const TypographyToken small = theme().typography().bodySmall();
+    font(uiFont(small.size, FontWeight::semibold, small.design));
+    foregroundColor(theme().fgColor.muted);
+    setInherited({std::nullopt, std::nullopt, std::nullopt, std::nullopt, true});
+}
+
+} // namespace HUI

@@ -1,0 +1,345 @@
+#include "HaldenKit/Components/NavListItem.h"
+
+#include "HaldenKit/Components/ExpansionAnimator.h"
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/NavList.h"
+#include "HaldenKit/Components/Surface.h"
+#include "HaldenKit/Components/Text.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace HUI {
+
+namespace {
+
+bool isCurrent(NavListItemState state)
+{
+    return state != NavListItemState::default_;
+}
+
+QFont trailingFont(const Theme &theme)
+{
+    const TypographyToken small = theme.typography().bodySmall();
+    return uiFont(small.size, small.weight, small.design);
+}
+
+} // namespace
+
+double navListItemHeight(const Theme &theme)
+{
+    return theme.size().control.medium.size;
+}
+
+Color navListItemBackground(const Theme &theme, NavListItemState state, bool pressed, bool hovered)
+{
+    const auto &invisible = theme.components.button.invisible.bgColor;
+    if (isCurrent(state) || pressed) {
+        return invisible.active;
+    }
+    return hovered ? invisible.hover : Color::clear();
+}
+
+QFont navListItemFont(const Theme &theme, NavListItemState state)
+{
+    const TypographyToken body = theme.typography().bodyMedium();
+    return uiFont(body.size, isCurrent(state) ? FontWeight::semibold : FontWeight::regular);
+}
+
+NavListItemGeometry navListItemGeometry(
+    const Theme &theme, const NavListItemLook &look, const QRectF &row)
+{
+    const SpacingTokens &spacing = theme.spacing();
+    const SizeTokens &size = theme.size();
+    NavListItemGeometry g;
+    const double outer = spacing.xsmall;
+    const double barWidth = size.borderRadius.small;
+    g.bar = QRectF(row.left() + outer, row.top() + spacing.xsmall / 2, barWidth,
+        row.height() - spacing.xsmall);
+    const double backgroundLeft = g.bar.right() + spacing.xxsmall;
+    g.background = QRectF(backgroundLeft, row.top(), row.right() - outer - backgroundLeft,
+        row.height());
+    const double gap = spacing.small;
+    double x = g.background.left() + spacing.small;
+    if (look.depth > 0) {
+        x += look.depth * spacing.medium + gap;
+    }
+    const double lineBox = size.control.medium.lineBoxHeight;
+    const double middle = row.center().y();
+    if (look.leadingIcon) {
+        g.leading = QRectF(x, middle - lineBox / 2, lineBox, lineBox);
+        x += lineBox + gap;
+    }
+    double end = g.background.right() - spacing.small;
+    const double chevronSide = spacing.small;
+    if (look.hasSubNav) {
+        g.chevron = QRectF(end - chevronSide, middle - chevronSide / 2, chevronSide, chevronSide);
+        end = g.chevron.left() - gap;
+    }
+    if (look.trailingText || look.trailingIcon) {
+        const double width = look.trailingText
+            ? std::ceil(QFontMetricsF(trailingFont(theme)).horizontalAdvance(*look.trailingText))
+            : chevronSide;
+        g.trailing = QRectF(end - width, row.top(), width, row.height());
+        end = g.trailing.left() - gap;
+    }
+    // The filler after the label keeps one more gap before whatever follows it.
+    const double labelEnd = end - gap;
+    const double advance
+        = std::ceil(QFontMetricsF(navListItemFont(theme, look.state)).horizontalAdvance(look.label));
+    g.label = QRectF(x, row.top(), qMax(0.0, qMin(advance, labelEnd - x)), row.height());
+    return g;
+}
+
+void paintNavListItem(
+    QPainter &painter, const Theme &theme, const NavListItemLook &look, const QRectF &row)
+{
+    const NavListItemGeometry g = navListItemGeometry(theme, look, row);
+    const SizeTokens &size = theme.size();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Color fill = navListItemBackground(theme, look.state, look.pressed, look.hovered);
+    Surface {fill, Color::clear(), 0, size.borderRadius.medium}.paint(painter, g.background);
+    if (isCurrent(look.state)) {
+        Surface {theme.borderColor.accent.emphasis, Color::clear(), 0, size.borderRadius.small / 2}
+            .paint(painter, g.bar);
+    }
+    const QColor muted = theme.fgColor.muted.toQColor();
+    if (look.leadingIcon) {
+        paintSymbol(painter, g.leading, *look.leadingIcon, size.control.minTarget.fine, muted);
+    }
+    const QFont labelFont = navListItemFont(theme, look.state);
+    painter.setFont(labelFont);
+    painter.setPen(theme.fgColor.default_.toQColor());
+    const QFontMetricsF metrics(labelFont);
+    painter.drawText(g.label, Qt::AlignVCenter | Qt::AlignLeft,
+        metrics.elidedText(look.label, Qt::ElideRight, g.label.width() + 0.5));
+    if (look.trailingText) {
+        painter.setFont(trailingFont(theme));
+        painter.setPen(muted);
+        painter.drawText(g.trailing, Qt::AlignVCenter | Qt::AlignRight, *look.trailingText);
+    } else if (look.trailingIcon) {
+        paintSymbol(painter, g.trailing, *look.trailingIcon, g.trailing.width(), muted);
+    }
+    if (look.hasSubNav) {
+        painter.translate(g.chevron.center());
+        painter.rotate(-90 * (1 - look.expansion));
+        painter.translate(-g.chevron.center());
+        paintSymbol(painter, g.chevron, QStringLiteral("chevron.down"), g.chevron.width(), muted);
+        painter.resetTransform();
+    }
+    if (look.focusRing) {
+        Surface {Color::clear(), theme.borderColor.accent.emphasis, size.outline.focus.width,
+            size.borderRadius.medium}
+            .paint(painter, g.background);
+    }
+    painter.restore();
+}
+
+NavListItemRow::NavListItemRow(NavListItem *item)
+    : Pressable([item] { item->tap(); }, item), AccessibleControl(this), owner(item)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The list is the Tab stop and hands the focus to a row.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &Pressable::stateChanged, this, [this] { update(); });
+}
+
+QAccessible::State NavListItemRow::accessibleState() const
+{
+    QAccessible::State state;
+    state.checkable = true;
+    state.checked = owner->itemState() != NavListItemState::default_;
+    state.expandable = owner->hasSubNav();
+    state.expanded = owner->hasSubNav() && owner->isExpanded();
+    state.collapsed = owner->hasSubNav() && !owner->isExpanded();
+    state.focusable = true;
+    return state;
+}
+
+QSize NavListItemRow::sizeHint() const
+{
+    // The width that shows the whole label and every visual.
+    const NavListItemLook look = owner->currentLook();
+    const QRectF wide(0, 0, 10000, navListItemHeight(theme()));
+    const NavListItemGeometry g = navListItemGeometry(theme(), look, wide);
+    const double advance = QFontMetricsF(navListItemFont(theme(), look.state))
+                               .horizontalAdvance(look.label);
+    const double gap = theme().spacing().small;
+    const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
+    const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
+        : !g.chevron.isEmpty()                      ? g.chevron.left()
+                                                    : g.background.right() - gap;
+    const double used = g.label.left() + advance + gap + (trailingParts ? gap : 0)
+        + (wide.right() - firstRight);
+    return {int(std::ceil(used)), int(navListItemHeight(theme()))};
+}
+
+void NavListItemRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    NavListItemLook look = owner->currentLook();
+    look.hovered = isHovered();
+    look.pressed = isPressed();
+    look.focusRing = showsFocusRing();
+    paintNavListItem(painter, theme(), look, QRectF(rect()));
+}
+
+void NavListItemRow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (NavList *list = owner->list(); list && list->moveFocus(this, key)) {
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Right && owner->hasSubNav() && !owner->isExpanded()) {
+        owner->setExpanded(true);
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Left && owner->hasSubNav() && owner->isExpanded()) {
+        owner->setExpanded(false);
+        event->accept();
+        return;
+    }
+    Pressable::keyPressEvent(event);
+}
+
+NavListItem::NavListItem(const QString &label, int depth, bool defaultOpen, QWidget *parent)
+    : QWidget(parent), defaultOpen(defaultOpen), column(new QVBoxLayout(this))
+{
+    look.label = label;
+    look.depth = qMax(0, depth);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rowWidget = new NavListItemRow(this);
+    rowWidget->setAccessibleName(label);
+    column->addWidget(rowWidget);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+NavListItem &NavListItem::selected(bool on)
+{
+    look.state = on ? NavListItemState::selected : NavListItemState::default_;
+    changed();
+    return *this;
+}
+
+NavListItem &NavListItem::active(bool on)
+{
+    look.state = on ? NavListItemState::active : NavListItemState::default_;
+    changed();
+    return *this;
+}
+
+NavListItem &NavListItem::href(const QString &value)
+{
+    address = value;
+    return *this;
+}
+
+NavListItem &NavListItem::action(std::function<void()> callback)
+{
+    tapAction = std::move(callback);
+    return *this;
+}
+
+NavListItem &NavListItem::leadingIcon(const QString &symbolName)
+{
+    look.leadingIcon = symbolName;
+    changed();
+    return *this;
+}
+
+NavListItem &NavListItem::trailingText(const QString &text)
+{
+    look.trailingText = text;
+    look.trailingIcon.reset();
+    changed();
+    return *this;
+}
+
+NavListItem &NavListItem::trailingIcon(const QString &symbolName)
+{
+    look.trailingIcon = symbolName;
+    look.trailingText.reset();
+    changed();
+    return *this;
+}
+
+NavListItem &NavListItem::subNav(QWidget *content)
+{
+    delete animator;
+    delete subNavWidget;
+    subNavWidget = content;
+    animator = nullptr;
+    look.hasSubNav = content != nullptr;
+    if (content) {
+        column->addWidget(content);
+        animator = new ExpansionAnimator(content, defaultOpen, this);
+        connect(animator, &ExpansionAnimator::progressChanged, rowWidget,
+            [this] { rowWidget->update(); });
+    }
+    changed();
+    return *this;
+}
+
+bool NavListItem::isExpanded() const
+{
+    return animator && animator->isExpanded();
+}
+
+void NavListItem::setExpanded(bool expanded, bool animated)
+{
+    if (!animator || animator->isExpanded() == expanded) {
+        return;
+    }
+    animator->setExpanded(expanded, animated);
+    QAccessible::State changedState;
+    changedState.expanded = true;
+    changedState.collapsed = true;
+    rowWidget->announce(changedState);
+    rowWidget->update();
+}
+
+void NavListItem::tap()
+{
+    if (hasSubNav()) {
+        setExpanded(!isExpanded());
+    }
+    if (tapAction) {
+        tapAction();
+    }
+}
+
+NavListItemLook NavListItem::currentLook() const
+{
+    NavListItemLook current = look;
+    current.expansion = animator ? animator->progress() : 0;
+    return current;
+}
+
+NavList *NavListItem::list() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *found = qobject_cast<NavList *>(w)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void NavListItem::changed()
+{
+    rowWidget->update();
+    QAccessible::State changedState;
+    changedState.checked = true;
+    rowWidget->announce(changedState);
+    emit stateChanged();
+}
+
+} // namespace HUI

@@ -1,0 +1,315 @@
+#include "ComponentTestSupport.h"
+
+#include "HaldenKit/Components/ExpansionAnimator.h"
+#include "HaldenKit/Components/NavList.h"
+#include "HaldenKit/Components/NavListItem.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace HUI;
+
+namespace {
+
+const Theme &light()
+{
+    return Theme::default_();
+}
+
+// A window with a field before the list and a button after it, active, for keyboard tests.
+struct KeyboardFixture
+{
+    QWidget window;
+    QLineEdit *before = new QLineEdit;
+    NavList *list = new NavList;
+    QPushButton *after = new QPushButton(QStringLiteral("After"));
+    QList<NavListItem *> rows;
+    QList<int> runs;
+
+    explicit KeyboardFixture(int count, int selected = 0)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(list);
+        layout->addWidget(after);
+        for (int i = 0; i < count; ++i) {
+            auto *row = new NavListItem(QStringLiteral("Row %1").arg(i));
+            runs << 0;
+            row->selected(i == selected).action([this, i] { ++runs[i]; });
+            rows << row;
+            list->addItem(row);
+        }
+        window.resize(300, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QCoreApplication::processEvents();
+    }
+
+    int focusedRow() const
+    {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i]->row()->hasFocus()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    void key(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST(NavList, RowsAre32HighFromTheTopWithLabelsWhereTheIndentAndIconPutThem)
+{
+    struct Case
+    {
+        const char *name;
+        int depth;
+        bool icon;
+        double labelX;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, 27},
+        {"with icon", 0, true, 59},
+        {"depth 2", 2, false, 27 + 44},
+        {"depth 2 with icon", 2, true, 59 + 44},
+        {"negative depth", -3, false, 27},
+    };
+    NavList list;
+    QList<NavListItem *> rows;
+    for (const Case &c : cases) {
+        auto *row = new NavListItem(QString::fromUtf8(c.name), c.depth);
+        if (c.icon) {
+            row->leadingIcon(QStringLiteral("gear"));
+        }
+        rows << row;
+        list.addItem(row);
+    }
+    showLaidOut(&list, {260, 400});
+    for (int i = 0; i < rows.size(); ++i) {
+        const Case &c = cases[i];
+        NavListItemRow *row = rows[i]->row();
+        EXPECT_EQ(row->mapTo(&list, QPoint()).y(), 8 + 32 * i) << c.name;
+        EXPECT_EQ(row->height(), 32) << c.name;
+        const NavListItemGeometry g
+            = navListItemGeometry(light(), rows[i]->currentLook(), QRectF(row->rect()));
+        EXPECT_DOUBLE_EQ(g.label.left(), c.labelX) << c.name;
+        EXPECT_DOUBLE_EQ(g.bar.left(), 8) << c.name;
+        EXPECT_DOUBLE_EQ(g.bar.width(), 3) << c.name;
+    }
+}
+
+TEST(NavList, StateColoursAndSelectedIgnoresHoverAndPress)
+{
+    const auto &invisible = light().components.button.invisible.bgColor;
+    const QColor bar = overWhite(light().borderColor.accent.emphasis);
+    struct Case
+    {
+        const char *name;
+        bool selected, hovered, pressed;
+        QColor background;
+        bool showsBar;
+    };
+    const Case cases[] = {
+        {"rest", false, false, false, QColor(Qt::white), false},
+        {"hovered", false, true, false, overWhite(invisible.hover), false},
+        {"pressed", false, true, true, overWhite(invisible.active), false},
+        {"selected", true, false, false, overWhite(invisible.active), true},
+        {"selected hovered", true, true, false, overWhite(invisible.active), true},
+        {"selected pressed", true, true, true, overWhite(invisible.active), true},
+    };
+    for (const Case &c : cases) {
+        NavListItemLook look;
+        look.label = QStringLiteral("General");
+        look.state = c.selected ? NavListItemState::selected : NavListItemState::default_;
+        look.hovered = c.hovered;
+        look.pressed = c.pressed;
+        QImage image(240, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintNavListItem(painter, light(), look, QRectF(0, 0, 240, 32));
+        painter.end();
+        EXPECT_LE(colourDistance(image.pixelColor(200, 16), c.background), 2) << c.name;
+        EXPECT_EQ(colourDistance(image.pixelColor(9, 16), bar) <= 2, c.showsBar) << c.name;
+    }
+}
+
+TEST(NavList, SelectedRepaintsInPlaceAndBoldsTheLabel)
+{
+    NavListItem row(QStringLiteral("General"));
+    EXPECT_EQ(navListItemFont(light(), row.itemState()).weight(), QFont::Normal);
+    NavListItemRow *button = row.row();
+    row.selected(true);
+    EXPECT_EQ(row.row(), button) << "the same widget, not a rebuilt one";
+    EXPECT_EQ(row.itemState(), NavListItemState::selected);
+    EXPECT_GT(navListItemFont(light(), row.itemState()).weight(), QFont::Medium);
+    row.selected(true).active(false);
+    EXPECT_EQ(row.itemState(), NavListItemState::default_);
+    row.active(true).selected(false);
+    EXPECT_EQ(row.itemState(), NavListItemState::default_);
+}
+
+TEST(NavList, AClickTogglesTheSubNavigationBeforeTheActionRuns)
+{
+    NavList list;
+    auto *row = new NavListItem(QStringLiteral("Shortcuts"));
+    auto *sub = new NavListSubNav;
+    sub->addItem(new NavListItem(QStringLiteral("Prompts"), 1));
+    std::vector<bool> seen;
+    row->subNav(sub).action([&] { seen.push_back(row->isExpanded()); });
+    list.addItem(row);
+    showLaidOut(&list, {260, 300});
+    EXPECT_FALSE(sub->isVisible());
+
+    QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(100, 16));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0]) << "expanded before the action ran";
+    QVariantAnimation *animation = row->expansion()->animation();
+    animation->setCurrentTime(100);
+    EXPECT_GT(row->expansion()->progress(), 0.3);
+    EXPECT_LT(row->expansion()->progress(), 0.7);
+    animation->setCurrentTime(animation->duration());
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_DOUBLE_EQ(row->currentLook().expansion, 1);
+
+    QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(100, 16));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[1]);
+    animation->setCurrentTime(animation->duration());
+    EXPECT_FALSE(sub->isVisible());
+}
+
+TEST(NavList, DefaultOpenOnlyMattersWithASubNavigation)
+{
+    NavListItem open(QStringLiteral("Open"), 0, true);
+    open.subNav(new NavListSubNav);
+    EXPECT_TRUE(open.isExpanded());
+    EXPECT_DOUBLE_EQ(open.currentLook().expansion, 1);
+
+    int runs = 0;
+    NavListItem plain(QStringLiteral("Plain"), 0, true);
+    plain.action([&] { ++runs; });
+    plain.tap();
+    EXPECT_FALSE(plain.hasSubNav());
+    EXPECT_FALSE(plain.isExpanded());
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(NavList, TabEntersAtTheSelectedRowArrowsMoveAndEnterRunsThatRowOnce)
+{
+    KeyboardFixture f(5, 1);
+    f.key(Qt::Key_Tab);
+    EXPECT_EQ(f.focusedRow(), 1) << "entered at the selected row";
+    EXPECT_TRUE(f.rows[1]->row()->showsFocusRing());
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.focusedRow(), 3);
+    EXPECT_EQ(f.runs, (QList<int> {0, 0, 0, 0, 0})) << "moving the focus runs nothing";
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(f.runs, (QList<int> {0, 0, 0, 1, 0}));
+    f.key(Qt::Key_Tab);
+    EXPECT_TRUE(f.after->hasFocus()) << "the list is one Tab stop";
+    f.key(Qt::Key_Backtab);
+    EXPECT_EQ(f.focusedRow(), 1) << "back in at the selected row";
+}
+
+TEST(NavList, HomeEndAndTheEdgesOfTheList)
+{
+    KeyboardFixture f(4);
+    f.key(Qt::Key_Tab);
+    struct Step
+    {
+        Qt::Key key;
+        int focused;
+    };
+    const Step steps[] = {{Qt::Key_Up, 0}, {Qt::Key_End, 3}, {Qt::Key_Down, 3},
+        {Qt::Key_Home, 0}, {Qt::Key_Down, 1}};
+    for (const Step &step : steps) {
+        f.key(step.key);
+        EXPECT_EQ(f.focusedRow(), step.focused) << int(step.key);
+    }
+}
+
+TEST(NavList, SelectsOnFocusRunsTheRowTheArrowsReach)
+{
+    KeyboardFixture f(3);
+    f.list->selectsOnFocus();
+    f.key(Qt::Key_Tab);
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.runs, (QList<int> {0, 1, 0}));
+}
+
+TEST(NavList, RightAndLeftUnfoldAndFoldAndTheArrowsSkipFoldedRows)
+{
+    KeyboardFixture f(2);
+    auto *sub = new NavListSubNav;
+    auto *child = new NavListItem(QStringLiteral("Child"), 1);
+    sub->addItem(child);
+    f.rows[0]->subNav(sub);
+    f.key(Qt::Key_Tab);
+    ASSERT_EQ(f.focusedRow(), 0);
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.focusedRow(), 1) << "the folded child is skipped";
+    f.key(Qt::Key_Up);
+    f.key(Qt::Key_Right);
+    f.rows[0]->expansion()->animation()->setCurrentTime(1000);
+    EXPECT_TRUE(f.rows[0]->isExpanded());
+    f.key(Qt::Key_Down);
+    EXPECT_TRUE(child->row()->hasFocus());
+    f.key(Qt::Key_Up);
+    f.key(Qt::Key_Left);
+    EXPECT_FALSE(f.rows[0]->isExpanded());
+    EXPECT_EQ(f.runs, (QList<int> {0, 0})) << "unfolding is not a click";
+}
+
+TEST(NavList, RowsAreButtonsForAssistiveTechnologyWithCheckedAndExpandedStates)
+{
+    NavListItem row(QStringLiteral("Shortcuts"));
+    row.subNav(new NavListSubNav).selected(true);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row.row());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Shortcuts"));
+    EXPECT_TRUE(face->state().checked);
+    EXPECT_TRUE(face->state().expandable);
+    EXPECT_FALSE(face->state().expanded);
+    row.setExpanded(true, false);
+    EXPECT_TRUE(face->state().expanded);
+
+    NavListGroup group(QStringLiteral("Pinned"));
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(group.heading());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(group.heading()->shownText(), QStringLiteral("PINNED"));
+}
+
+TEST(NavList, GroupsAndDividersSpaceTheirRules)
+{
+    NavList list;
+    auto *first = new NavListItem(QStringLiteral("One"));
+    auto *divider = new NavListDivider;
+    auto *untitled = new NavListGroup(std::nullopt);
+    auto *inGroup = new NavListItem(QStringLiteral("Two"));
+    untitled->addItem(inGroup);
+    auto *titled = new NavListGroup(QString());
+    list.addItem(first).addItem(divider).addItem(untitled).addItem(titled);
+    showLaidOut(&list, {260, 400});
+    EXPECT_EQ(divider->height(), 8 + 1 + 8);
+    EXPECT_EQ(inGroup->mapTo(untitled, QPoint()).y(), 1) << "no heading space without a title";
+    EXPECT_EQ(titled->height(), 1 + 16 + titled->heading()->height() + 8)
+        << "an empty title keeps its heading space";
+}
