@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Roles, check states and values for HaldenKit's own widgets, which Qt would otherwise expose
+// as plain clients. Read on every query, so a change shows at once.
+namespace HUI {
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+// none: not checkable.
+void setAccessibleChecked(QWidget *widget, std::optional<bool> checked);
+// The value a combo box reports (its display text).
+void setAccessibleValue(QWidget *widget, const QString &value);
+QAccessible::Role accessibleRole(const QWidget *widget);
+
+} // namespace HUI
