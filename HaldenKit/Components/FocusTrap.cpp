@@ -57,6 +57,17 @@ void FocusTrap::close()
 
 QWidgetList FocusTrap::tabStops() const
 {
+    return tabStopsIn(scope);
+}
+
+QWidget *FocusTrap::firstTabStopIn(const QWidget *scope)
+{
+    const QWidgetList stops = tabStopsIn(scope);
+    return stops.isEmpty() ? nullptr : stops.first();
+}
+
+QWidgetList FocusTrap::tabStopsIn(const QWidget *scope)
+{
     QWidgetList stops;
     for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
         if (scope->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
@@ -110,7 +121,8 @@ bool FocusTrap::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && mods == Qt::NoModifier) {
+    if (cyclesTab && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        && mods == Qt::NoModifier) {
         cycle(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
         return true;
     }

@@ -33,11 +33,15 @@ public:
     // The widget the focus goes back to; set by open() from the focus widget, or by the caller.
     QWidget *returnTarget() const { return target; }
     void setReturnTarget(QWidget *widget) { target = widget; }
+    // Off: Tab reaches the panel's widgets (a select's menu closes on it).
+    void setCyclesTab(bool cycles) { cyclesTab = cycles; }
 
     // The panel's Tab stops in focus-chain order.
     QWidgetList tabStops() const;
     // The first enabled, visible Tab stop, or nullptr.
     QWidget *firstTabStop() const;
+    static QWidgetList tabStopsIn(const QWidget *scope);
+    static QWidget *firstTabStopIn(const QWidget *scope);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +53,7 @@ private:
     QWidget *scope;
     QPointer<QWidget> target;
     bool active = false;
+    bool cyclesTab = true;
 };
 
 } // namespace HUI

@@ -32,6 +32,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (owner->config.menuLook) {
+            return;
+        }
         QPainter painter(this);
         painter.fillRect(rect(), QColor(theme().components.overlay.backdrop.bgColor));
     }
@@ -72,8 +75,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Surface {theme().components.overlay.bgColor, Color::clear(), 0,
-            theme().size().borderRadius.large}
+        const Theme &t = theme();
+        if (owner->config.menuLook) {
+            Surface {t.bgColor.inset, t.borderColor.default_, t.size().borderWidth.thin,
+                t.size().borderRadius.medium}
+                .paint(painter, rect());
+            return;
+        }
+        Surface {t.components.overlay.bgColor, Color::clear(), 0, t.size().borderRadius.large}
             .paint(painter, rect());
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
@@ -207,6 +216,21 @@ Overlay &Overlay::preventOverflow(bool prevent)
     return *this;
 }
 
+Overlay &Overlay::menuLook(bool menu)
+{
+    config.menuLook = menu;
+    backdropWidget->update();
+    panelWidget->update();
+    return *this;
+}
+
+Overlay &Overlay::panelWidth(std::optional<double> width)
+{
+    config.fixedWidth = width;
+    place();
+    return *this;
+}
+
 Overlay &Overlay::anchor(QWidget *anchor, AnchoredOverlaySide side, AnchoredOverlayAlign align,
     double anchorOffset, double alignmentOffset)
 {
@@ -250,7 +274,7 @@ QSizeF Overlay::wantedSize() const
 {
     const Theme &theme = themeFor(this);
     const QSize hint = body ? body->sizeHint().expandedTo(body->minimumSizeHint()).expandedTo(body->minimumSize()) : QSize();
-    double w = HUI::width(config.width, theme).value_or(hint.width());
+    double w = config.fixedWidth.value_or(HUI::width(config.width, theme).value_or(hint.width()));
     if (config.maxWidth) {
         if (auto limit = HUI::width(*config.maxWidth, theme)) {
             w = std::min(w, *limit);

@@ -49,6 +49,10 @@ public:
     Overlay &anchorSide(OverlayAnchorSide side);
     Overlay &visibility(bool visible);
     Overlay &preventOverflow(bool prevent);
+    // A menu's look: no dimming, the inset fill with a border and the medium radius.
+    Overlay &menuLook(bool menu = true);
+    // A width in pixels instead of the width class (a select's menu is as wide as its trigger).
+    Overlay &panelWidth(std::optional<double> width);
     // Places the panel next to anchor instead of by position.
     Overlay &anchor(QWidget *anchor, AnchoredOverlaySide side, AnchoredOverlayAlign align,
         double anchorOffset, double alignmentOffset);
@@ -76,6 +80,7 @@ public:
     OverlayWidth overlayWidth() const { return config.width; }
     OverlayHeight overlayHeight() const { return config.height; }
     OverlayPosition overlayPosition() const { return config.position; }
+    bool hasMenuLook() const { return config.menuLook; }
 
 protected:
     void contentMounted() override;
@@ -96,6 +101,8 @@ private:
         bool visibility = true;
         bool preventOverflow = true;
         bool preventFocusOnOpen = false;
+        bool menuLook = false;
+        std::optional<double> fixedWidth;
     };
     struct Anchor
     {

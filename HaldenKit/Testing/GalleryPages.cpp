@@ -3,6 +3,7 @@
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Testing/LayoutGalleryPage.h"
 #include "HaldenKit/Testing/NavigationGalleryPage.h"
+#include "HaldenKit/Testing/OverlaysGalleryPage.h"
 #include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
 
 namespace HUI {
@@ -19,6 +20,7 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("navigation"), [] { return new NavigationGalleryPage; });
     addPage(QStringLiteral("layout"), [] { return new LayoutGalleryPage; });
     addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
+    addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
 }
 
 } // namespace HUI

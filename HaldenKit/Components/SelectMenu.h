@@ -1,0 +1,34 @@
+#pragma once
+
+#include "HaldenKit/Theme/ThemeClient.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace HUI {
+
+class Select;
+
+// The rows of an open select: each option's label with a check mark on the chosen one, under
+// its group's heading. Arrows, Home and End move between rows; Enter or Space chooses; Tab
+// closes the menu.
+class SelectMenu
+    : public QWidget
+    , public ThemeClient
+{
+    Q_OBJECT
+public:
+    explicit SelectMenu(Select *owner);
+
+    void rebuild();
+    // The chosen value changed: repaint the check marks.
+    void refresh();
+    QWidgetList rows() const;
+
+private:
+    Select *owner;
+    QVBoxLayout *column;
+};
+
+} // namespace HUI
