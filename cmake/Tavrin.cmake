@@ -77,7 +77,7 @@ endfunction()
 function(tavrin_bench name)
     cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt6::Core)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavrin_bench_support benchmark::benchmark Qt6::Core)
     # Not build/bench/: that is where CMake puts the bench/<name> folders themselves.
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/benchmarks")
     set_property(GLOBAL APPEND PROPERTY TAVRIN_BENCHMARKS ${name})

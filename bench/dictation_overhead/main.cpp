@@ -2,6 +2,7 @@
 // into a Qt text field, with an AI service on 127.0.0.1 that answers at once. Measures the time
 // from the hot key's release to the recording engine running, and from the stop key's release to
 // the text in the field minus the paste's planned 0.1 s before its keys.
+#include "bench/support/BenchFigures.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -27,15 +28,6 @@ void say(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 bool run(const QString &program, const QStringList &args, const QByteArray &input = {})
@@ -176,13 +168,9 @@ int main(int argc, char **argv)
     if (toRecording.empty() || toPaste.empty()) {
         return 1;
     }
-    say(QStringLiteral("hotkey_to_recording_p90_ms: %1 ms")
-            .arg(percentile(toRecording, 0.9), 0, 'f', 1));
-    say(QStringLiteral("stop_to_paste_overhead_p90_ms: %1 ms")
-            .arg(percentile(toPaste, 0.9), 0, 'f', 1));
-    say(QStringLiteral("hotkey_to_recording_median_ms: %1 ms")
-            .arg(percentile(toRecording, 0.5), 0, 'f', 1));
-    say(QStringLiteral("stop_to_paste_overhead_median_ms: %1 ms")
-            .arg(percentile(toPaste, 0.5), 0, 'f', 1));
+    bench::printHeadline("hotkey_to_recording_p90_ms", bench::percentile(toRecording, 0.9), "ms");
+    bench::printHeadline("stop_to_paste_overhead_p90_ms", bench::percentile(toPaste, 0.9), "ms");
+    bench::printHeadline("hotkey_to_recording_median_ms", bench::median(toRecording), "ms");
+    bench::printHeadline("stop_to_paste_overhead_median_ms", bench::median(toPaste), "ms");
     return 0;
 }

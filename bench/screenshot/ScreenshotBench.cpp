@@ -6,6 +6,8 @@
 #include "BenchScene.h"
 #include "OverlayLatency.h"
 
+#include "bench/support/BenchFigures.h"
+
 #include "app/screenshot/ScreenshotFiles.h"
 #include "app/screenshot/ScreenshotManager.h"
 #include "app/screenshot/ScreenshotRenderer.h"
@@ -108,15 +110,6 @@ public:
     std::map<std::string, double> seconds;
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Re-runs this program inside a private desktop with the wanted screens.
 int runInSession(int argc, char **argv)
 {
@@ -173,16 +166,22 @@ int main(int argc, char **argv)
     if (!smoke() && !flameshot.ok) {
         std::printf("flameshot: %s\n", qPrintable(flameshot.failure));
     }
-    std::printf("overlay_mapped: %.1f ms\n", median(ours.mappedMs));
+    // A failed side prints no figure rather than a zero that reads as fast.
+    const auto overlayFigure = [](const char *name, const std::vector<double> &samples) {
+        if (!samples.empty()) {
+            bench::printHeadline(name, bench::median(samples), "ms");
+        }
+    };
+    overlayFigure("overlay_mapped", ours.mappedMs);
     if (!smoke()) {
-        std::printf("flameshot_overlay_mapped: %.1f ms\n", median(flameshot.mappedMs));
+        overlayFigure("flameshot_overlay_mapped", flameshot.mappedMs);
     }
-    std::printf("overlay: %.1f ms\n", median(ours.drawnMs));
+    overlayFigure("overlay", ours.drawnMs);
     if (!smoke()) {
-        std::printf("flameshot_overlay: %.1f ms\n", median(flameshot.drawnMs));
+        overlayFigure("flameshot_overlay", flameshot.drawnMs);
     }
-    std::printf("export_4k_50_annotations: %.1f ms\n", collector.seconds["BM_Export"] * 1e3);
-    std::printf("hit_test_200_annotations: %.3f ms\n", collector.seconds["BM_HitTest"] * 1e3);
+    bench::printHeadline("export_4k_50_annotations", collector.seconds["BM_Export"] * 1e3, "ms");
+    bench::printHeadline("hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
     QDir(qEnvironmentVariable("TAVRIN_ROOT")).removeRecursively();
     return ours.ok ? 0 : 1;
 }

@@ -3,6 +3,9 @@
 // tray icon (tavrin: its "Status item shown in the tray" line, and for every program the first
 // mapped window of its process) and the resident memory 5 s later. Prints medians and ratios.
 // TAVRIN_BENCH_SMOKE=1: one short run of tavrin alone.
+#include "bench/support/BenchFigures.h"
+#include "bench/support/X11Windows.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,15 +30,6 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Finds a viewable window whose _NET_WM_PID is the process's.
 class WindowWatcher
 {
@@ -43,64 +37,21 @@ public:
     WindowWatcher()
     {
         connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection)) {
-            return;
-        }
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const char name[] = "_NET_WM_PID";
-        auto *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-        if (reply) {
-            pidAtom = reply->atom;
-            free(reply);
+        if (!xcb_connection_has_error(connection)) {
+            root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         }
     }
-    ~WindowWatcher()
-    {
-        if (connection) {
-            xcb_disconnect(connection);
-        }
-    }
-    bool ok() const { return connection && !xcb_connection_has_error(connection) && pidAtom; }
+    ~WindowWatcher() { xcb_disconnect(connection); }
+    bool ok() const { return !xcb_connection_has_error(connection); }
 
-    bool hasMappedWindow(qint64 pid) { return search(root, quint32(pid), 0); }
+    bool hasMappedWindow(qint64 pid)
+    {
+        return bench::x11::findWindow(connection, root, {quint32(pid), {}}, true) != XCB_WINDOW_NONE;
+    }
 
 private:
-    bool search(xcb_window_t window, quint32 pid, int depth)
-    {
-        if (depth > 6) {
-            return false;
-        }
-        auto *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        if (!tree) {
-            return false;
-        }
-        const int count = xcb_query_tree_children_length(tree);
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        bool found = false;
-        for (int i = 0; i < count && !found; ++i) {
-            auto *property = xcb_get_property_reply(connection,
-                xcb_get_property(connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                nullptr);
-            if (property && xcb_get_property_value_length(property) == 4
-                && *static_cast<quint32 *>(xcb_get_property_value(property)) == pid) {
-                auto *attributes = xcb_get_window_attributes_reply(
-                    connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-                found = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-                free(attributes);
-            }
-            free(property);
-            if (!found) {
-                found = search(children[i], pid, depth + 1);
-            }
-        }
-        free(tree);
-        return found;
-    }
-
     xcb_connection_t *connection = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t pidAtom = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
 };
 
 qint64 residentKiB(qint64 pid)
@@ -246,24 +197,22 @@ int main(int argc, char **argv)
             QThread::msleep(300);
         }
         if (program.name == QLatin1String("tavrin") && !windows.empty()) {
-            say(QStringLiteral("startup_tavrin_window_ms: %1 ms").arg(median(windows), 0, 'f', 1));
+            bench::printHeadline("startup_tavrin_window_ms", bench::median(windows), "ms");
         }
-        results.push_back({program.name, median(ready), median(rss)});
+        results.push_back({program.name, bench::median(ready), bench::median(rss)});
     }
     for (const Result &result : results) {
-        say(QStringLiteral("startup_%1_ms: %2 ms").arg(result.name).arg(result.readyMs, 0, 'f', 1));
-        say(QStringLiteral("idle_rss_%1_mib: %2 MiB")
-                .arg(result.name)
-                .arg(result.rssMiB, 0, 'f', 1));
+        const std::string name = result.name.toStdString();
+        bench::printHeadline("startup_" + name + "_ms", result.readyMs, "ms");
+        bench::printHeadline("idle_rss_" + name + "_mib", result.rssMiB, "MiB");
     }
     for (size_t i = 1; i < results.size(); ++i) {
         if (results[i].readyMs > 0 && results[i].rssMiB > 0) {
-            say(QStringLiteral("startup_ratio_tavrin_to_%1: %2 x")
-                    .arg(results[i].name)
-                    .arg(results[0].readyMs / results[i].readyMs, 0, 'f', 2));
-            say(QStringLiteral("idle_rss_ratio_tavrin_to_%1: %2 x")
-                    .arg(results[i].name)
-                    .arg(results[0].rssMiB / results[i].rssMiB, 0, 'f', 2));
+            const std::string peer = results[i].name.toStdString();
+            bench::printHeadline(
+                "startup_ratio_tavrin_to_" + peer, results[0].readyMs / results[i].readyMs, "x", 2);
+            bench::printHeadline(
+                "idle_rss_ratio_tavrin_to_" + peer, results[0].rssMiB / results[i].rssMiB, "x", 2);
         }
     }
     return 0;
