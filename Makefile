@@ -38,9 +38,11 @@ test: test-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	scripts/desktop-session run -- ctest --test-dir $(TESTTREE) --output-on-failure -j $(JOBS) --timeout 600
 
+# Every benchmark program (BENCH=name: that one alone), each in its own private desktop session,
+# beside the peers it measures against; then every headline figure of the run in one block.
 bench: release
-	@for b in $(RELEASE)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$b"; \
-	  scripts/desktop-session run -- "$$b" || exit 1; done
+	@scripts/bootstrap scripts/packages-bench.txt
+	@scripts/run-benchmarks $(RELEASE)/benchmarks $(BENCH)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -4,6 +4,7 @@
 
 #include "app/notes/storage/NotesText.h"
 #include "app/notes/storage/WorkspaceIndex.h"
+#include "bench/support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -32,17 +33,7 @@ struct Options
 struct Samples
 {
     std::vector<double> ms;
-    double percentile(double p) const
-    {
-        if (ms.empty()) {
-            return 0;
-        }
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t index
-            = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-        return sorted[index];
-    }
+    double percentile(double p) const { return bench::percentile(ms, p); }
     double median() const { return percentile(0.5); }
     double p99() const { return percentile(0.99); }
 };
@@ -303,7 +294,7 @@ Options parse(int &argc, char **argv)
 
 void line(const std::string &name, double value, const char *unit)
 {
-    std::printf("%s: %.3f %s\n", name.c_str(), value, unit);
+    bench::printHeadline(name, value, unit, 3);
 }
 } // namespace
 
