@@ -1,14 +1,25 @@
 #include "app/screenshot/ScreenshotDesktop.h"
 
-#include "platform/core/Log.h"
+#include "app/dictation/PermissionManager.h"
+#include "platform/desktop/DesktopBackend.h"
 
 #include <QFileInfo>
 
 namespace {
-class DefaultScreenshotDesktop final : public ScreenshotDesktop
+// The session's desktop backend finds and raises the application; the consent dialog says what
+// screen capture needs.
+class SessionScreenshotDesktop final : public ScreenshotDesktop
 {
 public:
-    std::optional<ScreenshotApplication> frontmostApplication() override { return std::nullopt; }
+    std::optional<ScreenshotApplication> frontmostApplication() override
+    {
+        const std::optional<FrontmostApplication> front
+            = DesktopBackend::shared().frontmostApplication();
+        if (!front) {
+            return std::nullopt;
+        }
+        return ScreenshotApplication {front->window, front->processId, front->name};
+    }
 
     bool isTerminated(const ScreenshotApplication &application) override
     {
@@ -16,18 +27,23 @@ public:
             || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(application.processId));
     }
 
-    void activate(const ScreenshotApplication &) override { }
+    void activate(const ScreenshotApplication &application) override
+    {
+        FrontmostApplication target;
+        target.window = application.window;
+        target.processId = application.processId;
+        target.name = application.localizedName;
+        DesktopBackend::shared().activate(target);
+    }
 
     QString screenRecordingText() override
     {
-        return QStringLiteral("Tavrin captures the screen through the X server. This needs an X11 "
-                              "session; there is nothing to allow in the settings.");
+        return PermissionManager::requirementText(PermissionManager::Requirement::ScreenRecording);
     }
 
     void openScreenRecordingSettings() override
     {
-        Log::line(
-            QStringLiteral("🔐 Opening System Settings > Privacy & Security > Screen Recording"));
+        PermissionManager::openScreenRecordingSettings();
     }
 };
 
@@ -36,8 +52,8 @@ ScreenshotDesktop *installed = nullptr;
 
 ScreenshotDesktop &ScreenshotDesktop::shared()
 {
-    static DefaultScreenshotDesktop fallback;
-    return installed ? *installed : fallback;
+    static SessionScreenshotDesktop session;
+    return installed ? *installed : session;
 }
 
 void ScreenshotDesktop::setShared(ScreenshotDesktop *desktop)

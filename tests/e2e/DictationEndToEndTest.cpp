@@ -1,7 +1,9 @@
 #include "platform/core/UserDefaults.h"
+#include "tests/e2e/TavrinProcess.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/XtermProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -144,61 +147,18 @@ private:
     quint16 port = 0;
 };
 
-// The real app, with its own settings root and its log lines collected.
-class TavrinProcess
-{
-public:
-    bool start(const QString &root, const QString &baseURL)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVRIN_ROOT"), root);
-        env.insert(QStringLiteral("TAVRIN_AI_BASE_URL"), baseURL);
-        // Process-lifetime singletons are not freed at exit; the leak check belongs to the tests
-        // of the libraries.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process, &QProcess::readyReadStandardOutput,
-            [this] { output += process.readAllStandardOutput(); });
-        process.start(QStringLiteral(TAVRIN_EXECUTABLE), {});
-        return process.waitForStarted(10000) && waitFor("Status item shown in the tray", 20000);
-    }
-    bool waitFor(const char *fragment, int timeoutMs, int occurrences = 1)
-    {
-        return TextFieldProcess::waitUntil(
-            [&] { return output.count(fragment) >= occurrences; }, timeoutMs);
-    }
-    int count(const char *fragment) const { return int(output.count(fragment)); }
-    bool quit()
-    {
-        process.terminate();
-        return process.waitForFinished(10000) && process.exitCode() == 0;
-    }
-    ~TavrinProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    QByteArray output;
-
-private:
-    QProcess process;
-};
-
 class DictationEndToEnd : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop() || qEnvironmentVariableIsEmpty("TAVRIN_MIC_FEED_SINK")) {
-            GTEST_SKIP() << "needs the private desktop session (scripts/desktop-session run --)";
+            TAVRIN_SKIP_OUTSIDE_SESSION()
+                << "needs the private desktop session (scripts/desktop-session run --)";
         }
         for (const char *tool : {"espeak-ng", "paplay", "secret-tool", "ffprobe"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                GTEST_SKIP() << tool << " is not installed";
+                TAVRIN_SKIP_OUTSIDE_SESSION() << tool << " is not installed";
             }
         }
         ASSERT_TRUE(run(QStringLiteral("secret-tool"),
@@ -206,12 +166,6 @@ protected:
                 QStringLiteral("service"), QStringLiteral("com.zundra.ai"),
                 QStringLiteral("account"), QStringLiteral("openrouter-api-key")},
             testKey));
-        // Onboarding would open its placeholder on a first launch.
-        QDir().mkpath(root.filePath(QStringLiteral("config/Zundra")));
-        QFile settings(root.filePath(QStringLiteral("config/Zundra/settings.json")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(R"({"onboardingCompleted":true})");
-        settings.close();
         speech = root.filePath(QStringLiteral("speech.wav"));
         ASSERT_TRUE(run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, spokenText}));
         QDir().mkpath(QStringLiteral(TAVRIN_E2E_SCREENSHOTS));
@@ -229,6 +183,26 @@ protected:
         ASSERT_NE(screen, nullptr);
         const QString path = QDir(QStringLiteral(TAVRIN_E2E_SCREENSHOTS)).filePath(name + ".png");
         EXPECT_TRUE(screen->grabWindow(0).save(path)) << path.toStdString();
+    }
+
+    // Screen pixels within a few steps of the colour: the error bubble's icon draws in one.
+    static int pixelsNear(QColor colour)
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen) {
+            return -1;
+        }
+        const QImage image = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                count += std::abs(qRed(row[x]) - colour.red()) <= 6
+                    && std::abs(qGreen(row[x]) - colour.green()) <= 6
+                    && std::abs(qBlue(row[x]) - colour.blue()) <= 6;
+            }
+        }
+        return count;
     }
 
     static bool press(const char *keys)
@@ -416,6 +390,9 @@ TEST_F(DictationEndToEnd, ARejectedKeyShowsItsMessageAndPastesNothing)
     ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
     settle(1500);
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+    // The error bubble's icon colour (#FF6B6B): nowhere on the screen before the failure.
+    const QColor errorIcon(0xFF, 0x6B, 0x6B);
+    EXPECT_EQ(pixelsNear(errorIcon), 0);
 
     ASSERT_TRUE(press("alt+d"));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
@@ -423,7 +400,8 @@ TEST_F(DictationEndToEnd, ARejectedKeyShowsItsMessageAndPastesNothing)
     settle(300);
     ASSERT_TRUE(press("alt+d"));
     ASSERT_TRUE(app.waitFor("transcribeAudio() FAILED", 20000)) << app.output.toStdString();
-    settle(500);
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return pixelsNear(errorIcon) > 20; }, 5000))
+        << "no error bubble on the screen";
     screenshot(QStringLiteral("panel-message"));
     EXPECT_EQ(field.text(), QString());
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());

@@ -1,0 +1,102 @@
+#include "tests/e2e/TavrinProcess.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool press(const char *keys)
+{
+    return DesktopTools::xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+// A rubber-band selection drawn with the real pointer.
+bool dragSelection()
+{
+    return DesktopTools::xdotool({QStringLiteral("mousemove"), QStringLiteral("200"),
+               QStringLiteral("200"), QStringLiteral("mousedown"), QStringLiteral("1")})
+        && DesktopTools::xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("360"), QStringLiteral("320")})
+        && DesktopTools::xdotool({QStringLiteral("mousemove"), QStringLiteral("420"),
+            QStringLiteral("380"), QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+enum class Ending { CopyFromTheEditor, EscapeThenDiscard, EscapeOnTheSelection };
+
+struct FocusCase
+{
+    const char *name;
+    Ending ending;
+    const char *closedLine;
+};
+
+class ScreenshotFocus : public ::testing::TestWithParam<FocusCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop()) {
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs an X11 desktop with xdotool";
+        }
+    }
+    QTemporaryDir root;
+};
+
+// The keyboard focus is back in the text field when a key typed by the user lands in it.
+TEST_P(ScreenshotFocus, TheTextFieldHasTheKeyboardFocusAgain)
+{
+    const FocusCase &c = GetParam();
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << app.output.toStdString();
+    ASSERT_TRUE(field.activate());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+
+    ASSERT_TRUE(press("ctrl+shift+2"));
+    ASSERT_TRUE(app.waitFor("📸 Capture overlay up", 10000)) << app.output.toStdString();
+    if (c.ending == Ending::EscapeOnTheSelection) {
+        ASSERT_TRUE(press("Escape"));
+    } else {
+        ASSERT_TRUE(dragSelection());
+        ASSERT_TRUE(app.waitFor("✅ Editor shown", 10000)) << app.output.toStdString();
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [&] { return DesktopTools::activeWindow() != field.windowId(); }, 10000))
+            << "the editor takes the focus";
+        const quint32 editor = DesktopTools::activeWindow();
+        if (c.ending == Ending::CopyFromTheEditor) {
+            ASSERT_TRUE(press("ctrl+c"));
+        } else {
+            ASSERT_TRUE(press("Escape"));
+            ASSERT_TRUE(TextFieldProcess::waitUntil(
+                [&] { return DesktopTools::activeWindow() != editor; }, 10000))
+                << "the discard alert takes the focus";
+            // "Discard" is the alert's default button.
+            ASSERT_TRUE(press("Return"));
+        }
+    }
+    ASSERT_TRUE(app.waitFor(c.closedLine, 10000)) << app.output.toStdString();
+
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return DesktopTools::activeWindow() == field.windowId(); }, 10000))
+        << app.output.toStdString();
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("z")}));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("z"), 5000)) << field.text().toStdString();
+    ASSERT_TRUE(app.quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ScreenshotFocus,
+    ::testing::Values(FocusCase {"CopyFromTheEditor", Ending::CopyFromTheEditor,
+                          "✅ Copied screenshot to clipboard"},
+        FocusCase {
+            "EscapeThenDiscard", Ending::EscapeThenDiscard, "🔄 Restoring focus to previous app"},
+        FocusCase {"EscapeOnTheSelection", Ending::EscapeOnTheSelection,
+            "🔵 OVERLAY: Local ESC detected"}),
+    [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// The real app, with its own settings root and its log lines collected.
+class TavrinProcess
+{
+public:
+    ~TavrinProcess();
+
+    // Starts with onboarding done; true once the status item is in the tray.
+    bool start(const QString &root, const QString &baseURL);
+    bool waitFor(const char *fragment, int timeoutMs, int occurrences = 1);
+    int count(const char *fragment) const { return int(output.count(fragment)); }
+    bool quit();
+
+    QByteArray output;
+
+private:
+    QProcess process;
+};
