@@ -131,7 +131,7 @@ bool AIError::isRetryable() const
 QString localizedDescription(const std::exception_ptr &error)
 {
     if (!error) {
-        return QStringLiteral("The operation couldn’t be completed. (Unknown error -1.)");
+        return QStringLiteral("Unknown error");
     }
     try {
         std::rethrow_exception(error);
@@ -142,6 +142,6 @@ QString localizedDescription(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("The operation couldn’t be completed.");
+        return QStringLiteral("Unknown error");
     }
 }

@@ -45,7 +45,6 @@ QString Retry::formatSeconds(double seconds)
 
 AIError Retry::noAttemptError()
 {
-    // The platform's "Unknown" error, code -1, with no user information.
-    return AIError::networkError(std::make_exception_ptr(
-        std::runtime_error("The operation couldn’t be completed. (Unknown error -1.)")));
+    // No attempt ran, so there is no underlying error whose own text could be shown.
+    return AIError::networkError(std::make_exception_ptr(std::runtime_error("Unknown error")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/VoiceToTextConfig.h"
+
 #include <QString>
 
 // The start-sound choices of the voice-to-text settings, as the recorder reads them at each
@@ -7,7 +9,7 @@
 struct StartSoundSettings
 {
     bool enabled = false;
-    QString name = QStringLiteral("Frog");
+    QString name = VoiceToTextConfig::defaultStartRecordingSoundName;
     double volume = 0.5;
 
     static StartSoundSettings current();

@@ -1,10 +1,12 @@
 #include "app/dictation/DeferredTextCapture.h"
 
 #include "app/dictation/SavedPasteboardItem.h"
+#include "app/services/ShellNotifications.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Text.h"
 #include "platform/x11/PasteKeystroke.h"
 
 #include <QApplication>
@@ -99,7 +101,8 @@ void DeferredTextCapture::storePreviousApp()
     preCapturedText = focusedWidgetSelection();
     if (preCapturedText) {
         Log::line(QStringLiteral("✅ [DeferredTextCapture] Pre-captured ")
-            + QString::number(preCapturedText->size()) + QStringLiteral(" chars from zundra"));
+            + QString::number(Text::characterCount(*preCapturedText))
+            + QStringLiteral(" chars from zundra"));
     } else {
         Log::line(QStringLiteral("⚠️ [DeferredTextCapture] No text pre-captured from zundra"));
     }
@@ -114,7 +117,7 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::captureText()
             const QString text = *preCapturedText;
             locker.unlock();
             Log::line(QStringLiteral("✅ [DeferredTextCapture] Using pre-captured text: ")
-                + QString::number(text.size()) + QStringLiteral(" chars"));
+                + QString::number(Text::characterCount(text)) + QStringLiteral(" chars"));
             co_return text;
         }
         app = storedApp;
@@ -130,8 +133,8 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::captureText()
     if (enabledSources & AccessibilitySource) {
         const std::optional<QString> text = co_await accessibilityRead(*app);
         if (text) {
-            Log::line(QStringLiteral("✅ [DeferredTextCapture] AX success: ")
-                + QString::number(text->size()) + QStringLiteral(" chars"));
+            Log::line(QStringLiteral("✅ [DeferredTextCapture] AT-SPI success: ")
+                + QString::number(Text::characterCount(*text)) + QStringLiteral(" chars"));
             co_return text;
         }
     }
@@ -140,7 +143,7 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::captureText()
             co_return text;
         }
     }
-    Log::line(QStringLiteral("⚠️ [DeferredTextCapture] AX returned no text for ") + name
+    Log::line(QStringLiteral("⚠️ [DeferredTextCapture] AT-SPI returned no text for ") + name
         + QStringLiteral(" - trying clipboard fallback"));
     if (!(enabledSources & SyntheticCopySource)) {
         co_return std::nullopt;
@@ -157,27 +160,27 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::accessibilityRead(Front
     }
     const AccessibleSelection selection = co_await backend().accessibleSelection(app.processId);
     if (!selection.answered) {
-        Log::line(QStringLiteral("🔍 [AX DEBUG] Could not get focused element - error: ")
+        Log::line(QStringLiteral("🔍 [AT-SPI DEBUG] Could not get focused element - error: ")
             + QString::number(selection.errorCode) + QStringLiteral(" (") + selection.failure
             + QStringLiteral(")"));
         co_return std::nullopt;
     }
-    Log::line(QStringLiteral("🔍 [AX DEBUG] Focused element role: ")
+    Log::line(QStringLiteral("🔍 [AT-SPI DEBUG] Focused element role: ")
         + (selection.role.isEmpty() ? QStringLiteral("unknown") : selection.role));
-    Log::line(QStringLiteral("🔍 [AX DEBUG] Selection range result: ")
+    Log::line(QStringLiteral("🔍 [AT-SPI DEBUG] Selection range result: ")
         + QString::number(selection.errorCode));
     if (selection.selectionStart >= 0) {
-        Log::line(QStringLiteral("🔍 [AX DEBUG] Selection range: location=")
+        Log::line(QStringLiteral("🔍 [AT-SPI DEBUG] Selection range: location=")
             + QString::number(selection.selectionStart) + QStringLiteral(", length=")
             + QString::number(selection.selectionEnd - selection.selectionStart));
     }
     if (selection.text && !selection.text->isEmpty()) {
-        Log::line(QStringLiteral("🔍 [AX DEBUG] Extracted text via range+value: (")
-            + QString::number(selection.text->size()) + QStringLiteral(" chars)"));
+        Log::line(QStringLiteral("🔍 [AT-SPI DEBUG] Extracted text via range+value: (")
+            + QString::number(Text::characterCount(*selection.text)) + QStringLiteral(" chars)"));
         co_return selection.text;
     }
     Log::line(QStringLiteral(
-        "🔍 [AX DEBUG] AX APIs returned no text - not trusting, will try clipboard fallback"));
+        "🔍 [AT-SPI DEBUG] AT-SPI returned no text - not trusting, will try clipboard fallback"));
     co_return std::nullopt;
 }
 
@@ -194,7 +197,7 @@ std::optional<QString> DeferredTextCapture::primaryRead(const FrontmostApplicati
         return std::nullopt;
     }
     Log::line(QStringLiteral("✅ [DeferredTextCapture] PRIMARY selection: ")
-        + QString::number(text.size()) + QStringLiteral(" chars"));
+        + QString::number(Text::characterCount(text)) + QStringLiteral(" chars"));
     return text;
 }
 
@@ -203,12 +206,12 @@ void DeferredTextCapture::logKeyWindow(const QString &when)
     QWindow *key = QGuiApplication::focusWindow();
     if (key) {
         Log::line(QStringLiteral("📋 [DeferredTextCapture] ") + when
-            + QStringLiteral(" - our key window: ")
+            + QStringLiteral(" - our focused window: ")
             + (key->title().isEmpty() ? key->objectName() : key->title())
-            + QStringLiteral(", isKeyWindow: ") + flag(key->isActive()));
+            + QStringLiteral(", active: ") + flag(key->isActive()));
     } else {
         Log::line(QStringLiteral("📋 [DeferredTextCapture] ") + when
-            + QStringLiteral(" - no key window in our app"));
+            + QStringLiteral(" - no focused window in our app"));
     }
 }
 
@@ -240,7 +243,6 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::clipboardFallback()
     logKeyWindow(QStringLiteral("Before activate"));
     Log::line(QStringLiteral("📋 [DeferredTextCapture] Before activate - our app isActive: ")
         + flag(QGuiApplication::applicationState() == Qt::ApplicationActive));
-    Log::line(QStringLiteral("📋 [DeferredTextCapture] Resigned key from our window"));
     const bool activated = backend().activate(*app);
     std::optional<FrontmostApplication> front = backend().frontmostApplication();
     Log::line(QStringLiteral("📋 [DeferredTextCapture] Activate result: ") + flag(activated)
@@ -300,7 +302,7 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::clipboardFallback()
     }
 
     MainThread::post(
-        [] { NotificationCenter::shared().post(QStringLiteral("omnibarRestoreAfterCapture")); });
+        [] { NotificationCenter::shared().post(ShellNotifications::omnibarRestoreAfterCapture); });
     co_await clock.sleep(restorePauseMs);
     snapshot.restore();
     {
@@ -309,7 +311,7 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::clipboardFallback()
     }
     if (text && !text->isEmpty()) {
         Log::line(QStringLiteral("✅ [DeferredTextCapture] Clipboard capture success: ")
-            + QString::number(text->size()) + QStringLiteral(" chars"));
+            + QString::number(Text::characterCount(*text)) + QStringLiteral(" chars"));
         co_return text;
     }
     Log::line(QStringLiteral("📭 [DeferredTextCapture] Clipboard capture got no text"));

@@ -29,7 +29,7 @@ bool PasteManager::pasteText(const QString &text)
     Log::line(QStringLiteral("🔍 Accessibility permission check result: ")
         + (trusted ? QStringLiteral("true") : QStringLiteral("false")));
     const QString desktopFile = QGuiApplication::desktopFileName();
-    Log::line(QStringLiteral("🔍 Bundle ID: ")
+    Log::line(QStringLiteral("🔍 Desktop file: ")
         + (desktopFile.isEmpty() ? QStringLiteral("unknown") : desktopFile));
     Log::line(QStringLiteral("🔍 App path: ") + QCoreApplication::applicationFilePath());
 

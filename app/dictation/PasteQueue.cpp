@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/x11/PasteKeystroke.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<> PasteQueue::run()
         outcome.keys = chord.text();
         outcome.failure = sent.failure;
         outcome.target = target ? target->wmClassClass : QString();
-        outcome.textLength = int(job.text.size());
+        outcome.textLength = int(Text::characterCount(job.text));
         if (job.style == Style::Dictation) {
             Log::line(sent.sent ? QStringLiteral("Pasted text via ") + outcome.keys
                         + QStringLiteral(" simulation")

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -45,6 +46,18 @@ QString title(PermissionManager::Requirement requirement)
         return QStringLiteral("Microphone");
     }
     return {};
+}
+
+// What opening "the settings" really does here: a dialog, and at most a settings program.
+void showAndLog(PermissionManager::Requirement requirement)
+{
+    PermissionManager::showRequirement(requirement);
+    const QStringList command = PermissionManager::systemSettingsCommand(requirement);
+    Log::line(QStringLiteral("🔐 Showing the ") + title(requirement) + QStringLiteral(" dialog; ")
+        + (command.isEmpty()
+                ? QStringLiteral("no desktop settings program is installed")
+                : QStringLiteral("\"Open System Settings\" starts ")
+                    + QFileInfo(command.first()).fileName()));
 }
 
 } // namespace
@@ -121,20 +134,17 @@ bool PermissionManager::isAccessibilityTrusted()
 
 void PermissionManager::openAccessibilitySettings()
 {
-    showRequirement(Requirement::Accessibility);
-    Log::line(QStringLiteral("🔐 Opening System Settings > Privacy & Security > Accessibility"));
+    showAndLog(Requirement::Accessibility);
 }
 
 void PermissionManager::openScreenRecordingSettings()
 {
-    showRequirement(Requirement::ScreenRecording);
-    Log::line(QStringLiteral("🔐 Opening System Settings > Privacy & Security > Screen Recording"));
+    showAndLog(Requirement::ScreenRecording);
 }
 
 void PermissionManager::openMicrophoneSettings()
 {
-    showRequirement(Requirement::Microphone);
-    Log::line(QStringLiteral("🔐 Opening System Settings > Privacy & Security > Microphone"));
+    showAndLog(Requirement::Microphone);
 }
 
 void PermissionManager::requestScreenRecordingPermission()
@@ -144,18 +154,18 @@ void PermissionManager::requestScreenRecordingPermission()
         Log::line(QStringLiteral("✅ Screen Recording permission already granted"));
         return;
     }
-    Log::line(QStringLiteral("⚠️ Screen Recording permission not granted - requesting..."));
+    Log::line(
+        QStringLiteral("⚠️ Screen Recording permission not granted - asking the X server again"));
     // There is no prompt to show: capture works exactly when the X server lets us read the root.
     if (backend.canCaptureScreen()) {
         Log::line(QStringLiteral("✅ Screen Recording permission granted!"));
         return;
     }
     Log::line(QStringLiteral(
-        "❌ Screen Recording permission denied. Please enable it in System Settings."));
-    Log::line(QStringLiteral("📍 Go to: an X11 session (") + backend.unavailableReason()
-        + QStringLiteral(")"));
-    Log::line(QStringLiteral("📍 Enable: ") + QCoreApplication::applicationFilePath());
+        "❌ Screen Recording permission denied. Screen capture needs an X11 session."));
+    Log::line(QStringLiteral("📍 This session: ") + backend.unavailableReason());
+    Log::line(QStringLiteral("📍 Program: ") + QCoreApplication::applicationFilePath());
     const QString desktopFile = QGuiApplication::desktopFileName();
-    Log::line(QStringLiteral("📍 Bundle ID: ")
+    Log::line(QStringLiteral("📍 Desktop file: ")
         + (desktopFile.isEmpty() ? QStringLiteral("unknown") : desktopFile));
 }

@@ -11,6 +11,8 @@
 #include "app/dictation/TranscriptionError.h"
 #include "app/dictation/TranscriptionService.h"
 #include "app/services/AnalyticsManager.h"
+#include "app/services/ShellNotifications.h"
+#include "app/services/VoiceToTextConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-const QString customDictionaryKey = QStringLiteral("customDictionary");
 const QString customInstructionsKey = QStringLiteral("customInstructions");
 
 void dictationLine(const char *emoji, const QString &stamp, const QString &text)
@@ -114,7 +115,7 @@ void RecordingViewModel::setState(const State &state)
     if (changed) {
         emit stateChanged(state);
     }
-    NotificationCenter::shared().post(stateDidChangeNotification);
+    NotificationCenter::shared().post(ShellNotifications::recordingStateDidChange);
 }
 
 bool RecordingViewModel::isTrusted() const
@@ -425,7 +426,7 @@ void RecordingViewModel::pollAccessibility()
 
 void RecordingViewModel::reloadDictionaryAndInstructions()
 {
-    const QString dictionary = defaults->stringForKey(customDictionaryKey).value_or(QString());
+    const QString dictionary = VoiceToTextConfig::storedCustomDictionary(*defaults);
     const QString instructions = defaults->stringForKey(customInstructionsKey).value_or(QString());
     if (dictionary == lastDictionary && instructions == lastInstructions) {
         return;

@@ -42,9 +42,6 @@ public:
     enum class MessageType { info, success, error, neutral };
     using Action = std::function<void()>;
 
-    // Posted (no object) on every set of the state, also to the value it already had.
-    static inline const QString stateDidChangeNotification
-        = QStringLiteral("RecordingStateDidChange");
     static constexpr int transcriptionAttempts = 3;
     static constexpr qint64 idleAfterPasteMs = 500;
     static constexpr qint64 permissionPollMs = 2000;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "app/services/ShellNotifications.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QString>
 
 // Asks the application delegate for the settings window; it observes the notification.
 namespace SettingsWindowRequest {
-inline const QString notification = QStringLiteral("OpenSettingsWindow");
 inline void openSettingsWindow()
 {
-    NotificationCenter::shared().post(notification);
+    NotificationCenter::shared().post(ShellNotifications::openSettingsWindow);
 }
 } // namespace SettingsWindowRequest

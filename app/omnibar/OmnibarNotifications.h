@@ -3,7 +3,7 @@
 #include <QString>
 
 // The omnibar's notification names, posted on NotificationCenter::shared() with no object
-// unless noted.
+// unless noted. "omnibarRestoreAfterCapture" is posted by the text capture: ShellNotifications.
 namespace OmnibarNotifications {
 inline const QString hideOmnibar = QStringLiteral("hideOmnibar");
 inline const QString omnibarExecuteResult = QStringLiteral("omnibarExecuteResult");
@@ -13,5 +13,4 @@ inline const QString omnibarWillShow = QStringLiteral("omnibarWillShow");
 inline const QString omnibarDidShow = QStringLiteral("omnibarDidShow");
 inline const QString omnibarRefocus = QStringLiteral("omnibarRefocus");
 inline const QString omnibarClearFocus = QStringLiteral("omnibarClearFocus");
-inline const QString omnibarRestoreAfterCapture = QStringLiteral("omnibarRestoreAfterCapture");
 } // namespace OmnibarNotifications

@@ -202,7 +202,8 @@ void FloatingPanel::orderOut()
 
 void FloatingPanel::updateRecordingBarVisibility()
 {
-    const bool hideWhenInactive = defaults.boolForKey(hideWhenInactiveKey);
+    // Only a stored Bool counts: another type written by hand reads as absent, that is false.
+    const bool hideWhenInactive = defaults.boolValue(hideWhenInactiveKey).value_or(false);
     if (model.state().value == Case::idle && hideWhenInactive) {
         orderOut();
     } else {

@@ -2,9 +2,9 @@
 
 #include "app/recorder/MessageWithHotkeys.h"
 #include "app/recorder/RecorderFade.h"
-#include "app/services/HexColor.h"
 
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Theme/Color.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -81,11 +81,11 @@ QColor MessageBubble::outlineColor(MessageType type)
 {
     switch (type) {
     case MessageType::info:
-        return colorFromHexString(QStringLiteral("7fc8f8"));
+        return Color::fromHex(u"7fc8f8").toQColor();
     case MessageType::success:
-        return colorFromHexString(QStringLiteral("2c4c3b"));
+        return Color::fromHex(u"2c4c3b").toQColor();
     case MessageType::error:
-        return colorFromHexString(QStringLiteral("C23B23"));
+        return Color::fromHex(u"C23B23").toQColor();
     case MessageType::neutral:
         break;
     }
@@ -108,9 +108,9 @@ QColor MessageBubble::iconColor(MessageType type)
 {
     switch (type) {
     case MessageType::info:
-        return colorFromHexString(QStringLiteral("7fc8f8"));
+        return Color::fromHex(u"7fc8f8").toQColor();
     case MessageType::error:
-        return colorFromHexString(QStringLiteral("FF6B6B"));
+        return Color::fromHex(u"FF6B6B").toQColor();
     default:
         return {};
     }

@@ -235,7 +235,7 @@ QImage ScreenshotCaptureOverlay::cropImage(const QImage &image, const QRectF &re
         int(std::ceil(clamped.width() * px)), int(std::ceil(clamped.height() * py)))
                              .intersected(image.rect());
     if (pixels.isEmpty()) {
-        Log::line(QStringLiteral("⚠️ Failed to crop CGImage"));
+        Log::line(QStringLiteral("⚠️ Failed to crop the captured image"));
         return {};
     }
     QImage cropped = image.copy(pixels);

@@ -321,9 +321,9 @@ void ScreenshotSession::cycleColor(int step)
         Log::line(QStringLiteral("🎨 cycleColorForward called"));
         Log::line(QStringLiteral("   selectedAnnotationId: ")
             + (selectedId ? selectedId->toString(QUuid::WithoutBraces).toUpper()
-                          : QStringLiteral("nil")));
+                          : QStringLiteral("none")));
         Log::line(QStringLiteral("   selectedAnnotation: ")
-            + (selected ? QStringLiteral("exists") : QStringLiteral("nil")));
+            + (selected ? QStringLiteral("exists") : QStringLiteral("none")));
     }
     if (!selectedId) {
         const std::optional<int> index = ScreenshotPalette::paletteIndex(colors, color);

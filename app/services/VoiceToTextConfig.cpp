@@ -18,6 +18,11 @@ VoiceToTextConfig &VoiceToTextConfig::shared()
     return *instance;
 }
 
+QString VoiceToTextConfig::storedCustomDictionary(const UserDefaults &defaults)
+{
+    return defaults.stringValue(customDictionaryKey).value_or(QString());
+}
+
 VoiceToTextConfig::VoiceToTextConfig(UserDefaults &defaults, QObject *parent)
     : QObject(parent), defaults(defaults)
 {
@@ -33,8 +38,7 @@ VoiceToTextConfig::VoiceToTextConfig(UserDefaults &defaults, QObject *parent)
                                            .value_or(fallback.enableAlternateCorrection);
     values.enableMetaCommands
         = defaults.boolValue(enableMetaCommandsKey).value_or(fallback.enableMetaCommands);
-    values.customDictionary
-        = defaults.stringValue(customDictionaryKey).value_or(fallback.customDictionary);
+    values.customDictionary = storedCustomDictionary(defaults);
     // This one has always been read with the converting reading ("YES", 1 → true).
     values.advancedMode = defaults.boolForKey(advancedModeKey);
     values.customPrompt = defaults.stringValue(customPromptKey);

@@ -44,7 +44,7 @@ public:
         = QStringLiteral("voiceToText.enableAlternateCorrection");
     static inline const QString enableMetaCommandsKey
         = QStringLiteral("voiceToText.enableMetaCommands");
-    // No "voiceToText." prefix: the recording view model reads this key directly too.
+    // No "voiceToText." prefix: settings files written before the prefix keep their dictionary.
     static inline const QString customDictionaryKey = QStringLiteral("customDictionary");
     static inline const QString advancedModeKey = QStringLiteral("voiceToText.advancedMode");
     static inline const QString customPromptKey = QStringLiteral("voiceToText.customPrompt");
@@ -54,12 +54,17 @@ public:
         = QStringLiteral("voiceToText.startRecordingSoundName");
     static inline const QString startRecordingSoundVolumeKey
         = QStringLiteral("voiceToText.startRecordingSoundVolume");
+    static inline const QString defaultStartRecordingSoundName = QStringLiteral("Frog");
     // Read once by migrateLegacyCustomPrompt, then removed.
     static inline const QString legacyCustomPromptKey
         = QStringLiteral("ai.customTranscriptionPrompt");
 
     // The process-wide settings over UserDefaults::standard(), created on first use.
     static VoiceToTextConfig &shared();
+
+    // The dictionary as stored: a String, else empty. The one reading of the key; the recording
+    // view model follows edits of the settings file through it.
+    static QString storedCustomDictionary(const UserDefaults &defaults);
 
     // Reads every property from defaults (which must outlive the object) and migrates the
     // legacy prompt.
@@ -113,7 +118,7 @@ private:
         bool advancedMode = false;
         std::optional<QString> customPrompt;
         bool enableStartRecordingSound = false;
-        QString startRecordingSoundName = QStringLiteral("Frog");
+        QString startRecordingSoundName = defaultStartRecordingSoundName;
         double startRecordingSoundVolume = 0.5;
     };
     void setBool(bool Values::*field, const QString &key, bool on);

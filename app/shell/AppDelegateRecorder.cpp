@@ -12,12 +12,6 @@
 #include "app/recorder/FloatingPanel.h"
 #include "app/services/ThemeManager.h"
 
-namespace {
-
-const QString hideRecordingBarWhenInactiveKey = QStringLiteral("hideRecordingBarWhenInactive");
-
-} // namespace
-
 void AppDelegate::createRecorder()
 {
     recordingViewModel = new RecordingViewModel(this);
@@ -45,17 +39,8 @@ void AppDelegate::cancelRecording()
 
 void AppDelegate::updateRecordingBarVisibility()
 {
-    if (!panel) {
-        return;
-    }
-    const bool hideWhenInactive
-        = env.defaults->boolValue(hideRecordingBarWhenInactiveKey).value_or(false);
-    if (recordingViewModel && hideWhenInactive
-        && recordingViewModel->state().value == RecordingViewModel::State::Case::idle) {
-        panel->orderOut();
-    } else {
-        // Shown without activating: the application in front keeps the keyboard focus.
-        panel->orderFront();
+    if (panel) {
+        panel->updateRecordingBarVisibility();
     }
 }
 

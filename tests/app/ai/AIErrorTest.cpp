@@ -22,10 +22,8 @@ TEST(AIErrorTest, MessagesAndRetryClassification)
             AIError::networkError(
                 std::make_exception_ptr(std::runtime_error("Connection refused"))),
             QStringLiteral("Network error: Connection refused"), true},
-        {"retry fallback reads as the platform's unknown error", Retry::noAttemptError(),
-            QStringLiteral(
-                "Network error: The operation couldn’t be completed. (Unknown error -1.)"),
-            true},
+        {"retry fallback without an attempt has no cause to show", Retry::noAttemptError(),
+            QStringLiteral("Network error: Unknown error"), true},
         {"rate limited in 5 s", AIError::rateLimited(5.0),
             QStringLiteral("Rate limited. Please try again in 5 seconds."), true},
         {"rate limited cuts 2.9 to 2", AIError::rateLimited(2.9),

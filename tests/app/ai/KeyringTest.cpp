@@ -2,6 +2,7 @@
 #include "app/ai/AIModelService.h"
 #include "app/ai/APIKeyStore.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,13 +28,10 @@ class KeyringTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TAVRIN_SESSION") != QLatin1String("1")) {
-            GTEST_SKIP() << "needs the private desktop session's keyring";
+        if (!inPrivateSession()) {
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session's keyring";
         }
         config.setAPIKey(QString());
-        if (config.lastKeychainError().contains(QStringLiteral("no keyring support"))) {
-            GTEST_SKIP() << "this build has no keyring support yet";
-        }
     }
     void TearDown() override { config.setAPIKey(QString()); }
 

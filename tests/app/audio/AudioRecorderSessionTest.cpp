@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("TAVRIN_MIC_FEED_SINK")) {
-            GTEST_SKIP() << "needs the private desktop session";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
         }
         QDir(Paths::recordingsDir()).removeRecursively();
         manager = std::make_unique<AudioManager>(defaults);

@@ -1,10 +1,12 @@
 #include "app/dictation/DeferredTextCapture.h"
 #include "platform/core/Log.h"
+#include "app/services/ShellNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/NullDesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,9 +26,10 @@ protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop()) {
-            GTEST_SKIP() << "needs the private desktop session (X11)";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
-        NotificationCenter::shared().observe(QStringLiteral("omnibarRestoreAfterCapture"), &context,
+        NotificationCenter::shared().observe(
+            ShellNotifications::omnibarRestoreAfterCapture, &context,
             [this](const Notification &) { ++restorePosts; });
     }
 
@@ -70,7 +73,7 @@ TEST_F(DeferredTextCaptureTest, ReadsTheSelectionOverTheAccessibilityBus)
         [&] { return (text = capture(DeferredTextCapture::AccessibilitySource)).has_value(); },
         15000);
     EXPECT_EQ(text, QStringLiteral("beta"));
-    EXPECT_TRUE(log.contains(QStringLiteral("✅ [DeferredTextCapture] AX success: 4 chars")));
+    EXPECT_TRUE(log.contains(QStringLiteral("✅ [DeferredTextCapture] AT-SPI success: 4 chars")));
     EXPECT_FALSE(log.contains(QStringLiteral("beta"))) << "selected text is never logged";
     EXPECT_EQ(restorePosts, 0) << "posted only after the clipboard fallback";
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -47,7 +48,7 @@ qsizetype sentAudioLength(const FakeAIService::Request &request)
 TEST(DictationSession, SpeechIsRecordedTranscribedStoredAndPastedIntoTheAppInFront)
 {
     if (qEnvironmentVariableIsEmpty("TAVRIN_MIC_FEED_SINK") || !DesktopTools::hasX11Desktop()) {
-        GTEST_SKIP() << "needs the private desktop session";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
     }
     AIStack ai;
     const QString phrase = ai.env.dir.filePath(QStringLiteral("phrase.wav"));

@@ -5,6 +5,7 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/XtermProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -64,7 +65,7 @@ protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop()) {
-            GTEST_SKIP() << "needs the private desktop session (X11)";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
         // Another application owns the user's clipboard, as it would after a copy.
         owner = std::make_unique<TextFieldProcess>(QStringLiteral(TAVRIN_TEXT_FIELD),

@@ -3,6 +3,7 @@
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/NullDesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,8 +18,12 @@ TEST(PermissionManager, TheAccessibilityDialogSaysWhatLinuxNeeds)
 {
     Log::Capture log;
     PermissionManager::openAccessibilitySettings();
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("🔐 Opening System Settings > Privacy & Security > Accessibility")));
+    const QStringList command
+        = PermissionManager::systemSettingsCommand(PermissionManager::Requirement::Accessibility);
+    EXPECT_TRUE(log.contains(QStringLiteral("🔐 Showing the Automatic paste dialog; ")
+        + (command.isEmpty() ? QStringLiteral("no desktop settings program is installed")
+                             : QStringLiteral("\"Open System Settings\" starts "))))
+        << log.lines().join('\n').toStdString();
     QMessageBox *box = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String("PermissionDialog") && widget->isVisible()) {
@@ -43,14 +48,16 @@ TEST(PermissionManager, TheAccessibilityDialogSaysWhatLinuxNeeds)
 
 TEST(PermissionManager, TheMicrophoneDialogNamesTheSoundServer)
 {
-    EXPECT_TRUE(PermissionManager::requirementText(PermissionManager::Requirement::Microphone)
-                    .contains(QStringLiteral("audio input")));
+    const QString text
+        = PermissionManager::requirementText(PermissionManager::Requirement::Microphone);
+    EXPECT_TRUE(text.contains(QStringLiteral("PulseAudio or PipeWire"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("audio input"))) << text.toStdString();
 }
 
 TEST(PermissionManager, ScreenRecordingAlreadyGrantedOnX11WritesOneLine)
 {
     if (!DesktopTools::hasX11Desktop()) {
-        GTEST_SKIP() << "needs the private desktop session (X11)";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
     }
     DesktopBackend::shared(); // opened, and its one line logged, before the capture
     Log::Capture log;
@@ -69,13 +76,14 @@ TEST(PermissionManager, ScreenRecordingWithoutX11WritesTheFiveLines)
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(
-        lines[0], QStringLiteral("⚠️ Screen Recording permission not granted - requesting..."));
+        lines[0],
+        QStringLiteral("⚠️ Screen Recording permission not granted - asking the X server again"));
     EXPECT_EQ(lines[1],
         QStringLiteral(
-            "❌ Screen Recording permission denied. Please enable it in System Settings."));
-    EXPECT_TRUE(lines[2].contains(QStringLiteral("Wayland session")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("📍 Enable: ")));
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("📍 Bundle ID: ")));
+            "❌ Screen Recording permission denied. Screen capture needs an X11 session."));
+    EXPECT_EQ(lines[2], QStringLiteral("📍 This session: Wayland session"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("📍 Program: ")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("📍 Desktop file: ")));
 }
 
 } // namespace

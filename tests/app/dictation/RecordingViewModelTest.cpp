@@ -9,6 +9,8 @@
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/dictation/TranscriptionError.h"
 #include "app/services/AnalyticsManager.h"
+#include "app/services/ShellNotifications.h"
+#include "app/services/VoiceToTextConfig.h"
 #include "platform/audio/MemoryAudioInputEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -86,7 +88,7 @@ protected:
             RecordingViewModel::Dependencies {&recorder, ai.transcription.get(), &paste, &history,
                 analytics.get(), &ai.env.defaults, [this] { return trusted; },
                 [this] { return front; }, [this] { ++accessibilityPanesOpened; }});
-        NotificationCenter::shared().observe(RecordingViewModel::stateDidChangeNotification,
+        NotificationCenter::shared().observe(ShellNotifications::recordingStateDidChange,
             &observerContext, [this](const Notification &) { ++stateNotifications; });
         ai.answerAlways(
             AIStack::transcriptionAnswer(QStringLiteral("Hello from the fake service")));
@@ -348,7 +350,7 @@ TEST_F(RecordingViewModelTest, FailuresShowTheirTextForTenSecondsAndKeepTheFileF
         if (c.opensSettings) {
             int opened = 0;
             QObject context;
-            NotificationCenter::shared().observe(SettingsWindowRequest::notification, &context,
+            NotificationCenter::shared().observe(ShellNotifications::openSettingsWindow, &context,
                 [&](const Notification &) { ++opened; });
             vm->activateMessage();
             EXPECT_EQ(opened, 1);
@@ -563,6 +565,12 @@ TEST_F(RecordingViewModelTest, DictionaryChangesReachTheServiceBeforeTheNextDict
     dictateUntilPaste();
     const QString body = QString::fromUtf8(ai.service.requests("/chat/completions").back().body);
     EXPECT_TRUE(body.contains(QStringLiteral("Zundra, Tavrin")));
+
+    // Only a String is a dictionary, as the prompt's settings read it: a number edited into the
+    // settings file is none, not "42".
+    ai.env.defaults.set(VoiceToTextConfig::customDictionaryKey, 42);
+    settle([this] { return ai.transcription->terms().isEmpty(); });
+    EXPECT_EQ(ai.transcription->terms(), QString());
 }
 
 TEST(RecordingFailureTextTest, EveryErrorHasItsText)

@@ -16,5 +16,7 @@ TEST(CrashSafetyTest, KilledSaverLosesAndCorruptsNothing)
     EXPECT_EQ(report.lost, 0) << report.problems.join('\n').toStdString();
     EXPECT_GT(report.savesAcknowledged, 0);
     std::printf("kills inside a transaction: %d of %d\n", report.killsMidTransaction, report.kills);
+    // Kills that all fall between transactions would prove nothing about recovery.
+    EXPECT_GT(report.killsMidTransaction, 0) << "no kill left a journal behind";
     EXPECT_GT(report.notesChecked, 20 * 2);
 }

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,10 @@ TEST(DocumentModelTest, BlocksJsonForm)
         = QJsonDocument::fromJson(Block::encodeList({block("hi"), noCaption, emptyCaption, file}))
               .array();
     const QJsonObject text = array[0].toObject();
-    EXPECT_EQ(text["id"].toString(), text["id"].toString().toUpper());
+    // The id is upper-case UUID text; a missing id reads as the empty string, so check both.
+    const QString id = text["id"].toString();
+    EXPECT_FALSE(QUuid::fromString(id).isNull()) << id.toStdString();
+    EXPECT_EQ(id, id.toUpper());
     EXPECT_EQ(text["type"].toString(), "text");
     EXPECT_EQ(text["createdAt"].toString(), "2024-05-01T12:00:00Z");
     EXPECT_EQ(text["content"].toObject(), (QJsonObject {{"type", "text"}, {"text", "hi"}}));

@@ -18,7 +18,9 @@ std::optional<int> score(const char *query, const char *term)
 }
 } // namespace
 
-TEST(FuzzyScoreTest, ScoresAsTheRankingTableSays)
+// 130 for a matching first character, 10 per further match, 50 more after a space, 20 × the run
+// length for adjacent matches; a query not matched in order scores nothing.
+TEST(FuzzyScoreTest, RewardsTheFirstCharacterWordStartsAndRuns)
 {
     struct Row
     {

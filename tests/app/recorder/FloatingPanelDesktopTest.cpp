@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -117,7 +118,8 @@ protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop()) {
-            GTEST_SKIP() << "needs the private desktop session (scripts/desktop-session)";
+            TAVRIN_SKIP_OUTSIDE_SESSION()
+                << "needs the private desktop session (scripts/desktop-session)";
         }
     }
     void TearDown() override { qunsetenv("TAVRIN_NO_COMPOSITOR"); }
@@ -187,17 +189,21 @@ TEST_F(FloatingPanelDesktop, StaysAboveOnEveryWorkspaceWithoutTaskbarEntryAndNev
     EXPECT_TRUE(x.hasState(id, "_NET_WM_STATE_STICKY")
         || x.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)
             == std::vector<uint32_t> {0xFFFFFFFF});
-    // And it stays on screen when the user switches to another desktop.
+    // And it stays on screen when the user switches to another desktop (the session may start
+    // with one: ask the window manager for a second).
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("2")}));
     QProcess count;
     count.start(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")});
     count.waitForFinished(5000);
-    if (count.readAllStandardOutput().trimmed().toInt() > 1) {
-        ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
-        pause(300);
-        EXPECT_TRUE(x.isViewable(id)) << "gone on the second desktop";
-        ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
-        ASSERT_TRUE(DesktopTools::activate(field.windowId()));
-    }
+    ASSERT_GE(count.readAllStandardOutput().trimmed().toInt(), 2) << "no second desktop";
+    const auto fieldWindow = xcb_window_t(field.windowId());
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
+    // The field, on the first desktop, is unmapped once the switch is done.
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return !x.isViewable(fieldWindow); }, 5000));
+    EXPECT_TRUE(x.isViewable(id)) << "gone on the second desktop";
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
     pause(300);
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId()) << "showing took the focus";
 
@@ -433,6 +439,11 @@ TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
             [&] { return x.isViewable(xcb_window_t(panel->winId())) == step.visible; }, 5000))
             << step.state.name().toStdString();
     }
+    // A value edited by hand into something other than a Bool reads as off.
+    f.setState(State::idle());
+    f.defaults.set(FloatingPanel::hideWhenInactiveKey, QStringLiteral("YES"));
+    panel->updateRecordingBarVisibility();
+    EXPECT_TRUE(panel->isVisible()) << "a stored string is not a Bool";
     FloatingPanel::setHideRecordingBarWhenInactive(false, f.defaults);
     panel->updateRecordingBarVisibility();
     EXPECT_TRUE(panel->isVisible());

@@ -8,6 +8,7 @@
 #include "app/screenshot/SelectionOverlayView.h"
 #include "platform/capture/X11ScreenCapture.h"
 #include "platform/core/Log.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QApplication>
 #include <QFile>
@@ -135,7 +136,7 @@ protected:
     void SetUp() override
     {
         if (!twoScreenDesktop()) {
-            GTEST_SKIP() << "needs the two-screen X11 session";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the two-screen X11 session";
         }
     }
 

@@ -145,12 +145,22 @@ TEST(ScreenshotHistory, CommandsOfAReleasedSessionDoNothing)
     auto session = std::make_unique<ScreenshotSession>();
     AddAnnotationCommand add(session.get(), blurAt(0));
     AddNumberedMarkerCommand marker(session.get(), markerNumbered(1));
+    // While the session lives they act on it.
+    add.execute();
+    marker.execute();
+    EXPECT_EQ(session->annotations().size(), 2u);
+    EXPECT_EQ(session->markerCounter(), 2);
+    marker.undo();
+    add.undo();
+    EXPECT_TRUE(session->annotations().empty());
+    EXPECT_EQ(session->markerCounter(), 1);
+
+    // Released, they touch nothing: a read of the freed session aborts this (ASan) build.
     session.reset();
     add.execute();
     add.undo();
     marker.execute();
     marker.undo();
-    SUCCEED();
 }
 
 TEST(ScreenshotHistory, SelectionPicksTheTopmost)

@@ -84,7 +84,10 @@ TEST(ScreenshotSessionClose, DiscardAsksEveryTimeAndGivesTheFocusBack)
     session.addAnnotation(blur);
     session.closeEditor();
     answer(window, QStringLiteral("Cancel"));
-    QTest::qWait(10);
+    // Anything the answer queued runs before this marker.
+    bool marker = false;
+    QMetaObject::invokeMethod(window, [&marker] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&marker] { return marker; }));
     EXPECT_NE(session.editorWindow(), nullptr);
     EXPECT_EQ(session.annotations().size(), 1u);
     EXPECT_EQ(session.undoCount(), 1);

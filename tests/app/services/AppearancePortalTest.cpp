@@ -1,4 +1,5 @@
 #include "app/services/AppearancePortal.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -50,7 +51,7 @@ protected:
     void SetUp() override
     {
         if (!QDBusConnection::sessionBus().isConnected()) {
-            GTEST_SKIP() << "needs a session bus (the private desktop session)";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs a session bus (the private desktop session)";
         }
         // The portal on a connection of its own, so the client reaches it through the bus.
         bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
@@ -130,8 +131,9 @@ TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
     impostor.interface()->isServiceRegistered(fakePortalName);
     finished = false;
     appearance.refresh();
+    // The read is the marker: its answer leaves the bus after the forged signal, and it sets the
+    // scheme back to dark, so a forged change that got through would show as two more changes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
-    QTest::qWait(100);
     EXPECT_TRUE(appearance.prefersDark());
     EXPECT_EQ(changes.size(), 5);
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
@@ -140,7 +142,7 @@ TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
 TEST(AppearancePortalWithoutPortal, IsLight)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
-        GTEST_SKIP() << "needs a session bus";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs a session bus";
     }
     AppearancePortal appearance(QStringLiteral("org.tavrin.test.NoSuchPortal"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));

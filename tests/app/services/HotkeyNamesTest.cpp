@@ -4,6 +4,7 @@
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QTemporaryDir>
 
@@ -36,7 +37,7 @@ class DefaultHotkeys : public testing::TestWithParam<Case>
 TEST_P(DefaultHotkeys, FireOnceOnReleaseOnly)
 {
     if (!DesktopTools::hasX11Desktop()) {
-        GTEST_SKIP() << "needs the private desktop session (X11)";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
     }
     const Case &c = GetParam();
     const QString name = QString::fromLatin1(c.name);

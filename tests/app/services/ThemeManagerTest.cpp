@@ -1,6 +1,5 @@
 #include "app/services/ThemeManager.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
-#include "app/services/HexColor.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemedView.h"
 #include "platform/core/NotificationCenter.h"
@@ -132,29 +131,6 @@ TEST_F(ThemeManagerTest, ThemedViewFollowsTheManager)
     manager->setCurrentTheme(AppTheme::dark);
     EXPECT_EQ(HUI::themeFor(label).name, QStringLiteral("dark-tavrin"));
     EXPECT_EQ(HUI::colorSchemeFor(label), ColorScheme::dark);
-}
-
-TEST(HexColor, ParsesTheAppsColourTexts)
-{
-    struct Row
-    {
-        const char *text;
-        QColor expected;
-    };
-    const Row rows[] {
-        {"#FF0000", QColor(255, 0, 0, 255)},
-        {"80FF0000", QColor(255, 0, 0, 128)},
-        {"F00", QColor(255, 0, 0, 255)},
-        {" #00ff00 ", QColor(0, 255, 0, 255)},
-        {"12345", QColor(0, 0, 0, 255)},
-        {"", QColor(0, 0, 0, 255)},
-        // Scanning stops at the first non-hex character: "FF" is read, as blue of six digits.
-        {"FFZZZZ", QColor(0, 0, 0xFF, 255)},
-    };
-    for (const Row &row : rows) {
-        EXPECT_EQ(colorFromHexString(QString::fromLatin1(row.text)).rgba(), row.expected.rgba())
-            << row.text;
-    }
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "app/recorder/FloatingPanel.h"
 #include "app/services/HotkeyNames.h"
 #include "app/services/ShellNotifications.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -27,11 +29,6 @@ extern "C" const char *__asan_default_options()
 
 namespace {
 
-void settle(int ms)
-{
-    TextFieldProcess::waitUntil([] { return false; }, ms);
-}
-
 bool press(const char *keys)
 {
     return DesktopTools::xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
@@ -43,7 +40,7 @@ protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop()) {
-            GTEST_SKIP() << "needs the private desktop session (X11)";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
         defaults.set(AppDelegate::onboardingCompletedKey, true);
         backend = std::make_unique<X11DesktopBackend>();
@@ -59,11 +56,25 @@ protected:
         env.createRecordingViewModel = createViewModel;
         delegate = std::make_unique<AppDelegate>(env);
         delegate->applicationDidFinishLaunching();
-        settle(100);
         for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
-            ASSERT_EQ(shortcuts->status(definition.name), GlobalShortcutService::Status::Active)
+            ASSERT_TRUE(TextFieldProcess::waitUntil(
+                [&] {
+                    return shortcuts->status(definition.name)
+                        == GlobalShortcutService::Status::Active;
+                },
+                5000))
                 << definition.name.toStdString();
         }
+    }
+
+    // The screenshot key as a marker: keys reach the delegate in the order they were typed, so
+    // once it has counted, the keys typed before have had every effect they will have.
+    void typeMarker()
+    {
+        const int before = screenshots;
+        ASSERT_TRUE(press("ctrl+shift+2"));
+        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots > before; }, 5000))
+            << "the marker key never arrived";
     }
     void TearDown() override
     {
@@ -109,8 +120,8 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
             return notes && notes->isVisible();
         },
         5000));
-    settle(200);
-    EXPECT_EQ(screenshots, 1);
+    typeMarker();
+    EXPECT_EQ(screenshots, 2) << "one capture per press";
     EXPECT_EQ(willShow, 1);
 }
 
@@ -122,16 +133,20 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
         HotkeyNames::showOmnibar, KeyboardShortcut::fromFlags(31, KeyboardShortcut::flagOption));
     NotificationCenter::shared().post(ShellNotifications::hotkeySettingsChanged);
     NotificationCenter::shared().post(ShellNotifications::hotkeySettingsChanged);
-    settle(200);
+    // The keys are grabbed again on the main queue, behind these posts.
+    bool regrabbed = false;
+    QObject context;
+    MainThread::post([&] { regrabbed = true; }, &context);
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return regrabbed; }, 5000));
 
     ASSERT_TRUE(press("alt+space"));
-    settle(500);
+    typeMarker();
     EXPECT_FALSE(omnibar->isVisible()) << "the old keys no longer open it";
 
     // One press, one toggle: a second set of handlers would close it again at once.
     ASSERT_TRUE(press("alt+o"));
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
-    settle(300);
+    typeMarker();
     EXPECT_TRUE(omnibar->isVisible());
 }
 
@@ -167,11 +182,12 @@ TEST_F(AppDelegateDictationKeys, ToggleStartsRecordingAndCancelReturnsToIdle)
 
 namespace {
 
-// The session's tray host (an XEmbed tray): the icon docks there with the menu of the Part.
+// The session's tray host (an XEmbed tray): the icon docks there with its menu, which has fewer
+// entries once paste is possible.
 TEST(AppDelegateTray, TheIconDocksInTheSessionsTrayWithItsMenu)
 {
     if (!DesktopTools::hasX11Desktop()) {
-        GTEST_SKIP() << "needs the private desktop session (X11)";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
     }
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("settings.json"));
@@ -206,7 +222,6 @@ TEST(AppDelegateTray, TheIconDocksInTheSessionsTrayWithItsMenu)
     EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu());
     EXPECT_EQ(delegate.statusMenu()->actions().size(), 6);
     EXPECT_EQ(shown, 1);
-    settle(200);
 }
 
 } // namespace

@@ -287,8 +287,11 @@ TEST(SingleInstance, ASecondStartHandsItsCommandToTheFirst)
 
     // Anything else is not a command.
     EXPECT_TRUE(second.tellRunningInstance(QByteArrayLiteral("rm -rf /")));
-    QTest::qWait(100);
-    EXPECT_EQ(received.size(), 1);
+    // A valid command sent after it is the marker: once it is in, the other has been handled.
+    EXPECT_TRUE(second.tellRunningInstance(SingleInstance::openSettingsCommand));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
+    const QByteArray open = SingleInstance::openSettingsCommand;
+    EXPECT_EQ(received, (QList<QByteArray> {open, open}));
 }
 
 } // namespace

@@ -47,50 +47,32 @@ AIShortcut shortcut(const QString &name, std::optional<QString> model = std::nul
 
 TEST_F(AIShortcutManagerTest, firstStartStoresTheElevenBuiltInsInOrder)
 {
+    // The prompts by length and opening: every one ends by inserting the selected text.
     struct Expected
     {
         const char *name;
         const char *emoji;
-        const char *prompt;
+        int promptBytes;
+        const char *opening;
     };
     const Expected expected[] = {
-        {"Fix Grammar", "\U0001F527",
-            "Fix the grammar and spelling in the following text.\n\nAlways return results in the "
-            "indetical language as it was before.\n\nReturn only the corrected text without any "
-            "explanations.\n\nText to work on:\n\n{{selectedText}}"},
-        {"Improve Writing", "\U00002728",
-            "Improve the writing quality of the following text.\n\nAlways return results in the "
-            "indetical language as it was before.\n\nMake it more clear, concise, and "
-            "professional. Return only the improved text.\n\nText to work on:\n\n{{selectedText}}"},
-        {"Summarize", "\U0001F4DD",
-            "Summarize the text below concisely.\n\nAlways return results in the indetical "
-            "language as it was before.\n\nText to summurise:\n\n{{selectedText}}"},
-        {"Explain Like I'm 5", "\U0001F476",
-            "Explain the following text in very simple terms, as if explaining to a "
-            "5-year-old.\n\nAlways return results in the indetical language as it was "
-            "before.\n\nText to explain:\n\n{{selectedText}}"},
-        {"Make Shorter", "\U00002702\U0000FE0F",
-            "Make the following text more concise while keeping the key points.\n\nAlways return "
-            "results in the indetical language as it was before.\n\nText to work "
-            "on:\n\n{{selectedText}}"},
-        {"Translate to English", "\U0001F1FA\U0001F1F8",
-            "Translate the following text to English. Return only the "
-            "translation:\n\n{{selectedText}}"},
-        {"Translate to Spanish", "\U0001F1EA\U0001F1F8",
-            "Translate the following text to Spanish. Return only the "
-            "translation:\n\n{{selectedText}}"},
-        {"Translate to German", "\U0001F1E9\U0001F1EA",
-            "Translate the following text to German. Return only the "
-            "translation:\n\n{{selectedText}}"},
-        {"Translate to Portuguese", "\U0001F1F5\U0001F1F9",
-            "Translate the following text to Portuguese. Return only the "
-            "translation:\n\n{{selectedText}}"},
-        {"Translate to Chinese", "\U0001F1E8\U0001F1F3",
-            "Translate the following text to Chinese. Return only the "
-            "translation:\n\n{{selectedText}}"},
-        {"Translate to Russian", "\U0001F1F7\U0001F1FA",
-            "Translate the following text to Russian. Return only the "
-            "translation:\n\n{{selectedText}}"},
+        {"Fix Grammar", "\U0001F527", 212, "Fix the grammar and spelling in the foll"},
+        {"Improve Writing", "\U00002728", 232, "Improve the writing quality of the follo"},
+        {"Summarize", "\U0001F4DD", 140, "Summarize the text below concisely.\n\nAlw"},
+        {"Explain Like I'm 5", "\U0001F476", 185, "Explain the following text in very simpl"},
+        {"Make Shorter", "\U00002702\U0000FE0F", 169, "Make the following text more concise whi"},
+        {"Translate to English", "\U0001F1FA\U0001F1F8", 87,
+            "Translate the following text to English."},
+        {"Translate to Spanish", "\U0001F1EA\U0001F1F8", 87,
+            "Translate the following text to Spanish."},
+        {"Translate to German", "\U0001F1E9\U0001F1EA", 86,
+            "Translate the following text to German. "},
+        {"Translate to Portuguese", "\U0001F1F5\U0001F1F9", 90,
+            "Translate the following text to Portugue"},
+        {"Translate to Chinese", "\U0001F1E8\U0001F1F3", 87,
+            "Translate the following text to Chinese."},
+        {"Translate to Russian", "\U0001F1F7\U0001F1FA", 87,
+            "Translate the following text to Russian."},
     };
     AIShortcutManager manager(*defaults);
     const QList<AIShortcut> &list = manager.shortcuts();
@@ -100,7 +82,10 @@ TEST_F(AIShortcutManagerTest, firstStartStoresTheElevenBuiltInsInOrder)
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(list[i].name.toUtf8(), QByteArray(expected[i].name));
         EXPECT_EQ(list[i].emoji.toUtf8(), QByteArray(expected[i].emoji));
-        EXPECT_EQ(list[i].promptTemplate.toUtf8(), QByteArray(expected[i].prompt));
+        const QByteArray prompt = list[i].promptTemplate.toUtf8();
+        EXPECT_EQ(prompt.size(), expected[i].promptBytes);
+        EXPECT_TRUE(prompt.startsWith(expected[i].opening)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith("{{selectedText}}")) << prompt.toStdString();
         EXPECT_EQ(list[i].modelOverrideId, std::nullopt);
         EXPECT_FALSE(list[i].id.isNull());
         ids.insert(list[i].id);

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioFileReader.h"
 #include "platform/audio/PulseSourceInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,11 +9,18 @@
 
 TEST(AudioFileReader, ReadsEveryStartSoundAndRejectsBadFiles)
 {
-    const auto tink = AudioFileReader::read(QStringLiteral(TAVRIN_SOUNDS_DIR "/Tink.wav"));
-    ASSERT_TRUE(tink);
-    EXPECT_EQ(tink->sampleRate, 44100);
-    EXPECT_EQ(tink->channels, 1);
-    EXPECT_GT(tink->frames(), 1000);
+    const QStringList sounds = QDir(QStringLiteral(TAVRIN_SOUNDS_DIR))
+                                   .entryList({QStringLiteral("*.wav")}, QDir::Files);
+    EXPECT_EQ(sounds.size(), 14) << "the start-sound menu offers fourteen";
+    for (const QString &name : sounds) {
+        QString error;
+        const auto sound = AudioFileReader::read(
+            QStringLiteral(TAVRIN_SOUNDS_DIR "/") + name, &error);
+        ASSERT_TRUE(sound) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(sound->sampleRate, 44100) << name.toStdString();
+        EXPECT_EQ(sound->channels, 1) << name.toStdString();
+        EXPECT_GT(sound->frames(), 1000) << name.toStdString();
+    }
 
     QTemporaryDir dir;
     QString error;

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioDeviceList.h"
 #include "platform/audio/PulseSourceInfo.h"
 #include "platform/audio/QtAudioInputEngine.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ void spin(int ms)
 TEST(AudioSession, SourcesListTheMicrophoneAndMarkMonitors)
 {
     if (!inSession()) {
-        GTEST_SKIP() << "needs the private desktop session";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
     }
     const auto sources = PulseSourceInfo::list();
     ASSERT_TRUE(sources);
@@ -69,7 +70,7 @@ TEST(AudioSession, SourcesListTheMicrophoneAndMarkMonitors)
 TEST(AudioSession, BuiltInMicrophoneIsFoundByItsFormFactorAndNewDevicesAreAnnounced)
 {
     if (!inSession()) {
-        GTEST_SKIP() << "needs the private desktop session";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
     }
     AudioDeviceList devices;
     QSignalSpy changed(&devices, &AudioDeviceList::inputsChanged);
@@ -98,7 +99,7 @@ TEST(AudioSession, BuiltInMicrophoneIsFoundByItsFormFactorAndNewDevicesAreAnnoun
 TEST(AudioSession, CaptureDeliversWholeBuffersOfTheFedSound)
 {
     if (!inSession()) {
-        GTEST_SKIP() << "needs the private desktop session";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
     }
     QtAudioInputEngine engine;
     const AudioStreamFormat hardware = engine.hardwareFormat({});

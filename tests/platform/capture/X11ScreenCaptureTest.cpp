@@ -1,5 +1,6 @@
 #include "platform/capture/X11ScreenCapture.h"
 #include "ScreenColors.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +18,7 @@ bool twoScreens()
 TEST(X11ScreenCapture, GrabsEachScreenAtItsOwnPixelRatio)
 {
     if (!twoScreens()) {
-        GTEST_SKIP() << "needs the two-screen X11 session";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the two-screen X11 session";
     }
     ScreenColors colors;
     ASSERT_TRUE(colors.waitUntilShown());
@@ -52,11 +53,24 @@ TEST(X11ScreenCapture, GrabsEachScreenAtItsOwnPixelRatio)
     }
     EXPECT_EQ(screens[1]->devicePixelRatio(), 2) << "the session gives its second screen scale 2";
 
-    // The plain GetImage path gives the same pixels.
+    // A grab of the first screen's rectangle gives the pixels of that screen's capture.
     QString error;
     const QRect firstScreen = X11ScreenCapture::nativeGeometry(screens[0]);
-    const QImage shared = capture.grab(firstScreen, &error);
-    ASSERT_FALSE(shared.isNull()) << qPrintable(error);
+    const QImage single = capture.grab(firstScreen, &error);
+    ASSERT_FALSE(single.isNull()) << qPrintable(error);
+    const QImage &captured = result.images[0].image;
+    ASSERT_EQ(single.size(), captured.size());
+    const QImage a = single.convertToFormat(QImage::Format_RGB32);
+    const QImage b = captured.convertToFormat(QImage::Format_RGB32);
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            differing += rowA[x] != rowB[x];
+        }
+    }
+    EXPECT_EQ(differing, 0);
 
     // Outside the root window the server refuses: no image, a reason.
     const QImage outside = capture.grab(QRect(20000, 0, 10, 10), &error);

@@ -2,6 +2,7 @@
 #include "platform/secrets/Keychain.h"
 
 #include "platform/core/Log.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -98,7 +99,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("TAVRIN_SESSION")) {
-            GTEST_SKIP() << "needs the private keyring of scripts/desktop-session";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private keyring of scripts/desktop-session";
         }
     }
     void TearDown() override

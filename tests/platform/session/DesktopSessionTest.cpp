@@ -1,4 +1,5 @@
 // The private desktop session (scripts/desktop-session) that the other tests rely on.
+#include "tests/support/lib/SessionFacility.h"
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QClipboard>
@@ -96,7 +97,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("TAVRIN_SESSION")) {
-            GTEST_SKIP() << "run inside scripts/desktop-session";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "run inside scripts/desktop-session";
         }
     }
 };

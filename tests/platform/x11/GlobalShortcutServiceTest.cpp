@@ -4,6 +4,7 @@
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QTemporaryDir>
 
@@ -22,12 +23,27 @@ protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop()) {
-            GTEST_SKIP() << "needs the private desktop session (X11)";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
         backend = std::make_unique<X11DesktopBackend>();
         ASSERT_TRUE(backend->isAvailable());
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("settings.json")));
         service = std::make_unique<GlobalShortcutService>(*backend, *defaults);
+        // Ctrl+Alt+K (key code 40 is K).
+        service->define(markerName,
+            KeyboardShortcut {
+                40, KeyboardShortcut::carbonCommand | KeyboardShortcut::carbonOption});
+        service->onKeyUp(markerName, [this] { ++markers; });
+    }
+
+    // Keys reach the service in the order they were typed: once a marker key typed after the
+    // keys under test has fired, those have had every effect they will have.
+    void typeMarker()
+    {
+        const int before = markers;
+        EXPECT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
+        EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return markers > before; }, 5000))
+            << "the marker key never fired";
     }
 
     // Presses and holds the keys, checks nothing fired, releases them and counts the calls.
@@ -35,15 +51,19 @@ protected:
     {
         const int before = counter;
         EXPECT_TRUE(DesktopTools::xdotool({QStringLiteral("keydown"), keys}));
-        // Held past the auto-repeat delay: repeats must not fire it.
+        // Held past the server's auto-repeat delay, which only real time brings: repeats must
+        // not fire it.
         settle(800);
+        typeMarker();
         EXPECT_EQ(counter, before) << "fired before the release: " << keys.toStdString();
         EXPECT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), keys}));
         TextFieldProcess::waitUntil([&] { return counter > before; }, 5000);
-        settle(200);
+        typeMarker();
         return counter - before;
     }
 
+    const QString markerName = QStringLiteral("marker");
+    int markers = 0;
     QTemporaryDir dir;
     std::unique_ptr<X11DesktopBackend> backend;
     std::unique_ptr<UserDefaults> defaults;
@@ -73,7 +93,7 @@ TEST_F(GlobalShortcutServiceTest, FiresEveryHandlerOnceOnRelease)
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return first == 3; }, 5000));
     // The key without its modifier is not the shortcut.
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("f")}));
-    settle(300);
+    typeMarker();
     EXPECT_EQ(first, 3);
 }
 
@@ -92,7 +112,7 @@ TEST_F(GlobalShortcutServiceTest, AChangedShortcutFiresAndTheOldOneNoLonger)
     EXPECT_EQ(service->shortcut(name), changed);
     EXPECT_EQ(pressAndRelease(QStringLiteral("ctrl+alt+o"), fired), 1);
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}));
-    settle(400);
+    typeMarker();
     EXPECT_EQ(fired, 1) << "the old keys are no longer grabbed";
 
     // Removed by the user: stored as false, nothing grabbed.
@@ -100,7 +120,7 @@ TEST_F(GlobalShortcutServiceTest, AChangedShortcutFiresAndTheOldOneNoLonger)
     EXPECT_EQ(defaults->kind(GlobalShortcutService::storageKey(name)), UserDefaults::Kind::Bool);
     EXPECT_EQ(service->status(name), GlobalShortcutService::Status::Inactive);
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
-    settle(400);
+    typeMarker();
     EXPECT_EQ(fired, 1);
 
     // Back to the default.

@@ -4,6 +4,7 @@
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <X11/keysym.h>
 
@@ -54,7 +55,7 @@ class BackendChoice : public testing::TestWithParam<BackendCase>
 TEST_P(BackendChoice, FollowsTheSessionTypeAndTheOverride)
 {
     if (!DesktopTools::hasX11Desktop()) {
-        GTEST_SKIP() << "needs the private desktop session (X11)";
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
     }
     const BackendCase &c = GetParam();
     EnvScope forced("TAVRIN_DESKTOP_BACKEND", c.forced);
@@ -83,7 +84,7 @@ protected:
     void SetUp() override
     {
         if (!DesktopTools::hasX11Desktop()) {
-            GTEST_SKIP() << "needs the private desktop session (X11)";
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
     }
 
