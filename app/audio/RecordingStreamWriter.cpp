@@ -126,7 +126,8 @@ void RecordingStreamWriter::close()
 
 void RecordingStreamWriter::run()
 {
-    if (wavFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    // Unbuffered: after a crash the partial file holds all but the block being written.
+    if (wavFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         && wavFile.write(header) == header.size()) {
         wavOk = true;
     } else {

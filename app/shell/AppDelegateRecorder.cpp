@@ -8,12 +8,16 @@
 
 #include <QWidget>
 
+#include "app/audio/AudioManager.h"
+#include "app/audio/RecordingRecovery.h"
 #include "app/dictation/RecordingViewModel.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/services/ThemeManager.h"
 
 void AppDelegate::createRecorder()
 {
+    // Listed before this run can record, so only what an earlier run left is taken.
+    RecordingRecovery::recoverInBackground(AudioManager::shared().preferredAudioFormat());
     recordingViewModel = new RecordingViewModel(this);
     // Lives as long as the process; it is only ordered out and in, never closed.
     panel = new FloatingPanel(*recordingViewModel, ThemeManager::shared(), *env.defaults);

@@ -5,6 +5,7 @@
 #include "app/audio/AudioManager.h"
 #include "app/audio/AudioRecorder.h"
 #include "app/audio/RecordingFiles.h"
+#include "app/audio/RecordingRecovery.h"
 #include "platform/audio/AudioFileReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -17,6 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -226,4 +232,78 @@ TEST_F(RecorderSessionTest, DeviceNativeRecordsFromTheBuiltInMicrophone)
     const auto wav = AudioFileChecks::readWav(*result);
     ASSERT_TRUE(wav);
     EXPECT_GT(AudioFileChecks::rms(wav->samples), 0.01);
+}
+
+// The child of the kill test below: records the microphone and reports what it has captured
+// (bytes, sum of squared samples) until it is killed.
+TEST_F(RecorderSessionTest, DISABLED_RecordsUntilKilled)
+{
+    recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+    manager->setPreferredAudioFormat(AudioFormat::opus);
+    bool headerSeen = false;
+    qint64 bytes = 0;
+    double squares = 0;
+    recorder.onChunkRecorded = [&](const QByteArray &chunk) {
+        if (!std::exchange(headerSeen, true)) {
+            return;
+        }
+        const auto *samples = reinterpret_cast<const int16_t *>(chunk.constData());
+        for (qsizetype i = 0; i < chunk.size() / 2; ++i) {
+            squares += double(samples[i]) * samples[i];
+        }
+        bytes += chunk.size();
+        std::printf("CAPTURED %lld %.17g\n", static_cast<long long>(bytes), squares);
+        std::fflush(stdout);
+    };
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    std::printf("READY\n");
+    std::fflush(stdout);
+    processEventsFor(120000);
+}
+
+TEST_F(RecorderSessionTest, ARecordingKilledMidwayIsRecoveredAtTheNextStart)
+{
+    QProcess child;
+    QByteArray output;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput,
+        [&] { output += child.readAllStandardOutput(); });
+    child.start(QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests",
+            "--gtest_filter=RecorderSessionTest.DISABLED_RecordsUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return output.contains("READY\n"); }, 20000)) << output.data();
+    QProcess play;
+    play.start("paplay", {"-d", qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
+    ASSERT_TRUE(waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000));
+    processEventsFor(300);
+    // The last report before the kill: what the recording held.
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    const QList<QByteArray> last = lines.constLast().split(' ');
+    ASSERT_EQ(last.size(), 3) << lines.constLast().data();
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
+    ASSERT_TRUE(child.waitForFinished(5000));
+    const double capturedSeconds = last.at(1).toDouble() / 2 / 16000.0;
+    const double capturedRms = std::sqrt(last.at(2).toDouble() / (last.at(1).toDouble() / 2));
+
+    const QString folder = Paths::recordingsDir();
+    const QStringList partials = RecordingRecovery::findPartials(folder);
+    ASSERT_EQ(partials.size(), 1);
+    EXPECT_EQ(QDir(folder).entryList({".recording-*.opus.partial"}, QDir::Hidden | QDir::Files)
+                  .size(),
+        1);
+    const QStringList recovered = RecordingRecovery::recoverAll(partials, AudioFormat::opus);
+    ASSERT_EQ(recovered.size(), 1);
+    const auto wav = AudioFileChecks::readWav(recovered.first());
+    ASSERT_TRUE(wav);
+    const double seconds = double(wav->samples.size()) / 16000.0;
+    EXPECT_NEAR(seconds, capturedSeconds, 0.1);
+    EXPECT_GT(capturedRms, 100) << "speech reached the microphone";
+    EXPECT_NEAR(AudioFileChecks::rms(wav->samples) * 32768.0, capturedRms, capturedRms * 0.1);
+    const QString opusPath = recovered.first().left(recovered.first().size() - 4) + ".opus";
+    const auto opus = AudioFileChecks::readOpus(opusPath);
+    ASSERT_TRUE(opus);
+    EXPECT_NEAR(opus->seconds, seconds, 0.03);
+    EXPECT_TRUE(
+        QDir(folder).entryList({"*.partial"}, QDir::Hidden | QDir::Files).isEmpty());
 }
