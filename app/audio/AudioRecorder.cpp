@@ -13,8 +13,13 @@
 #include "platform/core/Paths.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QUuid>
 #include <QtConcurrent>
+
+#include <future>
+#include <thread>
 
 #include <QCoro/QCoroFuture>
 
@@ -58,7 +63,11 @@ AudioRecorder::~AudioRecorder()
     waitForBackgroundSaves();
     std::lock_guard lock(mutex);
     if (stream) {
-        stream->abort();
+        if (keepPartials) {
+            stream->finish();
+        } else {
+            stream->abort();
+        }
     }
 }
 
@@ -124,6 +133,8 @@ qint64 AudioRecorder::pendingEncodeSamples() const
 bool AudioRecorder::startRecording()
 {
     if (recording.load()) {
+        // A cancel still waiting for the input to start is taken back: this is its recording now.
+        cancelQueued = false;
         return true;
     }
     setupTask.waitForFinished();
@@ -163,8 +174,28 @@ bool AudioRecorder::startRecording()
     }
     recording = true;
     emit isRecordingChanged(true);
-    setupTask = QtConcurrent::run([this, current] { setupEngine(current, false); });
+    runSetup(current, false);
     return true;
+}
+
+void AudioRecorder::runSetup(int current, bool afterInterruption)
+{
+    {
+        std::lock_guard lock(setupMutex);
+        ++setupsRunning;
+    }
+    setupTask = QtConcurrent::run([this, current, afterInterruption] {
+        setupEngine(current, afterInterruption);
+        std::lock_guard lock(setupMutex);
+        --setupsRunning;
+        setupEnded.notify_all();
+    });
+}
+
+bool AudioRecorder::waitForSetup(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(setupMutex);
+    return setupEnded.wait_for(lock, limit, [this] { return setupsRunning == 0; });
 }
 
 QByteArray AudioRecorder::selectInputDevice()
@@ -409,12 +440,12 @@ void AudioRecorder::handleInterruption(const QString &reason)
     emit inputInterrupted(reason);
     const int current = generation.load();
     setupTask.waitForFinished();
-    setupTask = QtConcurrent::run([this, current] { setupEngine(current, true); });
+    runSetup(current, true);
 }
 
+// Callers make sure no set-up task runs: it would start the input again behind the stop.
 std::unique_ptr<AudioRecorder::Capture> AudioRecorder::teardown(bool takeSamples)
 {
-    setupTask.waitForFinished();
     recording = false;
     emit isRecordingChanged(false);
     level = 0.0f;
@@ -467,6 +498,7 @@ std::optional<QString> AudioRecorder::save(Capture &capture)
 
 std::optional<QString> AudioRecorder::stopRecording()
 {
+    setupTask.waitForFinished();
     auto capture = teardown(false);
     capture->format = manager().preferredAudioFormat();
     if (capture->samples.isEmpty() || capture->header.isEmpty()) {
@@ -481,6 +513,20 @@ std::optional<QString> AudioRecorder::stopRecording()
 
 QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
 {
+    if (!setupTask.isFinished()) {
+        Log::line(QStringLiteral("⏳ Stop waits for the input to finish starting"));
+        const int current = generation.load();
+        QPointer<AudioRecorder> self(this);
+        // An interruption meanwhile replaces the task; the stop waits for the last one.
+        while (self && !setupTask.isFinished()) {
+            QFuture<void> task = setupTask;
+            co_await task;
+        }
+        if (!self || current != generation.load() || !recording.load()) {
+            // The start failed meanwhile and already ended the recording.
+            co_return std::nullopt;
+        }
+    }
     // Kept out of the co_await expression: GCC 12 mishandles temporaries there.
     std::shared_ptr<Capture> capture(teardown(true).release());
     if (capture->samples.isEmpty() || capture->header.isEmpty()) {
@@ -499,6 +545,22 @@ QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
 
 void AudioRecorder::cancelRecording()
 {
+    if (recording.load() && !setupTask.isFinished()) {
+        if (!cancelQueued) {
+            cancelQueued = true;
+            Log::line(QStringLiteral("⏳ Cancel waits for the input to finish starting"));
+            auto *watcher = new QFutureWatcher<void>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+                watcher->deleteLater();
+                if (std::exchange(cancelQueued, false)) {
+                    cancelRecording();
+                }
+            });
+            watcher->setFuture(setupTask);
+        }
+        return;
+    }
+    cancelQueued = false;
     std::shared_ptr<Capture> capture = teardown(false);
     capture->format = manager().preferredAudioFormat();
     if (capture->samples.isEmpty() || capture->header.isEmpty()) {
@@ -514,6 +576,41 @@ void AudioRecorder::cancelRecording()
         const QString path = save(*capture).value_or(QString());
         MainThread::post([this, path] { emit backgroundSaveFinished(path); }, this);
     }));
+}
+
+std::optional<QString> AudioRecorder::stopRecordingWithin(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    cancelQueued = false;
+    if (!recording.load()) {
+        return std::nullopt;
+    }
+    if (!waitForSetup(limit)) {
+        Log::line(QStringLiteral(
+            "⚠️ The input is still starting: the recording is left for the next start to recover"));
+        keepPartials = true;
+        return std::nullopt;
+    }
+    std::shared_ptr<Capture> capture(teardown(true).release());
+    capture->format = manager().preferredAudioFormat();
+    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
+        if (capture->stream) {
+            capture->stream->abort();
+        }
+        Log::line(QStringLiteral("⏹️ Stopped recording (no data)"));
+        return std::nullopt;
+    }
+    auto saved = std::make_shared<std::promise<std::optional<QString>>>();
+    std::future<std::optional<QString>> result = saved->get_future();
+    // Detached: past the deadline the process ends with the save still running, and the
+    // partial names it had not yet replaced are recovered at the next start.
+    std::thread([capture, saved] { saved->set_value(save(*capture)); }).detach();
+    if (result.wait_until(deadline) != std::future_status::ready) {
+        Log::line(QStringLiteral(
+            "⚠️ Saving the recording takes too long: the next start recovers what was written"));
+        return std::nullopt;
+    }
+    return result.get();
 }
 
 void AudioRecorder::waitForBackgroundSaves()

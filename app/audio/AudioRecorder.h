@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTask>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,10 +49,16 @@ public:
     bool startRecording();
     // Stops and saves on the calling thread; the file to hand on, or none.
     std::optional<QString> stopRecording();
-    // Stops, saves on a worker thread and resumes the caller when the file is ready.
+    // Stops, saves on a worker thread and resumes the caller when the file is ready. During a
+    // start it waits, without blocking, until the input has started.
     QCoro::Task<std::optional<QString>> stopRecordingAsync();
-    // Stops and saves in the background, dropping the result (the cancel paths).
+    // Stops and saves in the background, dropping the result (the cancel paths). During a start
+    // it is queued until the input has started; a start meanwhile takes the recording back.
     void cancelRecording();
+    // The quit path: stops and saves on the calling thread within limit. Past it the files
+    // stay under their partial names, completed where they can be, for the next start to
+    // recover. The file to hand on, or none.
+    std::optional<QString> stopRecordingWithin(std::chrono::milliseconds limit);
 
     float currentLevel() const { return level.load(); }
     bool isRecording() const { return recording.load(); }
@@ -83,6 +91,8 @@ private:
     struct Capture;
     AudioInputEngine &engine();
     AudioManager &manager();
+    void runSetup(int generation, bool afterInterruption);
+    bool waitForSetup(std::chrono::milliseconds limit);
     void setupEngine(int generation, bool afterInterruption);
     QByteArray selectInputDevice();
     bool configureAndStartEngine(const QByteArray &deviceId, int generation, QString *error);
@@ -105,6 +115,12 @@ private:
     std::atomic<bool> engineReady {false};
     std::atomic<int> generation {0};
     QFuture<void> setupTask;
+    // The set-up task's end, for a wait with a deadline (QFuture has none).
+    std::mutex setupMutex;
+    std::condition_variable setupEnded;
+    int setupsRunning = 0;
+    bool cancelQueued = false;
+    bool keepPartials = false;
     QList<QFuture<void>> backgroundSaves;
 
     // Shared with the set-up task and the capture thread.

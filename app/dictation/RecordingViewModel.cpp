@@ -23,6 +23,8 @@
 #include <QUrl>
 
 namespace {
+// A quit waits this long at most for the recording in progress to be saved.
+constexpr std::chrono::milliseconds quitSaveLimit {2000};
 
 const QString customInstructionsKey = QStringLiteral("customInstructions");
 
@@ -163,6 +165,21 @@ void RecordingViewModel::cancelRecording()
     recorder->cancelRecording();
     recordingStartTime.reset();
     lastRecordedAudio.reset();
+    setState(State::idle());
+}
+
+void RecordingViewModel::saveRecordingBeforeQuit()
+{
+    if (!(currentState == State::recording())) {
+        return;
+    }
+    ++dictation;
+    recordingStartTime.reset();
+    const std::optional<QString> file = recorder->stopRecordingWithin(quitSaveLimit);
+    if (file) {
+        Log::line(QStringLiteral("💾 Saved the recording in progress before quitting: ")
+            + QFileInfo(*file).fileName());
+    }
     setState(State::idle());
 }
 

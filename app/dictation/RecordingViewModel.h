@@ -87,6 +87,8 @@ public:
     void toggleRecording();
     // What the cancel hot key and the recorder bar's cancel button do, in every state.
     void cancelRecording();
+    // The quit path: a recording in progress is saved (not transcribed), within two seconds.
+    void saveRecordingBeforeQuit();
 
     void startRecording();
     QCoro::Task<> performStopAndTranscribe();

@@ -151,6 +151,9 @@ void AppDelegate::applicationWillTerminate()
         return;
     }
     terminated = true;
+    if (recordingViewModel) {
+        recordingViewModel->saveRecordingBeforeQuit();
+    }
     if (timerClock) {
         timerClock->cancel(permissionCheckTimer);
         permissionCheckTimer = 0;

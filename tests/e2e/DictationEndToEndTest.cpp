@@ -411,3 +411,42 @@ TEST_F(DictationEndToEnd, ARejectedKeyShowsItsMessageAndPastesNothing)
 }
 
 } // namespace
+
+TEST_F(DictationEndToEnd, TheSessionEndingMidRecordingSavesTheRecordingWithoutTranscribing)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    settle(1500);
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    speak();
+    settle(300);
+    // SIGTERM, as a logout sends it.
+    ASSERT_TRUE(app.quit()) << app.output.toStdString();
+    EXPECT_EQ(app.count("💾 Saved the recording in progress before quitting: "), 1)
+        << app.output.toStdString();
+    EXPECT_TRUE(service.chatRequests().isEmpty()) << "saved, not transcribed";
+
+    const auto seconds = [](const QString &path) {
+        QByteArray duration;
+        EXPECT_TRUE(run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                path},
+            {}, &duration))
+            << path.toStdString();
+        return duration.trimmed().toDouble();
+    };
+    const QDir recordings(root.filePath(QStringLiteral("Documents/Recordings")));
+    const QStringList wavs = recordings.entryList({QStringLiteral("*.wav")}, QDir::Files);
+    ASSERT_EQ(wavs.size(), 1) << recordings.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    const QString wav = recordings.filePath(wavs.first());
+    const QString opus = wav.left(wav.size() - 4) + QStringLiteral(".opus");
+    const double wavSeconds = seconds(wav);
+    EXPECT_GT(wavSeconds, seconds(speech)) << "the whole speech is in the file";
+    EXPECT_NEAR(seconds(opus), wavSeconds, 0.05);
+    EXPECT_TRUE(recordings.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}

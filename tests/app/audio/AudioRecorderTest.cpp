@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <QCoro/QCoroTask>
@@ -31,6 +33,56 @@ bool waitFor(const std::function<bool()> &done, int ms = 10000)
     }
     return done();
 }
+
+// A sound server slow to answer: the set-up task's device query waits until released (or, so
+// a blocked GUI thread fails the test instead of hanging it, until a long watchdog lets go).
+// Once started it hands every frame to the tap before the start returns.
+class SlowQueryEngine : public MemoryAudioInputEngine
+{
+public:
+    using MemoryAudioInputEngine::MemoryAudioInputEngine;
+    ~SlowQueryEngine() override { release(); }
+
+    AudioStreamFormat hardwareFormat(const QByteArray &deviceId) override
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            std::unique_lock lock(gate);
+            queried = true;
+            opened.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+            releasedInTime = released;
+        }
+        return MemoryAudioInputEngine::hardwareFormat(deviceId);
+    }
+    bool start(const QByteArray &deviceId, const AudioStreamFormat &format, qint64 framesPerBuffer,
+        Tap tap, QString *error) override
+    {
+        const bool started
+            = MemoryAudioInputEngine::start(deviceId, format, framesPerBuffer, tap, error);
+        if (started) {
+            waitUntilDelivered();
+        }
+        return started;
+    }
+    void release()
+    {
+        std::lock_guard lock(gate);
+        released = true;
+        opened.notify_all();
+    }
+    bool isQueried()
+    {
+        std::lock_guard lock(gate);
+        return queried;
+    }
+
+    std::atomic<bool> releasedInTime {true};
+
+private:
+    std::mutex gate;
+    std::condition_variable opened;
+    bool queried = false;
+    bool released = false;
+};
 
 // A recorder fed from memory, on its own settings, with the start sound counted, not played.
 class RecorderTest : public ::testing::Test
@@ -224,4 +276,64 @@ TEST_F(RecorderTest, CancelSavesInTheBackgroundAndALostInputKeepsWhatWasCaptured
     const auto opus = AudioFileChecks::readOpus(path);
     ASSERT_TRUE(opus);
     EXPECT_NEAR(opus->seconds, 1.0, 0.05);
+}
+
+TEST_F(RecorderTest, AStopOrCancelDuringAHeldStartWaitsWithoutBlockingAndKeepsTheRecording)
+{
+    startSoundOn = false;
+    struct Case
+    {
+        const char *name;
+        // Ends the recording during the start; the file it gives once the start is done.
+        std::function<std::optional<QString>(AudioRecorder &, const std::function<void()> &)>
+            stop;
+    };
+    const Case cases[] = {
+        {"async stop",
+            [](AudioRecorder &recorder, const std::function<void()> &turnAndRelease) {
+                std::optional<QString> file;
+                bool done = false;
+                recorder.stopRecordingAsync().then([&](std::optional<QString> result) {
+                    file = std::move(result);
+                    done = true;
+                });
+                turnAndRelease();
+                waitFor([&] { return done; });
+                return file;
+            }},
+        {"cancel",
+            [](AudioRecorder &recorder, const std::function<void()> &turnAndRelease) {
+                QSignalSpy saved(&recorder, &AudioRecorder::backgroundSaveFinished);
+                recorder.cancelRecording();
+                turnAndRelease();
+                waitFor([&] { return !saved.isEmpty(); });
+                return saved.isEmpty() ? std::nullopt
+                                       : std::optional(saved.first().first().toString());
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto slow = std::make_unique<SlowQueryEngine>(float48k, AudioFileChecks::sineFrames(0.5));
+        SlowQueryEngine &input = *slow;
+        engine = std::move(slow);
+        recorder.setInputEngine(&input);
+        ASSERT_TRUE(recorder.startRecording());
+        ASSERT_TRUE(waitFor([&] { return input.isQueried(); }));
+
+        const auto file = c.stop(recorder, [&] {
+            // The GUI thread turns while the query is held: a timer fires before the release.
+            bool fired = false;
+            QTimer::singleShot(20, [&] { fired = true; });
+            EXPECT_TRUE(waitFor([&] { return fired; }));
+            input.release();
+        });
+        EXPECT_TRUE(input.releasedInTime) << "the query was held to the watchdog";
+        EXPECT_FALSE(recorder.isRecording());
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->endsWith(".opus"));
+        const auto opus = AudioFileChecks::readOpus(*file);
+        ASSERT_TRUE(opus);
+        EXPECT_NEAR(opus->seconds, 0.5, 0.03);
+        recorder.waitForBackgroundSaves();
+    }
 }
