@@ -5,6 +5,9 @@
 #include <opus/opusenc.h>
 
 namespace {
+// In 48 kHz samples, as libopusenc counts them: three 20 ms frames.
+constexpr int decisionDelaySamples = 3 * 960;
+
 QString describe(int status)
 {
     return QStringLiteral("Ogg Opus encoder: %1 (%2)")
@@ -47,6 +50,9 @@ bool OpusFileEncoder::open(const QString &path, QString *error)
         // The samples are 16-bit recordings: telling the encoder spares it modelling a noise
         // floor below that.
         ope_encoder_ctl(encoder, OPUS_SET_LSB_DEPTH(16)),
+        // The default two seconds of look-ahead would all be encoded at the stop; a few frames
+        // keep the stop short at any length and cost a 16 kHz voice stream nothing audible.
+        ope_encoder_ctl(encoder, OPE_SET_DECISION_DELAY(decisionDelaySamples)),
     };
     for (int setting : settings) {
         if (setting != OPE_OK) {

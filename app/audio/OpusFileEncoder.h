@@ -14,7 +14,7 @@ public:
     bool open(const QString &path, QString *error) override;
     bool write(const float *samples, qint64 count, QString *error) override;
     bool finish(QString *error) override;
-    double processingRate() const override { return 48000.0; }
+    double processingRate() const override { return sourceRate; }
 
 private:
     OggOpusEnc *encoder = nullptr;

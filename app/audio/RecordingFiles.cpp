@@ -58,6 +58,19 @@ bool encodeFile(
     return ok;
 }
 
+const QString opusAnnouncement = QStringLiteral("🔄 Converting WAV to Ogg Opus...");
+const QString aacAnnouncement = QStringLiteral("🔄 Converting WAV to AAC using FFmpeg...");
+
+void logOpusFormats(double processingRate, double targetRate)
+{
+    Log::line(QStringLiteral("🐛 DEBUG: Encoder source format: ")
+        + rateText(CompressedAudioEncoder::sourceRate) + QStringLiteral(" Hz"));
+    Log::line(QStringLiteral("🐛 DEBUG: Encoder processing format: ") + rateText(processingRate)
+        + QStringLiteral(" Hz"));
+    Log::line(QStringLiteral("🐛 DEBUG: Input WAV sample rate: ") + rateText(targetRate)
+        + QStringLiteral(" Hz"));
+}
+
 } // namespace
 
 QByteArray RecordingFiles::createWAVHeader(
@@ -132,14 +145,9 @@ std::optional<QString> RecordingFiles::convertToOpus(const QString &wavPath, con
     const QString &folder, double targetRate, QString *error)
 {
     const QString out = folder + QLatin1Char('/') + base + QStringLiteral(".opus");
-    Log::line(QStringLiteral("🔄 Converting WAV to Ogg Opus..."));
+    Log::line(opusAnnouncement);
     auto encoder = CompressedAudioEncoder::create(AudioFormat::opus);
-    Log::line(QStringLiteral("🐛 DEBUG: Encoder source format: ")
-        + rateText(CompressedAudioEncoder::sourceRate) + QStringLiteral(" Hz"));
-    Log::line(QStringLiteral("🐛 DEBUG: Encoder processing format: ")
-        + rateText(encoder->processingRate()) + QStringLiteral(" Hz"));
-    Log::line(QStringLiteral("🐛 DEBUG: Input WAV sample rate: ") + rateText(targetRate)
-        + QStringLiteral(" Hz"));
+    logOpusFormats(encoder->processingRate(), targetRate);
     if (!encodeFile(wavPath, out, *encoder, error)) {
         return std::nullopt;
     }
@@ -151,7 +159,7 @@ std::optional<QString> RecordingFiles::convertToAAC(
     const QString &wavPath, const QString &base, const QString &folder, QString *error)
 {
     const QString out = folder + QLatin1Char('/') + base + QStringLiteral(".m4a");
-    Log::line(QStringLiteral("🔄 Converting WAV to AAC using FFmpeg..."));
+    Log::line(aacAnnouncement);
     auto encoder = CompressedAudioEncoder::create(AudioFormat::aac);
     if (!encodeFile(wavPath, out, *encoder, error)) {
         return std::nullopt;
@@ -192,15 +200,13 @@ RecordingFiles::SavedRecording RecordingFiles::saveRecording(const QByteArray &h
         result = saved.wavPath;
     } else if (stream && stream->format() == format && stream->compressedReady()
         && QFile::rename(stream->compressedPath(), out)) {
+        // The copy was encoded while recording; the lines still tell the conversion's story.
         if (format == AudioFormat::opus) {
-            Log::line(QStringLiteral("🐛 DEBUG: Encoder source format: ")
-                + rateText(CompressedAudioEncoder::sourceRate) + QStringLiteral(" Hz"));
-            Log::line(QStringLiteral("🐛 DEBUG: Encoder processing format: ")
-                + rateText(stream->processingRate()) + QStringLiteral(" Hz"));
-            Log::line(QStringLiteral("🐛 DEBUG: Input WAV sample rate: ") + rateText(targetRate)
-                + QStringLiteral(" Hz"));
+            Log::line(opusAnnouncement);
+            logOpusFormats(stream->processingRate(), targetRate);
             Log::line(QStringLiteral("📁 OggOpus file: ") + out);
         } else {
+            Log::line(aacAnnouncement);
             Log::line(QStringLiteral("📁 AAC file: ") + out);
         }
         result = out;
