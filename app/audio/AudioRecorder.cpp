@@ -481,6 +481,18 @@ std::unique_ptr<AudioRecorder::Capture> AudioRecorder::teardown(bool takeSamples
     return capture;
 }
 
+bool AudioRecorder::discardIfEmpty(Capture &capture, const QString &logLine)
+{
+    if (!capture.samples.isEmpty() && !capture.header.isEmpty()) {
+        return false;
+    }
+    if (capture.stream) {
+        capture.stream->abort();
+    }
+    Log::line(logLine);
+    return true;
+}
+
 std::optional<QString> AudioRecorder::save(Capture &capture)
 {
     const auto saved = RecordingFiles::saveRecording(
@@ -501,11 +513,7 @@ std::optional<QString> AudioRecorder::stopRecording()
     setupTask.waitForFinished();
     auto capture = teardown(false);
     capture->format = manager().preferredAudioFormat();
-    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
-        if (capture->stream) {
-            capture->stream->abort();
-        }
-        Log::line(QStringLiteral("⏹️ Stopped recording"));
+    if (discardIfEmpty(*capture, QStringLiteral("⏹️ Stopped recording"))) {
         return std::nullopt;
     }
     return save(*capture);
@@ -529,11 +537,7 @@ QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
     }
     // Kept out of the co_await expression: GCC 12 mishandles temporaries there.
     std::shared_ptr<Capture> capture(teardown(true).release());
-    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
-        if (capture->stream) {
-            capture->stream->abort();
-        }
-        Log::line(QStringLiteral("⏹️ Stopped recording (no data)"));
+    if (discardIfEmpty(*capture, QStringLiteral("⏹️ Stopped recording (no data)"))) {
         co_return std::nullopt;
     }
     capture->format = manager().preferredAudioFormat();
@@ -563,11 +567,7 @@ void AudioRecorder::cancelRecording()
     cancelQueued = false;
     std::shared_ptr<Capture> capture = teardown(false);
     capture->format = manager().preferredAudioFormat();
-    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
-        if (capture->stream) {
-            capture->stream->abort();
-        }
-        Log::line(QStringLiteral("⏹️ Stopped recording"));
+    if (discardIfEmpty(*capture, QStringLiteral("⏹️ Stopped recording"))) {
         emit backgroundSaveFinished({});
         return;
     }
@@ -593,11 +593,7 @@ std::optional<QString> AudioRecorder::stopRecordingWithin(std::chrono::milliseco
     }
     std::shared_ptr<Capture> capture(teardown(true).release());
     capture->format = manager().preferredAudioFormat();
-    if (capture->samples.isEmpty() || capture->header.isEmpty()) {
-        if (capture->stream) {
-            capture->stream->abort();
-        }
-        Log::line(QStringLiteral("⏹️ Stopped recording (no data)"));
+    if (discardIfEmpty(*capture, QStringLiteral("⏹️ Stopped recording (no data)"))) {
         return std::nullopt;
     }
     auto saved = std::make_shared<std::promise<std::optional<QString>>>();

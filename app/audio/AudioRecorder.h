@@ -101,6 +101,8 @@ private:
     void handleStartFailure(int generation, const QString &error);
     void handleInterruption(const QString &reason);
     std::unique_ptr<Capture> teardown(bool takeSamples);
+    // Aborts the stream and logs when there is nothing to save.
+    static bool discardIfEmpty(Capture &capture, const QString &logLine);
     static std::optional<QString> save(Capture &capture);
 
     AudioInputEngine *inputEngine = nullptr;

@@ -54,6 +54,20 @@ bool run(const QString &program, const QStringList &args, const QByteArray &inpu
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// ffprobe's duration of a media file, 0 when it does not decode.
+double probeSeconds(const QString &path)
+{
+    QByteArray duration;
+    if (!run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                path},
+            {}, &duration)) {
+        return 0;
+    }
+    return duration.trimmed().toDouble();
+}
+
 TextFieldProcess::Formats usersClipboard()
 {
     QImage image(48, 32, QImage::Format_ARGB32);
@@ -245,14 +259,7 @@ protected:
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         out.close();
-        QByteArray duration;
-        ASSERT_TRUE(run(QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                file},
-            {}, &duration))
-            << "the audio decodes";
-        EXPECT_GT(duration.trimmed().toDouble(), 0.5) << duration.toStdString();
+        EXPECT_GT(probeSeconds(file), 0.5) << "the audio decodes";
         QString authorization;
         for (const QJsonValue &header : request.value(QStringLiteral("headers")).toArray()) {
             if (header.toArray().at(0).toString().compare(
@@ -429,24 +436,15 @@ TEST_F(DictationEndToEnd, TheSessionEndingMidRecordingSavesTheRecordingWithoutTr
         << app.output.toStdString();
     EXPECT_TRUE(service.chatRequests().isEmpty()) << "saved, not transcribed";
 
-    const auto seconds = [](const QString &path) {
-        QByteArray duration;
-        EXPECT_TRUE(run(QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                path},
-            {}, &duration))
-            << path.toStdString();
-        return duration.trimmed().toDouble();
-    };
     const QDir recordings(root.filePath(QStringLiteral("Documents/Recordings")));
     const QStringList wavs = recordings.entryList({QStringLiteral("*.wav")}, QDir::Files);
-    ASSERT_EQ(wavs.size(), 1) << recordings.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    ASSERT_EQ(wavs.size(), 1)
+        << recordings.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
     const QString wav = recordings.filePath(wavs.first());
     const QString opus = wav.left(wav.size() - 4) + QStringLiteral(".opus");
-    const double wavSeconds = seconds(wav);
-    EXPECT_GT(wavSeconds, seconds(speech)) << "the whole speech is in the file";
-    EXPECT_NEAR(seconds(opus), wavSeconds, 0.05);
+    const double wavSeconds = probeSeconds(wav);
+    EXPECT_GT(wavSeconds, probeSeconds(speech)) << "the whole speech is in the file";
+    EXPECT_NEAR(probeSeconds(opus), wavSeconds, 0.05);
     EXPECT_TRUE(recordings.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
 }

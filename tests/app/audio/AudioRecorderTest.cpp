@@ -136,17 +136,26 @@ TEST_F(RecorderTest, FloatInputBecomesSixteenKilohertzMonoAndEachFormatReturnsIt
     {
         AudioFormat format;
         QString extension;
+        // The conversion lines, written once although the copy was encoded while recording.
+        QStringList lines;
     };
-    for (const Case &c : {Case {AudioFormat::opus, ".opus"}, Case {AudioFormat::wav, ".wav"},
-             Case {AudioFormat::aac, ".m4a"}}) {
+    for (const Case &c : {Case {AudioFormat::opus, ".opus",
+                              {"🔄 Converting WAV to Ogg Opus...",
+                                  "🐛 DEBUG: Encoder processing format: 16000.0 Hz"}},
+             Case {AudioFormat::wav, ".wav", {"📦 Using WAV format (no conversion)"}},
+             Case {AudioFormat::aac, ".m4a", {"🔄 Converting WAV to AAC using FFmpeg..."}}}) {
         SCOPED_TRACE(c.extension.toStdString());
         QDir(Paths::recordingsDir()).removeRecursively();
         manager->setPreferredAudioFormat(c.format);
         feed(float48k, AudioFileChecks::sineFrames(1.5));
         QSignalSpy levels(&recorder, &AudioRecorder::currentLevelChanged);
         recordAll();
+        Log::Capture log;
         const auto result = recorder.stopRecording();
         ASSERT_TRUE(result);
+        for (const QString &line : c.lines) {
+            EXPECT_EQ(log.count(line), 1) << line.toStdString();
+        }
         EXPECT_TRUE(result->endsWith(c.extension));
         EXPECT_FALSE(recorder.isRecording());
         EXPECT_EQ(recorder.currentLevel(), 0.0f);
