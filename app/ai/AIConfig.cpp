@@ -1,7 +1,9 @@
 #include "app/ai/AIConfig.h"
 
+#include "app/ai/AIError.h"
 #include "app/ai/AIModelService.h"
 #include "app/ai/APIKeyStore.h"
+#include "app/ai/ReplyText.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/UserDefaults.h"
@@ -85,13 +87,26 @@ void AIConfig::setCustomTransformPrompt(const std::optional<QString> &prompt)
 
 std::optional<QString> AIConfig::apiKey()
 {
-    return loadFromKeychain(keychainAccountAPIKey);
+    std::optional<QString> key = loadFromKeychain(keychainAccountAPIKey);
+    if (key) {
+        // `echo "$KEY" | secret-tool store …` leaves a line break at the end; the item itself
+        // stays as the user stored it.
+        key = key->trimmed();
+    }
+    return key;
 }
 
 QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
 {
     QFuture<std::optional<QString>> read = QtConcurrent::run([this] { return apiKey(); });
-    co_return co_await read;
+    std::optional<QString> key = co_await read;
+    if (key && hasControlCharacters(*key)) {
+        Log::line(QStringLiteral(
+            "🔴 [AIConfig] The stored API key holds a control character (length %1); not used")
+                      .arg(ReplyText::characterCount(*key)));
+        throw AIError::invalidAPIKey();
+    }
+    co_return key;
 }
 
 bool AIConfig::setAPIKey(const std::optional<QString> &key)

@@ -48,10 +48,12 @@ public:
     std::optional<QString> customTransformPrompt() const { return transformPrompt; }
     void setCustomTransformPrompt(const std::optional<QString> &prompt);
 
-    // Read from the keyring on every call; none when absent or when the keyring fails. The
-    // keyring may wait for an unlock prompt, so the request paths use readAPIKey().
+    // Read from the keyring on every call, without surrounding white space; none when absent or
+    // when the keyring fails. The keyring may wait for an unlock prompt, so the request paths
+    // use readAPIKey().
     std::optional<QString> apiKey();
-    // apiKey() on a worker thread; resumes on the main thread.
+    // apiKey() on a worker thread; resumes on the main thread. Throws AIError::invalidAPIKey
+    // for a stored key that still holds a control character, so no request carries it.
     QCoro::Task<std::optional<QString>> readAPIKey();
     // Absent or empty deletes the item; otherwise stores the key unchanged. A key holding line
     // breaks or other control characters is refused. Returns whether the keyring now holds the

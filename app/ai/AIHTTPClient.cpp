@@ -7,11 +7,25 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
+#include <QScopeGuard>
 
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
+int activeExchanges = 0;
+int startedExchanges = 0;
+
+bool hasControlByte(const QByteArray &value)
+{
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Failures of the transfer itself; anything else with an HTTP status is a reply to be read (Qt
 // also reports 4xx/5xx statuses through error(), 400 even as a protocol error).
 bool isTransferFailure(QNetworkReply::NetworkError error, bool hasStatus)
@@ -33,12 +47,34 @@ QNetworkAccessManager &AIHTTPClient::shared()
     return *manager;
 }
 
-QCoro::Task<HTTPResponse> AIHTTPClient::send(
-    QNetworkRequest request, QByteArray verb, QByteArray body, CancellationTokenPtr token)
+int AIHTTPClient::activeCount()
+{
+    return activeExchanges;
+}
+
+int AIHTTPClient::startedCount()
+{
+    return startedExchanges;
+}
+
+QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray verb,
+    QByteArray body, CancellationTokenPtr token, Limits limits)
 {
     if (token) {
         token->throwIfCancelled();
     }
+    for (const QByteArray &name : request.rawHeaderList()) {
+        if (hasControlByte(request.rawHeader(name))) {
+            // A line break would end the header block early and send the rest as the body.
+            throw TransportError(QNetworkReply::ProtocolInvalidOperationError,
+                QStringLiteral("The request header %1 holds a line break or another control "
+                               "character; the request was not sent.")
+                    .arg(QString::fromLatin1(name)));
+        }
+    }
+    ++activeExchanges;
+    ++startedExchanges;
+    const auto active = qScopeGuard([] { --activeExchanges; });
     Clock &clock = Clock::shared();
     HTTPResponse response;
     response.sentAt = clock.elapsedMs();
@@ -52,28 +88,48 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    bool aborted = false;
-    bool timedOut = false;
-    QTimer idle;
-    idle.setSingleShot(true);
-    if (timeoutMs > 0) {
-        QObject::connect(&idle, &QTimer::timeout, reply, [reply, &timedOut] {
-            timedOut = true;
-            reply->abort();
-        });
-        auto restart = [&idle] { idle.start(); };
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &idle, restart);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, restart);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, restart);
-        idle.start(timeoutMs);
-    }
+    enum class Stop { none, cancelled, idle, deadline, overCap };
+    Stop stop = Stop::none;
+    auto stopWith = [reply, &stop](Stop why) {
+        if (stop == Stop::none) {
+            stop = why;
+        }
+        reply->abort();
+    };
+    Clock::TimerId idleTimer = 0;
+    auto restartIdle = [&] {
+        if (timeoutMs <= 0) {
+            return;
+        }
+        clock.cancel(idleTimer);
+        idleTimer = clock.schedule(timeoutMs, [&] { stopWith(Stop::idle); });
+    };
+    restartIdle();
+    const Clock::TimerId deadlineTimer = limits.deadlineMs > 0
+        ? clock.schedule(limits.deadlineMs, [&] { stopWith(Stop::deadline); })
+        : 0;
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, restartIdle);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, restartIdle);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, restartIdle);
+    // Read as it arrives, so the cap holds for what is in memory, not for what Qt buffered.
+    auto overCap
+        = [&](qint64 size) { return limits.maxBodyBytes > 0 && size > limits.maxBodyBytes; };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && overCap(length.toLongLong())) {
+            stopWith(Stop::overCap);
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        response.body += reply->readAll();
+        if (overCap(response.body.size())) {
+            stopWith(Stop::overCap);
+        }
+    });
     QMetaObject::Connection cancelConnection;
     if (token) {
         cancelConnection = QObject::connect(
-            token.get(), &CancellationToken::cancelled, reply, [reply, &aborted] {
-                aborted = true;
-                reply->abort();
-            });
+            token.get(), &CancellationToken::cancelled, reply, [&] { stopWith(Stop::cancelled); });
     }
     response.requestEndAt = response.sentAt;
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
@@ -93,8 +149,13 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
         co_await reply;
     }
     QObject::disconnect(cancelConnection);
-    idle.stop();
-    idle.disconnect();
+    clock.cancel(idleTimer);
+    clock.cancel(deadlineTimer);
+    if (stop == Stop::none && !overCap(response.body.size() + reply->bytesAvailable())) {
+        response.body += reply->readAll();
+    } else if (stop == Stop::none) {
+        stop = Stop::overCap;
+    }
     // The lambdas above capture locals of this frame: none may run after it resumes.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
 
@@ -102,18 +163,33 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(
     if (response.responseStartAt < 0) {
         response.responseStartAt = response.responseEndAt;
     }
-    if (!timedOut && (aborted || (token && token->isCancelled()))) {
+    switch (stop) {
+    case Stop::idle:
+        throw TransportError(reply->error(), QStringLiteral("The request timed out."), true);
+    case Stop::deadline:
+        throw TransportError(reply->error(),
+            QStringLiteral("The request took longer than %1 s and was stopped.")
+                .arg(limits.deadlineMs / 1000),
+            true);
+    case Stop::overCap:
+        throw TransportError(QNetworkReply::UnknownContentError,
+            QStringLiteral("The reply was larger than %1 MiB and was stopped.")
+                .arg(limits.maxBodyBytes >> 20));
+    case Stop::cancelled:
+        throw CancelledError();
+    case Stop::none:
+        break;
+    }
+    if (token && token->isCancelled()) {
         throw CancelledError();
     }
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransferFailure(error, status.isValid())) {
-        throw TransportError(error,
-            timedOut ? QStringLiteral("The request timed out.") : reply->errorString(), timedOut);
+        throw TransportError(error, reply->errorString());
     }
     response.isHTTP = status.isValid();
     response.statusCode = status.toInt();
     response.http2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-    response.body = reply->readAll();
     co_return response;
 }

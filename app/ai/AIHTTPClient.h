@@ -27,10 +27,28 @@ struct HTTPResponse
 // The app's HTTP client for the AI service, on one QNetworkAccessManager of the main thread, so
 // connections are reused between requests. Call and await on the main thread.
 namespace AIHTTPClient {
+
+// How much a reply may hold and how long a whole exchange may take, so a reply that never ends
+// or never stops growing cannot hold a dictation or memory hostage.
+struct Limits
+{
+    qint64 maxBodyBytes = 0;
+    qint64 deadlineMs = 0;
+};
+inline constexpr Limits chatCompletionLimits {qint64(32) << 20, 120000};
+inline constexpr Limits modelListLimits {qint64(8) << 20, 30000};
+inline constexpr Limits keyCheckLimits {qint64(1) << 20, 30000};
+
 QNetworkAccessManager &shared();
 
-// Sends the request. Throws TransportError for a failed transfer (refused, dropped, timed out) and
-// CancelledError when the token fires before the reply has finished; the reply is then aborted.
-QCoro::Task<HTTPResponse> send(
-    QNetworkRequest request, QByteArray verb, QByteArray body, CancellationTokenPtr token);
+// Exchanges started and not yet finished, and all started so far.
+int activeCount();
+int startedCount();
+
+// Sends the request. Throws TransportError for a failed transfer (refused, dropped, silent for
+// the request's transfer timeout, past the deadline, a body over the cap, a header value holding
+// a control character, which is never sent) and CancelledError when the token fires before the
+// reply has finished; the reply is then aborted. Both timers run on Clock::shared().
+QCoro::Task<HTTPResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
+    CancellationTokenPtr token, Limits limits);
 } // namespace AIHTTPClient

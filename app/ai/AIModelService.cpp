@@ -29,8 +29,8 @@ QCoro::Task<std::vector<AIModel>> fetchModels(QString baseURL, std::optional<QSt
     QNetworkRequest request = OpenRouterRequests::modelList(baseURL, apiKey, timeoutSeconds);
     const QByteArray verb = QByteArrayLiteral("GET");
     const QByteArray noBody;
-    const HTTPResponse response
-        = co_await AIHTTPClient::send(std::move(request), verb, noBody, token);
+    const HTTPResponse response = co_await AIHTTPClient::send(
+        std::move(request), verb, noBody, token, AIHTTPClient::modelListLimits);
     if (!response.isHTTP) {
         throw AIError::invalidResponse(QStringLiteral("Not an HTTP response"));
     }

@@ -156,8 +156,8 @@ QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(
     Log::line(QStringLiteral("🟣   Audio base64 length: %1 chars").arg(audioBase64.size()));
 
     QNetworkRequest request = OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds);
-    const HTTPResponse response
-        = co_await AIHTTPClient::send(std::move(request), post, body, token);
+    const HTTPResponse response = co_await AIHTTPClient::send(
+        std::move(request), post, body, token, AIHTTPClient::chatCompletionLimits);
     if (response.isHTTP) {
         Log::line(QStringLiteral("🟣 [OpenRouterProvider] Transcription Response - HTTP %1")
                       .arg(response.statusCode));
@@ -209,8 +209,8 @@ QCoro::Task<QString> OpenRouterProvider::sendTransformRequest(
 
     const qint64 sent = Clock::shared().elapsedMs();
     QNetworkRequest request = OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds);
-    const HTTPResponse response
-        = co_await AIHTTPClient::send(std::move(request), post, body, token);
+    const HTTPResponse response = co_await AIHTTPClient::send(
+        std::move(request), post, body, token, AIHTTPClient::chatCompletionLimits);
     logMetrics(response);
     Log::line(QStringLiteral(
         "🟣 [OpenRouterProvider] HTTP request completed in %1ms, response size: %2 bytes")
@@ -224,15 +224,23 @@ QCoro::Task<QString> OpenRouterProvider::sendTransformRequest(
 
 QCoro::Task<bool> OpenRouterProvider::validateAPIKey(CancellationTokenPtr token)
 {
-    const std::optional<QString> key = co_await config.readAPIKey();
+    std::optional<QString> key;
+    try {
+        key = co_await config.readAPIKey();
+    } catch (const AIError &error) {
+        if (error.kind() != AIError::Kind::invalidAPIKey) {
+            throw;
+        }
+        co_return false;
+    }
     if (!key || key->isEmpty()) {
         co_return false;
     }
     Log::line(QStringLiteral("🔑 [OpenRouterProvider] Validate - API key length: %1")
                   .arg(ReplyText::characterCount(*key)));
     QNetworkRequest request = OpenRouterRequests::keyCheck(base, *key, timeoutSeconds);
-    const HTTPResponse response
-        = co_await AIHTTPClient::send(std::move(request), get, noBody, token);
+    const HTTPResponse response = co_await AIHTTPClient::send(
+        std::move(request), get, noBody, token, AIHTTPClient::keyCheckLimits);
     if (!response.isHTTP) {
         throw AIError::invalidResponse(QStringLiteral("Not an HTTP response"));
     }

@@ -1,5 +1,6 @@
 #include "app/services/Updater.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,9 @@
 #include <QVersionNumber>
 
 namespace {
+
+constexpr qint64 maxFeedBytes = qint64(1) << 20;
+constexpr qint64 feedDeadlineMs = 30000;
 
 void showOutcome(FeedUpdater::Outcome outcome, const UpdateItem &item, const QString &error)
 {
@@ -111,13 +115,31 @@ void FeedUpdater::runCheck(bool userVisible)
     QNetworkRequest request(feed);
     request.setTransferTimeout(30000);
     QNetworkReply *reply = network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userVisible] {
+    // A feed is a few hundred bytes: a reply that keeps growing or never ends is stopped.
+    auto stopped = std::make_shared<QString>();
+    auto stop = [reply, stopped](const QString &why) {
+        if (stopped->isEmpty()) {
+            *stopped = why;
+        }
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64 total) {
+        if (received > maxFeedBytes || total > maxFeedBytes) {
+            stop(QStringLiteral("The update feed is larger than 1 MiB."));
+        }
+    });
+    const Clock::TimerId deadline = Clock::shared().after(feedDeadlineMs, reply,
+        [stop] { stop(QStringLiteral("The update feed took longer than 30 s.")); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, userVisible, stopped, deadline] {
+        Clock::shared().cancel(deadline);
         reply->deleteLater();
         checking = false;
         QString error;
         std::optional<UpdateItem> item;
         bool upToDate = false;
-        if (reply->error() != QNetworkReply::NoError) {
+        if (!stopped->isEmpty()) {
+            error = *stopped;
+        } else if (reply->error() != QNetworkReply::NoError) {
             error = reply->errorString();
         } else {
             const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();

@@ -71,7 +71,8 @@ TEST(AIConfigTest, SettingTheKeyStoresReplacesOrDeletesIt)
     EXPECT_EQ(env.keys.items.size(), 1u);
     EXPECT_EQ(env.config.apiKey(), QStringLiteral("sk-second"));
     EXPECT_TRUE(env.config.setAPIKey(QStringLiteral("   ")));
-    EXPECT_EQ(env.config.apiKey(), QStringLiteral("   ")) << "spaces are stored unchanged";
+    EXPECT_EQ(env.keys.items.begin()->second, QStringLiteral("   ")) << "stored unchanged";
+    EXPECT_EQ(env.config.apiKey(), QString()) << "read without its surrounding white space";
     EXPECT_TRUE(env.config.setAPIKey(QString()));
     EXPECT_FALSE(env.config.apiKey());
     EXPECT_TRUE(env.config.setAPIKey(QStringLiteral("sk-again")));

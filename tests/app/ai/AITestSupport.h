@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/AIConfig.h"
+#include "app/ai/AIHTTPClient.h"
 #include "app/ai/AIModelService.h"
 #include "app/ai/APIKeyStore.h"
 #include "platform/core/FakeClock.h"
@@ -14,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -96,8 +98,16 @@ struct Nothing
 {
 };
 
+// Whether the test's server is holding a request back (silent or trickling); see runTask.
+inline std::function<bool()> &networkHeld()
+{
+    static std::function<bool()> held;
+    return held;
+}
+
 // Runs the real event loop until the task ends. With a fake clock, whenever a delay is pending
-// (and so no network exchange), time moves on by 100 ms steps.
+// and no network exchange is under way (or the server holds it back), time moves on by 100 ms
+// steps.
 template<typename T>
 Outcome<T> runTask(QCoro::Task<T> task, FakeClock *clock = nullptr)
 {
@@ -109,7 +119,14 @@ Outcome<T> runTask(QCoro::Task<T> task, FakeClock *clock = nullptr)
     QElapsedTimer guard;
     guard.start();
     while (!done && guard.elapsed() < 60000) {
-        if (clock && clock->pendingCount() > 0) {
+        // A request in flight is waited for in real time, unless the server holds it back: then
+        // only moving time (its trickle, the client's timers) gets it further.
+        const bool held = networkHeld() && networkHeld()();
+        const bool waitingOnNetwork = AIHTTPClient::activeCount() > 0 && !held;
+        if (clock && clock->pendingCount() > 0 && !waitingOnNetwork) {
+            if (held) {
+                QCoreApplication::processEvents();
+            }
             clock->advance(100);
         } else {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,7 +1,13 @@
+#include "AITestSupport.h"
+
 #include "app/ai/AIConfig.h"
+#include "app/ai/AIError.h"
 #include "app/ai/AIModelService.h"
 #include "app/ai/APIKeyStore.h"
+#include "app/ai/OpenRouterProvider.h"
+#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/SessionFacility.h"
 
 #include <QProcess>
@@ -21,6 +27,18 @@ std::optional<QString> lookup()
         return std::nullopt;
     }
     return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// Stores the secret the way a user does from a shell, bytes as given.
+bool store(const QByteArray &secret)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI"), QStringLiteral("service"),
+            AIConfig::keychainService, QStringLiteral("account"), AIConfig::keychainAccountAPIKey});
+    tool.write(secret);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
 }
 
 class KeyringTest : public ::testing::Test
@@ -59,4 +77,45 @@ TEST_F(KeyringTest, AnEmptyKeyDeletesTheItem)
     EXPECT_TRUE(config.setAPIKey(QString()));
     EXPECT_FALSE(lookup());
     EXPECT_FALSE(config.apiKey());
+}
+
+TEST_F(KeyringTest, AKeyStoredFromAShellIsUsedWithoutItsSurroundingWhiteSpace)
+{
+    FakeClockScope scope;
+    FakeAIService service;
+    ASSERT_TRUE(service.start());
+    service.setDefault("/chat/completions",
+        FakeAIService::Answer::json(200, FakeAIService::chatReply(QStringLiteral("hello"))));
+    OpenRouterProvider provider(QStringLiteral("OpenRouter"), service.baseURL(), config, 3, 60.0);
+    const AIModel voice {QStringLiteral("test/voice"), QStringLiteral("Test Voice"), 1000,
+        {QStringLiteral("text"), QStringLiteral("audio")}, {QStringLiteral("text")}, {},
+        std::nullopt};
+    const auto dictate = [&] {
+        return runTask(provider.transcribe(QByteArray(3000, 'a'), QStringLiteral("Tavrin"),
+                           QString(), std::nullopt, voice, {}),
+            &scope.clock);
+    };
+
+    ASSERT_TRUE(store("  sk-or-v1-stored\n"));
+    const Outcome<QString> heard = dictate();
+    ASSERT_TRUE(heard.value) << localizedDescription(heard.error).toStdString();
+    EXPECT_EQ(*heard.value, QStringLiteral("hello"));
+    ASSERT_EQ(service.requests().size(), 1u);
+    const FakeAIService::Request &request = service.requests()[0];
+    EXPECT_EQ(request.header("Authorization"), QByteArray("Bearer sk-or-v1-stored"));
+    EXPECT_EQ(request.jsonBody().value(QStringLiteral("model")).toString(), voice.id)
+        << "the whole body arrived";
+    EXPECT_EQ(lookup(), QStringLiteral("  sk-or-v1-stored\n")) << "the item stays as stored";
+
+    // A control character inside the key: nothing is sent, the user reads the invalid-key text.
+    ASSERT_TRUE(store("ab\ncd"));
+    Log::Capture log;
+    const Outcome<QString> refused = dictate();
+    const std::optional<AIError> error = refused.errorAs<AIError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), AIError::Kind::invalidAPIKey);
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "🔴 [AIConfig] The stored API key holds a control character (length 5); not used")));
+    EXPECT_FALSE(log.contains(QStringLiteral("ab\ncd")));
 }

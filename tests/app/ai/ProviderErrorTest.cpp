@@ -290,7 +290,8 @@ TEST_F(ProviderTest, TransportFailuresAreRetriedOneSecondApartAndRethrownUnwrapp
         EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), 3);
         EXPECT_EQ(capture.count(QStringLiteral("(non-AIError)")), 3);
         EXPECT_EQ(capture.count(QStringLiteral("⏳ [AIProvider] Waiting 1s before retry...")), 2);
-        EXPECT_EQ(scope.clock.elapsedMs() - start, 2000);
+        // Three silent attempts of 0.3 s each beside the two waits.
+        EXPECT_EQ(scope.clock.elapsedMs() - start, c.timedOut ? 2900 : 2000);
         if (c.answer) {
             EXPECT_EQ(service.requests().size(), 3u);
         }
@@ -319,12 +320,84 @@ TEST_F(ProviderTest, CancellingAbortsTheRequestInFlightAndTheWait)
     auto second = CancellationToken::create();
     QCoro::Task<QString> task
         = provider->transform(QStringLiteral("x"), testTextModel(), std::nullopt, second);
-    while (scope.clock.pendingCount() == 0) {
+    // Until the answer is in and the wait before the next attempt has begun.
+    while (service.requests().empty() || AIHTTPClient::activeCount() > 0) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
+    ASSERT_GT(scope.clock.pendingCount(), 0);
     second->cancel();
     outcome = runTask(std::move(task), &scope.clock);
     EXPECT_TRUE(outcome.errorAs<CancelledError>());
     EXPECT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(scope.clock.pendingCount(), 0);
+}
+
+TEST_F(ProviderTest, RepliesPastTheirBoundsAreStoppedAsRetryableTransportErrors)
+{
+    struct Case
+    {
+        const char *name;
+        Answer answer;
+        int attempts;
+        QString message;
+        // Fake time from the first request to the error, 1 s waits between attempts included.
+        qint64 elapsedMs;
+    };
+    const QByteArray huge(40 << 20, 'x');
+    Answer declared = Answer::json(200, huge);
+    Answer undeclared = Answer::json(200, huge);
+    undeclared.omitLength = true;
+    // 4000 bytes at one per 100 ms would take 400 s; each byte keeps the inactivity timer alive.
+    Answer trickling = Answer::json(200, FakeAIService::chatReply(QString(4000, QLatin1Char('y'))));
+    trickling.trickleIntervalMs = 100;
+    const Case cases[] = {
+        {"a 40 MiB body announced by its length, retried", declared, 3,
+            QStringLiteral("The reply was larger than 32 MiB and was stopped."), 2000},
+        {"a 40 MiB body that ends with the connection", undeclared, 1,
+            QStringLiteral("The reply was larger than 32 MiB and was stopped."), 0},
+        {"a reply trickling one byte per 100 ms", trickling, 1,
+            QStringLiteral("The request took longer than 120 s and was stopped."), 120000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clear();
+        service.setDefault("/chat/completions", c.answer);
+        provider = std::make_unique<OpenRouterProvider>(
+            QStringLiteral("OpenRouter"), service.baseURL(), env.config, c.attempts, 60.0);
+        Log::Capture capture;
+        const qint64 start = scope.clock.elapsedMs();
+        const Outcome<QString> outcome = transform();
+        const std::optional<TransportError> error = outcome.errorAs<TransportError>();
+        ASSERT_TRUE(error) << localizedDescription(outcome.error).toStdString();
+        EXPECT_EQ(error->description(), c.message);
+        EXPECT_EQ(service.requests().size(), size_t(c.attempts));
+        EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), c.attempts);
+        EXPECT_EQ(scope.clock.elapsedMs() - start, c.elapsedMs);
+    }
+}
+
+TEST_F(ProviderTest, AHeaderValueWithALineBreakNeverReachesTheWire)
+{
+    const auto request = [this](const QByteArray &title) {
+        QNetworkRequest r(QUrl(service.baseURL() + QStringLiteral("/models")));
+        r.setRawHeader("X-Title", title);
+        return runTask(AIHTTPClient::send(r, QByteArrayLiteral("GET"), QByteArray(), {},
+                           AIHTTPClient::modelListLimits),
+            &scope.clock);
+    };
+    for (const QByteArray &value : {QByteArray("Tavrin\r\nX-Injected: 1"), QByteArray("a\nb"),
+             QByteArray("a\x01"
+                        "b")}) {
+        SCOPED_TRACE(value.toStdString());
+        const Outcome<HTTPResponse> refused = request(value);
+        const std::optional<TransportError> error = refused.errorAs<TransportError>();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->description().contains(QStringLiteral("X-Title")));
+        EXPECT_FALSE(error->description().contains(QString::fromLatin1(value)));
+    }
+    // The marker goes out after the refused ones: it is the only request the server saw.
+    const Outcome<HTTPResponse> marker = request("Tavrin");
+    ASSERT_TRUE(marker.value);
+    ASSERT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(service.requests()[0].header("X-Title"), QByteArray("Tavrin"));
 }

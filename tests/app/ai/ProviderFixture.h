@@ -68,12 +68,19 @@ protected:
             .items[AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey]
             = testKey;
         provider = makeProvider(service.baseURL(), 60.0);
+        // Held once every exchange started since has reached the server and it keeps one.
+        QObject::connect(
+            &service, &FakeAIService::requestReceived, &service, [this] { ++arrived; });
+        networkHeld() = [this, base = AIHTTPClient::startedCount()] {
+            return service.isHolding() && arrived >= AIHTTPClient::startedCount() - base;
+        };
         QObject::connect(&service, &FakeAIService::requestReceived, &service,
             [this] { requestTimes.push_back(Clock::shared().elapsedMs() - timeOrigin); });
     }
 
     void TearDown() override
     {
+        networkHeld() = nullptr;
         // Replies and connections go away on the event loop; let them before the next test.
         AIHTTPClient::shared().clearConnectionCache();
         for (int i = 0; i < 3; ++i) {
@@ -120,6 +127,7 @@ protected:
     AITestEnvironment env;
     FakeAIService service;
     std::unique_ptr<OpenRouterProvider> provider;
+    int arrived = 0;
     // Fake times of the requests since the last resetTimes().
     std::vector<qint64> requestTimes;
     qint64 timeOrigin = 0;

@@ -101,7 +101,8 @@ protected:
         drive([] { return false; }, 200);
     }
 
-    // Runs the event loop; while nothing else is due, fake time moves on in 50 ms steps.
+    // Runs the event loop; while nothing else is due, fake time moves on in 50 ms steps. An AI
+    // request in flight is waited for in real time: its timers must not run out meanwhile.
     bool drive(const std::function<bool()> &done, int realMs = 20000)
     {
         QElapsedTimer timer;
@@ -111,7 +112,7 @@ protected:
             if (done()) {
                 return true;
             }
-            if (scope.clock.pendingCount() > 0) {
+            if (scope.clock.pendingCount() > 0 && AIHTTPClient::activeCount() == 0) {
                 scope.clock.advance(50);
             }
         }

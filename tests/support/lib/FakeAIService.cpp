@@ -1,5 +1,7 @@
 #include "tests/support/lib/FakeAIService.h"
 
+#include "platform/core/Clock.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -204,6 +206,8 @@ FakeAIService::Answer FakeAIService::answerFromJson(const QJsonObject &object)
     answer.delayMs = object.value(QStringLiteral("delayMs")).toInt(0);
     answer.dropMidBody = object.value(QStringLiteral("dropMidBody")).toBool(false);
     answer.neverAnswer = object.value(QStringLiteral("neverAnswer")).toBool(false);
+    answer.trickleIntervalMs = object.value(QStringLiteral("trickleIntervalMs")).toInt(0);
+    answer.omitLength = object.value(QStringLiteral("omitLength")).toBool(false);
     return answer;
 }
 
@@ -358,6 +362,8 @@ void FakeAIService::respond(QTcpSocket *socket, const Request &request)
 {
     const Answer answer = next(request.path);
     if (answer.neverAnswer) {
+        ++holding;
+        connect(socket, &QObject::destroyed, this, [this] { --holding; });
         return;
     }
     if (answer.delayMs > 0) {
@@ -382,12 +388,40 @@ void FakeAIService::write(QTcpSocket *socket, const Answer &answer)
     if (!hasHeaderIn(answer.headers, "Content-Type")) {
         head += "Content-Type: application/json\r\n";
     }
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    if (answer.omitLength) {
+        head += "Connection: close\r\n\r\n";
+    } else {
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    }
     socket->write(head);
+    if (answer.trickleIntervalMs > 0) {
+        ++holding;
+        trickle(socket, answer.body, answer.trickleIntervalMs);
+        return;
+    }
     if (answer.dropMidBody) {
         socket->write(answer.body.left(answer.body.size() / 2));
         socket->disconnectFromHost();
         return;
     }
     socket->write(answer.body);
+    if (answer.omitLength) {
+        socket->disconnectFromHost();
+    }
+}
+
+void FakeAIService::trickle(QPointer<QTcpSocket> socket, QByteArray rest, int intervalMs)
+{
+    if (!socket || rest.isEmpty() || socket->state() != QAbstractSocket::ConnectedState) {
+        --holding;
+        return;
+    }
+    Clock::shared().after(intervalMs, this, [this, socket, rest, intervalMs] {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(rest.left(1));
+            trickle(socket, rest.mid(1), intervalMs);
+        } else {
+            --holding;
+        }
+    });
 }

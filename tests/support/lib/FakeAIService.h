@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <deque>
@@ -34,6 +35,11 @@ public:
         bool dropMidBody = false;
         // Keeps the connection open and silent.
         bool neverAnswer = false;
+        // Sends the headers at once, then one byte of the body per interval of the app's Clock
+        // (a FakeClock in tests), so a slow reply costs no real time.
+        int trickleIntervalMs = 0;
+        // No Content-Length: the body ends when the connection closes.
+        bool omitLength = false;
 
         static Answer json(int status, const QByteArray &body);
         static Answer json(int status, const QJsonObject &body);
@@ -74,6 +80,10 @@ public:
     bool loadScript(const QJsonObject &script, QString *error = nullptr);
     static Answer answerFromJson(const QJsonObject &object);
 
+    // Whether some connection is left silent or still trickling: a client waiting on it only
+    // gets further when time moves on.
+    bool isHolding() const { return holding > 0; }
+
     const std::vector<Request> &requests() const { return received; }
     std::vector<Request> requests(const QByteArray &path) const;
     int requestCount(const QByteArray &path) const;
@@ -91,6 +101,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const Request &request);
     void write(QTcpSocket *socket, const Answer &answer);
+    void trickle(QPointer<QTcpSocket> socket, QByteArray rest, int intervalMs);
     Answer next(const QByteArray &path);
 
     QTcpServer *server;
@@ -98,4 +109,5 @@ private:
     std::map<QByteArray, std::deque<Answer>> queued;
     std::map<QByteArray, Answer> defaults;
     std::vector<Request> received;
+    int holding = 0;
 };
