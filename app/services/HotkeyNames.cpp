@@ -14,11 +14,15 @@ const std::vector<Definition> &all()
 {
     // Virtual key codes and modifier flags: Alt+D, Ctrl+Esc, Alt+Space, Ctrl+Shift+2, Ctrl+Alt+H.
     static const std::vector<Definition> definitions {
-        {toggleRecording, KeyboardShortcut::fromFlags(2, 0x80000), true},
-        {cancelRecording, KeyboardShortcut::fromFlags(53, 0x100000), true},
-        {showOmnibar, KeyboardShortcut::fromFlags(49, 0x80000), true},
-        {takeScreenshot, KeyboardShortcut::fromFlags(19, 0x120000), true},
-        {openNotes, KeyboardShortcut::fromFlags(4, 0x180000), false},
+        {toggleRecording, KeyboardShortcut::fromFlags(2, 0x80000), true,
+            QStringLiteral("Toggle Recording")},
+        {cancelRecording, KeyboardShortcut::fromFlags(53, 0x100000), true,
+            QStringLiteral("Cancel Recording")},
+        {showOmnibar, KeyboardShortcut::fromFlags(49, 0x80000), true,
+            QStringLiteral("Show Omnibar")},
+        {takeScreenshot, KeyboardShortcut::fromFlags(19, 0x120000), true,
+            QStringLiteral("Take Screenshot")},
+        {openNotes, KeyboardShortcut::fromFlags(4, 0x180000), false, QStringLiteral("Open Notes")},
     };
     return definitions;
 }

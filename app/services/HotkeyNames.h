@@ -23,6 +23,8 @@ struct Definition
     KeyboardShortcut defaultShortcut;
     // Whether the hot-key settings pane lets the user record another shortcut.
     bool changeable;
+    // The action as the hot-keys pane names it ("Show Omnibar").
+    QString title;
 };
 
 // In registration order.

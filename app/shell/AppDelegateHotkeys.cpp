@@ -1,9 +1,10 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/shell/NotesWindowController.h"
 #include "app/screenshot/ScreenshotManager.h"
 #include "app/services/HotkeyNames.h"
 #include "app/services/ShellNotifications.h"
+#include "app/shell/HotkeyConflictNotice.h"
+#include "app/shell/NotesWindowController.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
@@ -20,6 +21,15 @@ void AppDelegate::setupHotkeys()
         return;
     }
     hotkeysRegistered = true;
+    // Before the first grab, so keys taken at start are told too.
+    new HotkeyConflictNotice(*env.shortcuts, env.defaults->filePath(), this);
+    connect(
+        env.shortcuts, &GlobalShortcutService::statusChanged, this, [this](const QString &name) {
+            // The tray row shows the key only while it works.
+            if (menu && name == HotkeyNames::showOmnibar) {
+                setupMenu();
+            }
+        });
     registerHotkeyHandlers();
     NotificationCenter::shared().observe(ShellNotifications::hotkeySettingsChanged, this,
         [this](const Notification &) { MainThread::post([this] { setupHotkeys(); }, this); });

@@ -1,9 +1,11 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/shell/StatusIcons.h"
 #include "app/dictation/PermissionManager.h"
 #include "app/services/AppearancePortal.h"
+#include "app/services/HotkeyNames.h"
+#include "app/shell/StatusIcons.h"
 #include "platform/core/Log.h"
+#include "platform/x11/GlobalShortcutService.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -14,6 +16,18 @@ namespace {
 
 const QString trustedDescription = QStringLiteral("Tavrin AI");
 const QString untrustedDescription = QStringLiteral("Tavrin AI - Permission Required");
+
+// A hot key is shown beside its row only while it is ours; a key another program holds would
+// promise what it does not do.
+QString withHotkeyHint(const QString &title, GlobalShortcutService *shortcuts, const QString &name)
+{
+    if (!shortcuts || shortcuts->status(name) != GlobalShortcutService::Status::Active) {
+        return title;
+    }
+    const std::optional<KeyboardShortcut> keys = shortcuts->shortcut(name);
+    const QString hint = keys ? keys->displayText() : QString();
+    return hint.isEmpty() ? title : title + QLatin1Char('\t') + hint;
+}
 
 } // namespace
 
@@ -66,7 +80,9 @@ void AppDelegate::setupMenu()
             &AppDelegate::openAccessibilitySettings);
         newMenu->addSeparator();
     }
-    newMenu->addAction(QStringLiteral("Show Omnibar"), this, &AppDelegate::showOmnibar);
+    newMenu->addAction(
+        withHotkeyHint(QStringLiteral("Show Omnibar"), env.shortcuts, HotkeyNames::showOmnibar),
+        this, &AppDelegate::showOmnibar);
     newMenu->addAction(
         QStringLiteral("Reset Recorder Position"), this, &AppDelegate::resetRecorderPosition);
     QAction *settingsItem

@@ -1,16 +1,18 @@
-#include "app/shell/AppDelegate.h"
-#include "app/shell/NotesWindowController.h"
-#include "app/shell/OmnibarWindow.h"
 #include "app/dictation/RecordingViewModel.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/services/HotkeyNames.h"
 #include "app/services/ShellNotifications.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/NotesWindowController.h"
+#include "app/shell/OmnibarWindow.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/NotificationServiceStandIn.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/SessionFacility.h"
 
@@ -42,7 +44,14 @@ protected:
         if (!DesktopTools::hasX11Desktop()) {
             TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
+        ASSERT_TRUE(notifications.start()) << "the session bus has no other notification server";
         defaults.set(AppDelegate::onboardingCompletedKey, true);
+        if (omnibarKeyTakenFirst) {
+            other = std::make_unique<X11DesktopBackend>();
+            ASSERT_EQ(
+                other->grabHotKey(1, HotkeyNames::find(HotkeyNames::showOmnibar)->defaultShortcut),
+                GrabResult::Grabbed);
+        }
         backend = std::make_unique<X11DesktopBackend>();
         shortcuts = std::make_unique<GlobalShortcutService>(*backend, defaults);
         AppDelegate::Environment env;
@@ -57,12 +66,11 @@ protected:
         delegate = std::make_unique<AppDelegate>(env);
         delegate->applicationDidFinishLaunching();
         for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
+            const bool taken = omnibarKeyTakenFirst && definition.name == HotkeyNames::showOmnibar;
+            const GlobalShortcutService::Status wanted
+                = taken ? GlobalShortcutService::Status::Taken : GlobalShortcutService::Status::Active;
             ASSERT_TRUE(TextFieldProcess::waitUntil(
-                [&] {
-                    return shortcuts->status(definition.name)
-                        == GlobalShortcutService::Status::Active;
-                },
-                5000))
+                [&] { return shortcuts->status(definition.name) == wanted; }, 5000))
                 << definition.name.toStdString();
         }
     }
@@ -85,7 +93,12 @@ protected:
         }
     }
 
+    QString omnibarRow() const { return delegate->statusMenu()->actions().at(0)->text(); }
+
     bool createViewModel = false;
+    bool omnibarKeyTakenFirst = false;
+    NotificationServiceStandIn notifications;
+    std::unique_ptr<X11DesktopBackend> other;
     QTemporaryDir dir;
     UserDefaults defaults {dir.filePath("settings.json")};
     std::unique_ptr<X11DesktopBackend> backend;
@@ -103,6 +116,7 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
     NotificationCenter::shared().observe(
         QStringLiteral("omnibarWillShow"), &context, [&](const Notification &) { ++willShow; });
 
+    EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar\tAlt + Space"));
     ASSERT_TRUE(press("alt+space"));
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
     EXPECT_EQ(omnibar->size(), QSize(600, 52));
@@ -148,6 +162,52 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
     typeMarker();
     EXPECT_TRUE(omnibar->isVisible());
+}
+
+class AppDelegateTakenKey : public AppDelegateHotkeyTest
+{
+protected:
+    void SetUp() override
+    {
+        omnibarKeyTakenFirst = true;
+        AppDelegateHotkeyTest::SetUp();
+    }
+};
+
+TEST_F(AppDelegateTakenKey, IsToldOnceWhileTheOtherKeysKeepWorking)
+{
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !notifications.shown().empty(); }, 5000));
+    const NotificationServiceStandIn::Shown told = notifications.shown().front();
+    EXPECT_EQ(told.appName, QStringLiteral("Tavrin"));
+    EXPECT_EQ(told.summary, QStringLiteral("Hot key in use"));
+    EXPECT_EQ(told.body.section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("Alt + Space is used by another program. Choose another hot key for Show "
+                       "Omnibar in Settings."));
+    EXPECT_TRUE(told.body.contains(QStringLiteral("\"KeyboardShortcuts_showOmnibar\"")));
+    EXPECT_TRUE(told.body.contains(QStringLiteral("settings.json")));
+    EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar")) << "no hint for a key that is not ours";
+
+    ASSERT_TRUE(press("ctrl+shift+2"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots == 1; }, 5000));
+    ASSERT_TRUE(press("ctrl+alt+h"));
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [] {
+            QWidget *notes = NotesWindowController::shared().window();
+            return notes && notes->isVisible();
+        },
+        5000));
+
+    // Trying the same keys again tells nothing new: the marker sent after it is the next thing
+    // the server shows.
+    delegate->setupHotkeys();
+    EXPECT_EQ(shortcuts->status(HotkeyNames::showOmnibar), GlobalShortcutService::Status::Taken);
+    // Queued behind anything the new attempt queued.
+    MainThread::post([] { DesktopNotifications::show(QStringLiteral("marker"), QString()); });
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return notifications.shown().size() >= 2; }, 5000));
+    EXPECT_EQ(notifications.shown().size(), 2u);
+    EXPECT_EQ(notifications.shown().back().summary, QStringLiteral("marker"));
+    other->ungrabHotKey(1);
 }
 
 class AppDelegateDictationKeys : public AppDelegateHotkeyTest
