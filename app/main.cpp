@@ -21,6 +21,10 @@ int main(int argc, char **argv)
 
     SingleInstance instance;
     if (!instance.claim()) {
+        if (!instance.claimError().isEmpty()) {
+            Log::line(QStringLiteral("🔴 Tavrin could not start: ") + instance.claimError());
+            return 1;
+        }
         // Another Tavrin of this user runs already: it opens its settings window instead.
         const bool told = instance.tellRunningInstance(SingleInstance::openSettingsCommand);
         Log::line(told ? QStringLiteral("Tavrin is already running; it opens its settings window")

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace {
@@ -35,24 +36,33 @@ SingleInstance::~SingleInstance()
     if (server) {
         server->close();
     }
+    // The lock goes last, so a start that wins it finds the socket already closed.
+    lock.reset();
 }
 
 bool SingleInstance::claim()
 {
-    {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(connectTimeoutMs)) {
-            return false;
+    error.clear();
+    auto candidate = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Held for the life of the process: only a dead owner makes it stale, never its age.
+    candidate->setStaleLockTime(0);
+    if (!candidate->tryLock(0)) {
+        if (candidate->error() != QLockFile::LockFailedError) {
+            error = QStringLiteral("Could not create the lock file %1.lock").arg(path);
         }
+        return false;
     }
-    // Nobody answers: a socket file left by a crashed instance is removed.
+    // The lock is ours: a socket file left now belongs to a crashed instance.
     QLocalServer::removeServer(path);
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        return true;
+    auto *listener = new QLocalServer(this);
+    listener->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!listener->listen(path)) {
+        error = QStringLiteral("Could not listen on %1: %2").arg(path, listener->errorString());
+        delete listener;
+        return false;
     }
+    lock = std::move(candidate);
+    server = listener;
     connect(server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -4,10 +4,14 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
 
-// One Tavrin per user and settings folder: the first start listens on a socket in the runtime
-// folder; a later start hands it a command and exits.
+class QLocalServer;
+class QLockFile;
+
+// One Tavrin per user and settings folder: the first start takes a lock file beside a socket in
+// the runtime folder and listens on the socket; a later start hands it a command and exits. The
+// lock makes the claim atomic, so two starts at the same moment never both win.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -17,8 +21,10 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the only one (it listens from now on).
+    // True when this process is the only one (it listens from now on). False when another holds
+    // the claim, or when the socket could not be set up (claimError() then says why).
     bool claim();
+    QString claimError() const { return error; }
     // Sends the command to the running instance; false when none answered.
     bool tellRunningInstance(const QByteArray &command);
 
@@ -29,5 +35,7 @@ signals:
 
 private:
     QString path;
+    std::unique_ptr<QLockFile> lock;
     QLocalServer *server = nullptr;
+    QString error;
 };
