@@ -217,6 +217,11 @@ HUI::IconButton *UnifiedRecorderView::makeButton(
 
 void UnifiedRecorderView::buttonHoverChanged(HUI::IconButton *button, bool entered)
 {
+    if (entered) {
+        // Over a child the bar sees no moves and no leave: without this, a quick flick from
+        // the track onto a button and back would find the track still marked and never hint.
+        trackHovered = false;
+    }
     if (button == startButton) {
         isMicButtonHovering = entered;
         startButton->variant(entered ? ButtonVariant::danger : ButtonVariant::default_);

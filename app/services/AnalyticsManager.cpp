@@ -22,6 +22,7 @@ public:
                       .arg(signal)
                       .arg(parameters.size()));
     }
+    bool sendsSignals() const override { return false; }
 };
 
 QString textForm(const QMap<QString, QString> &parameters)
@@ -118,7 +119,10 @@ void AnalyticsManager::start()
         return;
     }
     sink->send(QStringLiteral("TavrinAI.AppLaunched"), {});
-    Log::line(QStringLiteral("📊 Sent initial test signal: TavrinAI.AppLaunched"));
+    // Without a service the sink has just logged "not sent"; claiming a send would contradict it.
+    if (sink->sendsSignals()) {
+        Log::line(QStringLiteral("📊 Sent initial test signal: TavrinAI.AppLaunched"));
+    }
 }
 
 void AnalyticsManager::loadPendingCounts()

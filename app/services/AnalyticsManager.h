@@ -21,6 +21,8 @@ public:
     virtual ~AnalyticsSink() = default;
     virtual void configure(const QString &appId) = 0;
     virtual void send(const QString &signal, const QMap<QString, QString> &parameters) = 0;
+    // Whether send() hands signals to a service, rather than only logging that none is set.
+    virtual bool sendsSignals() const { return true; }
 };
 
 // Counts feature use and sends the counts every six hours and at quit. Nothing is counted or

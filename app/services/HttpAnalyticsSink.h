@@ -20,6 +20,7 @@ public:
 
     void configure(const QString &appId) override;
     void send(const QString &signal, const QMap<QString, QString> &parameters) override;
+    bool sendsSignals() const override { return !endpoint.isEmpty() && !appId.isEmpty(); }
 
     bool sendsToNetwork() const { return !endpoint.isEmpty(); }
     int postedCount() const { return posted; }

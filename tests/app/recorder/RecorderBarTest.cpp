@@ -372,3 +372,34 @@ TEST(RecorderOverlay, DeveloperModeOutlinesTheWholeArea)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecorderBar, TheTrackHintComesBackAfterAQuickTripOverTheStartButton)
+{
+    BarFixture f;
+    f.host.resize(400, 120);
+    f.bar->move(20, 20);
+    f.host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.host));
+    auto message = [&] { return f.viewModel->statusMessage().value_or(QStringLiteral("<none>")); };
+    const QString trackHint = QStringLiteral("Click or use [key:Alt + D] to start recording");
+
+    // Real moves: Qt works out enter and leave between the bar and its buttons.
+    QTest::mouseMove(f.bar, f.bar->rect().center());
+    f.settle();
+    ASSERT_TRUE(f.bar->isExpanded());
+    const QPoint inTrack = f.bar->trackRect().center().toPoint();
+    QTest::mouseMove(f.bar, inTrack);
+    EXPECT_EQ(message(), trackHint);
+
+    HUI::IconButton *start = f.bar->rightButton();
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isVisible());
+    QTest::mouseMove(start, start->rect().center());
+    EXPECT_EQ(message(), QStringLiteral("Start recording [key:Alt + D]"));
+    QTest::mouseMove(f.bar, inTrack);
+    EXPECT_EQ(message(), trackHint);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "app/services/AnalyticsManager.h"
+#include "app/services/HttpAnalyticsSink.h"
 
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
@@ -6,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,40 @@ TEST_F(AnalyticsManagerTest, analyticsEnabledOfAnotherKindReadsAsOn)
 {
     defaults.set(AnalyticsManager::analyticsEnabledKey, QStringLiteral("NO"));
     EXPECT_TRUE(make()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnalyticsLaunchLine, ClaimsASendOnlyWhenOneWentOut)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<AnalyticsSink>(std::vector<Sent> *)> sink;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {"a sink that sends",
+            [](std::vector<Sent> *sent) { return std::make_unique<RecordingSink>(sent); }, true},
+        {"no analytics service in this build",
+            [](std::vector<Sent> *) { return std::make_unique<HttpAnalyticsSink>(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClockScope clock;
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("settings.json"));
+        std::vector<Sent> sent;
+        AnalyticsManager manager(
+            defaults, QStringLiteral("00000000-0000-0000-0000-000000000000"), c.sink(&sent));
+        Log::Capture log;
+        manager.start();
+        EXPECT_EQ(log.contains(QStringLiteral("📊 Sent initial test signal: TavrinAI.AppLaunched")),
+            c.claimed);
+        EXPECT_EQ(log.contains(QStringLiteral("not sent: TavrinAI.AppLaunched")), !c.claimed);
+    }
 }
 
 } // namespace
