@@ -5,6 +5,7 @@
 #include "HaldenKit/Testing/NavigationGalleryPage.h"
 #include "HaldenKit/Testing/OverlaysGalleryPage.h"
 #include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
+#include "HaldenKit/Testing/InputsGallery.h"
 
 namespace HUI {
 
@@ -21,6 +22,7 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("layout"), [] { return new LayoutGalleryPage; });
     addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
     addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
+    addPage(QStringLiteral("inputs"), [] { return new InputsGallery; });
 }
 
 } // namespace HUI

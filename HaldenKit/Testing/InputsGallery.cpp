@@ -1,0 +1,180 @@
+#include "HaldenKit/Testing/InputsGallery.h"
+
+#include "HaldenKit/Components/Checkbox.h"
+#include "HaldenKit/Components/FormControl.h"
+#include "HaldenKit/Components/Radio.h"
+#include "HaldenKit/Components/RadioGroup.h"
+#include "HaldenKit/Components/SegmentedControl.h"
+#include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextInput.h"
+#include "HaldenKit/Components/Textarea.h"
+#include "HaldenKit/Components/ToggleSwitch.h"
+
+#include <QVBoxLayout>
+
+namespace HUI {
+
+namespace {
+
+// A sample inside a disabled holder, the way an ancestor disables it in an app.
+QWidget *disabled(QWidget *sample)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sample);
+    holder->setEnabled(false);
+    return holder;
+}
+
+} // namespace
+
+InputsGallery::InputsGallery(QWidget *parent) : GalleryPage(QStringLiteral("Inputs"), parent)
+{
+    addTextInputs();
+    addChoices();
+    addSegments();
+    addForms();
+    column->addStretch(1);
+}
+
+void InputsGallery::addTextInputs()
+{
+    QWidget *box = section(QStringLiteral("Text inputs and textarea"));
+    using S = TextInputValidationStatus;
+    QList<QWidget *> items;
+    const struct
+    {
+        const char *name;
+        TextInputSize size;
+    } sizes[] = {{"small", TextInputSize::small}, {"medium", TextInputSize::medium},
+        {"large", TextInputSize::large}};
+    for (const auto &s : sizes) {
+        auto *input = new TextInput(QStringLiteral("Placeholder"), Binding<QString>());
+        input->size(s.size);
+        items << named(QStringLiteral("textInput.") + QLatin1String(s.name), input);
+    }
+    row(box, items);
+    items.clear();
+    auto *typed = new TextInput(QString(), Binding<QString>(QStringLiteral("Typed text")));
+    typed->leadingVisual(QStringLiteral("magnifyingglass"));
+    items << named(QStringLiteral("textInput.visual"), typed);
+    auto *error = new TextInput(QStringLiteral("Error"), Binding<QString>());
+    error->validationStatus(S::error);
+    items << named(QStringLiteral("textInput.error"), error);
+    auto *success = new TextInput(QStringLiteral("Success"), Binding<QString>());
+    success->validationStatus(S::success);
+    items << named(QStringLiteral("textInput.success"), success);
+    items << named(QStringLiteral("textInput.disabled"),
+        disabled(new TextInput(QStringLiteral("Disabled"), Binding<QString>())));
+    row(box, items);
+    items.clear();
+    auto *area = new Textarea(QStringLiteral("Write something…"), Binding<QString>());
+    area->minHeight(100);
+    items << named(QStringLiteral("textarea.placeholder"), area);
+    auto *filled = new Textarea(
+        QString(), Binding<QString>(QStringLiteral("First line\nSecond line with more words")));
+    filled->minHeight(100).validationStatus(S::error);
+    items << named(QStringLiteral("textarea.error"), filled);
+    auto *off = new Textarea(QStringLiteral("Disabled"), Binding<QString>());
+    off->minHeight(100);
+    items << named(QStringLiteral("textarea.disabled"), disabled(off));
+    row(box, items);
+}
+
+void InputsGallery::addChoices()
+{
+    QWidget *box = section(QStringLiteral("Checkboxes, radios and switches"));
+    QList<QWidget *> items;
+    items << named(QStringLiteral("checkbox.unchecked"), new Checkbox(Binding<bool>(false)));
+    items << named(QStringLiteral("checkbox.checked"), new Checkbox(Binding<bool>(true)));
+    auto *mixed = new Checkbox(Binding<bool>(false));
+    mixed->indeterminate(true);
+    items << named(QStringLiteral("checkbox.mixed"), mixed);
+    items << named(
+        QStringLiteral("checkbox.disabled"), disabled(new Checkbox(Binding<bool>(true))));
+    Binding<QString> choice(QStringLiteral("b"));
+    items << named(
+        QStringLiteral("radio.unselected"), new Radio<QString>(QStringLiteral("a"), choice));
+    items << named(
+        QStringLiteral("radio.selected"), new Radio<QString>(QStringLiteral("b"), choice));
+    items << named(QStringLiteral("radio.disabledSelected"),
+        disabled(new Radio<QString>(QStringLiteral("b"), choice)));
+    row(box, items);
+
+    items.clear();
+    items << named(QStringLiteral("switch.off"), new ToggleSwitch(Binding<bool>(false)));
+    items << named(QStringLiteral("switch.on"), new ToggleSwitch(Binding<bool>(true)));
+    auto *small = new ToggleSwitch(Binding<bool>(true));
+    small->size(ToggleSwitchSize::small).statusLabelPosition(StatusLabelPosition::end);
+    items << named(QStringLiteral("switch.small"), small);
+    items << named(
+        QStringLiteral("switch.disabled"), disabled(new ToggleSwitch(Binding<bool>(true))));
+    row(box, items);
+
+    items.clear();
+    auto *group = new RadioGroup<QString>(
+        Binding<QString>(QStringLiteral("fast")), QStringLiteral("Engine"));
+    group->required().caption(QStringLiteral("Pick how text is made"));
+    group->addItem(new RadioGroupItem(QStringLiteral("fast"), QStringLiteral("Fast")));
+    auto *careful = new RadioGroupItem(QStringLiteral("careful"), QStringLiteral("Careful"));
+    careful->caption(QStringLiteral("Slower, fewer mistakes"));
+    group->addItem(careful);
+    group->validationMessage(QStringLiteral("Saved"), RadioGroupBase::ValidationVariant::success);
+    items << named(QStringLiteral("radioGroup"), group);
+    auto *off = new RadioGroup<QString>(
+        Binding<QString>(QStringLiteral("x")), QStringLiteral("Disabled group"));
+    off->addItem(new RadioGroupItem(QStringLiteral("x"), QStringLiteral("Chosen")));
+    off->addItem(new RadioGroupItem(QStringLiteral("y"), QStringLiteral("Other")));
+    items << named(QStringLiteral("radioGroup.disabled"), disabled(off));
+    row(box, items);
+}
+
+void InputsGallery::addSegments()
+{
+    QWidget *box = section(QStringLiteral("Segmented controls"));
+    QList<QWidget *> items;
+    Binding<QString> mode(QStringLiteral("light"));
+    auto *appearance = new SegmentedControlBuilder<QString>(mode,
+        {new Segment(QStringLiteral("System"), QStringLiteral("system")),
+            new Segment(QStringLiteral("Light"), QStringLiteral("light")),
+            new Segment(QStringLiteral("Dark"), QStringLiteral("dark"))});
+    items << named(QStringLiteral("segmented.text"), appearance);
+    Binding<int> tool(1);
+    auto *pen = new Segment(QString(), 0);
+    pen->leadingVisual(QStringLiteral("pencil")).help(QStringLiteral("Pen"));
+    auto *arrow = new Segment(QString(), 1);
+    arrow->leadingVisual(QStringLiteral("arrow.up.right")).help(QStringLiteral("Arrow"));
+    auto *text = new Segment(QString(), 2);
+    text->leadingVisual(QStringLiteral("textformat")).help(QStringLiteral("Text"));
+    auto *tools = new SegmentedControlBuilder<int>(tool, {pen, arrow, text});
+    tools->size(SegmentedControlSize::small);
+    items << named(QStringLiteral("segmented.icons"), tools);
+    auto *counted = new Segment(QStringLiteral("Inbox"), 0);
+    counted->count(12);
+    items << named(QStringLiteral("segmented.content"),
+        new SegmentedControl({counted, new Segment(QStringLiteral("Done"), 1)}));
+    row(box, items);
+}
+
+void InputsGallery::addForms()
+{
+    QWidget *box = section(QStringLiteral("Form controls"));
+    QList<QWidget *> items;
+    auto *name
+        = new FormControl(new TextInput(QString(), Binding<QString>()), QStringLiteral("Name"));
+    name->required()
+        .caption(QStringLiteral("Shown on shared notes"))
+        .validationMessage(QStringLiteral("Name is taken"), FormValidationStatus::error);
+    items << named(QStringLiteral("form.vertical"), name);
+    auto *row2 = new FormControl(new Checkbox(Binding<bool>(true)), QStringLiteral("Play sounds"));
+    row2->layout(FormControlLayout::horizontal).caption(QStringLiteral("When a dictation starts"));
+    items << named(QStringLiteral("form.horizontal"), row2);
+    auto *off
+        = new FormControl(new TextInput(QString(), Binding<QString>()), QStringLiteral("Disabled"));
+    off->required().caption(QStringLiteral("Caption"));
+    items << named(QStringLiteral("form.disabled"), disabled(off));
+    row(box, items);
+}
+
+} // namespace HUI

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "HaldenKit/Testing/GalleryPage.h"
+
+namespace HUI {
+
+// The "inputs" page: text inputs, textarea, checkboxes, radios, switches, segmented controls
+// and form controls in every state.
+class InputsGallery : public GalleryPage
+{
+    Q_OBJECT
+public:
+    explicit InputsGallery(QWidget *parent = nullptr);
+
+private:
+    void addTextInputs();
+    void addChoices();
+    void addSegments();
+    void addForms();
+};
+
+} // namespace HUI

@@ -1,0 +1,44 @@
+#include "GalleryTestSupport.h"
+
+#include "HaldenKit/Components/Checkbox.h"
+#include "HaldenKit/Components/Radio.h"
+
+using namespace gallery_support;
+
+class InputsGallery : public ::testing::TestWithParam<Theme>
+{
+};
+
+TEST_P(InputsGallery, BordersFillsAndRingsAreTheThemesTokens)
+{
+    const Theme &theme = GetParam();
+    const RenderedPage page = renderPage(QStringLiteral("inputs"), theme);
+    ASSERT_FALSE(page.image.isNull());
+    const Color &background = theme.bgColor.default_;
+    auto near = [&](const QString &probe, QPoint offset, const Color &token, int tolerance) {
+        EXPECT_LE(distance(page.at(probe, offset), over(token, background)), tolerance)
+            << probe.toStdString() << " in " << theme.name.toStdString();
+    };
+    const int inputMiddle = page.probeRect(QStringLiteral("textInput.error")).width() / 2;
+    near(
+        QStringLiteral("textInput.error"), {inputMiddle, 0}, theme.borderColor.danger.emphasis, 12);
+    near(QStringLiteral("textInput.success"), {inputMiddle, 0}, theme.borderColor.success.emphasis,
+        12);
+    near(QStringLiteral("textInput.medium"), {4, 10}, theme.bgColor.inset, 4);
+    near(QStringLiteral("checkbox.checked"), {3, 3}, theme.bgColor.accent.emphasis, 8);
+    near(QStringLiteral("checkbox.unchecked"), {8, 0}, theme.borderColor.emphasis, 16);
+    near(QStringLiteral("radio.selected"), {8, 1}, theme.bgColor.accent.emphasis, 24);
+    near(QStringLiteral("radio.selected"), {8, 3}, theme.bgColor.accent.emphasis, 24);
+    near(QStringLiteral("radio.selected"), {8, 8}, theme.fgColor.onEmphasis, 24);
+    near(QStringLiteral("switch.on"), {page.probeRect(QStringLiteral("switch.on")).width() - 60, 4},
+        theme.bgColor.accent.emphasis, 10);
+    near(QStringLiteral("segmented.text"), {3, 16}, theme.bgColor.inset, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThemes, InputsGallery, ::testing::ValuesIn(Theme::all()),
+    [](const ::testing::TestParamInfo<Theme> &info) {
+        QString name = info.param.name;
+        name.replace(QLatin1Char('-'), QLatin1Char('_'))
+            .replace(QLatin1Char('.'), QLatin1Char('_'));
+        return name.toStdString();
+    });
