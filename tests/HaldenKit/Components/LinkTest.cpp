@@ -1,4 +1,5 @@
 #include "ComponentTestSupport.h"
+#include "UrlCatcher.h"
 
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/Icon.h"
@@ -226,15 +227,6 @@ TEST(TextRule, ContainerDefaultsFillOnlyWhatTheTextLeavesUnset)
     EXPECT_EQ(caps.shownText(), QStringLiteral("Recent"));
 }
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 TEST(OpenLink, PassesOnlyWebAndMailAddressesToTheDesktop)
 {
     UrlCatcher catcher;
@@ -276,4 +268,3 @@ TEST(OpenLink, PassesOnlyWebAndMailAddressesToTheDesktop)
         << "refusals name the scheme, not the address";
 }
 
-#include "LinkTest.moc"
