@@ -54,7 +54,6 @@ protected:
         // Held past the server's auto-repeat delay, which only real time brings: repeats must
         // not fire it.
         settle(800);
-        typeMarker();
         EXPECT_EQ(counter, before) << "fired before the release: " << keys.toStdString();
         EXPECT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), keys}));
         TextFieldProcess::waitUntil([&] { return counter > before; }, 5000);
