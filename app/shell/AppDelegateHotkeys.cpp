@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/x11/GlobalShortcutService.h"
 
 void AppDelegate::setupHotkeys()

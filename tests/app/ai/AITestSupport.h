@@ -125,7 +125,11 @@ Outcome<T> runTask(QCoro::Task<T> task, FakeClock *clock = nullptr)
         const bool waitingOnNetwork = AIHTTPClient::activeCount() > 0 && !held;
         if (clock && clock->pendingCount() > 0 && !waitingOnNetwork) {
             if (held) {
-                QCoreApplication::processEvents();
+                // Qt's HTTP thread hands received bytes over with queued calls: give it a moment
+                // so the client sees each trickled byte before time moves on.
+                QEventLoop settle;
+                QTimer::singleShot(2, &settle, &QEventLoop::quit);
+                settle.exec();
             }
             clock->advance(100);
         } else {

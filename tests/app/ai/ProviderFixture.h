@@ -68,11 +68,13 @@ protected:
             .items[AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey]
             = testKey;
         provider = makeProvider(service.baseURL(), 60.0);
-        // Held once every exchange started since has reached the server and it keeps one.
-        QObject::connect(
-            &service, &FakeAIService::requestReceived, &service, [this] { ++arrived; });
-        networkHeld() = [this, base = AIHTTPClient::startedCount()] {
-            return service.isHolding() && arrived >= AIHTTPClient::startedCount() - base;
+        // Held while the server holds back every exchange the client has in flight: no request
+        // started since the last one arrived (attempts refused earlier no longer count).
+        QObject::connect(&service, &FakeAIService::requestReceived, &service,
+            [this] { startedAtLastArrival = AIHTTPClient::startedCount(); });
+        networkHeld() = [this] {
+            return service.isHolding() && service.holdingCount() >= AIHTTPClient::activeCount()
+                && startedAtLastArrival == AIHTTPClient::startedCount();
         };
         QObject::connect(&service, &FakeAIService::requestReceived, &service,
             [this] { requestTimes.push_back(Clock::shared().elapsedMs() - timeOrigin); });
@@ -88,6 +90,8 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+
+    int startedAtLastArrival = -1;
 
     std::unique_ptr<OpenRouterProvider> makeProvider(const QString &base, double timeout)
     {
@@ -127,7 +131,6 @@ protected:
     AITestEnvironment env;
     FakeAIService service;
     std::unique_ptr<OpenRouterProvider> provider;
-    int arrived = 0;
     // Fake times of the requests since the last resetTimes().
     std::vector<qint64> requestTimes;
     qint64 timeOrigin = 0;

@@ -83,6 +83,8 @@ public:
     // Whether some connection is left silent or still trickling: a client waiting on it only
     // gets further when time moves on.
     bool isHolding() const { return holding > 0; }
+    // Requests it is holding back right now (silent or trickling).
+    int holdingCount() const { return holding; }
 
     const std::vector<Request> &requests() const { return received; }
     std::vector<Request> requests(const QByteArray &path) const;
