@@ -7,6 +7,16 @@ set(TAVRIN_PCH_HEADERS
     <optional> <vector> <string>)
 set(TAVRIN_PCH_GUI_HEADERS <QtGui/QColor> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
 
+# Every library shares one of two precompiled headers: a header per target would cost ~200 MB
+# of disk each, and CI machines can be small.
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/tavrin_pch.cpp" CONTENT "// Holds the shared precompiled header.\n")
+add_library(tavrin_pch_core STATIC "${PROJECT_BINARY_DIR}/tavrin_pch.cpp")
+target_link_libraries(tavrin_pch_core PUBLIC Qt6::Core)
+target_precompile_headers(tavrin_pch_core PRIVATE ${TAVRIN_PCH_HEADERS})
+add_library(tavrin_pch_gui STATIC "${PROJECT_BINARY_DIR}/tavrin_pch.cpp")
+target_link_libraries(tavrin_pch_gui PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+target_precompile_headers(tavrin_pch_gui PRIVATE ${TAVRIN_PCH_HEADERS} ${TAVRIN_PCH_GUI_HEADERS})
+
 # Qt's test library, without the per-folder QT_TESTCASE_* definitions that would stop test
 # programs from sharing one precompiled header.
 add_library(tavrin_qt_test INTERFACE)
@@ -35,9 +45,12 @@ function(tavrin_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
     if(ARG_GUI)
-        target_precompile_headers(${name} PRIVATE ${TAVRIN_PCH_HEADERS} ${TAVRIN_PCH_GUI_HEADERS})
+        # Widgets also for GUI libraries that do not need it: the shared header is valid only
+        # where the same QT_*_LIB macros are defined.
+        target_link_libraries(${name} PUBLIC Qt6::Gui Qt6::Widgets)
+        target_precompile_headers(${name} REUSE_FROM tavrin_pch_gui)
     else()
-        target_precompile_headers(${name} PRIVATE ${TAVRIN_PCH_HEADERS})
+        target_precompile_headers(${name} REUSE_FROM tavrin_pch_core)
     endif()
     set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
 endfunction()
