@@ -64,7 +64,7 @@ void ThemeEnvironment::refresh(QWidget *root, bool announce)
 
 void ThemeEnvironment::refreshWidget(QWidget *widget, bool &changed)
 {
-    if (ThemeScope *scope = scopes.value(widget); scope && scope->followsColorScheme) {
+    if (ThemeScope *scope = scopes.value(widget); scope && scope->setsColorScheme()) {
         const QPalette palette = paletteFor(themeFor(widget), colorSchemeFor(widget));
         if (widget->palette() != palette) {
             scope->applyPalette(palette);
@@ -122,7 +122,22 @@ void withThemeColorScheme(QWidget *widget, bool follow)
         return;
     }
     scope->followsColorScheme = follow;
-    if (!follow) {
+    if (!scope->setsColorScheme()) {
+        scope->resetPalette();
+        environment.dropIfEmpty(scope);
+    }
+    environment.refresh(widget, true);
+}
+
+void withColorScheme(QWidget *widget, std::optional<ColorScheme> scheme)
+{
+    ThemeEnvironment &environment = ThemeEnvironment::shared();
+    ThemeScope *scope = scheme ? environment.scopeFor(widget) : ThemeScope::of(widget);
+    if (!scope || scope->forcedScheme == scheme) {
+        return;
+    }
+    scope->forcedScheme = scheme;
+    if (!scope->setsColorScheme()) {
         scope->resetPalette();
         environment.dropIfEmpty(scope);
     }
@@ -142,6 +157,9 @@ const Theme &themeFor(const QWidget *widget)
 ColorScheme colorSchemeFor(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const ThemeScope *scope = ThemeScope::of(w); scope && scope->forcedScheme) {
+            return *scope->forcedScheme;
+        }
         if (const ThemeScope *scope = ThemeScope::of(w); scope && scope->followsColorScheme) {
             return themeFor(w).colorScheme();
         }

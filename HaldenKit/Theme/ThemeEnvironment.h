@@ -18,8 +18,9 @@ class ThemeScope;
 // setting the theme is Theme::default_() (light). Main thread only.
 //
 // The colour scheme (light or dark) is separate: withThemeColorScheme(w) makes it follow the
-// theme in effect at w for w's subtree, and sets a palette built from that theme on w so plain
-// Qt widgets inside follow it. Elsewhere the scheme is defaultColorScheme().
+// theme in effect at w for w's subtree, withColorScheme(w, scheme) sets it outright, and either
+// sets a palette built from the theme on w so plain Qt widgets inside follow it. Elsewhere the
+// scheme is defaultColorScheme().
 
 // Sets theme for widget's subtree. Setting a theme with the name already set is no change.
 void withTheme(QWidget *widget, const Theme &theme);
@@ -27,6 +28,10 @@ void withTheme(QWidget *widget, const Theme &theme);
 void clearTheme(QWidget *widget);
 // Makes widget's subtree take its colour scheme from the theme in effect at widget.
 void withThemeColorScheme(QWidget *widget, bool follow = true);
+// Sets the colour scheme of widget's subtree outright, whatever its theme (with the palette of
+// that theme in that scheme); none removes it. It wins over withThemeColorScheme on the same
+// widget.
+void withColorScheme(QWidget *widget, std::optional<ColorScheme> scheme);
 
 // The theme in effect for widget (nearest setting on it or an ancestor), else the default.
 // The reference stays valid until that setting changes; do not keep it past the paint.
@@ -66,6 +71,7 @@ private:
     friend void withTheme(QWidget *, const Theme &);
     friend void clearTheme(QWidget *);
     friend void withThemeColorScheme(QWidget *, bool);
+    friend void withColorScheme(QWidget *, std::optional<ColorScheme>);
     friend void setDefaultColorScheme(ColorScheme);
     friend ColorScheme defaultColorScheme();
 

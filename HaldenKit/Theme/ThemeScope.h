@@ -10,9 +10,9 @@ class QWidget;
 
 namespace HUI {
 
-// What HUI::withTheme and HUI::withThemeColorScheme attach to a widget: a child object that
+// What HUI::withTheme, HUI::withThemeColorScheme and HUI::withColorScheme attach to a widget: a child object that
 // holds the theme for the widget's subtree and whether the colour scheme (light or dark)
-// follows the theme there. Created and removed through ThemeEnvironment.h only.
+// follows the theme there or is set outright. Created and removed through ThemeEnvironment.h only.
 class ThemeScope : public QObject
 {
     Q_OBJECT
@@ -24,8 +24,11 @@ public:
 
     std::optional<Theme> theme;
     bool followsColorScheme = false;
+    // A scheme set for the subtree whatever the theme; wins over following the theme.
+    std::optional<ColorScheme> forcedScheme;
 
-    bool isEmpty() const { return !theme && !followsColorScheme; }
+    bool isEmpty() const { return !theme && !followsColorScheme && !forcedScheme; }
+    bool setsColorScheme() const { return followsColorScheme || forcedScheme; }
 
     // Sets the scheme palette on the widget. On an opaque window the scope paints the window
     // background itself: Qt's own window background makes a palette change paint every

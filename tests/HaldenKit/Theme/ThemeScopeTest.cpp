@@ -199,3 +199,39 @@ TEST(ThemeScope, ColorSchemeFollowsTheThemeWhereItIsApplied)
     EXPECT_EQ(HUI::defaultTextColor(&plain).toQColor().rgb() & 0xFFFFFF, 0xFFFFFFu);
     HUI::setDefaultColorScheme(ColorScheme::light);
 }
+
+TEST(ThemeScope, ASchemeSetOutrightWinsOverTheTheme)
+{
+    QWidget root;
+    auto *sample = new QWidget(&root);
+    auto *label = new QLabel(sample);
+    auto *probe = new Probe(sample);
+    HUI::withTheme(&root, Theme::dark());
+    HUI::withThemeColorScheme(&root);
+
+    // A light scheme inside a dark theme's scope: the text colours of light, the theme's fills.
+    const int before = probe->changes;
+    HUI::withColorScheme(sample, ColorScheme::light);
+    EXPECT_EQ(probe->colorScheme(), ColorScheme::light);
+    EXPECT_EQ(probe->theme().name, "dark");
+    EXPECT_EQ(probe->changes, before + 1);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, 0u);
+    EXPECT_EQ(label->palette().color(QPalette::Window), Theme::dark().bgColor.default_.toQColor());
+    EXPECT_EQ(HUI::colorSchemeFor(&root), ColorScheme::dark);
+
+    // On the same widget it wins over following the theme, and removing it hands back.
+    HUI::withThemeColorScheme(sample);
+    EXPECT_EQ(probe->colorScheme(), ColorScheme::light);
+    HUI::withColorScheme(sample, std::nullopt);
+    EXPECT_EQ(probe->colorScheme(), ColorScheme::dark);
+    HUI::withThemeColorScheme(sample, false);
+    EXPECT_EQ(probe->colorScheme(), ColorScheme::dark);
+
+    // Without any theme or follow setting it still applies, and clears to the desktop default.
+    QWidget plain;
+    HUI::withColorScheme(&plain, ColorScheme::dark);
+    EXPECT_EQ(HUI::colorSchemeFor(&plain), ColorScheme::dark);
+    HUI::withColorScheme(&plain, std::nullopt);
+    EXPECT_EQ(HUI::colorSchemeFor(&plain), ColorScheme::light);
+    EXPECT_EQ(plain.palette(), QPalette());
+}
