@@ -91,6 +91,7 @@ AutomatedColorTest::AutomatedColorTest(QWidget *parent) : DiagnosticBox(Directio
     logLabel = new QLabel;
     logLabel->setFont(DiagnosticStyle::monospaced(DiagnosticStyle::caption()));
     logLabel->setTextFormat(Qt::PlainText);
+    logLabel->setWordWrap(true);
     logLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     logLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     logLabel->setFocusPolicy(Qt::StrongFocus);

@@ -1,4 +1,5 @@
 // HaldenKit's own gallery pages, one line each.
+#include "HaldenKit/Testing/DiagnosticsBoard.h"
 #include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Testing/LayoutGalleryPage.h"
@@ -23,6 +24,7 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
     addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
     addPage(QStringLiteral("inputs"), [] { return new InputsGallery; });
+    addPage(QStringLiteral("diagnostics"), [] { return new DiagnosticsBoard; }, false);
 }
 
 } // namespace HUI

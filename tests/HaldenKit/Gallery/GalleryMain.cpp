@@ -1,7 +1,10 @@
 // haldenkit-gallery: shows every HaldenKit component under a chosen theme, one page with
 // --page NAME (--list-pages names them), or writes <folder>/<theme>.png for the first page and
 // <folder>/<page>/<theme>.png for each other rendered page with --render <folder> (offscreen
-// works: QT_QPA_PLATFORM=offscreen).
+// works: QT_QPA_PLATFORM=offscreen). --diagnostics shows the colour diagnostics board (the
+// "diagnostics" page) under --theme; --render-diagnostics <folder> writes <folder>/<theme>.png of
+// the board after a run of its colour tests, for every theme.
+#include "HaldenKit/Testing/DiagnosticsBoard.h"
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
@@ -28,7 +31,14 @@ int main(int argc, char **argv)
         QStringLiteral("Show the gallery page NAME in a window of its own"), QStringLiteral("name"));
     const QCommandLineOption listOption(QStringLiteral("list-pages"),
         QStringLiteral("Print the page names and quit"));
-    parser.addOptions({themeOption, renderOption, pageOption, listOption});
+    const QCommandLineOption diagnosticsOption(QStringLiteral("diagnostics"),
+        QStringLiteral("Show the colour diagnostics board in a window of its own"));
+    const QCommandLineOption renderDiagnosticsOption(QStringLiteral("render-diagnostics"),
+        QStringLiteral("Write <folder>/<theme name>.png of the diagnostics board after a run of "
+                       "its colour tests for every theme and quit"),
+        QStringLiteral("folder"));
+    parser.addOptions({themeOption, renderOption, pageOption, listOption, diagnosticsOption,
+        renderDiagnosticsOption});
     parser.process(app);
 
     if (parser.isSet(listOption)) {
@@ -66,21 +76,38 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    if (parser.isSet(renderDiagnosticsOption)) {
+        const QDir folder(parser.value(renderDiagnosticsOption));
+        QDir().mkpath(folder.path());
+        for (const Theme &theme : Theme::all()) {
+            const QString path = folder.filePath(theme.name + QStringLiteral(".png"));
+            HUI::DiagnosticsBoard board;
+            if (!board.renderAfterRun(theme).save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(path));
+        }
+        return 0;
+    }
+
     const Theme *theme = Theme::find(parser.value(themeOption));
     if (!theme) {
         std::fprintf(stderr, "no theme named %s\n", qPrintable(parser.value(themeOption)));
         return 2;
     }
-    if (parser.isSet(pageOption)) {
-        std::unique_ptr<QWidget> page(HUI::Gallery::createPage(parser.value(pageOption)));
+    if (parser.isSet(pageOption) || parser.isSet(diagnosticsOption)) {
+        const QString name = parser.isSet(diagnosticsOption) ? QStringLiteral("diagnostics")
+                                                             : parser.value(pageOption);
+        std::unique_ptr<QWidget> page(HUI::Gallery::createPage(name));
         if (!page) {
-            std::fprintf(stderr, "no gallery page named %s\n", qPrintable(parser.value(pageOption)));
+            std::fprintf(stderr, "no gallery page named %s\n", qPrintable(name));
             return 2;
         }
         HUI::withTheme(page.get(), *theme);
         HUI::withThemeColorScheme(page.get());
         if (page->windowTitle().isEmpty()) {
-            page->setWindowTitle(parser.value(pageOption));
+            page->setWindowTitle(name);
         }
         page->show();
         return app.exec();
