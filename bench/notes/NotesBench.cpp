@@ -113,10 +113,19 @@ void buildWorkspace(const Options &options)
     std::printf("workspace of %d notes (%d note files) built in %.0f ms\n", options.rows,
         options.files, msSince(start));
 
-    // The first search loads the rows that later searches use.
+    // A new session: the index opens on the full file and is searched at once, while the rows
+    // that later searches use are still loading.
+    workspace->index.reset();
+    const auto opened = std::chrono::steady_clock::now();
+    workspace->index = std::make_unique<WorkspaceIndex>(workspace->dir.filePath("Notes"));
+    const double openMs = msSince(opened);
     const auto first = std::chrono::steady_clock::now();
-    index.searchDocuments(QStringLiteral("warm"));
+    workspace->index->searchDocuments(QStringLiteral("warm"));
     workspace->firstSearchMs = msSince(first);
+    const auto loading = std::chrono::steady_clock::now();
+    workspace->index->finishLoadingSearchCache();
+    std::printf("index opened in %.1f ms; search rows loaded %.0f ms after the first search\n",
+        openMs, msSince(loading) + workspace->firstSearchMs);
 
     // Per-keystroke prefixes of words that titles use.
     for (int length : {1, 2, 3, 5}) {
@@ -342,8 +351,7 @@ int main(int argc, char **argv)
             length, samples.median(), samples.p99(), samples.ms.size(), raw.cpu.median(),
             raw.cpu.p99(), raw.real.median(), raw.real.p99(), raw.cpu.ms.size());
     }
-    std::printf(
-        "first search after start (loads the index rows): %.1f ms\n", workspace->firstSearchMs);
+    std::printf("first search after the index opens: %.1f ms\n", workspace->firstSearchMs);
     for (const auto &[length, counts] : workspace->resultCounts) {
         std::printf("search %d char: results per query median %.0f, p99 %.0f\n", length,
             counts.median(), counts.p99());

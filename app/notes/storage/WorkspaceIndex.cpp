@@ -36,6 +36,15 @@ const QString listSql
                      "ORDER BY pinned DESC, created_at DESC");
 const QString matchSql
     = QStringLiteral("SELECT rowid FROM documents_fts WHERE documents_fts MATCH ?");
+// The order the search cache gives: pinned as it reads it (NULL lowest, any other kind 0), then
+// created_at text, then the full-text rows' own order.
+const QString searchSql = QStringLiteral(
+    "SELECT documents.id, documents.title, documents.pinned, documents.created_at, "
+    "documents.updated_at, documents.file_path FROM documents_fts JOIN documents ON documents.id "
+    "= documents_fts.doc_id WHERE documents_fts MATCH ? ORDER BY CASE typeof(documents.pinned) "
+    "WHEN 'integer' THEN documents.pinned WHEN 'null' THEN -9223372036854775808 ELSE 0 END DESC, "
+    "CASE typeof(documents.created_at) WHEN 'text' THEN documents.created_at ELSE '' END DESC, "
+    "documents_fts.rowid");
 
 std::mutex sharedMutex;
 std::atomic<std::thread::id> sharedBuilder;
@@ -77,7 +86,8 @@ QDateTime dateColumn(sqlite3_stmt *statement, int column, const QDateTime &now)
 }
 } // namespace
 
-WorkspaceIndex::WorkspaceIndex(const QString &baseFolder) : baseDir(QDir::cleanPath(baseFolder))
+WorkspaceIndex::WorkspaceIndex(const QString &baseFolder, int cacheSliceRows)
+    : baseDir(QDir::cleanPath(baseFolder)), cacheSliceRows(cacheSliceRows)
 {
     queue = std::make_unique<WorkspaceIndexQueue>();
     Log::line(tag + QStringLiteral(".init: Creating directories..."));
@@ -92,6 +102,7 @@ WorkspaceIndex::WorkspaceIndex(const QString &baseFolder) : baseDir(QDir::cleanP
         db = std::make_unique<SQLiteDatabase>(databasePath());
         Log::line(tag + QStringLiteral(".init: Database opened, creating tables..."));
         createTables();
+        scheduleCacheSlice();
     });
     Log::line(tag + QStringLiteral(".init: Tables created successfully"));
 }
@@ -223,13 +234,79 @@ QList<DocumentMeta> WorkspaceIndex::searchUnsafe(const QString &query)
     if (expression.isEmpty()) {
         return {};
     }
-    // The same rows and order as documents JOIN documents_fts ON id = doc_id, with the join
-    // and the sort done on the cached rows.
-    searchCache.refresh(*db);
+    if (!searchCache.isCurrent(*db)) {
+        scheduleCacheSlice();
+        return searchInDatabase(expression);
+    }
+    // The same rows and order as the join, with the join and the sort done on the cached rows.
     QList<qint64> rowids;
     db->forEachRow(matchSql, {expression},
         [&](sqlite3_stmt *row) { rowids.append(sqlite3_column_int64(row, 0)); });
+    if (searchCache.needsRanking()) {
+        scheduleRanking();
+    }
     return searchCache.documentsFor(rowids);
+}
+
+void WorkspaceIndex::scheduleRanking()
+{
+    if (rankingQueued) {
+        return;
+    }
+    rankingQueued = true;
+    queue->async([this] {
+        rankingQueued = false;
+        if (db && searchCache.needsRanking()) {
+            searchCache.rank();
+        }
+    });
+}
+
+QList<DocumentMeta> WorkspaceIndex::searchInDatabase(const QString &expression)
+{
+    return readDocuments(searchSql, {expression});
+}
+
+void WorkspaceIndex::scheduleCacheSlice()
+{
+    if (cacheSliceRows <= 0 || cacheSliceQueued) {
+        return;
+    }
+    cacheSliceQueued = true;
+    // At the back of the queue, so searches and changes already waiting go first.
+    queue->async([this] { loadCacheSlice(); });
+}
+
+void WorkspaceIndex::loadCacheSlice()
+{
+    cacheSliceQueued = false;
+    if (!db) {
+        return; // closing
+    }
+    try {
+        if (!searchCache.loadSome(*db, cacheSliceRows)) {
+            scheduleCacheSlice();
+        } else if (searchCache.needsRanking()) {
+            scheduleRanking();
+        }
+    } catch (const SQLiteError &error) {
+        // Searches go on asking SQLite; the next one tries the load again.
+        searchCache.invalidate();
+        Log::line(tag + QStringLiteral(": Search cache not loaded: ") + error.description());
+    }
+}
+
+void WorkspaceIndex::finishLoadingSearchCache()
+{
+    if (cacheSliceRows <= 0) {
+        return;
+    }
+    queue->sync([&] {
+        while (db && !searchCache.loadSome(*db, cacheSliceRows)) { }
+        if (db && searchCache.needsRanking()) {
+            searchCache.rank();
+        }
+    });
 }
 
 void WorkspaceIndex::change(const std::function<void()> &body)

@@ -18,8 +18,13 @@
 class WorkspaceIndex
 {
 public:
-    // Creates the folders, opens the database and its tables; throws on failure.
-    explicit WorkspaceIndex(const QString &baseFolder);
+    // Rows of the search cache read per turn of the queue: small enough that a search queued
+    // behind a turn barely waits. 0 keeps no cache, so every search asks SQLite.
+    static constexpr int defaultCacheSliceRows = 1000;
+
+    // Creates the folders, opens the database and its tables, and starts loading the search
+    // cache; throws on failure.
+    explicit WorkspaceIndex(const QString &baseFolder, int cacheSliceRows = defaultCacheSliceRows);
     ~WorkspaceIndex();
     WorkspaceIndex(const WorkspaceIndex &) = delete;
     WorkspaceIndex &operator=(const WorkspaceIndex &) = delete;
@@ -38,8 +43,11 @@ public:
     // Pinned first, then newest created first.
     QList<DocumentMeta> listDocuments();
     // Title words: every whitespace-separated word of the query must occur, the last as a
-    // prefix. An empty query lists everything; white space alone finds nothing.
+    // prefix. An empty query lists everything; white space alone finds nothing. Until the search
+    // cache has loaded, SQLite answers, with the same results in the same order.
     QList<DocumentMeta> searchDocuments(const QString &query);
+    // Waits until the search cache has loaded (for measuring, and tests of its answers).
+    void finishLoadingSearchCache();
     DocumentMeta createDocument(const QString &title);
     // nullptr when the id has no row; throws when the note file cannot be opened.
     std::shared_ptr<NoteStore> openDocument(const QUuid &id);
@@ -74,6 +82,10 @@ private:
 
     QList<DocumentMeta> listUnsafe();
     QList<DocumentMeta> searchUnsafe(const QString &query);
+    QList<DocumentMeta> searchInDatabase(const QString &expression);
+    void scheduleCacheSlice();
+    void loadCacheSlice();
+    void scheduleRanking();
     DocumentMeta createUnsafe(const QString &title);
     std::shared_ptr<NoteStore> openUnsafe(const QUuid &id);
     void touchUnsafe(const QUuid &id);
@@ -85,6 +97,9 @@ private:
     QString documentsDir;
     std::unique_ptr<SQLiteDatabase> db;
     WorkspaceSearchCache searchCache;
+    int cacheSliceRows;
+    bool cacheSliceQueued = false;
+    bool rankingQueued = false;
     std::vector<std::function<void()>> cacheChanges;
     // Last, so the worker stops before the connection closes.
     std::unique_ptr<WorkspaceIndexQueue> queue;

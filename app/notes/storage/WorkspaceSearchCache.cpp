@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include <sqlite3.h>
@@ -19,36 +20,81 @@ std::optional<qint64> WorkspaceSearchCache::secondsOf(const QString &createdText
     return date->toSecsSinceEpoch();
 }
 
-void WorkspaceSearchCache::refresh(SQLiteDatabase &db)
+void WorkspaceSearchCache::invalidate()
 {
-    const qint64 version
-        = db.queryScalarInteger(QStringLiteral("PRAGMA data_version")).value_or(-1);
-    if (!valid || version != dataVersion) {
-        load(db);
-        dataVersion = version;
-        valid = true;
-    }
+    valid = false;
+    ranked = false;
+    phase = Phase::idle;
 }
 
-void WorkspaceSearchCache::load(SQLiteDatabase &db)
+bool WorkspaceSearchCache::isCurrent(SQLiteDatabase &db)
+{
+    if (!valid) {
+        return false;
+    }
+    if (db.queryScalarInteger(QStringLiteral("PRAGMA data_version")).value_or(-1) != dataVersion) {
+        invalidate();
+        return false;
+    }
+    return true;
+}
+
+void WorkspaceSearchCache::clear()
 {
     ftsRows.clear();
     ftsRowidsByDocId.clear();
     documents.clear();
-    const qint64 count
-        = db.queryScalarInteger(QStringLiteral("SELECT COUNT(*) FROM documents")).value_or(0);
-    documents.reserve(size_t(count));
-    ftsRows.reserve(count);
-    ftsRowidsByDocId.reserve(count);
-    db.forEachRow(QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM "
-                                 "documents"),
-        {}, [&](sqlite3_stmt *row) {
-            for (int column : {0, 1, 5}) {
+}
+
+bool WorkspaceSearchCache::loadSome(SQLiteDatabase &db, int rows)
+{
+    const qint64 version
+        = db.queryScalarInteger(QStringLiteral("PRAGMA data_version")).value_or(-1);
+    if (valid && version == dataVersion) {
+        return true;
+    }
+    if (valid || phase == Phase::idle || version != dataVersion) {
+        // Another connection changed the file since the load began: begin again.
+        invalidate();
+        clear();
+        const qint64 count
+            = db.queryScalarInteger(QStringLiteral("SELECT COUNT(*) FROM documents")).value_or(0);
+        documents.reserve(size_t(count));
+        ftsRows.reserve(count);
+        ftsRowidsByDocId.reserve(count);
+        dataVersion = version;
+        phase = Phase::documents;
+        loadedUpTo = std::numeric_limits<qint64>::min();
+    }
+    if (phase == Phase::documents) {
+        if (loadDocuments(db, rows) < rows) {
+            // Every row is in: the full-text rows can now be joined as they come.
+            phase = Phase::ftsRows;
+            loadedUpTo = std::numeric_limits<qint64>::min();
+        }
+        return false;
+    }
+    if (loadFtsRows(db, rows) < rows) {
+        phase = Phase::idle;
+        valid = true;
+    }
+    return valid;
+}
+
+int WorkspaceSearchCache::loadDocuments(SQLiteDatabase &db, int rows)
+{
+    int read = 0;
+    db.forEachRow(QStringLiteral("SELECT rowid, id, title, pinned, created_at, updated_at, "
+                                 "file_path FROM documents WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+        {loadedUpTo, rows}, [&](sqlite3_stmt *row) {
+            ++read;
+            loadedUpTo = sqlite3_column_int64(row, 0);
+            for (int column : {1, 2, 6}) {
                 if (sqlite3_column_type(row, column) != SQLITE_TEXT) {
                     return;
                 }
             }
-            QString idText = SQLiteDatabase::columnText(row, 0);
+            QString idText = SQLiteDatabase::columnText(row, 1);
             const auto id = NotesText::parseUUID(idText);
             if (!id) {
                 return;
@@ -57,28 +103,38 @@ void WorkspaceSearchCache::load(SQLiteDatabase &db)
             entry.meta.id = *id;
             entry.canonicalId = idText == NotesText::formatUUID(*id);
             entry.idText = std::move(idText);
-            entry.meta.title = SQLiteDatabase::columnText(row, 1);
-            const int pinnedType = sqlite3_column_type(row, 2);
-            entry.pinnedValue = pinnedType == SQLITE_INTEGER ? sqlite3_column_int64(row, 2)
+            entry.meta.title = SQLiteDatabase::columnText(row, 2);
+            const int pinnedType = sqlite3_column_type(row, 3);
+            entry.pinnedValue = pinnedType == SQLITE_INTEGER ? sqlite3_column_int64(row, 3)
                 : pinnedType == SQLITE_NULL                  ? std::numeric_limits<qint64>::min()
                                                              : 0;
             entry.meta.pinned = pinnedType == SQLITE_INTEGER && entry.pinnedValue == 1;
-            if (sqlite3_column_type(row, 3) == SQLITE_TEXT) {
-                entry.createdText = SQLiteDatabase::columnText(row, 3);
+            if (sqlite3_column_type(row, 4) == SQLITE_TEXT) {
+                entry.createdText = SQLiteDatabase::columnText(row, 4);
                 if (const auto created = NotesText::parseDate(entry.createdText)) {
                     entry.meta.createdAt = *created;
                     entry.createdSeconds = created->toSecsSinceEpoch();
                 }
             }
-            if (sqlite3_column_type(row, 4) == SQLITE_TEXT) {
-                entry.meta.updatedAt = NotesText::parseDate(SQLiteDatabase::columnText(row, 4))
+            if (sqlite3_column_type(row, 5) == SQLITE_TEXT) {
+                entry.meta.updatedAt = NotesText::parseDate(SQLiteDatabase::columnText(row, 5))
                                            .value_or(QDateTime());
             }
-            entry.meta.filePath = SQLiteDatabase::columnText(row, 5);
+            entry.meta.filePath = SQLiteDatabase::columnText(row, 6);
             documents.insert_or_assign(*id, std::move(entry));
         });
-    db.forEachRow(
-        QStringLiteral("SELECT rowid, doc_id FROM documents_fts"), {}, [&](sqlite3_stmt *row) {
+    return read;
+}
+
+int WorkspaceSearchCache::loadFtsRows(SQLiteDatabase &db, int rows)
+{
+    int read = 0;
+    db.forEachRow(QStringLiteral("SELECT rowid, doc_id FROM documents_fts WHERE rowid > ? ORDER "
+                                 "BY rowid LIMIT ?"),
+        {loadedUpTo, rows}, [&](sqlite3_stmt *row) {
+            ++read;
+            const qint64 rowid = sqlite3_column_int64(row, 0);
+            loadedUpTo = rowid;
             if (sqlite3_column_type(row, 1) != SQLITE_TEXT) {
                 return;
             }
@@ -88,13 +144,13 @@ void WorkspaceSearchCache::load(SQLiteDatabase &db)
             if (!id) {
                 return;
             }
-            const qint64 rowid = sqlite3_column_int64(row, 0);
             const bool canonical = docId == NotesText::formatUUID(*id);
             FtsRow fts {*id, std::move(docId), canonical, nullptr};
             link(fts);
             ftsRows.insert(rowid, std::move(fts));
             ftsRowidsByDocId.insert(*id, rowid);
         });
+    return read;
 }
 
 void WorkspaceSearchCache::link(FtsRow &row) const
@@ -118,7 +174,91 @@ void WorkspaceSearchCache::relink(const QUuid &id)
     }
 }
 
+void WorkspaceSearchCache::rank()
+{
+    struct Ranked
+    {
+        qint64 pinned;
+        qint64 rowid;
+        FtsRow *row;
+    };
+    std::vector<Ranked> rows;
+    rows.reserve(size_t(ftsRows.size()));
+    for (auto it = ftsRows.begin(); it != ftsRows.end(); ++it) {
+        it->rank = -1;
+        if (it->entry) {
+            rows.push_back(Ranked {it->entry->pinnedValue, it.key(), &*it});
+        }
+    }
+    // The order a search sorts its matches into: dates compare as their text does, and ties
+    // keep the full-text rows' order.
+    std::sort(rows.begin(), rows.end(), [](const Ranked &a, const Ranked &b) {
+        if (a.pinned != b.pinned) {
+            return a.pinned > b.pinned;
+        }
+        const Entry &x = *a.row->entry;
+        const Entry &y = *b.row->entry;
+        if (x.createdSeconds && y.createdSeconds) {
+            if (*x.createdSeconds != *y.createdSeconds) {
+                return *x.createdSeconds > *y.createdSeconds;
+            }
+        } else if (x.createdText != y.createdText) {
+            return x.createdText > y.createdText;
+        }
+        return a.rowid < b.rowid;
+    });
+    rankedEntries.clear();
+    rankedEntries.reserve(rows.size());
+    for (const Ranked &row : rows) {
+        row.row->rank = int(rankedEntries.size());
+        rankedEntries.push_back(row.row->entry);
+    }
+    ranked = true;
+}
+
 QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsRowids) const
+{
+    return ranked ? rankedDocumentsFor(ftsRowids) : sortedDocumentsFor(ftsRowids);
+}
+
+namespace {
+// An unreadable stored date reads as the time of reading.
+void appendRead(QList<DocumentMeta> &result, const DocumentMeta &meta, const QDateTime &now)
+{
+    result.append(meta);
+    if (!meta.createdAt.isValid()) {
+        result.last().createdAt = now;
+    }
+    if (!meta.updatedAt.isValid()) {
+        result.last().updatedAt = now;
+    }
+}
+} // namespace
+
+QList<DocumentMeta> WorkspaceSearchCache::rankedDocumentsFor(const QList<qint64> &ftsRowids) const
+{
+    std::vector<quint64> marks((rankedEntries.size() + 63) / 64);
+    qsizetype count = 0;
+    for (qint64 rowid : ftsRowids) {
+        const auto fts = ftsRows.constFind(rowid);
+        if (fts != ftsRows.constEnd() && fts->rank >= 0) {
+            marks[size_t(fts->rank) / 64] |= quint64(1) << (fts->rank % 64);
+            ++count;
+        }
+    }
+    QList<DocumentMeta> result;
+    result.reserve(count);
+    const QDateTime now = Clock::shared().now();
+    for (size_t word = 0; word < marks.size(); ++word) {
+        for (quint64 bits = marks[word]; bits; bits &= bits - 1) {
+            const size_t rank = word * 64 + size_t(std::countr_zero(bits));
+            appendRead(result, rankedEntries[rank]->meta, now);
+        }
+    }
+    return result;
+}
+
+QList<DocumentMeta> WorkspaceSearchCache::sortedDocumentsFor(const QList<qint64> &ftsRowids) const
 {
     struct Match
     {
@@ -154,14 +294,7 @@ QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsR
     result.reserve(qsizetype(matches.size()));
     const QDateTime now = Clock::shared().now();
     for (const Match &match : matches) {
-        result.append(match.entry->meta);
-        // An unreadable stored date reads as the time of reading.
-        if (!result.last().createdAt.isValid()) {
-            result.last().createdAt = now;
-        }
-        if (!result.last().updatedAt.isValid()) {
-            result.last().updatedAt = now;
-        }
+        appendRead(result, match.entry->meta, now);
     }
     return result;
 }
@@ -169,8 +302,11 @@ QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsR
 void WorkspaceSearchCache::insertDocument(const DocumentMeta &meta)
 {
     if (!valid) {
+        // The slices read so far may predate this change.
+        invalidate();
         return;
     }
+    ranked = false;
     const QString createdText = NotesText::formatDate(meta.createdAt);
     Entry entry {
         meta, 0, NotesText::formatUUID(meta.id), true, createdText, secondsOf(createdText)};
@@ -182,6 +318,8 @@ void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<Q
     const std::optional<bool> &pinned, const QDateTime &updatedAt)
 {
     if (!valid) {
+        // The slices read so far may predate this change.
+        invalidate();
         return;
     }
     const auto found = documents.find(id);
@@ -193,6 +331,7 @@ void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<Q
         entry.meta.title = *title;
     }
     if (pinned) {
+        ranked = false;
         entry.pinnedValue = *pinned ? 1 : 0;
         entry.meta.pinned = *pinned;
     }
@@ -202,8 +341,11 @@ void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<Q
 void WorkspaceSearchCache::removeDocument(const QUuid &id)
 {
     if (!valid) {
+        // The slices read so far may predate this change.
+        invalidate();
         return;
     }
+    ranked = false;
     for (qint64 rowid : ftsRowidsByDocId.values(id)) {
         const auto row = ftsRows.find(rowid);
         if (row != ftsRows.end()) {
@@ -216,8 +358,11 @@ void WorkspaceSearchCache::removeDocument(const QUuid &id)
 void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint64> newRowid)
 {
     if (!valid) {
+        // The slices read so far may predate this change.
+        invalidate();
         return;
     }
+    ranked = false;
     for (qint64 rowid : ftsRowidsByDocId.values(docId)) {
         ftsRows.remove(rowid);
     }

@@ -10,18 +10,26 @@
 class SQLiteDatabase;
 
 // The index rows and the full-text table's row ids kept in memory, so that a title search reads
-// only the matching row ids from FTS5 instead of looking every match up twice on disk. Changes
-// that the index makes are applied here after they commit; changes by any other connection
-// (PRAGMA data_version) reload it. Used only on the index's queue.
+// only the matching row ids from FTS5 instead of looking every match up twice on disk. It loads
+// in slices between the queue's other work, so a search never waits for all of it. Changes that
+// the index makes are applied here after they commit (one during a load starts the load over);
+// changes by any other connection (PRAGMA data_version) reload it. Used only on the index's queue.
 class WorkspaceSearchCache
 {
 public:
-    void invalidate() { valid = false; }
-    // Reloads when stale or when another connection changed the file.
-    void refresh(SQLiteDatabase &db);
+    void invalidate();
+    // Loaded, and no other connection changed the file since.
+    bool isCurrent(SQLiteDatabase &db);
+    // Loads up to about `rows` more rows; true once the whole cache is loaded.
+    bool loadSome(SQLiteDatabase &db, int rows);
 
     // The documents whose full-text rows matched, ordered as the index lists them.
     QList<DocumentMeta> documentsFor(const QList<qint64> &ftsRowids) const;
+
+    // Every joined full-text row ranked once in list order, so that a search marks its matches
+    // instead of sorting them. Any change that can move a row drops the ranking until rebuilt.
+    bool needsRanking() const { return valid && !ranked; }
+    void rank();
 
     void insertDocument(const DocumentMeta &meta);
     void updateDocument(const QUuid &id, const std::optional<QString> &title,
@@ -50,21 +58,34 @@ private:
         // docId is the canonical text of id, so equal ids mean equal texts.
         bool canonical = true;
         const Entry *entry = nullptr;
+        // Place in `rankedEntries`, while `ranked`.
+        int rank = -1;
     };
     struct UuidHash
     {
         size_t operator()(const QUuid &id) const { return qHash(id); }
     };
 
+    enum class Phase { idle, documents, ftsRows };
+
     static std::optional<qint64> secondsOf(const QString &createdText);
-    void load(SQLiteDatabase &db);
+    void clear();
+    int loadDocuments(SQLiteDatabase &db, int rows);
+    int loadFtsRows(SQLiteDatabase &db, int rows);
     void link(FtsRow &row) const;
     void relink(const QUuid &id);
+    QList<DocumentMeta> rankedDocumentsFor(const QList<qint64> &ftsRowids) const;
+    QList<DocumentMeta> sortedDocumentsFor(const QList<qint64> &ftsRowids) const;
 
     bool valid = false;
     qint64 dataVersion = -1;
+    Phase phase = Phase::idle;
+    // The last rowid read of the table being loaded.
+    qint64 loadedUpTo = 0;
     // Node-based, so the entries that full-text rows point at stay where they are.
     std::unordered_map<QUuid, Entry, UuidHash> documents;
     QHash<qint64, FtsRow> ftsRows;
     QMultiHash<QUuid, qint64> ftsRowidsByDocId;
+    bool ranked = false;
+    std::vector<const Entry *> rankedEntries;
 };

@@ -178,7 +178,14 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
         // Sometimes during start-up, mostly in the saving loop.
         QByteArray output;
         const bool early = random.bounded(10) == 0;
-        while (!early && !output.contains(marker + "R\n")) {
+        // Every fifth kill comes after an acknowledged save, so some always exist to check,
+        // however slowly a loaded machine lets the saver run.
+        const bool afterASave = !early && round % 5 == 4;
+        const auto ready = [&] {
+            return output.contains(marker + "R\n")
+                && (!afterASave || output.contains(marker + "S "));
+        };
+        while (!early && !ready()) {
             if (!child.waitForReadyRead(10'000)) {
                 break;
             }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace NotesTestSupport;
 
 namespace {
@@ -289,10 +291,23 @@ TEST_F(WorkspaceIndexTest, AsyncResultsArriveOnTheMainThread)
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
 }
 
-// Searches answer from rows kept in memory: after every kind of change, by the index or by
-// another connection, they must give what the join on the file gives.
-TEST_F(WorkspaceIndexTest, SearchAgreesWithTheJoinAfterEveryChange)
+// Searches answer from rows kept in memory once they have loaded, and from SQLite before: after
+// every kind of change, by the index or by another connection, both must give what the join on
+// the file gives. Slices of one row keep a load going through the changes.
+class SearchPathTest
+    : public WorkspaceIndexTest
+    , public ::testing::WithParamInterface<int>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(CacheSlices, SearchPathTest,
+    ::testing::Values(0, 1, WorkspaceIndex::defaultCacheSliceRows),
+    [](const auto &info) { return "slice" + std::to_string(info.param); });
+
+TEST_P(SearchPathTest, SearchAgreesWithTheJoinAfterEveryChange)
+{
+    index.reset();
+    index = std::make_unique<WorkspaceIndex>(base(), GetParam());
     FakeClockScope clock;
     QRandomGenerator random(7);
     const QStringList words {"alpha", "alpine", "beta", "bet", "gamma", "game", "delta"};
@@ -300,6 +315,8 @@ TEST_F(WorkspaceIndexTest, SearchAgreesWithTheJoinAfterEveryChange)
         return words[random.bounded(words.size())] + " " + words[random.bounded(words.size())];
     };
     SQLiteDatabase other(index->databasePath());
+    // The index reads slices of its cache in the background: another writer waits for them.
+    sqlite3_busy_timeout(other.handle(), 10'000);
     const auto joined = [&](const QString &query) {
         QStringList ids;
         for (const SQLRow &row : other.query(
@@ -360,4 +377,52 @@ TEST_F(WorkspaceIndexTest, SearchAgreesWithTheJoinAfterEveryChange)
     for (const DocumentMeta &meta : found) {
         EXPECT_TRUE(listed.contains(meta)) << meta.title.toStdString();
     }
+}
+
+// A note list opened in a new session is searched before its cache has loaded: SQLite's answer
+// must be the cache's, down to ties, odd stored kinds and rows that join nothing.
+TEST_F(WorkspaceIndexTest, FirstSearchAfterOpeningAnswersLikeTheCache)
+{
+    FakeClockScope clock;
+    QList<QUuid> ids;
+    for (int i = 0; i < 30; ++i) {
+        // Three notes per second: ties on created_at fall back to the full-text order.
+        if (i % 3 == 0) {
+            clock.clock.advance(1000);
+        }
+        ids.append(index->createDocument(i % 2 ? "plan alpha" : "plan beta").id);
+    }
+    index->updateDocument(ids[4], std::nullopt, true);
+    index->updateDocument(ids[9], "plan renamed", std::nullopt);
+    {
+        SQLiteDatabase db(index->databasePath());
+        db.run("UPDATE documents SET pinned = NULL WHERE id = ?", {ids[1]});
+        db.run("UPDATE documents SET pinned = 'yes' WHERE id = ?", {ids[2]});
+        db.run("UPDATE documents SET pinned = 3 WHERE id = ?", {ids[3]});
+        db.run("UPDATE documents SET created_at = 5 WHERE id = ?", {ids[5]});
+        db.run("UPDATE documents SET created_at = 'garbage' WHERE id = ?", {ids[6]});
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES ('nobody', 'plan ghost')");
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, 'plan twice')",
+            {NotesText::formatUUID(ids[7])});
+    }
+    const auto answers = [&](WorkspaceIndex &opened) {
+        QList<QList<DocumentMeta>> out;
+        for (const QString &query : {"plan", "p", "alpha", "plan be", "twice", "ghost"}) {
+            out.append(opened.searchDocuments(query));
+        }
+        return out;
+    };
+    index.reset();
+    // One row per slice: the first searches come long before the load ends.
+    WorkspaceIndex opened(base(), 1);
+    const auto fromDatabase = answers(opened);
+    opened.finishLoadingSearchCache();
+    const auto fromCache = answers(opened);
+    ASSERT_EQ(fromDatabase.size(), fromCache.size());
+    for (int i = 0; i < fromCache.size(); ++i) {
+        EXPECT_EQ(fromDatabase[i], fromCache[i]) << "query " << i;
+    }
+    EXPECT_EQ(fromCache[0].size(), 31); // 30 notes, one of them with two full-text rows
+    EXPECT_EQ(fromCache[0].first().id, ids[3]);
+    EXPECT_TRUE(fromCache[5].isEmpty());
 }
