@@ -5,8 +5,11 @@ GENERATOR := -G Ninja
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 RELEASE := build/release
 TESTTREE := build/test
+FUZZTREE := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: all bootstrap run build release test test-build bench clean format
+.PHONY: all bootstrap run build release test test-build bench fuzz clean format
 
 all: build
 
@@ -43,6 +46,20 @@ test: test-build
 bench: release
 	@scripts/bootstrap scripts/packages-bench.txt
 	@scripts/run-benchmarks $(RELEASE)/benchmarks $(BENCH)
+
+# Every fuzz target (FUZZ=name: that one alone) for FUZZ_SECONDS each, FUZZ_JOBS at a time, in a
+# clang tree of its own; ends with each target's executions and crashes. The test suite replays
+# the kept findings with the normal compiler, so only this needs clang.
+$(FUZZTREE)/build.ninja:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug \
+		"-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
+		-DTAVRIN_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=OFF
+
+fuzz:
+	@scripts/bootstrap scripts/packages-fuzz.txt
+	@$(MAKE) --no-print-directory $(FUZZTREE)/build.ninja
+	cmake --build $(FUZZTREE) -j $(JOBS) --target fuzzers
+	@FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzzers $(FUZZTREE)/fuzzers $(FUZZ_SECONDS) $(FUZZ)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
