@@ -61,11 +61,11 @@ std::optional<SSEParser::Event> SSEParser::parseEvent(const QString &block)
         }
         const QJsonValue text = object->value(QStringLiteral("transcription"));
         const QJsonValue size = object->value(QStringLiteral("audioSize"));
-        const double number = size.toDouble();
-        if (!text.isString() || !size.isDouble() || std::trunc(number) != number) {
+        const std::optional<qint64> bytes = Text::exactInteger(size);
+        if (!text.isString() || !bytes) {
             return std::nullopt;
         }
-        return Result {text.toString(), qint64(number)};
+        return Result {text.toString(), *bytes};
     }
     if (*type == QLatin1String("error")) {
         const auto object = jsonObject(*data);

@@ -94,7 +94,7 @@ std::optional<QString> TranscriptItem::formattedDuration() const
     if (!audioDuration) {
         return std::nullopt;
     }
-    const qint64 seconds = qint64(*audioDuration);
+    const qint64 seconds = Text::saturatingInteger(*audioDuration);
     if (seconds > 59) {
         return QStringLiteral("%1m %2s").arg(seconds / 60).arg(seconds % 60);
     }

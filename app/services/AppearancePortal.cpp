@@ -10,6 +10,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
+#include <limits>
+
 namespace {
 
 QVariant unwrap(QVariant value)
@@ -95,9 +97,12 @@ void AppearancePortal::refresh()
 int AppearancePortal::colorSchemeFromReply(const QVariant &value)
 {
     const QVariant inner = unwrap(value);
+    // Read wide and checked for range: a narrower read would wrap a negative or huge number
+    // into a scheme it is not.
     bool ok = false;
-    const uint number = inner.toUInt(&ok);
-    if (!ok || inner.userType() == QMetaType::QString) {
+    const qlonglong number = inner.toLongLong(&ok);
+    if (!ok || inner.userType() == QMetaType::QString || number < 0
+        || number > std::numeric_limits<int>::max()) {
         return -1;
     }
     return int(number);

@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <limits>
 
 QString Text::trimSpacesAndTabs(QStringView text)
 {
@@ -26,6 +27,22 @@ std::optional<qint64> Text::exactInteger(const QJsonValue &value)
     const double number = value.toDouble();
     if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15) {
         return std::nullopt;
+    }
+    return qint64(number);
+}
+
+qint64 Text::saturatingInteger(double number)
+{
+    // 2^63 is exact as a double; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isnan(number)) {
+        return 0;
+    }
+    if (number >= limit) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (number <= -limit) {
+        return std::numeric_limits<qint64>::min();
     }
     return qint64(number);
 }

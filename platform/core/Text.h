@@ -12,4 +12,7 @@ QString trimSpacesAndTabs(QStringView text);
 qsizetype characterCount(const QString &text);
 // The JSON number as an integer when it is one exactly (and within double's exact range).
 std::optional<qint64> exactInteger(const QJsonValue &value);
+// The number truncated towards zero, held at the ends of qint64's range (not-a-number is 0):
+// a plain conversion of a value beyond the range is undefined behaviour.
+qint64 saturatingInteger(double number);
 } // namespace Text

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,9 +165,10 @@ std::optional<Decoded> decode(const QJsonValue &json)
     const QJsonValue inner = object.begin().value();
     if (tag == QLatin1String("integer")) {
         bool ok = false;
-        const qint64 n
-            = inner.isString() ? inner.toString().toLongLong(&ok) : qint64(inner.toDouble());
-        if (inner.isString() && !ok) {
+        const qint64 n = inner.isString() ? inner.toString().toLongLong(&ok)
+                                          : Text::saturatingInteger(inner.toDouble());
+        // A number beyond the integers' range is unreadable, so kept as stored, not clipped.
+        if (inner.isString() ? !ok : !(std::fabs(inner.toDouble()) < 9223372036854775808.0)) {
             return std::nullopt;
         }
         return Decoded {Kind::Integer, QVariant::fromValue(n)};
@@ -484,7 +486,8 @@ std::optional<qint64> UserDefaults::integerValue(const QString &key) const
         return e->value.toLongLong();
     case Kind::Double: {
         const double d = e->value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d)) {
+        // Whole, and one a qint64 holds (2^63 is exact as a double).
+        if (d == std::trunc(d) && std::fabs(d) < 9223372036854775808.0) {
             return qint64(d);
         }
         return std::nullopt;
@@ -544,10 +547,10 @@ qint64 UserDefaults::integerForKey(const QString &key) const
         return e->value.toLongLong();
     case Kind::Double: {
         const double d = e->value.toDouble();
-        return std::isfinite(d) ? qint64(d) : 0;
+        return std::isfinite(d) ? Text::saturatingInteger(d) : 0;
     }
     case Kind::String:
-        return qint64(leadingNumber(e->value.toString(), true));
+        return Text::saturatingInteger(leadingNumber(e->value.toString(), true));
     default:
         return 0;
     }

@@ -49,6 +49,8 @@ TEST(SSEParserTest, BlocksByType)
             "event: result\ndata: {\"transcription\":\"hi\",\"audioSize\":\"10\"}", std::nullopt},
         {"result fractional size",
             "event: result\ndata: {\"transcription\":\"hi\",\"audioSize\":1.5}", std::nullopt},
+        {"result size beyond every integer",
+            "event: result\ndata: {\"transcription\":\"hi\",\"audioSize\":1e300}", std::nullopt},
         {"other lines ignored", ": comment\nid: 4\nevent: custom\nretry: 1\ndata: y",
             E(SSEParser::Unknown {"custom", "y"})},
     };

@@ -82,6 +82,8 @@ TEST(TranscriptItemTest, FormattedDurationHasNoHoursUnit)
         {59.99, QStringLiteral("59s")},
         {60.0, QStringLiteral("1m 0s")},
         {3725.0, QStringLiteral("62m 5s")},
+        // A stored duration beyond every integer (the history is outside input) is held there.
+        {1e300, QStringLiteral("153722867280912930m 7s")},
     };
     for (const auto &c : cases) {
         TranscriptItem item;

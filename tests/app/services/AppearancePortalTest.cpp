@@ -159,6 +159,26 @@ TEST(AppearancePortalValue, UnwrapsOneOrTwoVariants)
     EXPECT_EQ(AppearancePortal::colorSchemeFromReply(QVariant(QStringLiteral("dark"))), -1);
 }
 
+TEST(AppearancePortalValue, NumbersNoSchemeCanBeAreNone)
+{
+    const struct
+    {
+        const char *name;
+        QVariant value;
+    } cases[] = {
+        {"negative int", QVariant::fromValue(qint32(-5))},
+        {"uint past int", QVariant::fromValue(uint(0x80000000))},
+        {"int64 that wraps to 1", QVariant::fromValue((qint64(1) << 32) + 1)},
+        {"uint64 past int64", QVariant::fromValue(~quint64(0))},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AppearancePortal::colorSchemeFromReply(c.value), -1)
+            << c.name;
+        EXPECT_EQ(AppearancePortal::colorSchemeFromReply(QVariant::fromValue(QDBusVariant(c.value))), -1)
+            << c.name;
+    }
+}
+
 } // namespace
 
 #include "AppearancePortalTest.moc"

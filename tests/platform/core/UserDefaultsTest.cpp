@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class UserDefaultsTest : public ::testing::Test
@@ -126,6 +128,45 @@ TEST_F(UserDefaultsTest, corruptFileIsKeptAsideNotOverwritten)
 
     defaults.set("x", true);
     EXPECT_EQ(UserDefaults(file()).boolValue("x"), true);
+}
+
+// Numbers no qint64 holds, from a hand-edited file or a stored double: integer reads are held at
+// the ends of the range, and a stored integer of that size is kept as stored, unread.
+TEST_F(UserDefaultsTest, integersBeyondTheRange)
+{
+    QDir().mkpath(QFileInfo(file()).absolutePath());
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"huge": {"integer": 1e300}, "fits": {"integer": -12.7}})");
+    f.close();
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        const char *name;
+        QVariant stored;
+        qint64 integer;
+        std::optional<qint64> strict;
+    } cases[] = {
+        {"double above", 1e300, max, std::nullopt},
+        {"double below", -1e300, min, std::nullopt},
+        {"double at 2^63", 9223372036854775808.0, max, std::nullopt},
+        {"largest double below 2^63", 9223372036854774784.0, 9223372036854774784, 9223372036854774784},
+        {"text of a long number", QStringLiteral("99999999999999999999999"), max, std::nullopt},
+        {"text of a long negative number", QStringLiteral("-99999999999999999999999"), min,
+            std::nullopt},
+    };
+    UserDefaults defaults(file());
+    EXPECT_FALSE(defaults.contains("huge"));
+    EXPECT_EQ(defaults.integerValue("fits"), -12);
+    for (const auto &c : cases) {
+        defaults.set("k", c.stored);
+        EXPECT_EQ(defaults.integerForKey("k"), c.integer) << c.name;
+        EXPECT_EQ(defaults.integerValue("k"), c.strict) << c.name;
+    }
+    QFile back(file());
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll().contains("1e+300")) << "the unreadable integer was not kept";
 }
 
 TEST_F(UserDefaultsTest, unknownStoredEntriesAreKept)
