@@ -21,7 +21,7 @@ AnchoredOverlay::AnchoredOverlay(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(anchorWidget);
-    layout->addWidget(panel);
+    // Not in the layout: a shown zero-size portal would cap the anchor's width at zero.
     anchorWidget->installEventFilter(this);
     panel->onClickOutside([this] { report(false, Gesture::clickOutside); });
     panel->onEscape([this] { report(false, Gesture::escape); });

@@ -127,6 +127,8 @@ Dialog::Dialog(Binding<bool> isPresented, const QString &title, QWidget *content
     close->setToolTip(tr("Close"));
     closer = close;
     headerRow->addWidget(closer, 0, Qt::AlignVCenter);
+    // The body gives way when the panel is capped; the header and footer never do.
+    panel->header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(panel->header);
 
     scroller = new QScrollArea;
@@ -134,6 +136,9 @@ Dialog::Dialog(Binding<bool> isPresented, const QString &title, QWidget *content
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setFocusPolicy(Qt::NoFocus);
+    // The body takes what the header and footer leave, down to nothing: its scroll bar's
+    // minimum would otherwise squeeze the header.
+    scroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     scroller->viewport()->setAutoFillBackground(false);
     auto *bodyHolder = new QWidget;
     bodyHolder->setAutoFillBackground(false);
@@ -149,11 +154,13 @@ Dialog::Dialog(Binding<bool> isPresented, const QString &title, QWidget *content
     footerRow = new QHBoxLayout(footer);
     footerRow->addStretch(1);
     footer->hide();
+    footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(footer);
 
     setAccessibleRole(panelWidget, QAccessible::Dialog);
     panelWidget->setAccessibleName(title);
     host->installEventFilter(this);
+    panelWidget->installEventFilter(this);
     themeChanged();
     hide();
     presented.observe(this, [this] { sync(); });
@@ -277,6 +284,10 @@ void Dialog::relayout()
 {
     setGeometry(host->rect());
     const double w = HUI::width(widthCase);
+    // A nested layout keeps its measure until its own turn comes: a subtitle shown just now
+    // would not count yet.
+    titles->invalidate();
+    static_cast<DialogPanel *>(panelWidget)->header->layout()->invalidate();
     panelWidget->layout()->activate();
     double h = 0;
     if (auto fixed = HUI::height(heightCase)) {
@@ -354,6 +365,10 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == host && event->type() == QEvent::Resize) {
         relayout();
+    }
+    // A subtitle, a footer or the body changed size after the panel was measured.
+    if (watched == panelWidget && event->type() == QEvent::LayoutRequest && isVisible()) {
+        QTimer::singleShot(0, this, [this] { relayout(); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -78,6 +78,9 @@ public:
     QWidget *panel() const { return panelWidget; }
     QWidget *body() const { return content; }
     QWidget *closeButton() const { return closer; }
+    Text *titleLabel() const { return titleText; }
+    Text *subtitleLabel() const { return subtitleText; }
+    QScrollArea *bodyScroller() const { return scroller; }
     const std::vector<Button *> &footerButtonWidgets() const { return footerWidgets; }
     QRect panelGeometry() const;
     double maxDialogHeight() const;

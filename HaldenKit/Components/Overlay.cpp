@@ -32,11 +32,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (owner->config.menuLook) {
+        if (owner->config.menuLook && !owner->config.backdrop) {
             return;
         }
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(theme().components.overlay.backdrop.bgColor));
+        painter.fillRect(rect(), owner->config.backdrop.value_or(QColor(theme().components.overlay.backdrop.bgColor)));
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -221,6 +221,13 @@ Overlay &Overlay::menuLook(bool menu)
     config.menuLook = menu;
     backdropWidget->update();
     panelWidget->update();
+    return *this;
+}
+
+Overlay &Overlay::backdropColor(std::optional<QColor> colour)
+{
+    config.backdrop = colour;
+    backdropWidget->update();
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include "HaldenKit/Components/OverlayPlacement.h"
 #include "HaldenKit/Components/Portal.h"
 
+#include <QColor>
 #include <QPointer>
 
 #include <functional>
@@ -51,6 +52,8 @@ public:
     Overlay &preventOverflow(bool prevent);
     // A menu's look: no dimming, the inset fill with a border and the medium radius.
     Overlay &menuLook(bool menu = true);
+    // Dims with this colour instead of the overlay backdrop token (a modal chooser's black).
+    Overlay &backdropColor(std::optional<QColor> colour);
     // A width in pixels instead of the width class (a select's menu is as wide as its trigger).
     Overlay &panelWidth(std::optional<double> width);
     // Places the panel next to anchor instead of by position.
@@ -103,6 +106,7 @@ private:
         bool preventFocusOnOpen = false;
         bool menuLook = false;
         std::optional<double> fixedWidth;
+        std::optional<QColor> backdrop;
     };
     struct Anchor
     {

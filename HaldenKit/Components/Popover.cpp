@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/ShadowEffect.h"
 #include "HaldenKit/Components/Surface.h"
+#include "HaldenKit/Theme/ShadowPainter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,6 +186,8 @@ Popover &Popover::overflow(Overflow overflow)
 {
     overflowCase = overflow;
     static_cast<PopoverBox *>(boxWidget)->restyle();
+    updateGeometry();
+    relayout();
     update();
     return *this;
 }
@@ -215,7 +218,7 @@ QSizeF Popover::boxSize() const
     return {w, h};
 }
 
-QSize Popover::sizeHint() const
+QSizeF Popover::boxAndCaretSize() const
 {
     QSizeF size = boxSize();
     const PopoverCaretDirection d = caretDirection(caretCase);
@@ -224,15 +227,29 @@ QSize Popover::sizeHint() const
     } else {
         size.rwidth() += borderTriangle;
     }
-    return size.toSize();
+    return size;
+}
+
+QMargins Popover::shadowRoom() const
+{
+    // The box's shadow is drawn into this widget: without room it would be cut at its edges.
+    return clipsOverflow() ? QMargins() : shadowMargins(theme().shadow.floating.small);
+}
+
+QSize Popover::sizeHint() const
+{
+    const QMargins room = shadowRoom();
+    return boxAndCaretSize().toSize().grownBy(room);
 }
 
 QRectF Popover::boxRect() const
 {
     const QSizeF box = boxSize();
-    const QSizeF whole = QSizeF(sizeHint());
+    const QSizeF whole = boxAndCaretSize();
+    const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
     // The box and its caret, centred in the room given.
-    QPointF origin((width() - whole.width()) / 2, (height() - whole.height()) / 2);
+    QPointF origin(area.left() + (area.width() - whole.width()) / 2,
+        area.top() + (area.height() - whole.height()) / 2);
     switch (caretDirection(caretCase)) {
     case PopoverCaretDirection::up:
         origin.ry() += borderTriangle;

@@ -80,6 +80,8 @@ public:
     QRectF boxRect() const;
     PopoverCaretGeometry caretShape() const;
     QWidget *box() const { return boxWidget; }
+    // Room around the box and caret for the box's shadow (none while clipping).
+    QMargins shadowRoom() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -92,6 +94,7 @@ protected:
 
 private:
     QSizeF boxSize() const;
+    QSizeF boxAndCaretSize() const;
     void relayout();
 
     QWidget *content;

@@ -18,15 +18,7 @@
 
 namespace HUI {
 
-namespace {
-
-struct TriggerMetrics
-{
-    double controlHeight, verticalPadding, horizontalPadding, gap;
-    TypographyToken font;
-};
-
-TriggerMetrics triggerMetrics(const Theme &theme, SelectSize size)
+SelectTriggerMetrics selectTriggerMetrics(const Theme &theme, SelectSize size)
 {
     const auto &c = theme.size().control;
     const auto &t = theme.typography();
@@ -41,8 +33,6 @@ TriggerMetrics triggerMetrics(const Theme &theme, SelectSize size)
     return {c.medium.size, c.medium.paddingBlock, c.medium.paddingInline.normal, c.medium.gap, t.bodyMedium()};
 }
 
-} // namespace
-
 // The bordered field that shows the choice; activating it opens the menu (the anchored
 // overlay turns clicks and keys into one change of the open flag).
 class SelectTrigger : public Pressable
@@ -55,7 +45,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const TriggerMetrics m = triggerMetrics(theme(), owner->sizeCase);
+        const SelectTriggerMetrics m = selectTriggerMetrics(theme(), owner->sizeCase);
         const QFontMetricsF metrics(m.font.font());
         const double text = metrics.horizontalAdvance(owner->displayText());
         const double w = 2 * m.horizontalPadding + text + m.gap + m.font.size + 2;
@@ -68,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const Theme &t = theme();
-        const TriggerMetrics m = triggerMetrics(t, owner->sizeCase);
+        const SelectTriggerMetrics m = selectTriggerMetrics(t, owner->sizeCase);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (!isEnabled()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenKit/Components/Binding.h"
+#include "HaldenKit/Theme/Theme.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QWidget>
@@ -17,6 +18,14 @@ class SelectMenu;
 class SelectTrigger;
 
 enum class SelectSize { small, medium, large };
+
+// The bordered trigger of the string select and the select panel, from the control tokens.
+struct SelectTriggerMetrics
+{
+    double controlHeight, verticalPadding, horizontalPadding, gap;
+    TypographyToken font;
+};
+SelectTriggerMetrics selectTriggerMetrics(const Theme &theme, SelectSize size);
 
 // One choice of a select; a non-empty group starts a headed section at this option.
 struct SelectOption

@@ -68,19 +68,12 @@ protected:
     {
         const QWidgetList rows = menu->rows();
         const qsizetype at = rows.indexOf(this);
-        qsizetype next = -1;
+        const qsizetype next = selectMenuRowAfterKey(event->key(), at, rows.size());
         switch (event->key()) {
         case Qt::Key_Up:
-            next = std::max<qsizetype>(0, at - 1);
-            break;
         case Qt::Key_Down:
-            next = std::min(rows.size() - 1, at + 1);
-            break;
         case Qt::Key_Home:
-            next = 0;
-            break;
         case Qt::Key_End:
-            next = rows.size() - 1;
             break;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -117,6 +110,22 @@ private:
 };
 
 } // namespace
+
+qsizetype selectMenuRowAfterKey(int key, qsizetype at, qsizetype count)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        return std::max<qsizetype>(0, at - 1);
+    case Qt::Key_Down:
+        return std::min(count - 1, at + 1);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return -1;
+    }
+}
 
 SelectMenu::SelectMenu(Select *owner) : QWidget(nullptr), ThemeClient(this), owner(owner), column(new QVBoxLayout(this))
 {

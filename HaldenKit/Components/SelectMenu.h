@@ -10,6 +10,9 @@ namespace HUI {
 
 class Select;
 
+// The row Up, Down, Home or End moves to from row at of count (clamped), or -1 for another key.
+qsizetype selectMenuRowAfterKey(int key, qsizetype at, qsizetype count);
+
 // The rows of an open select: each option's label with a check mark on the chosen one, under
 // its group's heading. Arrows, Home and End move between rows; Enter or Space chooses; Tab
 // closes the menu.

@@ -10,11 +10,14 @@
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/ConfirmationDialog.h"
 #include "HaldenKit/Components/Dialog.h"
+#include "HaldenKit/Components/FilteredActionList.h"
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/Overlay.h"
 #include "HaldenKit/Components/Popover.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/Select.h"
+#include "HaldenKit/Components/SelectPanel.h"
+#include "HaldenKit/Components/SelectV2.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/Tooltip.h"
 
@@ -54,6 +57,30 @@ ActionList *menuItems()
     auto *remove = new ActionListItem(QStringLiteral("Delete"));
     remove->variant(ActionListItemVariant::danger).leadingVisual(QStringLiteral("trash"));
     list->addItem(remove);
+    return list;
+}
+
+std::vector<FilteredActionListItem> modelItems(int count)
+{
+    std::vector<FilteredActionListItem> items;
+    const QStringList names = {QStringLiteral("Swift draft"), QStringLiteral("Careful editor"),
+        QStringLiteral("Long context"), QStringLiteral("Small and quick"), QStringLiteral("Vision"),
+        QStringLiteral("Translator")};
+    for (int i = 0; i < count; ++i) {
+        FilteredActionListItem item;
+        item.id = QStringLiteral("model-%1").arg(i);
+        item.text = names[i % names.size()];
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// A list in a frame of its own size, the way a panel holds it.
+FilteredActionList *framedList(std::vector<FilteredActionListItem> items, FilteredActionListOptions options)
+{
+    options.autoFocus = false;
+    auto *list = new FilteredActionList(std::move(items), std::move(options));
+    list->setFixedSize(300, 260);
     return list;
 }
 
@@ -127,6 +154,7 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
         select->setOpen(true);
         auto *selectStage = stage(topLeft(select), QSize(480, 260));
         named(QStringLiteral("select.stage"), selectStage);
+        named(QStringLiteral("select.trigger"), select->trigger());
         row(menus, {menuStage, selectStage});
     }
 
@@ -137,8 +165,10 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
         dialog->subtitle(QStringLiteral("Notes")).width(DialogWidth::medium).footerButtons(
             {{QStringLiteral("Cancel"), ButtonVariant::default_, [] {}},
                 {QStringLiteral("Rename"), ButtonVariant::primary, [] {}}});
-        auto *dialogStage = stage(host, QSize(480, 320));
+        auto *dialogStage = stage(host, QSize(480, 360));
         named(QStringLiteral("dialog.stage"), dialogStage);
+        named(QStringLiteral("dialog.title"), dialog->titleLabel());
+        named(QStringLiteral("dialog.subtitle"), dialog->subtitleLabel());
 
         auto *confirmHost = new QWidget;
         ConfirmationDialog::withMessage(Binding<bool>(true), QStringLiteral("Delete all notes?"),
@@ -146,9 +176,75 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
             QStringLiteral("I understand that every note is deleted."))
             ->confirmButtonType(ConfirmationDialog::ConfirmButtonType::danger)
             .confirmButtonContent(QStringLiteral("Delete"));
-        auto *confirmStage = stage(confirmHost, QSize(480, 320));
+        auto *confirmStage = stage(confirmHost, QSize(480, 360));
         named(QStringLiteral("confirm.stage"), confirmStage);
         row(dialogs, {dialogStage, confirmStage});
+    }
+
+    QWidget *filteredLists = section(QStringLiteral("Filtered list"));
+    {
+        FilteredActionListOptions grouped;
+        grouped.groups = std::vector<FilteredActionListGroup> {
+            {QStringLiteral("fast"), QStringLiteral("fast"), QStringLiteral("Fast"),
+                FilteredActionListGroup::GroupVariant::filled},
+            {QStringLiteral("large"), QStringLiteral("large"), QStringLiteral("Large")}};
+        grouped.selectionVariant = ActionListSelectionVariant::multiple;
+        grouped.showDividers = true;
+        std::vector<FilteredActionListItem> items = modelItems(5);
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i].groupId = i < 2 ? QStringLiteral("fast") : QStringLiteral("large");
+            items[i].selected = i == 1;
+        }
+        items[3].description = QStringLiteral("128k");
+        items[4].leadingVisual = ActionListVisual::symbolNamed(QStringLiteral("eye"));
+        auto *rowsList = named(QStringLiteral("filtered.rows"), framedList(items, grouped));
+
+        FilteredActionListOptions nothing;
+        nothing.filterValue = Binding<QString>(QStringLiteral("zzz"));
+        auto *emptyList = named(QStringLiteral("filtered.empty"), framedList(modelItems(4), nothing));
+
+        FilteredActionListOptions waiting;
+        waiting.isLoading = true;
+        auto *loadingList = named(QStringLiteral("filtered.loading"), framedList({}, waiting));
+        row(filteredLists, {rowsList, emptyList, loadingList});
+    }
+
+    QWidget *panels = section(QStringLiteral("Select panels and generic select"));
+    {
+        std::vector<FilteredActionListItem> items = modelItems(8);
+        auto *anchoredPanel = new SelectPanel(Binding<bool>(true), QStringLiteral("Select a model"), items,
+            Binding<QStringList>(QStringList {QStringLiteral("model-1")}));
+        anchoredPanel->placeholderText(QStringLiteral("Search models..."))
+            .subtitle(QStringLiteral("Used for shortcuts"))
+            .overlayWidth(OverlayWidth::small);
+        auto *panelStage = stage(topLeft(anchoredPanel), QSize(480, 480));
+        named(QStringLiteral("panel.stage"), panelStage);
+        named(QStringLiteral("panel.content"), anchoredPanel->panelContent());
+
+        auto *modalHost = new QWidget;
+        auto *modal = new SelectPanel(Binding<bool>(true), QStringLiteral("Labels"), modelItems(6),
+            Binding<QStringList>(QStringList {QStringLiteral("model-0"), QStringLiteral("model-2")}),
+            SelectPanelSelectionMode::multiple);
+        modal->variant(SelectPanelVariant::modal).overlayWidth(OverlayWidth::xsmall).onCancel([] {});
+        auto *modalColumn = new QVBoxLayout(modalHost);
+        modalColumn->addWidget(modal);
+        auto *modalStage = stage(modalHost, QSize(480, 480));
+        named(QStringLiteral("modal.stage"), modalStage);
+        named(QStringLiteral("modal.content"), modal->panelContent());
+        row(panels, {panelStage, modalStage});
+
+        auto *strokeText = new Text(QStringLiteral("2 pt"));
+        SelectV2<double> stroke(Binding<double>(2.0), strokeText);
+        for (double w : {1.0, 2.0, 4.0}) {
+            stroke.option(w, new Text(QStringLiteral("%1 pt").arg(w)));
+        }
+        stroke.divider().option(8.0, new Text(QStringLiteral("8 pt")));
+        stroke.size(SelectSize::small).dropdownWidth(140);
+        stroke.widget()->setOpen(true);
+        auto *strokeStage = stage(topLeft(stroke.widget()), QSize(300, 240));
+        named(QStringLiteral("selectV2.stage"), strokeStage);
+        named(QStringLiteral("selectV2.menu"), stroke.widget()->menu());
+        place(panels, strokeStage);
     }
 
     QWidget *popovers = section(QStringLiteral("Popovers and tooltip"));
@@ -163,6 +259,7 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
             items << popover;
         }
         named(QStringLiteral("popover.top"), items.first());
+        named(QStringLiteral("popover.rightTop"), items.last());
         auto *anchor = new Button(QStringLiteral("Copy"), [] {});
         auto *tipStage = stage(topLeft(anchor), QSize(220, 110));
         auto *tip = withTooltip(anchor, QStringLiteral("Copy to clipboard"));

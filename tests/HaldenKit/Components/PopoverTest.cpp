@@ -63,12 +63,15 @@ TEST(Popover, DefaultsSizeAndPaintFromTheTheme)
     EXPECT_EQ(popover.popoverWidth(), HUI::OverlayWidth::small);
     EXPECT_EQ(popover.popoverHeight(), HUI::OverlayHeight::auto_);
     EXPECT_EQ(popover.overflowMode(), Popover::Overflow::auto_);
-    EXPECT_EQ(popover.sizeHint(), QSize(320, 40 + 40 + 16));
+    const QMargins room = popover.shadowRoom();
+    EXPECT_GT(room.bottom(), 0) << "the shadow needs room below the box";
+    EXPECT_EQ(popover.sizeHint(), QSize(320, 40 + 40 + 16).grownBy(room));
 
     popover.width(HUI::OverlayWidth::auto_);
-    EXPECT_EQ(popover.sizeHint().width(), 140) << "the content plus 20 px padding each side";
+    EXPECT_EQ(popover.sizeHint().width() - room.left() - room.right(), 140)
+        << "the content plus 20 px padding each side";
     popover.height(HUI::OverlayHeight::small);
-    EXPECT_EQ(popover.sizeHint().height(), 256 + 16);
+    EXPECT_EQ(popover.sizeHint().height() - room.top() - room.bottom(), 256 + 16);
     popover.height(fitContent);
 
     const QImage image = render(&popover);
