@@ -3,22 +3,27 @@
 
 #include "app/notes/storage/WorkspaceIndex.h"
 
-#include <QDir>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 struct Workspace
 {
     WorkspaceIndex index;
     QSet<QUuid> ids;
+    // The same database answered by SQLite alone, with no search cache.
+    std::unique_ptr<WorkspaceIndex> uncached;
 
     explicit Workspace(const QString &folder) : index(folder)
     {
         for (const char *title : {"Groceries for the week", "Meeting notes: Q3 \"roadmap\"",
                  "Ünïcödé title — with dashes", "title AND OR NOT NEAR(a b)", "col:umn * ^start",
-                 "", "  spaced   out  ", "日本語のメモ", "emoji 🎉 party"}) {
+                 "", "  spaced   out  ", "日本語のメモ", "emoji 🎉 party", "groceries again"}) {
             ids.insert(index.createDocument(QString::fromUtf8(title)).id);
         }
+        index.finishLoadingSearchCache();
+        uncached = std::make_unique<WorkspaceIndex>(folder, 0);
     }
 };
 
@@ -44,5 +49,9 @@ TAVRIN_FUZZ_TARGET(workspace_search)
     }
     if (query.isEmpty() && found.size() != notes.ids.size()) {
         qFatal("the empty search does not list every note");
+    }
+    // The cache answers as SQLite would: the same notes in the same order.
+    if (notes.uncached->searchDocuments(query) != found) {
+        qFatal("the search cache and SQLite disagree");
     }
 }
