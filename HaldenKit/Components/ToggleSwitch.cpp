@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/ToggleSwitch.h"
 
+#include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/BaseSize.h"
@@ -66,9 +67,9 @@ void ToggleSwitchTrack::setSwitchSize(ToggleSwitchSize size)
     update();
 }
 
-void ToggleSwitchTrack::setLoading(bool isLoading)
+void ToggleSwitchTrack::setLoading(bool on)
 {
-    loading = isLoading;
+    loading = on;
     update();
 }
 
@@ -166,7 +167,10 @@ ToggleSwitch::ToggleSwitch(Binding<bool> isOn, QWidget *parent)
     , row(new QHBoxLayout(this))
     , switchTrack(new ToggleSwitchTrack(isOn))
     , label(new Text)
+    , spinner(new Spinner(this))
 {
+    spinner->size(SpinnerSize::small).accessibilityLabel(QString());
+    spinner->hide();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(theme().spacing().small));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -220,8 +224,15 @@ void ToggleSwitch::themeChanged()
 
 void ToggleSwitch::refresh()
 {
+    row->removeWidget(spinner);
     row->removeWidget(label);
     row->removeWidget(switchTrack);
+    if (switchTrack->isLoading()) {
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+        spinner->show();
+    } else {
+        spinner->hide();
+    }
     if (position == StatusLabelPosition::start) {
         row->addWidget(label, 0, Qt::AlignVCenter);
         row->addWidget(switchTrack);

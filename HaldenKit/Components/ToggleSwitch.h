@@ -14,6 +14,7 @@ class QVariantAnimation;
 
 namespace HUI {
 
+class Spinner;
 class Text;
 
 enum class ToggleSwitchSize { small, medium };
@@ -48,6 +49,7 @@ public:
     void setLoading(bool loading);
     bool isOn() const { return value.get(); }
     bool acceptsInteraction() const { return isEnabled() && !loading; }
+    bool isLoading() const { return loading; }
     ToggleSwitchColors colors() const;
     // 0 with the knob on the left half, 1 on the right; moves over 0.08 s.
     double knobPosition() const { return knob; }
@@ -98,6 +100,8 @@ public:
 
     ToggleSwitchTrack *track() const { return switchTrack; }
     Text *statusLabel() const { return label; }
+    // Shown first in the row while loading, silent to assistive technology.
+    Spinner *loadingSpinner() const { return spinner; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -110,6 +114,7 @@ private:
     QHBoxLayout *row;
     ToggleSwitchTrack *switchTrack;
     Text *label;
+    Spinner *spinner;
     ToggleSwitchSize sizeCase = ToggleSwitchSize::medium;
     StatusLabelPosition position = StatusLabelPosition::start;
     QString onLabel = QStringLiteral("On");

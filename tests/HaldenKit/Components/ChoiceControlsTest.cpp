@@ -4,10 +4,12 @@
 #include "HaldenKit/Components/RadioCircle.h"
 #include "HaldenKit/Components/RadioGroup.h"
 #include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QLayout>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -213,8 +215,18 @@ TEST(ToggleSwitch, ClickFlipsOnceAnimatesAndIgnoresInputWhileLoading)
     EXPECT_EQ(toggle.statusLabel()->text(), QStringLiteral("Yes"));
     EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("On"));
     EXPECT_EQ(toggle.statusLabel()->resolvedColor(), t.fgColor.muted);
+    // The small spinner leads the row, before the label, and says nothing.
+    QLayout *row = toggle.layout();
+    ASSERT_EQ(row->count(), 3);
+    EXPECT_EQ(row->itemAt(0)->widget(), toggle.loadingSpinner());
+    EXPECT_EQ(row->itemAt(1)->widget(), toggle.statusLabel());
+    EXPECT_FALSE(toggle.loadingSpinner()->isHidden());
+    EXPECT_EQ(toggle.loadingSpinner()->spinnerSize(), HUI::SpinnerSize::small);
+    EXPECT_TRUE(toggle.loadingSpinner()->srText().isEmpty());
 
     toggle.loading(false);
+    EXPECT_EQ(row->count(), 2);
+    EXPECT_TRUE(toggle.loadingSpinner()->isHidden());
     on.set(false); // from outside: the knob still slides
     EXPECT_EQ(track->animation()->state(), QAbstractAnimation::Running);
 }
