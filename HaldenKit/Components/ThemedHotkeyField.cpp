@@ -391,12 +391,12 @@ QSize ThemedHotkeyField::sizeHint() const
     for (const QString &text : {placeholder, recordingText(), shortcutText(), refusal}) {
         width = std::max(width, metrics.horizontalAdvance(text));
     }
-    return {int(std::ceil(width + 2 * horizontalPadding)), height};
+    return {int(std::ceil(width + 2 * horizontalPadding)), fieldHeight};
 }
 
 QSize ThemedHotkeyField::minimumSizeHint() const
 {
-    return {int(4 * horizontalPadding), height};
+    return {int(4 * horizontalPadding), fieldHeight};
 }
 
 void ThemedHotkeyField::paintEvent(QPaintEvent *)

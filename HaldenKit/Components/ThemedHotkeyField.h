@@ -38,7 +38,7 @@ class ThemedHotkeyField
 {
     Q_OBJECT
 public:
-    static constexpr int height = 32;
+    static constexpr int fieldHeight = 32;
     static constexpr qint64 doubleTapWindowMs = 400;
     static constexpr int refusalMs = 2000;
 

@@ -22,8 +22,12 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/x11/GlobalShortcutService.h"
+#include "platform/x11/X11KeyLookup.h"
+
+#include "HaldenKit/Components/ThemedHotkeyField.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QAudioDevice>
 #include <QLayout>
 #include <QMediaDevices>
@@ -45,6 +49,22 @@ QWidget *contentOf(QWidget *window)
 }
 
 } // namespace
+
+// Every hot-key field records the physical key as the grabs see it, and releases the app's own
+// grabs while it records.
+void AppDelegate::installHotkeyRecording()
+{
+    HUI::setKeyResolver([](const QKeyEvent &event) -> std::optional<HUI::ResolvedKey> {
+        const std::optional<X11KeyLookup::Key> key
+            = X11KeyLookup::keyForKeycode(event.nativeScanCode());
+        if (!key) {
+            return std::nullopt;
+        }
+        return HUI::ResolvedKey {quint16(key->code), key->name, key->modifierFlag};
+    });
+    GlobalShortcutService *service = env.shortcuts;
+    HUI::ThemedHotkeyField::setRecordingGuardProvider([service] { return service->suspend(); });
+}
 
 AppDelegate::AppDelegate() : AppDelegate(Environment {})
 {
@@ -73,6 +93,7 @@ AppDelegate::AppDelegate(Environment environment, QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
+    HUI::ThemedHotkeyField::setRecordingGuardProvider({});
     if (timerClock) {
         timerClock->cancel(sweepTimer);
         timerClock->cancel(onboardingTimer);
@@ -100,6 +121,8 @@ void AppDelegate::applicationDidFinishLaunching()
         AnalyticsManager::shared().start();
         UpdaterManager::shared();
     }
+
+    installHotkeyRecording();
 
     qApp->installEventFilter(new SettingsKeyMonitor(
         this, [this] { showSettingsWindow(); }, this));

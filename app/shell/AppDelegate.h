@@ -59,6 +59,7 @@ public:
     void closeUnwantedWindows();
     bool needsOnboarding();
     void setupHotkeys();
+    void installHotkeyRecording();
     void updateStatusIcon();
     void setupMenu();
     void updateRecordingBarVisibility();

@@ -1,5 +1,7 @@
 #include "app/shell/SettingsKeyMonitor.h"
 
+#include "HaldenKit/Components/ThemedHotkeyField.h"
+
 #include <QKeyEvent>
 
 SettingsKeyMonitor::SettingsKeyMonitor(
@@ -25,6 +27,11 @@ bool SettingsKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     // window's own delivery counts.
     if (!isSettingsChord(event) || !watched->isWidgetType()) {
         return QObject::eventFilter(watched, event);
+    }
+    // A hot-key field that is recording takes Ctrl+comma as the keys being recorded.
+    if (const auto *field = qobject_cast<HUI::ThemedHotkeyField *>(watched);
+        field && field->isRecording()) {
+        return false;
     }
     if (owner && showSettings) {
         showSettings();

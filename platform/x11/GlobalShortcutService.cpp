@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QPointer>
+
 namespace {
 const QString prefix = QStringLiteral("KeyboardShortcuts_");
 }
@@ -112,6 +114,9 @@ void GlobalShortcutService::apply(const QString &name)
     if (it == entries.end() || it->handlers.empty()) {
         return;
     }
+    if (suspensions > 0) {
+        return;
+    }
     Entry &entry = *it;
     const std::optional<KeyboardShortcut> wanted = shortcut(name);
     if (wanted == entry.grabbed && entry.status == Status::Active) {
@@ -152,6 +157,34 @@ void GlobalShortcutService::apply(const QString &name)
     }
     if (changed) {
         emit shortcutChanged(name);
+    }
+}
+
+std::shared_ptr<void> GlobalShortcutService::suspend()
+{
+    if (suspensions++ == 0) {
+        for (Entry &entry : entries) {
+            // Ungrabbing also forgets presses seen, so keys held now fire nothing on release.
+            backend.ungrabHotKey(entry.id);
+            entry.grabbed.reset();
+        }
+    }
+    return std::shared_ptr<void>(static_cast<void *>(this),
+        [service = QPointer<GlobalShortcutService>(this)](void *) {
+            if (service) {
+                service->resume();
+            }
+        });
+}
+
+void GlobalShortcutService::resume()
+{
+    if (suspensions == 0 || --suspensions > 0) {
+        return;
+    }
+    const QStringList names = entries.keys();
+    for (const QString &name : names) {
+        apply(name);
     }
 }
 

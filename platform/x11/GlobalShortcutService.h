@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     // Grabs the name's current shortcut in place of the keys grabbed before; handlers stay.
     void apply(const QString &name);
 
+    // While any returned token lives every grab is released, so a recorder receives the keys
+    // itself; setShortcut and apply only store meanwhile and the statuses stay. Dropping the
+    // last token grabs every name's keys again.
+    std::shared_ptr<void> suspend();
+    bool isSuspended() const { return suspensions > 0; }
+
     Status status(const QString &name) const;
     QStringList takenNames() const;
 
@@ -70,6 +77,7 @@ private:
         Status status = Status::Inactive;
     };
     void fire(int id);
+    void resume();
     void setStatus(const QString &name, Entry &entry, Status status);
 
     DesktopBackend &backend;
@@ -77,5 +85,6 @@ private:
     QHash<QString, Entry> entries;
     QHash<int, QString> namesById;
     int nextId = 1;
+    int suspensions = 0;
     bool unavailableLogged = false;
 };

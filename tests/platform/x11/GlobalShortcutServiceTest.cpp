@@ -167,4 +167,41 @@ TEST_F(GlobalShortcutServiceTest, ReportsAKeyThatAnotherClientGrabbedAsTaken)
     EXPECT_EQ(pressAndRelease(QStringLiteral("ctrl+shift+g"), fired), 1);
 }
 
+// A recorder holds a suspension while it records: the keys must reach it, not the grabs. Another
+// client's grab tells whether ours is held (the server refuses a second grab of the same keys).
+TEST_F(GlobalShortcutServiceTest, SuspensionReleasesEveryGrabUntilTheLastTokenGoes)
+{
+    const QString name = QStringLiteral("sample");
+    const KeyboardShortcut altF {3, KeyboardShortcut::carbonOption};
+    const KeyboardShortcut altG {5, KeyboardShortcut::carbonOption};
+    service->define(name, altF);
+    int fired = 0;
+    service->onKeyUp(name, [&] { ++fired; });
+    ASSERT_EQ(service->status(name), GlobalShortcutService::Status::Active);
+    X11DesktopBackend other;
+    auto freeForOthers = [&](const KeyboardShortcut &keys) {
+        const GrabResult result = other.grabHotKey(1, keys);
+        other.ungrabHotKey(1);
+        return result == GrabResult::Grabbed;
+    };
+
+    std::shared_ptr<void> first = service->suspend();
+    std::shared_ptr<void> second = service->suspend();
+    EXPECT_TRUE(service->isSuspended());
+    EXPECT_TRUE(freeForOthers(altF));
+    EXPECT_EQ(service->status(name), GlobalShortcutService::Status::Active) << "statuses stay";
+
+    service->setShortcut(name, altG);
+    EXPECT_EQ(service->shortcut(name), altG) << "stored at once";
+    EXPECT_TRUE(freeForOthers(altG)) << "but not grabbed while suspended";
+
+    first.reset();
+    EXPECT_TRUE(freeForOthers(altG)) << "one token still lives";
+    second.reset();
+    EXPECT_FALSE(service->isSuspended());
+    EXPECT_FALSE(freeForOthers(altG));
+    EXPECT_TRUE(freeForOthers(altF));
+    EXPECT_EQ(pressAndRelease(QStringLiteral("alt+g"), fired), 1);
+}
+
 } // namespace
