@@ -2,14 +2,17 @@
 
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/FormControl.h"
+#include "HaldenKit/Components/HotkeyRecorder.h"
 #include "HaldenKit/Components/Radio.h"
 #include "HaldenKit/Components/RadioGroup.h"
 #include "HaldenKit/Components/SegmentedControl.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
+#include "HaldenKit/Components/ThemedHotkeyField.h"
 #include "HaldenKit/Components/Textarea.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace HUI {
@@ -35,6 +38,7 @@ InputsGallery::InputsGallery(QWidget *parent) : GalleryPage(QStringLiteral("Inpu
     addChoices();
     addSegments();
     addForms();
+    addRecorders();
     column->addStretch(1);
 }
 
@@ -110,6 +114,10 @@ void InputsGallery::addChoices()
     items << named(QStringLiteral("switch.small"), small);
     items << named(
         QStringLiteral("switch.disabled"), disabled(new ToggleSwitch(Binding<bool>(true))));
+
+    auto *busy = new ToggleSwitch(Binding<bool>(true));
+    busy->loading(true);
+    items << named(QStringLiteral("switch.loading"), busy);
     row(box, items);
 
     items.clear();
@@ -174,6 +182,37 @@ void InputsGallery::addForms()
         = new FormControl(new TextInput(QString(), Binding<QString>()), QStringLiteral("Disabled"));
     off->required().caption(QStringLiteral("Caption"));
     items << named(QStringLiteral("form.disabled"), disabled(off));
+    row(box, items);
+}
+
+void InputsGallery::addRecorders()
+{
+    QWidget *box = section(QStringLiteral("Hot-key recorders"));
+    using Shortcut = std::optional<KeyCombo>;
+    QList<QWidget *> items;
+    auto recorder = [](Shortcut value) {
+        auto *r = new HotkeyRecorder(Binding<Shortcut>(value));
+        r->setFixedWidth(240);
+        return r;
+    };
+    items << named(QStringLiteral("hotkey.empty"), recorder(std::nullopt));
+    items << named(QStringLiteral("hotkey.shortcut"),
+        recorder(KeyCombo {40, KeyCombo::command | KeyCombo::shift, QStringLiteral("K")}));
+    items << named(QStringLiteral("hotkey.doubleTap"),
+        recorder(KeyCombo {0, KeyCombo::command, QStringLiteral("Ctrl"), true}));
+    row(box, items);
+    items.clear();
+    auto *recording = recorder(std::nullopt);
+    recording->field()->startRecording();
+    items << named(QStringLiteral("hotkey.recording"), recording);
+    auto *refused = recorder(std::nullopt);
+    refused->field()->startRecording();
+    // A plain letter, which a global hot key may not be.
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(refused->field(), &letter);
+    items << named(QStringLiteral("hotkey.refused"), refused);
+    items << named(QStringLiteral("hotkey.disabled"),
+        disabled(recorder(KeyCombo {2, KeyCombo::option, QStringLiteral("D")})));
     row(box, items);
 }
 

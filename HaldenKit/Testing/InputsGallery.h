@@ -5,7 +5,7 @@
 namespace HUI {
 
 // The "inputs" page: text inputs, textarea, checkboxes, radios, switches, segmented controls
-// and form controls in every state.
+// form controls, the loading switch and hot-key recorders in every state.
 class InputsGallery : public GalleryPage
 {
     Q_OBJECT
@@ -17,6 +17,7 @@ private:
     void addChoices();
     void addSegments();
     void addForms();
+    void addRecorders();
 };
 
 } // namespace HUI

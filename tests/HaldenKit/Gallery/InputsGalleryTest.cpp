@@ -33,6 +33,16 @@ TEST_P(InputsGallery, BordersFillsAndRingsAreTheThemesTokens)
     near(QStringLiteral("switch.on"), {page.probeRect(QStringLiteral("switch.on")).width() - 60, 4},
         theme.bgColor.accent.emphasis, 10);
     near(QStringLiteral("segmented.text"), {3, 16}, theme.bgColor.inset, 8);
+    near(QStringLiteral("hotkey.shortcut"), {4, 16}, theme.bgColor.inset, 4);
+    near(QStringLiteral("hotkey.shortcut"), {120, 0}, theme.borderColor.default_, 12);
+    // Text is antialiased: some pixel of it carries the colour at full strength.
+    auto textIn = [&](const QString &probe, const Color &token) {
+        EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(probe).adjusted(12, 8, -12, -8),
+            over(token, theme.bgColor.inset), 40))
+            << probe.toStdString() << " in " << theme.name.toStdString();
+    };
+    textIn(QStringLiteral("hotkey.recording"), theme.fgColor.accent);
+    textIn(QStringLiteral("hotkey.refused"), theme.fgColor.danger);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThemes, InputsGallery, ::testing::ValuesIn(Theme::all()),
