@@ -1,4 +1,5 @@
 // HaldenKit's own gallery pages, one line each.
+#include "HaldenKit/Testing/DataGallery.h"
 #include "HaldenKit/Testing/DiagnosticsBoard.h"
 #include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
@@ -25,6 +26,7 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
     addPage(QStringLiteral("inputs"), [] { return new InputsGallery; });
     addPage(QStringLiteral("diagnostics"), [] { return new DiagnosticsBoard; }, false);
+    addPage(QStringLiteral("data"), [] { return new DataGallery; });
 }
 
 } // namespace HUI

@@ -1,0 +1,207 @@
+#include "HaldenKit/Components/AvatarImageLoader.h"
+
+#include <QBuffer>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrent>
+
+namespace HUI {
+
+namespace {
+
+QString cacheKey(const QUrl &url, QSize pixelSize)
+{
+    return url.toString(QUrl::FullyEncoded) + QStringLiteral("@%1x%2").arg(pixelSize.width()).arg(
+               pixelSize.height());
+}
+
+constexpr int cacheBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+QImage decodeAvatarImage(const QByteArray &bytes, QSize pixelSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize original = reader.size();
+    // Refused before any pixel is decoded.
+    if (!original.isValid() || original.width() > AvatarImageLoader::maximumSide
+        || original.height() > AvatarImageLoader::maximumSide || pixelSize.isEmpty()) {
+        return {};
+    }
+    const QSize filled = original.scaled(pixelSize, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(filled);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return {};
+    }
+    const QRect centre((image.width() - pixelSize.width()) / 2,
+        (image.height() - pixelSize.height()) / 2, pixelSize.width(), pixelSize.height());
+    return image.copy(centre).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+AvatarImageLoader &AvatarImageLoader::shared()
+{
+    static AvatarImageLoader *instance = new AvatarImageLoader;
+    return *instance;
+}
+
+AvatarImageLoader::AvatarImageLoader() : network(new QNetworkAccessManager(this)), cache(cacheBytes)
+{
+    network->setCookieJar(nullptr);
+    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network->setTransferTimeout(transferTimeoutMs);
+}
+
+bool AvatarImageLoader::isFetchable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+std::optional<QImage> AvatarImageLoader::cached(const QUrl &url, QSize pixelSize) const
+{
+    if (const QImage *image = cache.object(cacheKey(url, pixelSize))) {
+        return *image;
+    }
+    return std::nullopt;
+}
+
+void AvatarImageLoader::insert(const QUrl &url, QSize pixelSize, const QImage &image)
+{
+    cache.insert(cacheKey(url, pixelSize), new QImage(image), int(qMin<qsizetype>(
+                                                                   image.sizeInBytes(), cacheBytes)));
+}
+
+void AvatarImageLoader::clearCache()
+{
+    cache.clear();
+}
+
+std::optional<QImage> AvatarImageLoader::load(
+    const QUrl &url, QSize pixelSize, QObject *receiver, Callback done)
+{
+    if (std::optional<QImage> hit = cached(url, pixelSize)) {
+        return hit;
+    }
+    if (!isFetchable(url)) {
+        return QImage();
+    }
+    Download &download = downloads[url];
+    download.waiters.append({receiver, pixelSize, std::move(done)});
+    if (download.reply) {
+        return std::nullopt;
+    }
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(maximumRedirects);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(
+        QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    QNetworkReply *reply = network->get(request);
+    download.reply = reply;
+    ++started;
+    auto tooLarge = [reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return (length.isValid() && length.toLongLong() > maximumBodyBytes)
+            || reply->bytesAvailable() > maximumBodyBytes;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
+        if (tooLarge()) {
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, tooLarge] {
+        if (tooLarge()) {
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, url] { finished(url); });
+    return std::nullopt;
+}
+
+void AvatarImageLoader::cancel(QObject *receiver)
+{
+    for (auto it = downloads.begin(); it != downloads.end();) {
+        Download &download = it.value();
+        download.waiters.removeIf(
+            [receiver](const Waiter &w) { return w.receiver == receiver || !w.receiver; });
+        if (download.waiters.isEmpty() && download.reply) {
+            QNetworkReply *reply = download.reply;
+            it = downloads.erase(it);
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AvatarImageLoader::finished(const QUrl &url)
+{
+    auto it = downloads.find(url);
+    if (it == downloads.end()) {
+        return;
+    }
+    QNetworkReply *reply = it->reply;
+    const QList<Waiter> waiters = it->waiters;
+    downloads.erase(it);
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+        for (const Waiter &waiter : waiters) {
+            if (waiter.receiver) {
+                waiter.done(QImage());
+            }
+        }
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    if (bytes.size() > maximumBodyBytes) {
+        for (const Waiter &waiter : waiters) {
+            if (waiter.receiver) {
+                waiter.done(QImage());
+            }
+        }
+        return;
+    }
+    // One decode per size shown.
+    QHash<quint64, QList<Waiter>> bySize;
+    for (const Waiter &waiter : waiters) {
+        bySize[(quint64(quint32(waiter.pixelSize.width())) << 32)
+            | quint32(waiter.pixelSize.height())]
+            .append(waiter);
+    }
+    for (auto group = bySize.cbegin(); group != bySize.cend(); ++group) {
+        decode(url, bytes, group.value().first().pixelSize, group.value());
+    }
+}
+
+void AvatarImageLoader::decode(
+    const QUrl &url, const QByteArray &bytes, QSize pixelSize, QList<Waiter> waiters)
+{
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this,
+        [this, watcher, url, pixelSize, waiters] {
+            const QImage image = watcher->result();
+            watcher->deleteLater();
+            if (!image.isNull()) {
+                insert(url, pixelSize, image);
+            }
+            for (const Waiter &waiter : waiters) {
+                if (waiter.receiver) {
+                    waiter.done(image);
+                }
+            }
+        });
+    watcher->setFuture(QtConcurrent::run(decodeAvatarImage, bytes, pixelSize));
+}
+
+} // namespace HUI

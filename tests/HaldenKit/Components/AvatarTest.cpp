@@ -1,0 +1,211 @@
+#include "ComponentTestSupport.h"
+
+#include "HaldenKit/Components/Avatar.h"
+#include "HaldenKit/Components/AvatarImageLoader.h"
+#include "HaldenKit/Theme/ReduceMotion.h"
+
+#include <QBuffer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace HUI;
+
+namespace {
+
+QByteArray png(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A small HTTP/1.1 server on 127.0.0.1: one answer per path, or held until release().
+class ImageServer : public QObject
+{
+public:
+    ImageServer()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    const QByteArray path = request.split(' ').value(1);
+                    ++requests[path];
+                    if (path == "/hold") {
+                        held = socket;
+                        QObject::connect(socket, &QTcpSocket::disconnected, this,
+                            [this] { heldClosed = true; });
+                        return;
+                    }
+                    answer(socket, path);
+                });
+            }
+        });
+    }
+
+    QString url(const char *path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &path)
+    {
+        QByteArray body;
+        QByteArray status = "200 OK";
+        QByteArray length;
+        if (path == "/red.png" || path == "/hold") {
+            body = png(QSize(8, 8), Qt::red);
+        } else if (path == "/huge.png") {
+            body = png(QSize(4097, 2), Qt::blue);
+        } else if (path == "/big") {
+            // Announced larger than any avatar may be; nothing follows.
+            length = QByteArray::number(AvatarImageLoader::maximumBodyBytes + 1);
+        } else {
+            status = "404 Not Found";
+            body = "missing";
+        }
+        if (length.isEmpty()) {
+            length = QByteArray::number(body.size());
+        }
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: "
+            + length + "\r\nConnection: close\r\n\r\n" + body);
+        socket->flush();
+        if (path != "/big") {
+            socket->disconnectFromHost();
+        }
+    }
+
+    void release() { answer(held, "/hold"); }
+
+    QTcpServer server;
+    QHash<QByteArray, int> requests;
+    QPointer<QTcpSocket> held;
+    bool heldClosed = false;
+};
+
+bool waitForPhase(Avatar &avatar, Avatar::Phase phase)
+{
+    return QTest::qWaitFor([&] { return avatar.phase() == phase; }, 10000);
+}
+
+} // namespace
+
+TEST(Avatar, InitialsAreTheFirstTwoGraphemesUpperCased)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Ada Lovelace"), QStringLiteral("AD")},
+        {QStringLiteral("A Smith"), QStringLiteral("A ")}, {QStringLiteral("z"), QStringLiteral("Z")},
+        {QString(), QString()},
+        {QStringLiteral("e\u0301mile"), QStringLiteral("E\u0301M")},
+        {QStringLiteral("\U0001F1EB\U0001F1F7x"), QStringLiteral("\U0001F1EB\U0001F1F7X")}};
+    for (const auto &[text, initials] : cases) {
+        EXPECT_EQ(avatarInitials(text), initials) << text.toStdString();
+    }
+}
+
+TEST(Avatar, PictureShowsTheSpinnerThenTheImage)
+{
+    ImageServer server;
+    AvatarImageLoader::shared().clearCache();
+    Avatar avatar(Avatar::ContentKind::image, server.url("/red.png"));
+    avatar.size(AvatarSize::s40);
+    showLaidOut(&avatar);
+    EXPECT_EQ(avatar.phase(), Avatar::Phase::loading);
+    EXPECT_EQ(avatar.loadingTurn()->state(), QAbstractAnimation::Running);
+    ASSERT_TRUE(waitForPhase(avatar, Avatar::Phase::loaded));
+    const QImage image = render(&avatar);
+    EXPECT_LE(colourDistance(image.pixelColor(20, 20), QColor(Qt::red)), 2);
+    EXPECT_EQ(server.requests.value("/red.png"), 1);
+
+    // Cached: a second avatar of the same size shows at once and asks for nothing.
+    Avatar again(Avatar::ContentKind::image, server.url("/red.png"));
+    again.size(AvatarSize::s40);
+    showLaidOut(&again);
+    EXPECT_EQ(again.phase(), Avatar::Phase::loaded);
+    EXPECT_EQ(server.requests.value("/red.png"), 1);
+}
+
+TEST(Avatar, FailuresShowTheErrorGlyph)
+{
+    ImageServer server;
+    AvatarImageLoader::shared().clearCache();
+    const int before = AvatarImageLoader::shared().requestsStarted();
+    struct Case
+    {
+        const char *name;
+        QString url;
+        bool fetched;
+    };
+    const Case cases[] = {{"not found", server.url("/missing"), true},
+        {"larger than allowed", server.url("/big"), true},
+        {"too many pixels", server.url("/huge.png"), true},
+        {"a file", QStringLiteral("file:///etc/hostname"), false},
+        {"a resource", QStringLiteral("qrc:/HaldenKit/icons/MaterialIcons-Regular.ttf"), false},
+        {"empty", QString(), false}};
+    int fetched = 0;
+    for (const Case &c : cases) {
+        Avatar avatar(Avatar::ContentKind::image, c.url);
+        showLaidOut(&avatar);
+        EXPECT_TRUE(waitForPhase(avatar, Avatar::Phase::failed)) << c.name;
+        fetched += c.fetched ? 1 : 0;
+        EXPECT_EQ(AvatarImageLoader::shared().requestsStarted() - before, fetched) << c.name;
+    }
+}
+
+TEST(Avatar, WaitingNeverBlocksAndOneUrlIsFetchedOnce)
+{
+    ImageServer server;
+    AvatarImageLoader::shared().clearCache();
+    std::vector<std::unique_ptr<Avatar>> avatars;
+    for (int i = 0; i < 20; ++i) {
+        avatars.push_back(std::make_unique<Avatar>(Avatar::ContentKind::image, server.url("/hold")));
+        showLaidOut(avatars.back().get());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(server.held); }, 10000));
+    // While the server holds its answer the event loop runs: a timer fires, spinners show.
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 5000));
+    EXPECT_EQ(avatars.front()->phase(), Avatar::Phase::loading);
+    server.release();
+    for (auto &avatar : avatars) {
+        EXPECT_TRUE(waitForPhase(*avatar, Avatar::Phase::loaded));
+    }
+    EXPECT_EQ(server.requests.value("/hold"), 1);
+}
+
+TEST(Avatar, DestroyedWhileLoadingClosesTheConnection)
+{
+    ImageServer server;
+    AvatarImageLoader::shared().clearCache();
+    auto avatar = std::make_unique<Avatar>(Avatar::ContentKind::image, server.url("/hold"));
+    showLaidOut(avatar.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(server.held); }, 10000));
+    avatar.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldClosed; }, 10000));
+}
+
+TEST(Avatar, ShapeAndColours)
+{
+    Avatar avatar(Avatar::ContentKind::initials, QStringLiteral("Ada"));
+    avatar.size(AvatarSize::s40).square();
+    const QImage image = render(&avatar);
+    const Theme &theme = avatar.theme();
+    EXPECT_LE(colourDistance(image.pixelColor(4, 20), overWhite(theme.components.avatar.bgColor)), 3);
+    EXPECT_EQ(avatar.shownInitials(), QStringLiteral("AD"));
+    EXPECT_EQ(avatar.sizeHint(), QSize(40, 40));
+}
