@@ -74,24 +74,51 @@ void AppearancePortal::refresh()
     if (!bus.isConnected()) {
         return;
     }
+    pendingReads += 2;
+    read(appearanceNamespace, colorSchemeKey);
+    read(interfaceNamespace, enableAnimationsKey);
+}
+
+void AppearancePortal::read(const QString &group, const QString &key)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, objectPath, interfaceName, QStringLiteral("Read"));
-    call << appearanceNamespace << colorSchemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusMessage reply = w->reply();
-        answered = true;
-        owner = reply.type() == QDBusMessage::ReplyMessage ? reply.service() : QString();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    call << group << key;
+    auto *watcher
+        = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, group, key](QDBusPendingCallWatcher *w) {
+            w->deleteLater();
+            const QDBusMessage reply = w->reply();
+            const bool ok
+                = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+            // A portal without one of the keys answers that read with an error, yet stays the
+            // sender whose signals count.
+            if (ok) {
+                owner = reply.service();
+            }
+            answer(group, key, ok ? reply.arguments().constFirst() : QVariant());
+            if (--pendingReads == 0) {
+                answered = true;
+                emit readFinished();
+            }
+        });
+}
+
+void AppearancePortal::answer(const QString &group, const QString &key, const QVariant &value)
+{
+    if (group == appearanceNamespace && key == colorSchemeKey) {
+        if (!value.isValid()) {
             Log::line(
                 QStringLiteral("🎨 No appearance portal answered; using the light appearance"));
             apply(0);
         } else {
-            apply(colorSchemeFromReply(reply.arguments().constFirst()));
+            apply(colorSchemeFromReply(value));
         }
-        emit readFinished();
-    });
+    } else if (group == interfaceNamespace && key == enableAnimationsKey) {
+        // Anything but a clear "false" keeps full motion.
+        applyAnimations(booleanFromReply(value).value_or(true));
+    }
 }
 
 int AppearancePortal::colorSchemeFromReply(const QVariant &value)
@@ -108,6 +135,15 @@ int AppearancePortal::colorSchemeFromReply(const QVariant &value)
     return int(number);
 }
 
+std::optional<bool> AppearancePortal::booleanFromReply(const QVariant &value)
+{
+    const QVariant inner = unwrap(value);
+    if (inner.userType() != QMetaType::Bool) {
+        return std::nullopt;
+    }
+    return inner.toBool();
+}
+
 void AppearancePortal::settingChanged(const QDBusMessage &message)
 {
     // Qt 6.4 cannot bind a slot with a QDBusVariant parameter to a bus signal: the message is
@@ -116,11 +152,10 @@ void AppearancePortal::settingChanged(const QDBusMessage &message)
         return;
     }
     const QVariantList arguments = message.arguments();
-    if (arguments.size() != 3 || arguments.at(0).toString() != appearanceNamespace
-        || arguments.at(1).toString() != colorSchemeKey) {
+    if (arguments.size() != 3) {
         return;
     }
-    apply(colorSchemeFromReply(arguments.at(2)));
+    answer(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2));
 }
 
 void AppearancePortal::apply(int colorScheme)
@@ -132,4 +167,14 @@ void AppearancePortal::apply(int colorScheme)
     dark = nowDark;
     Log::line(QStringLiteral("🎨 Desktop appearance: %1").arg(dark ? "dark" : "light"));
     emit prefersDarkChanged(dark);
+}
+
+void AppearancePortal::applyAnimations(bool enabled)
+{
+    if (reduce == !enabled) {
+        return;
+    }
+    reduce = !enabled;
+    Log::line(QStringLiteral("🎨 Desktop motion: %1").arg(reduce ? "reduced" : "full"));
+    emit reducesMotionChanged(reduce);
 }

@@ -12,7 +12,9 @@
 #include "app/screenshot/ScreenshotEditorWindow.h"
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/AnalyticsManager.h"
+#include "app/services/AppearancePortal.h"
 #include "app/services/HttpAnalyticsSink.h"
+#include "app/services/ReduceMotionSetting.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
 #include "app/services/ThemedView.h"
@@ -111,6 +113,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     ThemeManager::shared();
+    installReduceMotionSetting(AppearancePortal::shared());
 
     closeUnwantedWindows();
     timerClock = &Clock::shared();

@@ -1,13 +1,19 @@
 #include "app/services/AppearancePortal.h"
+#include "app/services/ReduceMotionSetting.h"
 #include "tests/support/lib/SessionFacility.h"
+
+#include "HaldenKit/Theme/ReduceMotion.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 
 // Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
@@ -23,25 +29,35 @@ namespace {
 const QString fakePortalName = QStringLiteral("org.tavrin.test.AppearancePortal");
 
 // Stands in for xdg-desktop-portal's Settings interface, version 1: Read answers the value
-// wrapped in two variants.
-class FakePortal : public QObject
+// wrapped in two variants, and an unknown key with the portal's NotFound error.
+class FakePortal
+    : public QObject
+    , protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     uint colorScheme = 1;
+    // Unset: the desktop does not have the key.
+    std::optional<QVariant> enableAnimations = QVariant(true);
     int reads = 0;
 
 public slots:
     QDBusVariant Read(const QString &group, const QString &key)
     {
-        ++reads;
         if (group == AppearancePortal::appearanceNamespace
             && key == AppearancePortal::colorSchemeKey) {
+            ++reads;
             return QDBusVariant(
                 QVariant::fromValue(QDBusVariant(QVariant::fromValue(colorScheme))));
         }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(QString()))));
+        if (group == AppearancePortal::interfaceNamespace
+            && key == AppearancePortal::enableAnimationsKey && enableAnimations) {
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(*enableAnimations)));
+        }
+        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+            QStringLiteral("Requested setting not found"));
+        return {};
     }
 };
 
@@ -71,10 +87,25 @@ protected:
     }
     void changeSetting(const QString &group, const QString &key, uint value)
     {
+        changeSetting(group, key, QVariant::fromValue(value));
+    }
+    void changeSetting(const QString &group, const QString &key, const QVariant &value)
+    {
         QDBusMessage signal = QDBusMessage::createSignal(AppearancePortal::objectPath,
             AppearancePortal::interfaceName, QStringLiteral("SettingChanged"));
-        signal << group << key << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
+        signal << group << key << QVariant::fromValue(QDBusVariant(value));
         ASSERT_TRUE(bus->send(signal));
+    }
+    // Every signal sent before it has been handled once its answer is in: the answer leaves the
+    // portal's connection after them.
+    void refreshAndWait(AppearancePortal &appearance)
+    {
+        bool finished = false;
+        const QMetaObject::Connection marker = QObject::connect(
+            &appearance, &AppearancePortal::readFinished, [&] { finished = true; });
+        appearance.refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+        QObject::disconnect(marker);
     }
 
     FakePortal portal;
@@ -111,10 +142,7 @@ TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
     // The read's answer leaves the portal's connection after the signals, so once it is in,
     // every signal has been handled.
     portal.colorScheme = 1;
-    bool finished = false;
-    QObject::connect(&appearance, &AppearancePortal::readFinished, [&] { finished = true; });
-    appearance.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    refreshAndWait(appearance);
     EXPECT_EQ(changes, (QList<bool> {true, false, true, false, true}));
     EXPECT_TRUE(appearance.prefersDark());
 
@@ -129,14 +157,64 @@ TEST_F(AppearancePortalTest, ReadsTheDoublyWrappedValueAndFollowsSettingChanged)
     // Ordered behind the forged signal through the bus: a call from the impostor to the
     // client's own connection would not be, so wait on a round trip of the impostor instead.
     impostor.interface()->isServiceRegistered(fakePortalName);
-    finished = false;
-    appearance.refresh();
     // The read is the marker: its answer leaves the bus after the forged signal, and it sets the
     // scheme back to dark, so a forged change that got through would show as two more changes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    refreshAndWait(appearance);
     EXPECT_TRUE(appearance.prefersDark());
     EXPECT_EQ(changes.size(), 5);
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
+}
+
+TEST_F(AppearancePortalTest, EnableAnimationsFalseReducesMotionForHaldenKit)
+{
+    portal.enableAnimations = QVariant(false);
+    AppearancePortal appearance(fakePortalName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));
+    EXPECT_TRUE(appearance.reducesMotion());
+
+    installReduceMotionSetting(appearance);
+    int repaints = 0;
+    QObject::connect(&HUI::ReduceMotionNotifier::shared(), &HUI::ReduceMotionNotifier::changed,
+        &appearance, [&] { ++repaints; });
+    EXPECT_TRUE(HUI::reduceMotion());
+
+    QList<bool> changes;
+    QObject::connect(&appearance, &AppearancePortal::reducesMotionChanged,
+        [&](bool reduced) { changes.append(reduced); });
+    struct Signal
+    {
+        const char *group;
+        QVariant value;
+    };
+    const Signal signals_[] {
+        {"org.gnome.desktop.interface", QVariant(true)}, // full motion
+        {"org.gnome.desktop.interface", QVariant(false)}, // reduced
+        {"org.freedesktop.appearance", QVariant(true)}, // another group: ignored
+        {"org.gnome.desktop.interface", QVariant(uint(0))}, // not a boolean: full motion
+        {"org.gnome.desktop.interface", QVariant(false)},
+    };
+    for (const Signal &each : signals_) {
+        changeSetting(
+            QString::fromLatin1(each.group), AppearancePortal::enableAnimationsKey, each.value);
+    }
+    refreshAndWait(appearance);
+    EXPECT_EQ(changes, (QList<bool> {false, true, false, true}));
+    // Components are told once per change, and read the value live.
+    EXPECT_EQ(repaints, 4);
+    EXPECT_TRUE(HUI::reduceMotion());
+    changeSetting(AppearancePortal::interfaceNamespace, AppearancePortal::enableAnimationsKey,
+        QVariant(true));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !HUI::reduceMotion(); }, 5000));
+    HUI::setReduceMotionProvider({});
+}
+
+TEST_F(AppearancePortalTest, DesktopWithoutTheKeyKeepsFullMotionAndItsColourScheme)
+{
+    portal.enableAnimations.reset();
+    AppearancePortal appearance(fakePortalName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));
+    EXPECT_FALSE(appearance.reducesMotion());
+    EXPECT_TRUE(appearance.prefersDark());
 }
 
 TEST(AppearancePortalWithoutPortal, IsLight)
@@ -147,6 +225,7 @@ TEST(AppearancePortalWithoutPortal, IsLight)
     AppearancePortal appearance(QStringLiteral("org.tavrin.test.NoSuchPortal"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.hasAnswered(); }, 5000));
     EXPECT_FALSE(appearance.prefersDark());
+    EXPECT_FALSE(appearance.reducesMotion());
 }
 
 TEST(AppearancePortalValue, UnwrapsOneOrTwoVariants)
