@@ -123,8 +123,9 @@ void AutomatedColorTest::themeChanged()
 
 void AutomatedColorTest::runTests()
 {
+    // The button stays enabled: the run never turns the event loop, so no press can reach it
+    // meanwhile, and disabling the focused button would send the keyboard focus elsewhere.
     running = true;
-    button->setEnabled(false);
     log = QStringLiteral("Starting tests...\n");
     results.clear();
 
@@ -175,7 +176,6 @@ void AutomatedColorTest::runTests()
     results = std::move(cases);
     log += QStringLiteral("\n✅ Tests complete!");
     running = false;
-    button->setEnabled(true);
     showState();
 }
 

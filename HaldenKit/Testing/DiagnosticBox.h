@@ -43,6 +43,10 @@ public:
         const Color &background);
     Color fillColor() const;
 
+    // Samples are never squeezed below their natural size (an elided word would be a sample of
+    // something else): a board too small for them scrolls.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

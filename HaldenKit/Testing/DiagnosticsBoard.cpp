@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -96,7 +97,6 @@ DiagnosticsBoard::DiagnosticsBoard(QWidget *parent)
     QVBoxLayout *right = column(columns);
     right->addWidget(diagnostic);
     right->addWidget(contrast);
-    automated->setMinimumWidth(560);
 
     board->setAutoFillBackground(true);
     scroll->setWidget(board);
@@ -152,8 +152,14 @@ QImage DiagnosticsBoard::renderAfterRun(const Theme &theme)
 
 QSize DiagnosticsBoard::sizeHint() const
 {
-    const QSize content = board->sizeHint();
-    return {content.width() + 24, qMin(content.height() + 60, 1000)};
+    const QSize content = board->sizeHint() + QSize(24, 60);
+    if (testAttribute(Qt::WA_DontShowOnScreen)) {
+        return content;
+    }
+    // A window fits the screen; the board scrolls inside it.
+    const QScreen *shown = screen();
+    const QSize available = shown ? shown->availableGeometry().size() * 9 / 10 : QSize(1600, 1000);
+    return content.boundedTo(available);
 }
 
 } // namespace HUI

@@ -109,6 +109,10 @@ int main(int argc, char **argv)
         if (page->windowTitle().isEmpty()) {
             page->setWindowTitle(name);
         }
+        if (parser.isSet(diagnosticsOption)) {
+            // Qt caps a window's first size at two thirds of the screen; the board asks for more.
+            page->resize(page->sizeHint());
+        }
         page->show();
         return app.exec();
     }

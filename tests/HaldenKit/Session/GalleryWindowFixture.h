@@ -1,0 +1,161 @@
+#pragma once
+
+// A haldenkit-gallery window in the private desktop session: started with arguments, found by
+// its process, activated with the X input focus, measured, photographed, and walked over the
+// accessibility bus.
+#include "tests/support/lib/DesktopTools.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace gallery_session {
+
+inline bool inSession()
+{
+    return qEnvironmentVariable("TAVRIN_SESSION") == QLatin1String("1");
+}
+
+inline bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+inline QString run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Visits the accessible tree of the application with process id pid, depth first.
+inline void forEachAccessible(qint64 pid, const std::function<void(AtspiAccessible *)> &visit)
+{
+    std::function<void(AtspiAccessible *, int)> walk = [&](AtspiAccessible *node, int depth) {
+        if (depth > 40) {
+            return;
+        }
+        visit(node);
+        const gint count = atspi_accessible_get_child_count(node, nullptr);
+        for (gint i = 0; i < count; ++i) {
+            if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr)) {
+                walk(child, depth + 1);
+                g_object_unref(child);
+            }
+        }
+    };
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < apps; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app) {
+            continue;
+        }
+        if (atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
+            walk(app, 0);
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+}
+
+class GalleryWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!inSession()) {
+            GTEST_SKIP() << "needs the private desktop session";
+        }
+        ASSERT_TRUE(DesktopTools::hasX11Desktop());
+        ASSERT_LE(atspi_init(), 1) << "no accessibility bus";
+    }
+
+    void TearDown() override
+    {
+        if (gallery.state() != QProcess::NotRunning) {
+            gallery.kill();
+            gallery.waitForFinished(5000);
+        }
+    }
+
+    // Starts the gallery with args and waits until its window is shown, active and focused.
+    void start(const QStringList &args)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        gallery.setProcessEnvironment(environment);
+        gallery.start(QStringLiteral(GALLERY_PROGRAM), args);
+        ASSERT_TRUE(gallery.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] {
+            window = run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(gallery.processId())})
+                         .section(QLatin1Char('\n'), -1);
+            return !window.isEmpty();
+        })) << "the gallery window never showed";
+        ASSERT_TRUE(DesktopTools::activate(window.toUInt()));
+        // The X input focus too, not only the window manager's idea of the active window.
+        ASSERT_TRUE(DesktopTools::xdotool(
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    }
+
+    QRect geometry() const
+    {
+        const QString shell = run(QStringLiteral("xdotool"),
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        QRect rect;
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (line.startsWith(QLatin1String("X="))) {
+                rect.moveLeft(value.toInt());
+            } else if (line.startsWith(QLatin1String("Y="))) {
+                rect.moveTop(value.toInt());
+            } else if (line.startsWith(QLatin1String("WIDTH="))) {
+                rect.setWidth(value.toInt());
+            } else if (line.startsWith(QLatin1String("HEIGHT="))) {
+                rect.setHeight(value.toInt());
+            }
+        }
+        return rect;
+    }
+
+    // The window as the screen shows it, written to folder/name.png.
+    void screenshot(const QString &folder, const QString &name) const
+    {
+        QDir().mkpath(folder);
+        const QRect rect = geometry();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        const QImage image
+            = screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name + ".png")));
+    }
+
+    QProcess gallery;
+    QString window;
+};
+
+} // namespace gallery_session
