@@ -1,44 +1,69 @@
 #include "HaldenKit/Components/AccessibleControl.h"
+#include "HaldenKit/Components/AccessibleRole.h"
 
 #include <QAccessibleWidget>
+#include <QVariant>
 #include <QWidget>
 
 namespace HUI {
 
 namespace {
 
+const char *const roleProperty = "_hui_accessible_role";
+const char *const checkedProperty = "_hui_accessible_checked";
+const char *const valueProperty = "_hui_accessible_value";
+
+// The one interface for HaldenKit's painted widgets: a control answers for itself; a plain
+// widget carries its role, check state and value as properties.
 class ControlInterface : public QAccessibleWidget
 {
 public:
     ControlInterface(QWidget *widget, const AccessibleControl *control)
-        : QAccessibleWidget(widget, control->accessibleRole()), control(control)
+        : QAccessibleWidget(widget, roleOf(widget, control)), control(control)
     {
     }
-    QAccessible::Role role() const override { return control->accessibleRole(); }
+    QAccessible::Role role() const override { return roleOf(widget(), control); }
     QAccessible::State state() const override
     {
         QAccessible::State merged = QAccessibleWidget::state();
-        const QAccessible::State own = control->accessibleState();
-        merged.checkable |= own.checkable;
-        merged.checked |= own.checked;
-        merged.checkStateMixed |= own.checkStateMixed;
-        merged.selected |= own.selected;
-        merged.selectable |= own.selectable;
-        merged.pressed |= own.pressed;
-        merged.expanded |= own.expanded;
-        merged.collapsed |= own.collapsed;
-        merged.expandable |= own.expandable;
+        if (control) {
+            const QAccessible::State own = control->accessibleState();
+            merged.checkable |= own.checkable;
+            merged.checked |= own.checked;
+            merged.checkStateMixed |= own.checkStateMixed;
+            merged.selected |= own.selected;
+            merged.selectable |= own.selectable;
+            merged.pressed |= own.pressed;
+            merged.expanded |= own.expanded;
+            merged.collapsed |= own.collapsed;
+            merged.expandable |= own.expandable;
+            return merged;
+        }
+        const QVariant checked = widget()->property(checkedProperty);
+        if (checked.isValid()) {
+            merged.checkable = true;
+            merged.checked = checked.toBool();
+        }
+        if (role() == QAccessible::ComboBox) {
+            merged.expandable = true;
+            merged.expanded = widget()->accessibleDescription() == QStringLiteral("Expanded");
+        }
         return merged;
     }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value) {
-            return control->accessibleValue();
+            return control ? control->accessibleValue() : widget()->property(valueProperty).toString();
         }
         return QAccessibleWidget::text(t);
     }
 
 private:
+    static QAccessible::Role roleOf(const QWidget *widget, const AccessibleControl *control)
+    {
+        return control ? control->accessibleRole() : QAccessible::Role(widget->property(roleProperty).toInt());
+    }
+
     const AccessibleControl *control;
 };
 
@@ -51,18 +76,26 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object)
     if (const auto *control = dynamic_cast<const AccessibleControl *>(widget)) {
         return new ControlInterface(widget, control);
     }
+    if (widget->property(roleProperty).isValid()) {
+        return new ControlInterface(widget, nullptr);
+    }
     return nullptr;
 }
 
-} // namespace
-
-AccessibleControl::AccessibleControl(QWidget *self) : self(self)
+void installOnce()
 {
     static const bool installed = [] {
         QAccessible::installFactory(controlFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+} // namespace
+
+AccessibleControl::AccessibleControl(QWidget *self) : self(self)
+{
+    installOnce();
 }
 
 void AccessibleControl::announceStateChange(QAccessible::State changed) const
@@ -86,6 +119,28 @@ void setControlAccessibleDescription(QWidget *control, const QString &descriptio
     for (QWidget *w = control; w; w = w->focusProxy()) {
         w->setAccessibleDescription(description);
     }
+}
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    installOnce();
+    widget->setProperty(roleProperty, int(role));
+}
+
+void setAccessibleChecked(QWidget *widget, std::optional<bool> checked)
+{
+    widget->setProperty(checkedProperty, checked ? QVariant(*checked) : QVariant());
+}
+
+void setAccessibleValue(QWidget *widget, const QString &value)
+{
+    widget->setProperty(valueProperty, value);
+}
+
+QAccessible::Role accessibleRole(const QWidget *widget)
+{
+    const QVariant role = widget->property(roleProperty);
+    return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client;
 }
 
 } // namespace HUI

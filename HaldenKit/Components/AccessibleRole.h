@@ -8,7 +8,8 @@
 class QWidget;
 
 // Roles, check states and values for HaldenKit's own widgets, which Qt would otherwise expose
-// as plain clients. Read on every query, so a change shows at once.
+// as plain clients. Read on every query, so a change shows at once. Kept as properties and
+// answered by the same accessible interface as AccessibleControl (AccessibleControl.cpp).
 namespace HUI {
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
