@@ -459,15 +459,17 @@ void DataTableView::paintEvent(QPaintEvent *event)
     const double v = verticalPadding(padding, current);
     const double h = horizontalPadding(padding, current);
     const QRect dirty = event->rect();
-    const int first = std::max(0, int(std::floor((dirty.top() + scrollY() - headerHeight()) / rh)));
+    // Measured once: it reads fonts, and a frame paints dozens of rows.
+    const double header = headerHeight();
+    const int first = std::max(0, int(std::floor((dirty.top() + scrollY() - header) / rh)));
     const int last = std::min(int(order.size()) - 1,
-        int(std::floor((dirty.bottom() + scrollY() - headerHeight()) / rh)));
+        int(std::floor((dirty.bottom() + scrollY() - header) / rh)));
     painter.setFont(current.typography().bodyMedium().font());
     const QFontMetricsF metrics(painter.font());
     const QColor text = current.fgColor.default_.toQColor();
     const QColor separator = current.borderColor.default_.toQColor();
     for (int position = first; position <= last; ++position) {
-        const double y = headerHeight() + position * rh - scrollY();
+        const double y = header + position * rh - scrollY();
         double x = 0;
         for (size_t c = 0; c < columns.size(); ++c) {
             const double w = widths[c];
