@@ -6,6 +6,7 @@
 #include "HaldenKit/Components/Radio.h"
 #include "HaldenKit/Components/RadioGroup.h"
 #include "HaldenKit/Components/SegmentedControl.h"
+#include "HaldenKit/Components/SettingsToggle.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/ThemedHotkeyField.h"
@@ -39,6 +40,7 @@ InputsGallery::InputsGallery(QWidget *parent) : GalleryPage(QStringLiteral("Inpu
     addSegments();
     addForms();
     addRecorders();
+    addSettingsRows();
     column->addStretch(1);
 }
 
@@ -213,6 +215,33 @@ void InputsGallery::addRecorders()
     items << named(QStringLiteral("hotkey.refused"), refused);
     items << named(QStringLiteral("hotkey.disabled"),
         disabled(recorder(KeyCombo {2, KeyCombo::option, QStringLiteral("D")})));
+    row(box, items);
+}
+
+void InputsGallery::addSettingsRows()
+{
+    QWidget *box = section(QStringLiteral("Settings rows"));
+    QList<QWidget *> items;
+    auto *plain = new SettingsToggle(QStringLiteral("Play sounds"),
+        QStringLiteral("A short sound when a dictation starts"), Binding<bool>(true));
+    plain->setFixedWidth(360);
+    items << named(QStringLiteral("settingsToggle"), plain);
+    auto *expanded = new SettingsToggle(QStringLiteral("Launch at login"),
+        QStringLiteral("Starts with the desktop"), Binding<bool>(false));
+    auto *more = new Text(QStringLiteral("Adds an autostart entry for this user."));
+    more->size(TextSize::small).multiline();
+    expanded->details(QStringLiteral("Show details"), more);
+    expanded->setExpanded(true);
+    expanded->setFixedWidth(360);
+    items << named(QStringLiteral("settingsToggle.expanded"), expanded);
+    row(box, items);
+    items.clear();
+    auto *example = new SettingsToggleWithExample(QStringLiteral("Smart lists"),
+        QStringLiteral("New"), QStringLiteral("Turns spoken lists into numbered ones"),
+        Binding<bool>(true), QStringLiteral("one milk two eggs"), QStringLiteral("1. Milk\n2. Eggs"));
+    example->setExpanded(true);
+    example->setFixedWidth(360);
+    items << named(QStringLiteral("settingsToggle.example"), example);
     row(box, items);
 }
 

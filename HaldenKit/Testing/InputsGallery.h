@@ -5,7 +5,7 @@
 namespace HUI {
 
 // The "inputs" page: text inputs, textarea, checkboxes, radios, switches, segmented controls
-// form controls, the loading switch and hot-key recorders in every state.
+// form controls, the loading switch and hot-key recorders and settings rows in every state.
 class InputsGallery : public GalleryPage
 {
     Q_OBJECT
@@ -18,6 +18,7 @@ private:
     void addSegments();
     void addForms();
     void addRecorders();
+    void addSettingsRows();
 };
 
 } // namespace HUI
