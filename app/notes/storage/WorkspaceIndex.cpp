@@ -100,9 +100,6 @@ WorkspaceIndex::WorkspaceIndex(const QString &baseFolder, int cacheSliceRows)
     Log::line(tag + QStringLiteral(".init: Opening database at: ") + databasePath());
     queue->sync([&] {
         db = std::make_unique<SQLiteDatabase>(databasePath());
-        // Prefix searches walk much of the full-text index: 16 MB of pages (SQLite's default is
-        // 2 MB) keep them in memory from one keystroke to the next.
-        db->execute(QStringLiteral("PRAGMA cache_size = -16384"));
         Log::line(tag + QStringLiteral(".init: Database opened, creating tables..."));
         createTables();
         scheduleCacheSlice();
