@@ -66,27 +66,28 @@ public:
     {
         setCellPadding(cellPadding);
         setAriaLabel(std::move(ariaLabel));
-        std::vector<TableColumnSpec> specs;
+        std::vector<IndexedColumn> indexed;
         for (const DataTableColumn<Row> &column : columnList) {
-            TableColumnSpec spec {column.id, column.header, column.headerView, column.width,
+            IndexedColumn byIndex {column.id, column.header, column.headerView, column.width,
                 column.alignment, column.sortable};
             if (column.text) {
-                spec.text = [this, f = column.text](int row) { return f(rows[size_t(row)]); };
+                byIndex.text = [this, f = column.text](int row) { return f(rows[size_t(row)]); };
             }
             if (column.widget) {
-                spec.widget = [this, f = column.widget](int row) { return f(rows[size_t(row)]); };
+                byIndex.widget
+                    = [this, f = column.widget](int row) { return f(rows[size_t(row)]); };
             }
             if (column.sortKey) {
-                spec.key = [this, f = column.sortKey](int row) { return f(rows[size_t(row)]); };
+                byIndex.key = [this, f = column.sortKey](int row) { return f(rows[size_t(row)]); };
             }
             const auto strategy = column.effectiveStrategy();
             if (strategy && strategy->kind == SortStrategyKind::custom && strategy->before) {
-                spec.before = [this, f = strategy->before](
-                                  int a, int b) { return f(rows[size_t(a)], rows[size_t(b)]); };
+                byIndex.before = [this, f = strategy->before](
+                                     int a, int b) { return f(rows[size_t(a)], rows[size_t(b)]); };
             }
-            specs.push_back(std::move(spec));
+            indexed.push_back(std::move(byIndex));
         }
-        setColumns(std::move(specs));
+        setColumns(std::move(indexed));
         setRowCount(int(rows.size()));
     }
 

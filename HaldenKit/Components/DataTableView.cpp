@@ -36,12 +36,14 @@ quint64 cellKey(int position, int column)
 class HeaderCell : public Pressable
 {
 public:
-    HeaderCell(DataTableView *table, const TableColumnSpec &column, int index, bool last)
-        : Pressable(column.sorts() ? std::function<void()>([table, id = column.id] {
-              table->handleSort(id);
-          })
-                                   : std::function<void()>()),
-          table(table), column(column), index(index), last(last)
+    HeaderCell(DataTableView *table, const IndexedColumn &column, int index, bool last)
+        : Pressable(column.sorts()
+                ? std::function<void()>([table, id = column.id] { table->handleSort(id); })
+                : std::function<void()>())
+        , table(table)
+        , column(column)
+        , index(index)
+        , last(last)
     {
         if (!column.sorts()) {
             setFocusPolicy(Qt::NoFocus);
@@ -51,17 +53,16 @@ public:
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(column.headerView());
         }
-        describeAccessible(this, {.role = QAccessible::ColumnHeader,
-                                     .name = [table, index] {
-                                         return table->headerAccessibleName(index);
-                                     }});
+        describeAccessible(this, {.role = QAccessible::ColumnHeader, .name = [table, index] {
+                                      return table->headerAccessibleName(index);
+                                  }});
     }
 
     void updateMargins(double vertical, double horizontal, double iconSpace)
     {
         if (layout()) {
-            layout()->setContentsMargins(int(horizontal), int(vertical),
-                int(horizontal + iconSpace), int(vertical));
+            layout()->setContentsMargins(
+                int(horizontal), int(vertical), int(horizontal + iconSpace), int(vertical));
         }
     }
 
@@ -81,11 +82,11 @@ protected:
         painter.setClipPath(rounded);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillRect(rect(), theme.bgColor.muted.toQColor());
-        painter.fillRect(QRectF(0, height() - line, width(), line),
-            theme.borderColor.default_.toQColor());
+        painter.fillRect(
+            QRectF(0, height() - line, width(), line), theme.borderColor.default_.toQColor());
         if (!last) {
-            painter.fillRect(QRectF(width() - line, 0, line, height()),
-                theme.borderColor.default_.toQColor());
+            painter.fillRect(
+                QRectF(width() - line, 0, line, height()), theme.borderColor.default_.toQColor());
         }
         const double v = verticalPadding(table->cellPaddingValue(), theme);
         const double h = horizontalPadding(table->cellPaddingValue(), theme);
@@ -99,7 +100,8 @@ protected:
             titleWidth = std::min(metrics.horizontalAdvance(column.headerText),
                 inner.width() - (iconBox > 0 ? iconBox + gap : 0));
         }
-        const double content = titleWidth + (iconBox > 0 ? (titleWidth > 0 ? gap : 0) + iconBox : 0);
+        const double content
+            = titleWidth + (iconBox > 0 ? (titleWidth > 0 ? gap : 0) + iconBox : 0);
         double x = inner.left();
         if (column.alignment == CellAlignment::center) {
             x = inner.left() + (inner.width() - content) / 2;
@@ -111,8 +113,8 @@ protected:
         } else {
             painter.setFont(headerFont(theme));
             painter.setPen(theme.fgColor.default_.toQColor());
-            const QString shown =
-                metrics.elidedText(column.headerText, Qt::ElideRight, titleWidth + 0.5);
+            const QString shown
+                = metrics.elidedText(column.headerText, Qt::ElideRight, titleWidth + 0.5);
             painter.drawText(QRectF(x, inner.top(), titleWidth + 1, inner.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, shown);
             x += titleWidth + (titleWidth > 0 ? gap : 0);
@@ -123,8 +125,8 @@ protected:
             const QString name = direction == SortDirection::descending
                 ? QStringLiteral("arrow.down")
                 : QStringLiteral("arrow.up");
-            QColor colour = sorted ? theme.fgColor.default_.toQColor()
-                                   : theme.fgColor.muted.toQColor();
+            QColor colour
+                = sorted ? theme.fgColor.default_.toQColor() : theme.fgColor.muted.toQColor();
             if (!sorted) {
                 colour.setAlphaF(colour.alphaF() * 0.5f);
             }
@@ -142,7 +144,7 @@ protected:
 
 private:
     DataTableView *table;
-    const TableColumnSpec &column;
+    const IndexedColumn &column;
     int index;
     bool last;
 };
@@ -158,9 +160,10 @@ DataTableView::DataTableView(QWidget *parent) : QAbstractScrollArea(parent), The
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    describeAccessible(this, {.role = QAccessible::Table,
-                                 .name = [this] { return accessibleTableName(); },
-                                 .ignoresChildren = false});
+    describeAccessible(this,
+        {.role = QAccessible::Table,
+            .name = [this] { return accessibleTableName(); },
+            .ignoresChildren = false});
 }
 
 DataTableView::~DataTableView()
@@ -168,7 +171,7 @@ DataTableView::~DataTableView()
     clearWidgetCells();
 }
 
-void DataTableView::setColumns(std::vector<TableColumnSpec> newColumns)
+void DataTableView::setColumns(std::vector<IndexedColumn> newColumns)
 {
     clearWidgetCells();
     columns = std::move(newColumns);
@@ -214,9 +217,9 @@ void DataTableView::handleSort(const QString &columnId)
 void DataTableView::applySort()
 {
     clearWidgetCells();
-    const TableColumnSpec *column = nullptr;
+    const IndexedColumn *column = nullptr;
     if (sortedBy) {
-        for (const TableColumnSpec &candidate : columns) {
+        for (const IndexedColumn &candidate : columns) {
             if (candidate.id == *sortedBy) {
                 column = &candidate;
                 break;
@@ -250,7 +253,7 @@ QString DataTableView::headerAccessibleName(int index) const
     if (index < 0 || size_t(index) >= columns.size()) {
         return {};
     }
-    const TableColumnSpec &column = columns[size_t(index)];
+    const IndexedColumn &column = columns[size_t(index)];
     if (!column.sorts()) {
         return column.headerText;
     }
@@ -302,7 +305,7 @@ std::vector<double> DataTableView::columnWidths() const
 {
     std::vector<GridItem> items;
     items.reserve(columns.size());
-    for (const TableColumnSpec &column : columns) {
+    for (const IndexedColumn &column : columns) {
         items.push_back(column.width.toGridItem());
     }
     return layoutColumns(items, viewport()->width());
@@ -339,11 +342,12 @@ void DataTableView::relayout()
     // A widget column's sample sets the row height, so rows keep one height and scrolling
     // stays arithmetic.
     if (widgetRowHeight == 0 && !order.empty()) {
-        for (const TableColumnSpec &column : columns) {
+        for (const IndexedColumn &column : columns) {
             if (column.widget) {
                 std::unique_ptr<QWidget> sample(column.widget(order.front()));
                 if (sample) {
-                    widgetRowHeight = std::max(widgetRowHeight, double(sample->sizeHint().height()));
+                    widgetRowHeight
+                        = std::max(widgetRowHeight, double(sample->sizeHint().height()));
                 }
             }
         }
@@ -360,9 +364,11 @@ void DataTableView::relayout()
     for (size_t i = 0; i < headers.size(); ++i) {
         headers[i]->setGeometry(QRectF(x, top, widths[i], headerHeight()).toAlignedRect());
         const bool sorts = columns[i].sorts();
-        static_cast<HeaderCell *>(headers[i])->updateMargins(v, h,
-            sorts ? theme().spacing().xsmall + statusSymbolBox(theme().typography().bodySmall().size)
-                  : 0);
+        static_cast<HeaderCell *>(headers[i])
+            ->updateMargins(v, h,
+                sorts ? theme().spacing().xsmall
+                        + statusSymbolBox(theme().typography().bodySmall().size)
+                      : 0);
         x += widths[i];
     }
     syncWidgetCells();
@@ -380,7 +386,7 @@ void DataTableView::clearWidgetCells()
 void DataTableView::syncWidgetCells()
 {
     bool anyWidgets = false;
-    for (const TableColumnSpec &column : columns) {
+    for (const IndexedColumn &column : columns) {
         anyWidgets = anyWidgets || bool(column.widget);
     }
     if (!anyWidgets) {
@@ -390,8 +396,8 @@ void DataTableView::syncWidgetCells()
     const double screen = viewport()->height();
     const double firstY = scrollY() - headerHeight() - screen;
     const int first = std::max(0, int(std::floor(firstY / rh)));
-    const int last = std::min(int(order.size()) - 1,
-        int(std::ceil((scrollY() - headerHeight() + 2 * screen) / rh)));
+    const int last = std::min(
+        int(order.size()) - 1, int(std::ceil((scrollY() - headerHeight() + 2 * screen) / rh)));
     for (auto it = widgetCells.begin(); it != widgetCells.end();) {
         const int position = int(it.key() >> 32);
         if (position < first || position > last) {
@@ -430,8 +436,9 @@ void DataTableView::syncWidgetCells()
             } else if (columns[c].alignment == CellAlignment::trailing) {
                 x = area.right() - size.width();
             }
-            cell->setGeometry(QRectF(QPointF(x, area.top() + (area.height() - size.height()) / 2),
-                QSizeF(size)).toAlignedRect());
+            cell->setGeometry(
+                QRectF(QPointF(x, area.top() + (area.height() - size.height()) / 2), QSizeF(size))
+                    .toAlignedRect());
         }
     }
     // Header cells stay above rows that scroll under them.
@@ -462,8 +469,8 @@ void DataTableView::paintEvent(QPaintEvent *event)
     // Measured once: it reads fonts, and a frame paints dozens of rows.
     const double header = headerHeight();
     const int first = std::max(0, int(std::floor((dirty.top() + scrollY() - header) / rh)));
-    const int last = std::min(int(order.size()) - 1,
-        int(std::floor((dirty.bottom() + scrollY() - header) / rh)));
+    const int last = std::min(
+        int(order.size()) - 1, int(std::floor((dirty.bottom() + scrollY() - header) / rh)));
     painter.setFont(current.typography().bodyMedium().font());
     const QFontMetricsF metrics(painter.font());
     const QColor text = current.fgColor.default_.toQColor();
@@ -479,8 +486,8 @@ void DataTableView::paintEvent(QPaintEvent *event)
                 const QRectF area(x + h, y + v, w - h - trailing, rh - 2 * v);
                 painter.setPen(text);
                 painter.drawText(area, int(frameAlignment(columns[c].alignment)),
-                    metrics.elidedText(columns[c].text(order[size_t(position)]), Qt::ElideRight,
-                        area.width()));
+                    metrics.elidedText(
+                        columns[c].text(order[size_t(position)]), Qt::ElideRight, area.width()));
             }
             if (!lastColumn) {
                 painter.fillRect(QRectF(x + w - line, y, line, rh), separator);

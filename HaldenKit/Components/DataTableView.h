@@ -13,7 +13,7 @@
 namespace HUI {
 
 // A column as the view sees it: rows by index into the caller's data.
-struct TableColumnSpec
+struct IndexedColumn
 {
     QString id;
     QString headerText;
@@ -42,7 +42,7 @@ public:
     explicit DataTableView(QWidget *parent = nullptr);
     ~DataTableView() override;
 
-    void setColumns(std::vector<TableColumnSpec> columns);
+    void setColumns(std::vector<IndexedColumn> columns);
     // The caller's data changed to rowCount rows: shows them, sorted by the current column.
     void setRowCount(int rowCount);
     void setCellPadding(CellPadding padding);
@@ -89,7 +89,7 @@ private:
     void clearWidgetCells();
     int scrollY() const;
 
-    std::vector<TableColumnSpec> columns;
+    std::vector<IndexedColumn> columns;
     int rowCount = 0;
     std::vector<int> order;
     CellPadding padding = CellPadding::normal;

@@ -63,7 +63,7 @@ QString ColorSampler::ColorTestResult::description() const
     return (matches ? QStringLiteral("✅ PASS") : QStringLiteral("❌ FAIL")) + QLatin1Char(' ')
         + testName + QStringLiteral(" [") + elementType + QStringLiteral("] - Expected: ")
         + rgbString(expectedColor) + QStringLiteral(", Actual: ")
-        + (actualColor ? rgbString(*actualColor) : QStringLiteral("nil"))
+        + (actualColor ? rgbString(*actualColor) : QStringLiteral("none"))
         + QStringLiteral(", Distance: ")
         // Not printf: "%.2f" follows LC_NUMERIC and writes "0,00" under a comma locale.
         + QString::number(colorDistance, 'f', 2);

@@ -63,7 +63,7 @@ TEST(ColorSampler, DescriptionLines)
             QStringLiteral("❌ FAIL 2. QColor(Qt::white) [text] - Expected: #FFFFFF, Actual: "
                            "#FFFFFF, Distance: 0.00")},
         {"nothing sampled", result(std::nullopt, false, 1.0),
-            QStringLiteral("❌ FAIL 2. QColor(Qt::white) [text] - Expected: #FFFFFF, Actual: nil, "
+            QStringLiteral("❌ FAIL 2. QColor(Qt::white) [text] - Expected: #FFFFFF, Actual: none, "
                            "Distance: 1.00")},
         {"channels truncate", result(QColor::fromRgbF(0.999, 0.5, 0.0), false, 0.4999),
             QStringLiteral("❌ FAIL 2. QColor(Qt::white) [text] - Expected: #FFFFFF, Actual: "
