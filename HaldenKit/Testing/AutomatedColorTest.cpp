@@ -134,8 +134,6 @@ void AutomatedColorTest::runTests()
         cases.push_back({QUuid::createUuid(), path.name, path.color, QStringLiteral("#FFFFFF"),
             std::nullopt, std::nullopt, std::nullopt});
     }
-    const QColor reference = DiagnosticStyle::white();
-
     struct Rendering
     {
         QString elementType;
@@ -152,31 +150,35 @@ void AutomatedColorTest::runTests()
         for (const Rendering &rendering : renderings) {
             const std::unique_ptr<QWidget> view = rendering.create(testCase.color);
             const QImage image = ColorSampler::renderView(*view, renderSize);
-            // Skipping without a word would let the log end in "Tests complete!" with a
-            // measurement missing; a skip is reported and counts as a failure.
-            const QString skipped = elementLabel(rendering.elementType) + QStringLiteral("⚠️ SKIPPED ")
-                + testCase.name + QStringLiteral(" [") + rendering.elementType + QStringLiteral("] - ");
-            if (image.isNull()) {
-                log += skipped + QStringLiteral("nothing rendered\n");
-                continue;
-            }
-            const std::optional<QColor> sampled = ColorSampler::sampleColor(image, samplingPoint);
-            if (!sampled) {
-                log += skipped + QStringLiteral("no pixel at (50, 20)\n");
-                continue;
-            }
-            const ColorSampler::ColorTestResult result {testCase.name, rendering.elementType,
-                reference, *sampled, samplingPoint,
-                ColorSampler::colorsMatch(reference, *sampled, tolerance),
-                ColorSampler::colorDistance(reference, *sampled)};
-            testCase.*rendering.result = result;
-            log += elementLabel(rendering.elementType) + result.description() + QLatin1Char('\n');
+            log += judgeRendering(testCase.name, rendering.elementType, image,
+                testCase.*rendering.result);
         }
     }
     results = std::move(cases);
     log += QStringLiteral("\n✅ Tests complete!");
     running = false;
     showState();
+}
+
+QString AutomatedColorTest::judgeRendering(const QString &caseName, const QString &elementType,
+    const QImage &image, std::optional<ColorSampler::ColorTestResult> &result)
+{
+    // Skipping without a word would let the log end in "Tests complete!" with a measurement
+    // missing; a skip is reported and counts as a failure.
+    const QString skipped = elementLabel(elementType) + QStringLiteral("⚠️ SKIPPED ") + caseName
+        + QStringLiteral(" [") + elementType + QStringLiteral("] - ");
+    if (image.isNull()) {
+        return skipped + QStringLiteral("nothing rendered\n");
+    }
+    const std::optional<QColor> sampled = ColorSampler::sampleColor(image, samplingPoint);
+    if (!sampled) {
+        return skipped + QStringLiteral("no pixel at (50, 20)\n");
+    }
+    const QColor reference = DiagnosticStyle::white();
+    result = ColorSampler::ColorTestResult {caseName, elementType, reference, *sampled,
+        samplingPoint, ColorSampler::colorsMatch(reference, *sampled, tolerance),
+        ColorSampler::colorDistance(reference, *sampled)};
+    return elementLabel(elementType) + result->description() + QLatin1Char('\n');
 }
 
 void AutomatedColorTest::showState()
@@ -213,8 +215,10 @@ void AutomatedColorTest::showState()
                 continue;
             }
             auto *line = new Text(result->description());
-            line->font(resultFont).foregroundColor(
-                result->matches ? DiagnosticStyle::green() : DiagnosticStyle::red());
+            // Wrapped, so a run does not widen the board past its window.
+            line->font(resultFont)
+                .foregroundColor(result->matches ? DiagnosticStyle::green() : DiagnosticStyle::red())
+                .multiline();
             lines->addWidget(line);
         }
         summaryLayout->addWidget(block);

@@ -61,6 +61,15 @@ public:
     bool isRunning() const { return running; }
     Button *runButton() const { return button; }
 
+    // Unlike the sample boxes, the log and the summary wrap: a run never widens the board past
+    // the window it opened in.
+    QSize minimumSizeHint() const override { return ThemedWidget::minimumSizeHint(); }
+
+    // One rendering's line of the log, against white at the sampling point; result is set only
+    // when the image gave a pixel to judge.
+    static QString judgeRendering(const QString &caseName, const QString &elementType,
+        const QImage &image, std::optional<ColorSampler::ColorTestResult> &result);
+
     // The three renderings of a colour, each a 100 × 40 widget on the standard blue.
     static std::unique_ptr<QWidget> createTextView(const Color &color);
     static std::unique_ptr<QWidget> createImageView(const Color &color);

@@ -138,6 +138,39 @@ TEST_P(AutomatedColorRun, LogHasOneBlockPerPathAndASecondRunReplacesIt)
 INSTANTIATE_TEST_SUITE_P(Themes, AutomatedColorRun,
     ::testing::ValuesIn(gallery_support::themeNames()), gallery_support::themeTestName);
 
+// A rendering without a pixel at the sampling point is reported, not dropped: CI reads the
+// "SKIPPED" line as a failure.
+TEST(AutomatedColorTest, ARenderingWithoutAPixelIsReportedAsSkipped)
+{
+    QImage white(100, 40, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    QImage small(10, 10, QImage::Format_ARGB32);
+    small.fill(Qt::white);
+    const struct
+    {
+        const char *name;
+        QString elementType;
+        QImage image;
+        QString line;
+    } rows[] = {
+        {"no image", QStringLiteral("text"), QImage(),
+            QStringLiteral("  TEXT: ⚠️ SKIPPED 2. QColor(Qt::white) [text] - nothing rendered\n")},
+        {"sampling point outside", QStringLiteral("shape"), small,
+            QStringLiteral("  SHAPE: ⚠️ SKIPPED 2. QColor(Qt::white) [shape] - no pixel at (50, 20)\n")},
+        {"measured", QStringLiteral("image"), white,
+            QStringLiteral("  IMAGE: ✅ PASS 2. QColor(Qt::white) [image] - Expected: #FFFFFF, "
+                           "Actual: #FFFFFF, Distance: 0.00\n")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<Result> result;
+        EXPECT_EQ(AutomatedColorTest::judgeRendering(QStringLiteral("2. QColor(Qt::white)"),
+                      row.elementType, row.image, result),
+            row.line);
+        EXPECT_EQ(result.has_value(), !row.line.contains(QStringLiteral("SKIPPED")));
+    }
+}
+
 TEST(AutomatedColorTest, StartsReadyAndNamesItsEnvironment)
 {
     AutomatedColorTest view;

@@ -121,21 +121,23 @@ protected:
             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
     }
 
+    // Where the window's contents sit on the screen. xwininfo, not xdotool: under a reparenting
+    // window manager xdotool counts the frame's offset twice.
     QRect geometry() const
     {
-        const QString shell = run(QStringLiteral("xdotool"),
-            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
         QRect rect;
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const QString value = line.section(QLatin1Char('='), 1);
-            if (line.startsWith(QLatin1String("X="))) {
-                rect.moveLeft(value.toInt());
-            } else if (line.startsWith(QLatin1String("Y="))) {
-                rect.moveTop(value.toInt());
-            } else if (line.startsWith(QLatin1String("WIDTH="))) {
-                rect.setWidth(value.toInt());
-            } else if (line.startsWith(QLatin1String("HEIGHT="))) {
-                rect.setHeight(value.toInt());
+        for (const QString &raw : info.split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+            if (line.startsWith(QLatin1String("Absolute upper-left X:"))) {
+                rect.moveLeft(value);
+            } else if (line.startsWith(QLatin1String("Absolute upper-left Y:"))) {
+                rect.moveTop(value);
+            } else if (line.startsWith(QLatin1String("Width:"))) {
+                rect.setWidth(value);
+            } else if (line.startsWith(QLatin1String("Height:"))) {
+                rect.setHeight(value);
             }
         }
         return rect;
