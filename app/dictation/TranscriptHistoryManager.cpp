@@ -85,23 +85,39 @@ void TranscriptHistoryManager::clearAll()
     save();
 }
 
-// Stored paths come from a file anyone can edit: only our own recordings are ever deleted.
+std::optional<QString> TranscriptHistoryManager::ownRecordingPath(const std::optional<QUrl> &url)
+{
+    if (!url || !url->isLocalFile()) {
+        return std::nullopt;
+    }
+    const QString path = QFileInfo(url->toLocalFile()).canonicalFilePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !hasAudioSuffix(path)
+        || !Paths::isInside(path, Paths::recordingsDir())) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+// Stored paths come from a file anyone can edit: only our own recordings are ever deleted. The
+// WAV file kept beside a compressed copy goes too, since the user was told the audio is gone.
 void TranscriptHistoryManager::removeRecording(const std::optional<QUrl> &url)
 {
-    if (!url) {
+    if (!url || url->toLocalFile().isEmpty() || !QFileInfo::exists(url->toLocalFile())) {
         return;
     }
-    const QString path = url->toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        return;
-    }
-    if (!Paths::isInside(path, Paths::recordingsDir()) || !hasAudioSuffix(path)
-        || !QFileInfo(path).isFile()) {
+    const auto path = ownRecordingPath(url);
+    if (!path) {
         Log::line(QStringLiteral(
             "⚠️ Transcript history: recording outside the recordings folder left alone"));
         return;
     }
-    QFile::remove(path);
+    QFile::remove(*path);
+    const QFileInfo info(*path);
+    const QString twin = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+        + QStringLiteral(".wav");
+    if (twin != *path && ownRecordingPath(QUrl::fromLocalFile(twin))) {
+        QFile::remove(twin);
+    }
 }
 
 void TranscriptHistoryManager::load()

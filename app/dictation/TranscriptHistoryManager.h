@@ -36,6 +36,10 @@ public:
     void save();
     QList<TranscriptItem> search(const QString &query) const;
 
+    // The recording's canonical path when it is an existing audio file inside Recordings: the
+    // only files the history plays, shows, transcribes again or deletes.
+    static std::optional<QString> ownRecordingPath(const std::optional<QUrl> &url);
+
 signals:
     void transcriptsChanged();
 

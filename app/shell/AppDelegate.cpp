@@ -3,7 +3,7 @@
 #include "app/shell/OmnibarWindow.h"
 #include "app/shell/OnboardingWindowController.h"
 #include "app/shell/SettingsKeyMonitor.h"
-#include "app/shell/SettingsWindow.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/dictation/PermissionManager.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
@@ -266,7 +266,7 @@ void AppDelegate::showSettingsWindow()
     if (settings) {
         settings->deleteLater();
     }
-    settings = new SettingsWindow;
+    settings = new SettingsWindow({!env.trayAvailable(), SettingsStores::shared()});
     connect(settings, &SettingsWindow::willClose, this, [](SettingsWindow *window) {
         ActivationPolicyManager::shared().unregisterRegularWindow(window);
     });

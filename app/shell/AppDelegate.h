@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/SettingsWindow.h"
+#include "app/settings/SettingsWindow.h"
 #include "platform/core/Clock.h"
 
 #include <QMenu>

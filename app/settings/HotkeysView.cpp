@@ -1,0 +1,106 @@
+#include "app/settings/HotkeysView.h"
+
+#include "app/services/HotkeyNames.h"
+#include "app/services/ShortcutRecorderField.h"
+#include "app/settings/SettingsFormPane.h"
+#include "platform/x11/GlobalShortcutService.h"
+
+#include "HaldenKit/Components/Divider.h"
+#include "HaldenKit/Components/FormControl.h"
+#include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/Text.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+struct HotkeyRow
+{
+    const char *section;
+    const QString *name;
+    const char *caption;
+};
+
+const HotkeyRow hotkeyRows[] = {
+    {"Audio", &HotkeyNames::toggleRecording, "Start or stop recording with this hotkey"},
+    {"Audio", &HotkeyNames::cancelRecording, "Cancel current recording without transcribing"},
+    {"Omnibar", &HotkeyNames::showOmnibar, "Open the app launcher and calculator"},
+    {"Screenshot", &HotkeyNames::takeScreenshot, "Capture screen and open annotation editor"},
+};
+
+} // namespace
+
+QString HotkeysView::takenMessage(const QString &keys)
+{
+    return keys + QStringLiteral(" is used by another program");
+}
+
+HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
+    : QScrollArea(parent), ThemeClient(this), service(service)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    const auto &spacing = theme().spacing();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    // The content margin of a split page layout's content region.
+    const int margin = int(spacing.large);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(int(spacing.large));
+    QVBoxLayout *section = nullptr;
+    QString current;
+    for (const HotkeyRow &row : hotkeyRows) {
+        const HotkeyNames::Definition *definition = HotkeyNames::find(*row.name);
+        if (!definition || !definition->changeable) {
+            continue;
+        }
+        if (current != QLatin1String(row.section)) {
+            if (section) {
+                column->addWidget(new HUI::Divider);
+            }
+            current = QString::fromUtf8(row.section);
+            auto *box = new QWidget;
+            section = new QVBoxLayout(box);
+            section->setContentsMargins(0, 0, 0, 0);
+            section->setSpacing(int(spacing.medium));
+            section->addWidget(settingsSectionHeading(current));
+            column->addWidget(box);
+        }
+        auto *field = new ShortcutRecorderField(*row.name, service);
+        field->setMaximumWidth(SettingsFormPane::settingsControlMaxWidth);
+        auto *form = new HUI::FormControl(field, definition->title + QLatin1Char(':'));
+        form->setObjectName(*row.name);
+        form->caption(QString::fromUtf8(row.caption));
+        section->addWidget(form);
+        connect(field, &ShortcutRecorderField::takenByAnotherProgram, form,
+            [form](const KeyboardShortcut &keys) {
+                form->validationMessage(takenMessage(keys.displayText()), HUI::FormValidationStatus::error);
+            });
+        showStatus(*row.name);
+    }
+    column->addStretch();
+    setWidget(content);
+    connect(&service, &GlobalShortcutService::statusChanged, this,
+        [this](const QString &name) { showStatus(name); });
+}
+
+HUI::FormControl *HotkeysView::row(const QString &shortcutName) const
+{
+    return findChild<HUI::FormControl *>(shortcutName);
+}
+
+void HotkeysView::showStatus(const QString &name)
+{
+    HUI::FormControl *form = row(name);
+    if (!form) {
+        return;
+    }
+    const auto keys = service.shortcut(name);
+    if (service.status(name) == GlobalShortcutService::Status::Taken && keys) {
+        form->validationMessage(takenMessage(keys->displayText()), HUI::FormValidationStatus::error);
+    } else {
+        form->validationMessage(std::nullopt, HUI::FormValidationStatus::error);
+    }
+}

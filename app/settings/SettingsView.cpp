@@ -1,0 +1,140 @@
+#include "app/settings/SettingsView.h"
+
+#include "app/settings/AppearanceView.h"
+#include "app/settings/AudioView.h"
+#include "app/settings/DiscordCommunityCard.h"
+#include "app/settings/HomeView.h"
+#include "app/settings/HotkeysView.h"
+#include "app/settings/SettingsTab.h"
+#include "app/settings/VoiceToTextSettingsView.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/NavList.h"
+#include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Components/PortalContainerView.h"
+#include "HaldenKit/Components/SplitPageLayout.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString homeTab = QStringLiteral("Home");
+// The dictionary's soft limit: past it the counter turns red, nothing is cut.
+constexpr int dictionaryMaxCharacters = 1000;
+
+} // namespace
+
+SettingsView::SettingsView(SettingsStores stores, Options options, QWidget *parent)
+    : QWidget(parent), ThemeClient(this), stores(stores), portal(new HUI::PortalContainerView)
+{
+    auto *sidebarColumn = new QWidget;
+    auto *sidebarLayout = new QVBoxLayout(sidebarColumn);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->setSpacing(0);
+    navigation = new HUI::NavList;
+    navigation->selectsOnFocus(true);
+    for (const SettingsTab &tab : settingsTabs()) {
+        auto *row = new HUI::NavListItem(tab.title);
+        row->leadingIcon(tab.symbol).action([this, title = tab.title] { selectTab(title); });
+        navigation->addItem(row);
+        rows.push_back(row);
+    }
+    sidebarLayout->addWidget(navigation, 1);
+    const int margin = int(theme().spacing().small);
+    if (!options.communityURL.isEmpty()) {
+        auto *card = new DiscordCommunityCard(options.communityURL);
+        auto *holder = new QHBoxLayout;
+        holder->setContentsMargins(margin, margin, margin, margin);
+        holder->addWidget(card);
+        sidebarLayout->addLayout(holder);
+    }
+    if (options.quitButton) {
+        quit = new HUI::Button(QStringLiteral("Quit Tavrin"), [] { QApplication::quit(); });
+        quit->setObjectName(QStringLiteral("quitButton"));
+        quit->block(true);
+        auto *holder = new QHBoxLayout;
+        holder->setContentsMargins(margin, margin, margin, margin);
+        holder->addWidget(quit);
+        sidebarLayout->addLayout(holder);
+    }
+
+    auto *sidebar = new HUI::SplitPageLayoutPane(sidebarColumn);
+    // No minWidth: the pane would take it as its width, and 256 fits the 700 px minimum window.
+    sidebar->width(HUI::SplitPaneWidth::small)
+        .position(HUI::SplitPanePosition::start)
+        .padding(HUI::SplitLayoutPadding::none)
+        .divider(HUI::SplitDivider::line);
+
+    auto *contentArea = new QWidget;
+    contentArea->setObjectName(QStringLiteral("settingsContent"));
+    contentColumn = new QVBoxLayout(contentArea);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+
+    auto *split = new QWidget;
+    auto *row = new QHBoxLayout(split);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar);
+    row->addWidget(contentArea, 1);
+
+    page = new HUI::SplitPageLayout(split);
+    page->withTitleBar(homeTab);
+    portal->setContent(page);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(portal);
+
+    selectTab(homeTab);
+    // The sidebar comes first in the focus chain; Tab from it enters the pane.
+    setFocusProxy(navigation);
+}
+
+void SettingsView::selectTab(const QString &title)
+{
+    if (title == chosen && pane) {
+        return;
+    }
+    chosen = title;
+    for (HUI::NavListItem *row : rows) {
+        row->selected(row->label() == title);
+    }
+    page->withTitleBar(title);
+    // Destroy before building: the old pane's transient state goes with it.
+    delete pane;
+    pane = makePane(title);
+    if (pane) {
+        contentColumn->addWidget(pane, 1);
+        pane->show();
+    }
+    emit tabChanged(title);
+}
+
+QWidget *SettingsView::makePane(const QString &title)
+{
+    const auto &tabs = settingsTabs();
+    const auto tab = std::find_if(
+        tabs.begin(), tabs.end(), [&](const SettingsTab &each) { return each.title == title; });
+    if (tab == tabs.end()) {
+        return nullptr;
+    }
+    QWidget *made = nullptr;
+    if (tab->identity == QLatin1String("home")) {
+        made = new HomeView(stores);
+    } else if (tab->identity == QLatin1String("appearance")) {
+        made = new AppearanceView(*stores.themeManager, *stores.defaults);
+    } else if (tab->identity == QLatin1String("audio")) {
+        made = new AudioView(*stores.audioManager);
+    } else if (tab->identity == QLatin1String("hotkeys")) {
+        made = new HotkeysView(*stores.shortcuts);
+    } else if (tab->identity == QLatin1String("voice-to-text")) {
+        made = new VoiceToTextSettingsView(stores, dictionaryMaxCharacters);
+    } else {
+        made = new QWidget;
+    }
+    made->setObjectName(tab->identity);
+    return made;
+}

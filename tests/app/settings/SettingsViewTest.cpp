@@ -1,0 +1,125 @@
+#include "SettingsFixture.h"
+
+#include "app/settings/SettingsTab.h"
+#include "app/settings/SettingsView.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/NavList.h"
+#include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Components/SplitPageLayout.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+class SettingsViewTest : public SettingsFixture
+{
+protected:
+    std::unique_ptr<SettingsView> makeView(SettingsView::Options options = {})
+    {
+        auto view = std::make_unique<SettingsView>(stores(), options);
+        view->resize(900, 800);
+        view->show();
+        drain();
+        return view;
+    }
+
+    static QString title(const SettingsView &view)
+    {
+        return view.pageLayout()->titleBar()->title()->text();
+    }
+
+    static QStringList selectedRows(const SettingsView &view)
+    {
+        QStringList selected;
+        for (auto *item : view.sidebar()->findChildren<HUI::NavListItem *>()) {
+            if (item->itemState() == HUI::NavListItemState::selected) {
+                selected << item->label();
+            }
+        }
+        return selected;
+    }
+
+    static HUI::NavListItemRow *rowOf(const SettingsView &view, const QString &label)
+    {
+        for (auto *item : view.sidebar()->findChildren<HUI::NavListItem *>()) {
+            if (item->label() == label) {
+                return item->row();
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SettingsViewTest, OpensOnHome)
+{
+    const auto view = makeView();
+    EXPECT_EQ(view->selectedTab(), QStringLiteral("Home"));
+    ASSERT_TRUE(view->currentPane());
+    EXPECT_EQ(view->currentPane()->objectName(), QStringLiteral("home"));
+    EXPECT_EQ(title(*view), QStringLiteral("Home"));
+    EXPECT_EQ(selectedRows(*view), QStringList {QStringLiteral("Home")});
+    EXPECT_FALSE(view->quitButton());
+}
+
+TEST_F(SettingsViewTest, AClickShowsOnlyThatTabsPaneAtOnce)
+{
+    const auto view = makeView();
+    for (const SettingsTab &tab : settingsTabs()) {
+        SCOPED_TRACE(tab.title.toStdString());
+        const QPointer<QWidget> before = view->currentPane();
+        HUI::NavListItemRow *row = rowOf(*view, tab.title);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        // No event loop turn: the pane, title and highlight change within the click.
+        ASSERT_TRUE(view->currentPane());
+        EXPECT_EQ(view->currentPane()->objectName(), tab.identity);
+        EXPECT_EQ(title(*view), tab.title);
+        EXPECT_EQ(selectedRows(*view), QStringList {tab.title});
+        if (tab.title != QLatin1String("Home")) {
+            EXPECT_TRUE(before.isNull()) << "the previous pane is gone";
+        }
+        const QStringList identities = [&] {
+            QStringList found;
+            for (const SettingsTab &each : settingsTabs()) {
+                if (view->findChild<QWidget *>(each.identity)) {
+                    found << each.identity;
+                }
+            }
+            return found;
+        }();
+        EXPECT_EQ(identities, QStringList {tab.identity});
+    }
+}
+
+TEST_F(SettingsViewTest, ArrowKeysInTheSidebarSwitchTabs)
+{
+    const auto view = makeView();
+    view->activateWindow();
+    HUI::NavListItemRow *home = rowOf(*view, QStringLiteral("Home"));
+    home->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(home, Qt::Key_Down);
+    EXPECT_EQ(view->selectedTab(), QStringLiteral("General"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(view->selectedTab(), QStringLiteral("Snippets"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(view->selectedTab(), QStringLiteral("AI Shortcuts"));
+    EXPECT_EQ(view->currentPane()->objectName(), QStringLiteral("ai-shortcuts"));
+}
+
+TEST_F(SettingsViewTest, TheTabSymbolsFallBackToGear)
+{
+    EXPECT_EQ(settingsTabSymbol(QStringLiteral("Voice to Text")), QStringLiteral("waveform"));
+    EXPECT_EQ(settingsTabSymbol(QStringLiteral("Nowhere")), QStringLiteral("gear"));
+}
+
+TEST_F(SettingsViewTest, OffersQuitWhenAskedTo)
+{
+    const auto view = makeView({true, {}});
+    ASSERT_TRUE(view->quitButton());
+    EXPECT_TRUE(view->quitButton()->isVisible());
+}
+
+} // namespace

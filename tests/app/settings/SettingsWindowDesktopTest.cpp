@@ -1,0 +1,123 @@
+#include "SettingsFixture.h"
+
+#include "app/recorder/TranscriptHistoryList.h"
+#include "app/recorder/TranscriptHistoryView.h"
+#include "app/settings/HomeView.h"
+#include "app/settings/SettingsTab.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SettingsWindow.h"
+#include "tests/support/lib/SessionFacility.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class SettingsWindowDesktopTest : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the X11 desktop";
+        }
+        QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
+    }
+
+    std::unique_ptr<SettingsWindow> open()
+    {
+        auto window = std::make_unique<SettingsWindow>(SettingsWindow::Options {false, stores()});
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        return window;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(50); // the compositor draws the new frame
+    }
+
+    static QImage screenshot(QWidget &window, const QString &name)
+    {
+        settle();
+        const QRect at(window.mapToGlobal(QPoint()), window.size());
+        const QImage image = window.screen()
+                                 ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                                 .toImage();
+        image.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/settings-") + name + QStringLiteral(".png"));
+        return image;
+    }
+
+    void addHistory(int count)
+    {
+        const QDateTime now = clock.now();
+        for (int i = count - 1; i >= 0; --i) {
+            TranscriptItem item = TranscriptItem::make(
+                QStringLiteral("Dictated note number %1: remember to send the quarterly figures "
+                               "to the team before Friday, and <b>book</b> the room.")
+                    .arg(i),
+                std::nullopt, QStringLiteral("Text Editor"), 3.5 + i);
+            item.date = now.addSecs(-3600 * 5 * i);
+            history.add(item);
+        }
+    }
+};
+
+TEST_F(SettingsWindowDesktopTest, EveryPaneInLightAndDark)
+{
+    addHistory(4);
+    for (const AppTheme appearance : {AppTheme::light, AppTheme::dark}) {
+        themeManager.setCurrentTheme(appearance);
+        drain();
+        const Theme theme = themeManager.resolvedTheme();
+        const auto window = open();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavrin Settings"));
+        EXPECT_EQ(window->size(), QSize(SettingsWindow::defaultWidth, SettingsWindow::defaultHeight));
+        for (const SettingsTab &tab : settingsTabs()) {
+            SCOPED_TRACE((tab.identity + QLatin1Char(' ') + theme.name).toStdString());
+            window->view()->selectTab(tab.title);
+            const QImage shot = screenshot(*window, tab.identity + QLatin1Char('-') + theme.name);
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_EQ(window->view()->currentPane()->objectName(), tab.identity);
+            // The pane's left margin, just past the sidebar's rule, is the window's background.
+            EXPECT_EQ(shot.pixelColor(256 + 6, shot.height() - 6).rgb(),
+                theme.bgColor.default_.toQColor().rgb());
+        }
+        QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(window->isVisible()) << "Ctrl+W closes";
+    }
+}
+
+TEST_F(SettingsWindowDesktopTest, HistoryFullEmptyAndTheDeleteAlert)
+{
+    themeManager.setCurrentTheme(AppTheme::light);
+    addHistory(40);
+    const auto window = open();
+    auto *home = qobject_cast<HomeView *>(window->view()->currentPane());
+    ASSERT_TRUE(home);
+    auto *historyView = qobject_cast<TranscriptHistoryView *>(home->history());
+    ASSERT_TRUE(historyView);
+    TranscriptHistoryList *list = historyView->list();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    screenshot(*window, QStringLiteral("history-full"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_TRUE(historyView->openConfirmation());
+    screenshot(*window, QStringLiteral("delete-alert"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(history.transcripts().size(), 40);
+    history.clearAll();
+    ASSERT_TRUE(historyView->blankslate());
+    screenshot(*window, QStringLiteral("history-empty"));
+}
+
+} // namespace
