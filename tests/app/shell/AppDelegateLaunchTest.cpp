@@ -1,7 +1,8 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/OmnibarWindow.h"
 #include "app/shell/OnboardingWindowController.h"
-#include "app/shell/SettingsWindow.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/services/ActivationPolicyManager.h"
@@ -208,7 +209,8 @@ TEST_F(AppDelegateLaunchTest, SettingsWindowIsReusedWhileOpenAndBuiltAnewAfterCl
     NotificationCenter::shared().post(ShellNotifications::openSettingsWindow);
     SettingsWindow *first = app.settingsWindow();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Tavrin Settings"));
+    EXPECT_EQ(first->view()->selectedTab(), QStringLiteral("Home"));
     EXPECT_EQ(first->size(), QSize(900, 800));
     EXPECT_EQ(first->minimumSize(), QSize(700, 500));
     EXPECT_EQ(ActivationPolicyManager::shared().policy(), ActivationPolicyManager::Policy::regular);
@@ -222,6 +224,7 @@ TEST_F(AppDelegateLaunchTest, SettingsWindowIsReusedWhileOpenAndBuiltAnewAfterCl
     app.showSettingsWindow();
     EXPECT_NE(app.settingsWindow(), first);
     EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_EQ(app.settingsWindow()->view()->selectedTab(), QStringLiteral("Home"));
     EXPECT_EQ(app.settingsWindow()->size(), QSize(900, 800));
 }
 

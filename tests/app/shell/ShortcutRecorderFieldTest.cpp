@@ -2,7 +2,7 @@
 #include "app/services/ShortcutRecorderField.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/NotesWindowController.h"
-#include "app/shell/SettingsWindow.h"
+#include "app/settings/SettingsWindow.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
