@@ -1,8 +1,11 @@
 #include "HaldenKit/Components/TreeView.h"
 
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/SkeletonAvatar.h"
+#include "HaldenKit/Components/SkeletonText.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextScope.h"
 #include "HaldenKit/Theme/BaseSize.h"
 
 #include <QFontMetricsF>
@@ -27,11 +30,6 @@ std::vector<std::unique_ptr<TreeNode>> toNodes(std::vector<TreeViewItem> items)
         nodes.push_back(std::move(node));
     }
     return nodes;
-}
-
-QFont tokenFont(const TypographyToken &token)
-{
-    return uiFont(token.size, token.weight, token.design);
 }
 
 TreeNode *findNode(std::vector<std::unique_ptr<TreeNode>> &nodes, const QString &id)
@@ -168,6 +166,7 @@ void TreeView::rebuild()
     }
     focused = refocus >= 0 ? refocus : qMin(focused, int(flat_.size()) - 1);
     updateScrollBar();
+    placePlaceholders();
     viewport()->update();
 }
 
@@ -256,15 +255,10 @@ void TreeView::paintEvent(QPaintEvent *)
         double x = indent;
         const double middle = line.center().y() + 0.5;
         if (r.kind != TreeRowKind::item) {
-            // Placeholders start at the sub-tree's edge, without the level's indentation.
-            const double left = spacing.small;
-            if (r.kind == TreeRowKind::loading) {
-                const QColor fill = t.bgColor.neutral.muted.toQColor();
-                Surface {Color::fromQColor(fill), Color::clear(), 0, t.size().borderRadius.small}
-                    .paint(painter, QRectF(left, middle - 8, 16, 16));
-                Surface {Color::fromQColor(fill), Color::clear(), 0, t.size().borderRadius.small}
-                    .paint(painter, QRectF(left + 16 + spacing.small, middle - 6, 100, 12));
-            } else {
+            // Placeholders start at the sub-tree's edge, without the level's indentation;
+            // loading rows are the skeleton widgets.
+            if (r.kind != TreeRowKind::loading) {
+                const double left = spacing.small;
                 painter.setFont(body);
                 painter.setPen((r.kind == TreeRowKind::error ? t.fgColor.danger : t.fgColor.muted)
                         .toQColor());
@@ -418,12 +412,71 @@ void TreeView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBar();
+    placePlaceholders();
 }
 
 void TreeView::themeChanged()
 {
     updateScrollBar();
     viewport()->update();
+}
+
+void TreeView::scrollContentsBy(int dx, int dy)
+{
+    QAbstractScrollArea::scrollContentsBy(dx, dy);
+    placePlaceholders();
+}
+
+std::vector<QWidget *> TreeView::loadingRowWidgets() const
+{
+    std::vector<QWidget *> shown;
+    for (const Placeholder &p : placeholders) {
+        if (!p.avatar->isHidden()) {
+            shown.push_back(p.avatar);
+            shown.push_back(p.text);
+        }
+    }
+    return shown;
+}
+
+void TreeView::placePlaceholders()
+{
+    // Loading rows are real skeleton widgets, made only for rows on screen and reused as the
+    // view scrolls.
+    const Theme &t = theme();
+    const double gap = t.spacing().small;
+    size_t used = 0;
+    const auto [first, last] = visibleRange();
+    for (int i = first; i < last; ++i) {
+        if (flat_[size_t(i)].kind != TreeRowKind::loading) {
+            continue;
+        }
+        if (used == placeholders.size()) {
+            auto *avatar = new SkeletonAvatar(viewport());
+            avatar->square().size(AvatarSize::s16);
+            auto *text = new SkeletonText(viewport());
+            text->setFixedWidth(100);
+            for (QWidget *part : {static_cast<QWidget *>(avatar), static_cast<QWidget *>(text)}) {
+                part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            }
+            placeholders.push_back({avatar, text});
+        }
+        const Placeholder &p = placeholders[used++];
+        const QRect line = rowRect(i);
+        const int left = int(gap);
+        const QSize avatarSize = p.avatar->sizeHint();
+        p.avatar->setGeometry(QRect(QPoint(left, line.center().y() - avatarSize.height() / 2 + 1),
+            avatarSize));
+        const int textHeight = p.text->sizeHint().height();
+        p.text->setGeometry(left + avatarSize.width() + int(gap),
+            line.center().y() - textHeight / 2 + 1, 100, textHeight);
+        p.avatar->show();
+        p.text->show();
+    }
+    for (size_t i = used; i < placeholders.size(); ++i) {
+        placeholders[i].avatar->hide();
+        placeholders[i].text->hide();
+    }
 }
 
 void TreeView::updateScrollBar()

@@ -104,6 +104,8 @@ public:
     QRect chevronRect(int row) const;
     // The first visible row and one past the last, for the current scroll position.
     std::pair<int, int> visibleRange() const;
+    // The skeleton avatar and text of each loading row on screen, in row order.
+    std::vector<QWidget *> loadingRowWidgets() const;
 
     QSize sizeHint() const override;
 
@@ -114,18 +116,26 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void themeChanged() override;
 
 private:
     void rebuild();
     void addRows(TreeNode &node, int level, int parent);
     void updateScrollBar();
+    void placePlaceholders();
     void ensureVisible(int row);
     int rowAt(QPoint point) const;
 
     TreeViewCoordinator *shared;
     std::vector<std::unique_ptr<TreeNode>> roots;
     std::vector<TreeRow> flat_;
+    struct Placeholder
+    {
+        QWidget *avatar;
+        QWidget *text;
+    };
+    std::vector<Placeholder> placeholders;
     bool flatTree;
     int focused = -1;
 };

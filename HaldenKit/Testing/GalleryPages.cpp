@@ -4,8 +4,10 @@
 #include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Testing/LayoutGalleryPage.h"
+#include "HaldenKit/Testing/NavigationBarsGalleryPage.h"
 #include "HaldenKit/Testing/NavigationGalleryPage.h"
 #include "HaldenKit/Testing/OverlaysGalleryPage.h"
+#include "HaldenKit/Testing/PageStructureGalleryPage.h"
 #include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
 #include "HaldenKit/Testing/InputsGallery.h"
 
@@ -21,7 +23,9 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("components"), [] { return new Gallery; });
     addPage(QStringLiteral("feedback"), [] { return new FeedbackGallery; });
     addPage(QStringLiteral("navigation"), [] { return new NavigationGalleryPage; });
+    addPage(QStringLiteral("navigation-bars"), [] { return new NavigationBarsGalleryPage; });
     addPage(QStringLiteral("layout"), [] { return new LayoutGalleryPage; });
+    addPage(QStringLiteral("page-structure"), [] { return new PageStructureGalleryPage; });
     addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
     addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
     addPage(QStringLiteral("inputs"), [] { return new InputsGallery; });

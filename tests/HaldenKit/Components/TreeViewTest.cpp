@@ -1,5 +1,6 @@
 #include "ComponentTestSupport.h"
 
+#include "HaldenKit/Components/SkeletonAvatar.h"
 #include "HaldenKit/Components/TreeView.h"
 
 #include <QTest>
@@ -224,4 +225,29 @@ TEST(TreeView, OnlyVisibleRowsArePaintedAndLaidOut)
     const auto [from, to] = tree.visibleRange();
     EXPECT_LE(from, 500);
     EXPECT_GT(to, 500) << "the focused row is scrolled into view";
+}
+
+TEST(TreeView, LoadingRowsAreSkeletonWidgetsMadeOnlyForRowsOnScreen)
+{
+    TreeViewItem loading = leaf(QStringLiteral("slow"));
+    loading.hasSubTree = true;
+    loading.defaultExpanded = true;
+    loading.subTreeState = TreeViewSubTreeState::loading;
+    loading.loadingCount = 50;
+    TreeView tree({loading});
+    showLaidOut(&tree, {300, 5 * tree.rowHeight()});
+    const std::vector<QWidget *> parts = tree.loadingRowWidgets();
+    // Five rows on screen: the item and four placeholders, each an avatar and a text bar.
+    ASSERT_EQ(parts.size(), 8u);
+    auto *avatar = qobject_cast<SkeletonAvatar *>(parts[0]);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_TRUE(avatar->isSquare());
+    EXPECT_EQ(avatar->avatarSize(), AvatarSize::s16);
+    EXPECT_EQ(avatar->x(), 12) << "no indentation by level";
+    EXPECT_EQ(parts[1]->width(), 100);
+    EXPECT_EQ(parts[1]->x(), 12 + 16 + 12);
+    EXPECT_EQ(parts[0]->geometry().center().y() / tree.rowHeight(), 1);
+
+    tree.setSubTreeState(QStringLiteral("slow"), TreeViewSubTreeState::done);
+    EXPECT_TRUE(tree.loadingRowWidgets().empty());
 }

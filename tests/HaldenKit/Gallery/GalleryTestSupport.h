@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSaveFile>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,13 @@ inline RenderedPage renderPage(const QString &name, const Theme &theme)
     HUI::withThemeColorScheme(rendered.widget.get());
     rendered.widget->show();
     QCoreApplication::processEvents();
+    // Every animation held at its start, so a page draws the same in every run.
+    for (QVariantAnimation *animation : rendered.widget->findChildren<QVariantAnimation *>()) {
+        if (animation->state() == QAbstractAnimation::Running) {
+            animation->pause();
+        }
+        animation->setCurrentTime(0);
+    }
     rendered.image = rendered.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     saveGalleryImage(rendered.image, name, theme);
     return rendered;
