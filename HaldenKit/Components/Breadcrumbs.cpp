@@ -135,7 +135,7 @@ void Breadcrumbs::rebuild()
         } else {
             auto *text = new Text(crumb.title, this);
             text->foregroundColor(t.fgColor.default_);
-            text->setInherited({.font = body});
+            text->setInherited(textStyle(body, std::nullopt));
             row->addWidget(text);
         }
         if (!current) {

@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/Details.h"
 
+#include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Components/Surface.h"
 
 #include <QPainter>
@@ -90,12 +91,7 @@ void Details::toggleOpen()
 
 Details *Details::nearest(const QWidget *widget)
 {
-    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
-        if (auto *details = qobject_cast<Details *>(up)) {
-            return details;
-        }
-    }
-    return nullptr;
+    return nearestAncestor<Details>(widget);
 }
 
 void Details::paintEvent(QPaintEvent *)

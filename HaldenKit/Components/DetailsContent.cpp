@@ -66,8 +66,7 @@ void DetailsContent::relayout()
     column->setContentsMargins(
         qRound(pad.left()), qRound(pad.top()), qRound(pad.right()), qRound(pad.bottom()));
     const Theme &t = theme();
-    passTextStyleDown(this,
-        {.font = tokenFont(t.typography().bodyMedium()), .color = t.fgColor.default_});
+    passTextStyleDown(this, textStyle(tokenFont(t.typography().bodyMedium()), t.fgColor.default_));
 }
 
 void DetailsContent::themeChanged()

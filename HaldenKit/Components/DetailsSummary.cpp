@@ -158,8 +158,7 @@ void DetailsSummary::relayout()
     const int side = qRound(t.typography().bodySmall().size);
     glyph->setFixedSize(side, side);
     glyph->setVisible(showsChevron());
-    passTextStyleDown(this,
-        {.font = tokenFont(t.typography().bodyMedium()), .color = t.fgColor.default_});
+    passTextStyleDown(this, textStyle(tokenFont(t.typography().bodyMedium()), t.fgColor.default_));
     update();
 }
 

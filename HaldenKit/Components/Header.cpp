@@ -41,8 +41,8 @@ void Header::restyle()
     const Theme &t = theme();
     const int pad = qRound(t.spacing().medium);
     row->setContentsMargins(pad, pad, pad, pad);
-    passTextStyleDown(this, {.font = tokenFont(t.typography().bodyMedium()),
-                                .color = t.components.header.fgColor.default_});
+    passTextStyleDown(this, textStyle(tokenFont(t.typography().bodyMedium()),
+                                t.components.header.fgColor.default_));
 }
 
 void Header::themeChanged()
@@ -110,9 +110,8 @@ Color HeaderLink::foregroundColor() const
 
 void HeaderLink::refreshStyle()
 {
-    passTextStyleDown(this, {.font = tokenFont(theme().typography().bodyMedium()),
-                                .weight = FontWeight::semibold,
-                                .color = foregroundColor()});
+    passTextStyleDown(this, textStyle(tokenFont(theme().typography().bodyMedium()),
+                                foregroundColor(), FontWeight::semibold));
     update();
 }
 

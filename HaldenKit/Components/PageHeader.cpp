@@ -55,23 +55,23 @@ PageHeaderRegionStyle pageHeaderRegionStyle(const Theme &theme, PageHeaderRole r
     const TypographyTokens &type = theme.typography();
     switch (role) {
     case PageHeaderRole::contextArea:
-        return {Qt::Vertical, s.xsmall, {0, 0, 0, s.xsmall}};
+        return {Qt::Vertical, s.xsmall, {0, 0, 0, s.xsmall}, std::nullopt, std::nullopt};
     case PageHeaderRole::parentLink:
         return {Qt::Horizontal, s.xsmall, {}, type.bodySmall(), theme.fgColor.muted};
     case PageHeaderRole::contextAreaActions:
     case PageHeaderRole::actions:
-        return {Qt::Horizontal, s.small,
-            {0, role == PageHeaderRole::actions ? s.small : 0, 0, 0}};
+        return {Qt::Horizontal, s.small, {0, role == PageHeaderRole::actions ? s.small : 0, 0, 0},
+            std::nullopt, std::nullopt};
     case PageHeaderRole::titleArea:
-        return {Qt::Horizontal, s.small, {0, s.xsmall, 0, s.xsmall}};
+        return {Qt::Horizontal, s.small, {0, s.xsmall, 0, s.xsmall}, std::nullopt, std::nullopt};
     case PageHeaderRole::leadingAction:
-        return {std::nullopt, 0, {0, 0, s.small, 0}};
+        return {std::nullopt, 0, {0, 0, s.small, 0}, std::nullopt, std::nullopt};
     case PageHeaderRole::trailingAction:
-        return {std::nullopt, 0, {s.small, 0, 0, 0}};
+        return {std::nullopt, 0, {s.small, 0, 0, 0}, std::nullopt, std::nullopt};
     case PageHeaderRole::description:
         return {Qt::Vertical, s.xsmall, {0, s.small, 0, 0}, type.bodyMedium(), theme.fgColor.muted};
     case PageHeaderRole::navigation:
-        return {std::nullopt, 0, {0, s.medium, 0, 0}};
+        return {std::nullopt, 0, {0, s.medium, 0, 0}, std::nullopt, std::nullopt};
     case PageHeaderRole::breadcrumbs:
         return {std::nullopt, 0, {}, type.bodySmall(), theme.fgColor.muted};
     case PageHeaderRole::contextBar:
@@ -117,8 +117,8 @@ void PageHeaderRegion::restyle()
     box->setSpacing(qRound(style.gap));
     if (style.font || style.color) {
         passTextStyleDown(this,
-            {.font = style.font ? std::optional(tokenFont(*style.font)) : std::nullopt,
-                .color = style.color});
+            textStyle(style.font ? std::optional(tokenFont(*style.font)) : std::nullopt,
+                style.color));
     }
 }
 
@@ -165,7 +165,7 @@ void PageHeaderParentLink::refreshStyle()
     if (auto *chevron = findChild<Icon *>()) {
         chevron->pixelSize(style.font->size);
     }
-    passTextStyleDown(this, {.font = font, .color = style.color});
+    passTextStyleDown(this, textStyle(font, style.color));
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/SubNav.h"
 
 #include "HaldenKit/Components/AccessibleElement.h"
+#include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Components/SubNavLink.h"
 
 #include <QHBoxLayout>
@@ -62,12 +63,7 @@ SubNav &SubNav::ariaLabel(const QString &text)
 
 SubNav *SubNav::nearest(const QWidget *widget)
 {
-    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
-        if (auto *bar = qobject_cast<SubNav *>(up)) {
-            return bar;
-        }
-    }
-    return nullptr;
+    return nearestAncestor<SubNav>(widget);
 }
 
 void SubNav::placeLinks()

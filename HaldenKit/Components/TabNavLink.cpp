@@ -86,8 +86,8 @@ void TabNavLink::refreshStyle()
     const int v = int(BaseSize::s8);
     row->setContentsMargins(h, v, h, v);
     row->setSpacing(int(t.spacing().xsmall));
-    const InheritedTextStyle style {
-        .font = tokenFont(t.typography().bodyMedium()), .color = t.fgColor.default_};
+    const InheritedTextStyle style =
+        textStyle(tokenFont(t.typography().bodyMedium()), t.fgColor.default_);
     applyInheritedTextStyle(text, style);
     if (visual) {
         applyInheritedTextStyle(visual, style);

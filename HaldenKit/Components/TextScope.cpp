@@ -27,6 +27,16 @@ void walk(QWidget *widget, const InheritedTextStyle &style)
 
 } // namespace
 
+InheritedTextStyle textStyle(
+    std::optional<QFont> font, std::optional<Color> color, std::optional<FontWeight> weight)
+{
+    InheritedTextStyle style;
+    style.font = std::move(font);
+    style.color = color;
+    style.weight = weight;
+    return style;
+}
+
 QFont tokenFont(const TypographyToken &token)
 {
     return uiFont(token.size, token.weight, token.design);

@@ -4,6 +4,10 @@
 
 namespace HUI {
 
+// A style that sets only what it is given.
+InheritedTextStyle textStyle(std::optional<QFont> font, std::optional<Color> color,
+    std::optional<FontWeight> weight = std::nullopt);
+
 // The UI font of a typography token.
 QFont tokenFont(const TypographyToken &token);
 

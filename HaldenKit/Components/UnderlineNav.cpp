@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/UnderlineNav.h"
 
 #include "HaldenKit/Components/AccessibleElement.h"
+#include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Components/UnderlineNavItem.h"
 #include "HaldenKit/Theme/BaseSize.h"
 
@@ -59,12 +60,8 @@ QRect UnderlineNav::underlineRect(const UnderlineNavItem *item) const
 
 bool UnderlineNav::loadingCountersFor(const QWidget *widget)
 {
-    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
-        if (auto *nav = qobject_cast<UnderlineNav *>(up)) {
-            return nav->isLoadingCounters();
-        }
-    }
-    return false;
+    const UnderlineNav *nav = nearestAncestor<UnderlineNav>(widget);
+    return nav && nav->isLoadingCounters();
 }
 
 bool UnderlineNav::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/UnderlineNavItem.h"
 
 #include "HaldenKit/Components/CounterLabel.h"
+#include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextScope.h"
@@ -100,10 +101,7 @@ void UnderlineNavItem::attach()
     if (nav) {
         disconnect(nav, nullptr, this, nullptr);
     }
-    nav = nullptr;
-    for (QWidget *up = parentWidget(); up && !nav; up = up->parentWidget()) {
-        nav = qobject_cast<UnderlineNav *>(up);
-    }
+    nav = nearestAncestor<UnderlineNav>(this);
     if (nav) {
         connect(nav, &UnderlineNav::loadingCountersChanged, this, [this] { placeCounter(); });
     }
@@ -145,13 +143,10 @@ void UnderlineNavItem::refreshStyle()
     semibold.setWeight(QFont::DemiBold);
     text->setMinimumWidth(
         int(std::ceil(QFontMetricsF(semibold).horizontalAdvance(text->text()))) + 1);
-    applyInheritedTextStyle(text, {.font = font,
-                                      .weight = current ? std::optional(FontWeight::semibold)
-                                                        : std::nullopt,
-                                      .color = t.fgColor.default_});
+    applyInheritedTextStyle(text, textStyle(font, t.fgColor.default_,
+                                      current ? std::optional(FontWeight::semibold) : std::nullopt));
     if (visual) {
-        applyInheritedTextStyle(
-            visual, {.font = font, .color = t.components.underlineNav.iconColor.rest});
+        applyInheritedTextStyle(visual, textStyle(font, t.components.underlineNav.iconColor.rest));
     }
     update();
     if (parentWidget()) {

@@ -77,7 +77,7 @@ void NavigationBarsGalleryPage::addBreadcrumbs()
     QWidget *box = section(QStringLiteral("Breadcrumbs"));
     place(box, named(QStringLiteral("breadcrumbs"),
         new Breadcrumbs({{QStringLiteral("Settings"), [] {}}, {QStringLiteral("AI Shortcuts"), [] {}},
-            {QStringLiteral("Summarize")}})));
+            {QStringLiteral("Summarize"), {}}})));
 }
 
 void NavigationBarsGalleryPage::addHeader()

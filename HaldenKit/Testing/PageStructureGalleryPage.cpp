@@ -78,7 +78,7 @@ void PageStructureGalleryPage::addPageHeader()
         .addWidget(new PageHeaderDescription({new Text(QStringLiteral("Edited two minutes ago"))}))
         .addWidget(actions)
         .addWidget(new PageHeaderBreadcrumbs({new Breadcrumbs({{QStringLiteral("Notes"), [] {}},
-            {QStringLiteral("Meeting notes")}})}));
+            {QStringLiteral("Meeting notes"), {}}})}));
     header->setFixedWidth(600);
     place(box, named(QStringLiteral("page.header"), header));
 
