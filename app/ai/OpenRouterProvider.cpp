@@ -233,12 +233,20 @@ QCoro::Task<bool> OpenRouterProvider::validateAPIKey(CancellationTokenPtr token)
         }
         co_return false;
     }
-    if (!key || key->isEmpty()) {
+    if (!key) {
+        co_return false;
+    }
+    co_return co_await validateAPIKey(*key, std::move(token));
+}
+
+QCoro::Task<bool> OpenRouterProvider::validateAPIKey(QString apiKey, CancellationTokenPtr token)
+{
+    if (apiKey.isEmpty()) {
         co_return false;
     }
     Log::line(QStringLiteral("🔑 [OpenRouterProvider] Validate - API key length: %1")
-                  .arg(ReplyText::characterCount(*key)));
-    QNetworkRequest request = OpenRouterRequests::keyCheck(base, *key, timeoutSeconds);
+                  .arg(ReplyText::characterCount(apiKey)));
+    QNetworkRequest request = OpenRouterRequests::keyCheck(base, apiKey, timeoutSeconds);
     const HTTPResponse response = co_await AIHTTPClient::send(
         std::move(request), get, noBody, token, AIHTTPClient::keyCheckLimits);
     if (!response.isHTTP) {

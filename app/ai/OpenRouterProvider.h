@@ -37,6 +37,8 @@ public:
     // GET base + "/key": true on 200 with a key record, false on 401; any other status throws
     // its AIError, so an outage never reads as a wrong key.
     QCoro::Task<bool> validateAPIKey(CancellationTokenPtr token = {}) override;
+    // The same check for a key that is not stored yet (the onboarding checks what was typed).
+    QCoro::Task<bool> validateAPIKey(QString apiKey, CancellationTokenPtr token = {});
 
     // One attempt each; what the retry routine repeats.
     virtual QCoro::Task<QString> sendTranscriptionRequest(

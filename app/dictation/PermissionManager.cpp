@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -130,6 +132,16 @@ QMessageBox *PermissionManager::showRequirement(Requirement requirement)
 bool PermissionManager::isAccessibilityTrusted()
 {
     return DesktopBackend::shared().canSynthesizeKeys();
+}
+
+bool PermissionManager::isMicrophoneAvailable()
+{
+    return !QMediaDevices::audioInputs().isEmpty();
+}
+
+bool PermissionManager::canCaptureScreen()
+{
+    return DesktopBackend::shared().canCaptureScreen();
 }
 
 void PermissionManager::openAccessibilitySettings()

@@ -15,6 +15,10 @@ public:
 
     // The counterpart of Accessibility trust (never prompts): an X11 session with XTest.
     static bool isAccessibilityTrusted();
+    // Linux asks no consent for the microphone: it is usable when the sound server has an input.
+    static bool isMicrophoneAvailable();
+    // The screen-recording counterpart: the X server lets us read the root window.
+    static bool canCaptureScreen();
     static void openAccessibilitySettings();
     static void openScreenRecordingSettings();
     static void openMicrophoneSettings();

@@ -1,10 +1,12 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/shell/OmnibarWindow.h"
-#include "app/shell/OnboardingWindowController.h"
 #include "app/shell/SettingsKeyMonitor.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/dictation/PermissionManager.h"
+#include "app/onboarding/OnboardingStep.h"
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/onboarding/OnboardingWindowController.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"
@@ -85,8 +87,7 @@ AppDelegate::AppDelegate(Environment environment, QObject *parent)
         env.accessibilityTrusted = [] { return PermissionManager::isAccessibilityTrusted(); };
     }
     if (!env.microphoneAuthorized) {
-        // Linux asks no consent for the microphone: it is usable when an input exists.
-        env.microphoneAuthorized = [] { return !QMediaDevices::audioInputs().isEmpty(); };
+        env.microphoneAuthorized = [] { return PermissionManager::isMicrophoneAvailable(); };
     }
     if (!env.trayAvailable) {
         env.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -234,22 +235,20 @@ bool AppDelegate::needsOnboarding()
     if (!defaults.boolValue(onboardingCompletedKey).value_or(false)) {
         return true;
     }
-    const bool microphone = env.microphoneAuthorized();
-    if (microphone && isAccessibilityTrusted()) {
-        return false;
-    }
-    int step = 2;
-    if (!microphone) {
-        step = 1;
+    if (!env.microphoneAuthorized()) {
         Log::line(QStringLiteral(
             "⚠️ Microphone permission missing - opening onboarding at microphone step"));
-    } else {
-        Log::line(QStringLiteral(
-            "⚠️ Accessibility permission missing - opening onboarding at accessibility step"));
+        defaults.set(onboardingCurrentStepKey, OnboardingSteps::rawValue(OnboardingStep::microphone));
+        defaults.set(onboardingCompletedKey, false);
+        return true;
     }
-    defaults.set(onboardingCurrentStepKey, step);
-    defaults.set(onboardingCompletedKey, false);
-    return true;
+    // Paste trust is the session's (X11 with XTest), not something the user can grant from the
+    // onboarding: reopening it for that would repeat at every start on Wayland.
+    if (!isAccessibilityTrusted()) {
+        Log::line(QStringLiteral("⚠️ Automatic paste is not available in this session - "
+                                 "dictated text stays on the clipboard"));
+    }
+    return false;
 }
 
 void AppDelegate::showSettingsWindow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/onboarding/OnboardingStep.h"
 #include "app/settings/SettingsWindow.h"
 #include "platform/core/Clock.h"
 
@@ -45,8 +46,8 @@ public:
     static constexpr qint64 onboardingDelayMs = 500;
     static constexpr qint64 permissionCheckIntervalMs = 30000;
 
-    static inline const QString onboardingCompletedKey = QStringLiteral("onboardingCompleted");
-    static inline const QString onboardingCurrentStepKey = QStringLiteral("onboardingCurrentStep");
+    static inline const QString &onboardingCompletedKey = OnboardingSteps::completedKey;
+    static inline const QString &onboardingCurrentStepKey = OnboardingSteps::currentStepKey;
 
     AppDelegate();
     explicit AppDelegate(Environment environment, QObject *parent = nullptr);

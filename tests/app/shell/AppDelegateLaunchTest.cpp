@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/OmnibarWindow.h"
-#include "app/shell/OnboardingWindowController.h"
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/onboarding/OnboardingWindowController.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/SingleInstance.h"
@@ -66,6 +67,7 @@ protected:
         if (QWidget *onboarding = OnboardingWindowController::shared().window()) {
             delete onboarding;
         }
+        OnboardingWindowController::setEnvironment({});
     }
 
     AppDelegate &launch()
@@ -79,6 +81,13 @@ protected:
         env.startScreenshotCapture = [] {};
         env.startServices = false;
         env.createRecordingViewModel = false;
+        OnboardingEnvironment onboarding;
+        onboarding.defaults = &defaults;
+        onboarding.shortcuts = &shortcuts;
+        onboarding.microphoneAvailable = [this] { return microphone; };
+        onboarding.observeInputDevices = [](QObject *, std::function<void()>) {};
+        onboarding.pasteTrusted = [this] { return trusted; };
+        OnboardingWindowController::setEnvironment(onboarding);
         delegate = std::make_unique<AppDelegate>(env);
         delegate->applicationDidFinishLaunching();
         return *delegate;
@@ -139,7 +148,8 @@ TEST_F(AppDelegateLaunchTest, OnboardingDecision)
     const Row table[] {
         {"first launch", std::nullopt, true, true, true, std::nullopt},
         {"completed, both consents missing", true, false, false, true, 1},
-        {"completed, microphone present, not trusted", true, true, false, true, 2},
+        // Paste trust belongs to the session: no reopening for it.
+        {"completed, microphone present, not trusted", true, true, false, false, std::nullopt},
         {"completed, both present", true, true, true, false, std::nullopt},
     };
     for (const Row &row : table) {
@@ -158,6 +168,8 @@ TEST_F(AppDelegateLaunchTest, OnboardingDecision)
             EXPECT_EQ(defaults.boolValue(AppDelegate::onboardingCompletedKey), false);
             EXPECT_EQ(capture.count(QStringLiteral("permission missing - opening onboarding")), 1);
         }
+        EXPECT_EQ(capture.count(QStringLiteral("Automatic paste is not available in this session")),
+            row.completed && row.microphone && !row.trusted ? 1 : 0);
         // The window comes 0.5 s after launch, not before.
         clock.clock.advance(499);
         EXPECT_EQ(OnboardingWindowController::shared().window(), nullptr);

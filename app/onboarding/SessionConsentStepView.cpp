@@ -1,0 +1,59 @@
+#include "app/onboarding/SessionConsentStepView.h"
+
+#include "app/onboarding/ConsentPoll.h"
+#include "app/onboarding/OnboardingStepWrapper.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Text.h"
+
+#include <QVBoxLayout>
+
+SessionConsentStepView::SessionConsentStepView(
+    Page stepPage, std::function<void()> onContinue, std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent), page(std::move(stepPage))
+{
+    body = new ConsentStepLayout(page.content);
+    body->actionLayout()->addWidget(ConsentStepLayout::instructions(page.instructions));
+    if (page.sessionReason) {
+        reasonLine = ConsentStepLayout::mutedLine(QString());
+        reasonLine->setObjectName(QStringLiteral("sessionReason"));
+        body->actionLayout()->addWidget(reasonLine);
+    }
+    button = new HUI::Button(page.buttonTitle, [this] {
+        if (page.action) {
+            page.action();
+        }
+        checkPermission();
+    });
+    button->variant(HUI::ButtonVariant::primary)
+        .size(HUI::ButtonSize::large)
+        .leadingVisual(page.buttonSymbol);
+    button->setObjectName(QStringLiteral("consentActionButton"));
+    body->actionLayout()->addWidget(button, 0, Qt::AlignHCenter);
+
+    frame = new OnboardingStepWrapper(
+        body, {true, true, QStringLiteral("Skip"), std::move(onBack), std::move(onContinue)});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+
+    poll = new ConsentPoll(page.check, [this](bool value) { apply(value); }, this);
+    poll->start();
+}
+
+void SessionConsentStepView::checkPermission()
+{
+    poll->checkNow();
+}
+
+void SessionConsentStepView::apply(bool value)
+{
+    granted = value;
+    body->setGranted(value);
+    frame->setContinueText(value ? QStringLiteral("Continue") : QStringLiteral("Skip"));
+    if (reasonLine) {
+        const QString reason = value ? QString() : page.sessionReason();
+        reasonLine->setText(QStringLiteral("This session: ") + reason);
+        reasonLine->setVisible(!reason.isEmpty());
+    }
+}
