@@ -1,5 +1,6 @@
 #include "app/screenshot/DragOverlayView.h"
 
+#include "app/screenshot/ScreenshotEditorHost.h"
 #include "app/screenshot/ScreenshotFiles.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "platform/core/Log.h"
@@ -81,6 +82,9 @@ void DragOverlayView::startDrag(QPointF windowLocation)
     dragging = true;
     if (!manager) {
         return;
+    }
+    if (ScreenshotEditorHost *host = manager->editorWindow()) {
+        host->finishTextEditing();
     }
     const QImage image = manager->renderAnnotatedImage();
     if (image.isNull()) {

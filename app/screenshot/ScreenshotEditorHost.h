@@ -6,8 +6,7 @@
 
 class QWidget;
 
-// What a session needs of its editor window. The editor window proper fills this in; until it
-// does, ScreenshotEditorWindow is a plain host.
+// What a session needs of its editor window.
 class ScreenshotEditorHost
 {
 public:
@@ -21,6 +20,8 @@ public:
     virtual void showErrorMessage(const QString &message) = 0;
     // Asks "Discard screenshot?" as a sheet on the window; answer(true) for "Discard".
     virtual void askToDiscard(std::function<void(bool discard)> answer) = 0;
+    // Commits text still open in an inline editor, so an export or a close never drops it.
+    virtual void finishTextEditing() { }
     // The window itself (for dialogs, drags and tests), or null. When not null the host is that
     // widget, and the session deletes it later rather than at once.
     virtual QWidget *widget() = 0;

@@ -1,105 +1,128 @@
 #include "app/screenshot/ScreenshotEditorWindow.h"
 
-#include "app/screenshot/DragOverlayView.h"
+#include "HaldenKit/Components/PortalContainerView.h"
+#include "HaldenKit/Components/SelectV2.h"
+#include "HaldenKit/Theme/Theme.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
+#include "app/screenshot/AnnotationCanvasView.h"
+#include "app/screenshot/AnnotationTextView.h"
+#include "app/screenshot/EditorFooter.h"
+#include "app/screenshot/EditorToolbar.h"
+#include "app/screenshot/ScreenshotEditorKeys.h"
+#include "app/screenshot/ScreenshotEditorView.h"
 #include "app/screenshot/ScreenshotSession.h"
-#include "app/screenshot/WindowDragView.h"
 #include "app/services/ActivationPolicyManager.h"
+#include "platform/x11/PanelWindowHints.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QHBoxLayout>
+#include <QCursor>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+constexpr int edgeZone = 6;
+
+QRect visibleFrameForEditor()
+{
+    // The region was just dragged out under the pointer.
+    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos())) {
+        return screen->availableGeometry();
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        return screen->availableGeometry();
+    }
+    return {0, 0, 1920, 1080};
+}
+} // namespace
+
+QSize ScreenshotEditorWindow::preferredContentSize(
+    std::optional<QSizeF> image, const QSizeF &visible)
+{
+    if (!image) {
+        return {1200, 800};
+    }
+    const qreal w = std::min(visible.width() - 80, std::max(image->width() + 40, 1200.0));
+    const qreal h = std::min(visible.height() - 80, std::max(image->height() + 50 + 40, 800.0));
+    return QSizeF(w, h).toSize();
+}
 
 ScreenshotEditorWindow::ScreenshotEditorWindow(ScreenshotSession &owner)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), session(&owner)
 {
     setObjectName(QStringLiteral("ScreenshotEditorWindow"));
     setWindowTitle(QStringLiteral("Screenshot"));
+    root = new ScreenshotEditorView(owner);
+    portal = new HUI::PortalContainerView(root, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->addWidget(portal);
 
-    auto *strip = new WindowDragView(this);
-    strip->setFixedHeight(28);
-    layout->addWidget(strip);
+    radius = HUI::themeFor(root).size().borderRadius.large;
+    // With a compositor the corners are see-through; without one the window is cut to shape.
+    translucent = !PanelWindowHints::isX11() || PanelWindowHints::compositorRunning();
+    if (translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
-    imageLabel = new QLabel(this);
-    imageLabel->setAlignment(Qt::AlignCenter);
-    imageLabel->setMinimumSize(120, 80);
-    layout->addWidget(imageLabel, 1);
-
-    footerStrip = new QWidget(this);
-    footerStrip->setObjectName(QStringLiteral("ScreenshotEditorFooter"));
-    auto *footerLayout = new QHBoxLayout(footerStrip);
-    footerLayout->setContentsMargins(8, 6, 8, 6);
-    footerLayout->addStretch(1);
-    dragMeButton = new QPushButton(QStringLiteral("Drag me"), footerStrip);
-    auto *copy = new QPushButton(QStringLiteral("Copy"), footerStrip);
-    footerLayout->addWidget(dragMeButton);
-    footerLayout->addWidget(copy);
-    layout->addWidget(footerStrip);
-    connect(copy, &QPushButton::clicked, this, [this] {
-        if (session) {
-            session->copyToClipboard();
-        }
-    });
-
-    dragOverlayView = new DragOverlayView(footerStrip);
-    dragOverlayView->setManager(&owner);
-    dragOverlayView->raise();
-
-    connect(&owner, &ScreenshotSession::annotationsChanged, this,
-        &ScreenshotEditorWindow::refreshImage);
-    refreshImage();
-
+    const QRect frame = visibleFrameForEditor();
     const QSizeF points = owner.capturedImageSize();
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize wanted = (points.isEmpty() ? QSizeF(480, 320) : points)
-                             .toSize()
-                             .boundedTo(available.size() * 0.8)
-                             .expandedTo(QSize(320, 200));
-    resize(wanted.width(), wanted.height() + 28 + 44);
+    const QSize size = preferredContentSize(
+        owner.capturedImage().isNull() ? std::nullopt : std::optional(points), frame.size());
+    resize(size);
+    move(frame.center() - QPoint(size.width() / 2, size.height() / 2));
+    setMinimumSize(toolbar()->sizeHint().width(), 240);
+
+    qApp->installEventFilter(this);
 }
 
 ScreenshotEditorWindow::~ScreenshotEditorWindow()
 {
+    qApp->removeEventFilter(this);
     if (registered) {
         ActivationPolicyManager::shared().unregisterRegularWindow(this);
     }
 }
 
-void ScreenshotEditorWindow::refreshImage()
+AnnotationCanvasView *ScreenshotEditorWindow::canvas() const
 {
-    if (!session) {
-        return;
-    }
-    const QImage rendered = session->renderAnnotatedImage();
-    if (rendered.isNull()) {
-        imageLabel->clear();
-        return;
-    }
-    const QSize box = imageLabel->size().expandedTo(QSize(1, 1));
-    QPixmap pixmap = QPixmap::fromImage(rendered);
-    const QSizeF points = rendered.deviceIndependentSize();
-    if (points.width() > box.width() || points.height() > box.height()) {
-        pixmap = pixmap.scaled(
-            box * pixmap.devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    imageLabel->setPixmap(pixmap);
+    return root->canvas();
+}
+
+EditorToolbar *ScreenshotEditorWindow::toolbar() const
+{
+    return root->toolbar();
+}
+
+EditorFooter *ScreenshotEditorWindow::footer() const
+{
+    return root->footer();
+}
+
+DragOverlayView *ScreenshotEditorWindow::dragOverlay() const
+{
+    return footer()->dragOverlay();
+}
+
+HUI::Button *ScreenshotEditorWindow::dragButton() const
+{
+    return footer()->dragButton();
 }
 
 void ScreenshotEditorWindow::show()
 {
     ActivationPolicyManager::shared().registerRegularWindow(this);
     registered = true;
+    // X11 has no activation policy to wait for: shown, raised and focused in one turn.
     QWidget::show();
     raise();
     activateWindow();
+    canvas()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ScreenshotEditorWindow::forceClose()
@@ -110,6 +133,11 @@ void ScreenshotEditorWindow::forceClose()
     }
     forceClosing = true;
     close();
+}
+
+void ScreenshotEditorWindow::finishTextEditing()
+{
+    canvas()->finishTextEditing();
 }
 
 void ScreenshotEditorWindow::showErrorMessage(const QString &message)
@@ -158,22 +186,107 @@ void ScreenshotEditorWindow::closeEvent(QCloseEvent *event)
     }
 }
 
-void ScreenshotEditorWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (!session) {
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        session->copyToClipboard();
-    } else if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
-        session->closeEditor();
-    } else {
-        QWidget::keyPressEvent(event);
-    }
-}
-
 void ScreenshotEditorWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    refreshImage();
+    if (!translucent) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+}
+
+bool ScreenshotEditorWindow::ownsReceiver(QObject *watched) const
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && widget->window() == this;
+}
+
+bool ScreenshotEditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && ownsReceiver(watched)) {
+        return handleKey(static_cast<QKeyEvent *>(event));
+    }
+    if (event->type() == QEvent::MouseButtonPress && ownsReceiver(watched)) {
+        return handleEdgePress(static_cast<QMouseEvent *>(event), static_cast<QWidget *>(watched));
+    }
+    return false;
+}
+
+bool ScreenshotEditorWindow::handleKey(QKeyEvent *event)
+{
+    if (!session) {
+        return false;
+    }
+    using namespace ScreenshotEditorKeys;
+    if (event->key() == Qt::Key_Escape) {
+        // An open picker menu takes Escape for itself.
+        for (const HUI::SelectV2Core *select : findChildren<HUI::SelectV2Core *>()) {
+            if (select->isOpen()) {
+                return false;
+            }
+        }
+    }
+    Press press;
+    press.key = event->key();
+    press.scanCode = event->nativeScanCode();
+    press.modifiers = event->modifiers();
+    press.nativeModifiers = event->nativeModifiers();
+    press.editingText = qobject_cast<AnnotationTextView *>(QApplication::focusWidget()) != nullptr;
+    const Result result = classify(press);
+    switch (result.action) {
+    case Action::none:
+        return false;
+    case Action::redo:
+        session->redo();
+        break;
+    case Action::undo:
+        session->undo();
+        break;
+    case Action::close:
+        session->closeEditor();
+        break;
+    case Action::copy:
+        session->copyToClipboard();
+        break;
+    case Action::removeSelected:
+        session->removeSelectedAnnotation();
+        break;
+    case Action::chooseTool:
+        session->setCurrentTool(*result.tool);
+        break;
+    case Action::cycleColorForward:
+        session->cycleColorForward();
+        break;
+    case Action::cycleColorBackward:
+        session->cycleColorBackward();
+        break;
+    case Action::cycleStrokeWidthForward:
+        session->cycleStrokeWidthForward();
+        break;
+    case Action::cycleStrokeWidthBackward:
+        session->cycleStrokeWidthBackward();
+        break;
+    }
+    return true;
+}
+
+bool ScreenshotEditorWindow::handleEdgePress(QMouseEvent *event, QWidget *receiver)
+{
+    if (event->button() != Qt::LeftButton || isMaximized() || !windowHandle()) {
+        return false;
+    }
+    const QPointF p = receiver->mapTo(this, event->position());
+    Qt::Edges edges;
+    if (p.x() < edgeZone) {
+        edges |= Qt::LeftEdge;
+    } else if (p.x() >= width() - edgeZone) {
+        edges |= Qt::RightEdge;
+    }
+    if (p.y() < edgeZone) {
+        edges |= Qt::TopEdge;
+    } else if (p.y() >= height() - edgeZone) {
+        edges |= Qt::BottomEdge;
+    }
+    return edges && windowHandle()->startSystemResize(edges);
 }

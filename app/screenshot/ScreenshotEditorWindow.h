@@ -5,14 +5,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
+namespace HUI {
+class Button;
+class PortalContainerView;
+} // namespace HUI
+class AnnotationCanvasView;
 class DragOverlayView;
-class QLabel;
+class EditorFooter;
+class EditorToolbar;
 class QMessageBox;
-class QPushButton;
+class ScreenshotEditorView;
 class ScreenshotSession;
 
-// A plain editor host: the screenshot, a "Copy" and a "Drag me" button, window dragging along
-// the top strip, and the alerts. The annotation editor's own views replace its content.
+// The annotation editor: a frameless, rounded, resizable window sized from the capture. Its
+// keys act through one application event filter, ahead of the focused widget, so Ctrl+Z and
+// Ctrl+C reach the session even while a text editor has the keyboard.
 class ScreenshotEditorWindow
     : public QWidget
     , public ScreenshotEditorHost
@@ -27,27 +36,37 @@ public:
     void showErrorMessage(const QString &message) override;
     void askToDiscard(std::function<void(bool discard)> answer) override;
     QWidget *widget() override { return this; }
+    void finishTextEditing() override;
 
+    // Without an image 1200 × 800; else the image plus room for the strips, at least
+    // 1200 × 800 and at most the visible frame less 80 each way (the screen bound last).
+    static QSize preferredContentSize(std::optional<QSizeF> image, const QSizeF &visibleFrame);
     // "Discard screenshot?" with "Discard" (default, Return) and "Cancel".
     static QMessageBox *makeDiscardAlert(QWidget *parent);
 
-    DragOverlayView *dragOverlay() const { return dragOverlayView; }
-    QPushButton *dragButton() const { return dragMeButton; }
-    QWidget *footer() const { return footerStrip; }
+    ScreenshotEditorView *editorView() const { return root; }
+    AnnotationCanvasView *canvas() const;
+    EditorToolbar *toolbar() const;
+    EditorFooter *footer() const;
+    DragOverlayView *dragOverlay() const;
+    HUI::Button *dragButton() const;
+    bool isTranslucent() const { return translucent; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void refreshImage();
+    bool handleKey(QKeyEvent *event);
+    bool handleEdgePress(QMouseEvent *event, QWidget *receiver);
+    bool ownsReceiver(QObject *watched) const;
 
     QPointer<ScreenshotSession> session;
-    QLabel *imageLabel = nullptr;
-    QWidget *footerStrip = nullptr;
-    QPushButton *dragMeButton = nullptr;
-    DragOverlayView *dragOverlayView = nullptr;
+    HUI::PortalContainerView *portal = nullptr;
+    ScreenshotEditorView *root = nullptr;
+    qreal radius = 12;
+    bool translucent = false;
     bool forceClosing = false;
     bool registered = false;
 };

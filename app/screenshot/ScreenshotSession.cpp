@@ -210,6 +210,8 @@ void ScreenshotSession::closeEditor()
         }
     };
     if (editor) {
+        // Typed text is kept in the session whatever the answer.
+        editor->finishTextEditing();
         editor->askToDiscard(answer);
         return;
     }

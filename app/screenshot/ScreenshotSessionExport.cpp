@@ -16,6 +16,10 @@ QImage ScreenshotSession::renderAnnotatedImage() const
 
 bool ScreenshotSession::copyToClipboard()
 {
+    // Text still being typed belongs to the copy.
+    if (editor) {
+        editor->finishTextEditing();
+    }
     const QImage rendered = renderAnnotatedImage();
     if (rendered.isNull()) {
         return false;
