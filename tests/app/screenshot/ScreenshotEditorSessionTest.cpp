@@ -1,0 +1,305 @@
+#include "app/screenshot/AnnotationCanvasView.h"
+#include "app/screenshot/AnnotationTextView.h"
+#include "app/screenshot/ScreenshotCaptureOverlay.h"
+#include "app/screenshot/ScreenshotEditorWindow.h"
+#include "app/screenshot/ScreenshotManager.h"
+#include "app/screenshot/ScreenshotSession.h"
+#include "app/screenshot/SelectionOverlayView.h"
+#include "platform/capture/X11ScreenCapture.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+QByteArray run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForStarted(5000);
+    QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 15000);
+    if (exitCode) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return process.readAllStandardOutput();
+}
+
+xcb_connection_t *connection()
+{
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// Physical keys, as X keycodes, whatever the layout.
+void pressKeycode(quint8 keycode, bool down)
+{
+    xcb_test_fake_input(connection(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection());
+}
+void tapKeycodes(std::initializer_list<quint8> held, quint8 key)
+{
+    for (quint8 k : held) {
+        pressKeycode(k, true);
+    }
+    pressKeycode(key, true);
+    pressKeycode(key, false);
+    for (quint8 k : held) {
+        pressKeycode(k, false);
+    }
+}
+constexpr quint8 controlL = 37;
+
+QString shotPath(const QString &name)
+{
+    const QString dir = QStringLiteral(TAVRIN_SCREENSHOT_DIR "/editor");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// What the X server shows of the window, frame and all.
+QImage grabOnScreen(QWidget *window)
+{
+    X11ScreenCapture capture;
+    QString error;
+    const QRect frame = window->frameGeometry().adjusted(-8, -8, 8, 8);
+    return capture.grab(frame, &error);
+}
+
+class EditorOnDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")
+            || !DesktopTools::hasX11Desktop()) {
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the X11 session";
+        }
+    }
+
+    // Drags a 300 × 200 region through the real capture overlay and waits for the editor.
+    ScreenshotEditorWindow *openEditor()
+    {
+        manager.startCapture();
+        EXPECT_EQ(manager.activeSessions().size(), 1);
+        if (manager.activeSessions().empty()) {
+            return nullptr;
+        }
+        session = manager.activeSessions().front();
+        ScreenshotCaptureOverlay *overlay = session->captureOverlay();
+        EXPECT_TRUE(overlay && QTest::qWaitFor([overlay] { return overlay->captureComplete(); }));
+        for (SelectionOverlayView *view : overlay->windows()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        }
+        EXPECT_TRUE(DesktopTools::xdotool({"mousemove", "200", "150", "mousedown", "1",
+            "mousemove", "350", "250", "mousemove", "500", "350", "mouseup", "1"}));
+        QPointer<ScreenshotSession> watched(session);
+        EXPECT_TRUE(QTest::qWaitFor([watched] {
+            return watched && watched->editorWindow() && watched->editorWindow()->widget()
+                && watched->editorWindow()->widget()->isActiveWindow();
+        }, 10000));
+        if (!watched || !watched->editorWindow()) {
+            return nullptr;
+        }
+        auto *editor = static_cast<ScreenshotEditorWindow *>(watched->editorWindow()->widget());
+        QTest::qWaitForWindowExposed(editor);
+        return editor;
+    }
+
+    void discard(ScreenshotEditorWindow *editor)
+    {
+        QPointer<ScreenshotSession> watched(session);
+        session->closeEditor();
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            box = editor->findChild<QMessageBox *>(QStringLiteral("DiscardScreenshotAlert"));
+            return box && box->isVisible();
+        }));
+        box->defaultButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }));
+    }
+
+    ScreenshotManager manager;
+    ScreenshotSession *session = nullptr;
+};
+} // namespace
+
+TEST_F(EditorOnDesktop, OpensSizedFromTheCaptureCentredAndFocused)
+{
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(session->capturedImageSize(), QSizeF(300, 200));
+    const QRect available = editor->screen()->availableGeometry();
+    EXPECT_EQ(editor->size(),
+        ScreenshotEditorWindow::preferredContentSize(QSizeF(300, 200), available.size()));
+    if (available.size() == QSize(1440, 875)) {
+        EXPECT_EQ(editor->size(), QSize(1200, 795));
+    }
+    EXPECT_LE((editor->geometry().center() - available.center()).manhattanLength(), 2);
+    EXPECT_TRUE(editor->isActiveWindow());
+    EXPECT_EQ(DesktopTools::activeWindow(), quint32(editor->winId()));
+
+    // Keys act without a first click.
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "r"}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return session->currentTool() == AnnotationTool::rectangle; }, 5000));
+    EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("opened"))));
+
+    // A rectangle drawn with the real pointer; the hand tool selects it.
+    const QPoint canvas = editor->canvas()->mapToGlobal(editor->canvas()->rect().center());
+    ASSERT_TRUE(DesktopTools::xdotool({"mousemove", QString::number(canvas.x() - 100),
+        QString::number(canvas.y() - 60), "mousedown", "1", "mousemove",
+        QString::number(canvas.x()), QString::number(canvas.y()), "mousemove",
+        QString::number(canvas.x() + 80), QString::number(canvas.y() + 50), "mouseup", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return session->annotations().size() == 1; }, 5000));
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "s", "mousemove", QString::number(canvas.x() - 100),
+        QString::number(canvas.y()), "click", "1"}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return session->selectedAnnotationId().has_value(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("selected"))));
+    discard(editor);
+}
+
+TEST_F(EditorOnDesktop, TypedTextIsInACopyMadeAtOnce)
+{
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    session->setCurrentColor(QColor::fromRgbF(1, 0, 0, 1));
+    const QPoint canvas = editor->canvas()->mapToGlobal(editor->canvas()->rect().center());
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "t", "mousemove", QString::number(canvas.x() - 60),
+        QString::number(canvas.y()), "click", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->canvas()->textField(); }, 5000));
+    ASSERT_TRUE(DesktopTools::xdotool({"type", "--delay", "20", "Hello"}));
+    ASSERT_TRUE(QTest::qWaitFor([editor] {
+        return editor->canvas()->textField()
+            && editor->canvas()->textField()->textView()->toPlainText() == QLatin1String("Hello");
+    }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("text-editing"))));
+
+    QPointer<ScreenshotSession> watched(session);
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "ctrl+c"}));
+    ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }, 10000))
+        << "a copy closes the editor";
+    int exitCode = -1;
+    const QByteArray png = run(QStringLiteral("xclip"),
+        {"-selection", "clipboard", "-t", "image/png", "-o"}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QImage copied = QImage::fromData(png);
+    ASSERT_FALSE(copied.isNull());
+    copied.save(shotPath(QStringLiteral("copied")));
+    int red = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x) {
+            const QColor c = copied.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    EXPECT_GT(red, 40) << "the text's pixels";
+}
+
+TEST_F(EditorOnDesktop, EscapeThenReturnDiscardsAndGivesTheFocusBack)
+{
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(field.activate());
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QPointer<ScreenshotSession> watched(session);
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "Escape"}));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        box = editor->findChild<QMessageBox *>(QStringLiteral("DiscardScreenshotAlert"));
+        return box && box->isActiveWindow();
+    }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("discard-question"))));
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&field] { return DesktopTools::activeWindow() == field.windowId(); }, 5000));
+}
+
+TEST_F(EditorOnDesktop, ToolKeysFollowThePhysicalKeyOnAFrenchLayout)
+{
+    int exitCode = -1;
+    run(QStringLiteral("setxkbmap"), {"fr"}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    struct Restore
+    {
+        ~Restore() { run(QStringLiteral("setxkbmap"), {"us"}); }
+    } restore;
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    session->setCurrentTool(AnnotationTool::hand);
+    ArrowAnnotation arrow;
+    arrow.color = Qt::red;
+    arrow.strokeWidth = 3;
+    arrow.endPoint = {100, 100};
+    session->addAnnotation(arrow);
+
+    tapKeycodes({}, 38); // US A, types q here
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return session->currentTool() == AnnotationTool::arrow; }, 5000));
+    tapKeycodes({controlL}, 25); // US W, types z here: Ctrl+Z
+    EXPECT_TRUE(QTest::qWaitFor([this] { return session->annotations().empty(); }, 5000));
+    EXPECT_TRUE(editor->isVisible()) << "not taken for Ctrl+W";
+    discard(editor);
+}
+
+TEST_F(EditorOnDesktop, CornersAreCutWithoutACompositor)
+{
+    qputenv("TAVRIN_NO_COMPOSITOR", "1");
+    ScreenshotEditorWindow *editor = openEditor();
+    qunsetenv("TAVRIN_NO_COMPOSITOR");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isTranslucent());
+    EXPECT_FALSE(editor->testAttribute(Qt::WA_TranslucentBackground));
+
+    // The bounding shape read back from the X server leaves the corner pixel out.
+    xcb_connection_t *c = connection();
+    const xcb_window_t window = xcb_window_t(editor->winId());
+    auto cookie = xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING);
+    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(c, cookie, nullptr);
+    ASSERT_NE(reply, nullptr);
+    QRegion shape;
+    const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+        shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    }
+    free(reply);
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(editor->width() - 1, editor->height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(12, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(editor->width() / 2, editor->height() / 2)));
+    EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("no-compositor"))));
+    discard(editor);
+}
+
+TEST_F(EditorOnDesktop, CornersAreSeeThroughWithACompositor)
+{
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isTranslucent()) << "the session runs a compositor";
+    // An ARGB visual: the window's depth is 32.
+    xcb_connection_t *c = connection();
+    auto cookie = xcb_get_geometry(c, xcb_window_t(editor->winId()));
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, cookie, nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->depth, 32);
+    free(geometry);
+    EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("compositor"))));
+    discard(editor);
+}
