@@ -32,8 +32,7 @@ ScreenshotEditorView::ScreenshotEditorView(ScreenshotSession &session, QWidget *
     bottom = new EditorFooter(session, this);
     column->addWidget(bottom);
 
-    setTabOrder(top, drawing);
-    setTabOrder(drawing, bottom);
+    // Tab follows creation order: the toolbar's controls, the canvas, then "Copy".
     themeChanged();
 }
 

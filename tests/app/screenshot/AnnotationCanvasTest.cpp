@@ -86,6 +86,21 @@ struct CanvasFixture : ::testing::Test
     std::unique_ptr<AnnotationCanvasView> canvas;
 };
 
+// A table of named rows over the canvas fixture; rows print as their names.
+template<class Row>
+struct CanvasTable
+    : CanvasFixture
+    , ::testing::WithParamInterface<Row>
+{
+};
+
+template<class Row>
+    requires requires(const Row &row) { row.name; }
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 struct CommitCase
 {
     const char *name;
@@ -96,16 +111,7 @@ struct CommitCase
     bool committed;
 };
 
-void PrintTo(const CommitCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class CanvasCommit
-    : public CanvasFixture
-    , public ::testing::WithParamInterface<CommitCase>
-{
-};
+using CanvasCommit = CanvasTable<CommitCase>;
 } // namespace
 
 TEST_P(CanvasCommit, DropsAnnotationsTooSmallAtRelease)
@@ -225,6 +231,7 @@ TEST_F(CanvasFixture, TextDraggedPastItsOppositeCornerKeepsAPositiveSize)
     EXPECT_TRUE(session.annotations()[0].contains(session.annotations()[0].bounds().center()));
 }
 
+namespace {
 struct ZoomCase
 {
     const char *name;
@@ -236,16 +243,8 @@ struct ZoomCase
     QPointF pan;
 };
 
-void PrintTo(const ZoomCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class CanvasZoom
-    : public CanvasFixture
-    , public ::testing::WithParamInterface<ZoomCase>
-{
-};
+using CanvasZoom = CanvasTable<ZoomCase>;
+} // namespace
 
 TEST_P(CanvasZoom, WheelZoomsOnlyWithCtrlAndTouchpadsPan)
 {
@@ -314,6 +313,7 @@ TEST_F(CanvasFixture, NewTextOpensSmallGrowsUpwardAndCommits)
     EXPECT_EQ(text->color, session.currentColor());
 }
 
+namespace {
 struct FinishCase
 {
     const char *name;
@@ -321,16 +321,8 @@ struct FinishCase
     Qt::KeyboardModifiers modifiers;
 };
 
-void PrintTo(const FinishCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class TextFinish
-    : public CanvasFixture
-    , public ::testing::WithParamInterface<FinishCase>
-{
-};
+using TextFinish = CanvasTable<FinishCase>;
+} // namespace
 
 TEST_P(TextFinish, KeysThatCommit)
 {
@@ -350,22 +342,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, TextFinish,
         FinishCase {"Escape", Qt::Key_Escape, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+namespace {
 struct EditCase
 {
     const char *name;
     qreal zoom;
 };
 
-void PrintTo(const EditCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class TextEditAtZoom
-    : public CanvasFixture
-    , public ::testing::WithParamInterface<EditCase>
-{
-};
+using TextEditAtZoom = CanvasTable<EditCase>;
+} // namespace
 
 TEST_P(TextEditAtZoom, UnchangedEditKeepsSizeAndPosition)
 {
