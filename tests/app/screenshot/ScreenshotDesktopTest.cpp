@@ -1,4 +1,5 @@
 #include "../../platform/capture/ScreenColors.h"
+#include "HaldenKit/Components/Button.h"
 #include "app/screenshot/DragOverlayView.h"
 #include "app/screenshot/ScreenshotCaptureOverlay.h"
 #include "app/screenshot/ScreenshotEditorWindow.h"
@@ -318,7 +319,9 @@ TEST_F(ScreenshotOnDesktop, DragOutIntoAnXdndTargetClosesTheEditor)
         capture.fill(Qt::darkGreen);
         session.handleCapturedImage(capture);
         auto *editor = static_cast<ScreenshotEditorWindow *>(session.editorWindow()->widget());
-        editor->move(40, 40);
+        // Small and below the target, which it would otherwise cover.
+        editor->resize(editor->minimumSize());
+        editor->move(20, editor->screen()->geometry().bottom() - editor->height() - 20);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
         QTest::qWait(300);
         bool closed = false;
