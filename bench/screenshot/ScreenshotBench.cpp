@@ -1,9 +1,11 @@
 // Screenshot benchmarks: the capture overlay's latency beside flameshot's on two 4K screens side
-// by side, the export of an annotated 4K capture, and the hit test per mouse move.
+// by side, the export of an annotated 4K capture, the hit test per mouse move, and the editor's
+// repaint per pointer move while an arrow is dragged over 200 annotations (ours only so far).
 //
 // The program puts itself into a private desktop session of the screens it needs
 // (TAVRIN_SESSION_SCREENS), unless it already runs in one.
 #include "BenchScene.h"
+#include "EditorRepaint.h"
 #include "OverlayLatency.h"
 
 #include "bench/support/BenchFigures.h"
@@ -157,6 +159,8 @@ int main(int argc, char **argv)
         flameshot = OverlayLatencyProbe::measureFlameshot(trials);
     }
 
+    const EditorRepaint repaint = EditorRepaintProbe::measureOurs(smoke() ? 20 : 200);
+
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     std::printf("\nscreens: %lld, desktop %dx%d; overlay figures are medians of %d trials\n",
         qlonglong(QGuiApplication::screens().size()), desktop.width(), desktop.height(), trials);
@@ -179,6 +183,13 @@ int main(int argc, char **argv)
     overlayFigure("overlay", ours.drawnMs);
     if (!smoke()) {
         overlayFigure("flameshot_overlay", flameshot.drawnMs);
+    }
+    if (!repaint.ok) {
+        std::printf("editor repaint: %s\n", qPrintable(repaint.failure));
+    } else {
+        bench::printHeadline("arrow_repaint_p50_ms", bench::median(repaint.moveMs), "ms");
+        bench::printHeadline(
+            "arrow_repaint_p95_ms", bench::percentile(repaint.moveMs, 0.95), "ms");
     }
     bench::printHeadline("export_4k_50_annotations", collector.seconds["BM_Export"] * 1e3, "ms");
     bench::printHeadline("hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
