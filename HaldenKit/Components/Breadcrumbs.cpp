@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/Breadcrumbs.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextScope.h"
@@ -22,6 +23,8 @@ public:
         : Pressable(std::move(action), parent), title(title)
     {
         setCursor(Qt::PointingHandCursor);
+        // Before the name: naming creates the accessible interface, which keeps its role.
+        setAccessibleRole(this, QAccessible::Link);
         setAccessibleName(title);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }

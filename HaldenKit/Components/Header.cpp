@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/Header.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextScope.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
@@ -90,7 +91,9 @@ HeaderLink::HeaderLink(QWidget *content, std::function<void()> action, QWidget *
     row->addWidget(content);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (!clickable) {
+    if (clickable) {
+        setAccessibleRole(this, QAccessible::Link);
+    } else {
         setFocusPolicy(Qt::NoFocus);
     }
     refreshStyle();

@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/PageHeader.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/TextScope.h"
@@ -146,6 +147,7 @@ PageHeaderParentLink::PageHeaderParentLink(
         row->addWidget(part, 0, Qt::AlignVCenter);
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::Link);
     refreshStyle();
 }
 

@@ -280,6 +280,7 @@ TEST(Breadcrumbs, EarlierPlacesWithActionsAreLinksAndTheLastIsText)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(current, 0);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(accessible(link)->role(), QAccessible::Link);
 }
 
 TEST(Header, ItemsSitLeftAFullItemTakesTheRestAndLinksFollowTheirAction)
@@ -319,6 +320,7 @@ TEST(Header, ItemsSitLeftAFullItemTakesTheRestAndLinksFollowTheirAction)
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(inert->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(inert->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(accessible(link)->role(), QAccessible::Link);
     hover(inert, true);
     EXPECT_EQ(static_cast<Text *>(inert->content())->resolvedColor(),
         t.components.header.fgColor.default_);
