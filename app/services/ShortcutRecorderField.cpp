@@ -60,11 +60,17 @@ void ShortcutRecorderField::store(const std::optional<HUI::KeyCombo> &combo)
         service.setShortcut(name, std::nullopt);
         return;
     }
+    const bool hadChoice = service.hasUserChoice(name);
     const std::optional<KeyboardShortcut> previous = service.shortcut(name);
     const KeyboardShortcut wanted = KeyboardShortcut::fromFlags(combo->key, combo->modifiers);
     service.setShortcut(name, wanted);
     if (service.status(name) == GlobalShortcutService::Status::Taken) {
-        service.setShortcut(name, previous);
+        // Putting back a default as if chosen would pin it past a later change of defaults.
+        if (hadChoice) {
+            service.setShortcut(name, previous);
+        } else {
+            service.reset(name);
+        }
         emit takenByAnotherProgram(wanted);
     }
 }

@@ -108,6 +108,11 @@ void GlobalShortcutService::reset(const QString &name)
     apply(name);
 }
 
+bool GlobalShortcutService::hasUserChoice(const QString &name) const
+{
+    return defaults.contains(storageKey(name));
+}
+
 void GlobalShortcutService::apply(const QString &name)
 {
     const auto it = entries.find(name);

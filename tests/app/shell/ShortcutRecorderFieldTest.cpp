@@ -234,3 +234,36 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
 }
 
 } // namespace
+
+namespace {
+
+// Keys another program holds are refused after the fact: what was there before comes back, a
+// default staying a default (not written down as if the user had chosen it).
+TEST_F(ShortcutRecorderFieldDesktop, KeysHeldByAnotherProgramPutBackWhatWasThere)
+{
+    X11DesktopBackend other;
+    const KeyboardShortcut held = KeyboardShortcut::fromFlags(
+        40, KeyboardShortcut::flagCommand | KeyboardShortcut::flagOption); // Ctrl+Alt+K
+    ASSERT_EQ(other.grabHotKey(1, held), GrabResult::Grabbed);
+    QList<KeyboardShortcut> told;
+    QObject::connect(field, &ShortcutRecorderField::takenByAnotherProgram,
+        [&](const KeyboardShortcut &shortcut) { told.append(shortcut); });
+    const QString key = QStringLiteral("KeyboardShortcuts_toggleRecording");
+
+    record("ctrl+alt+k");
+    EXPECT_EQ(told, QList {held});
+    EXPECT_FALSE(shortcuts->hasUserChoice(HotkeyNames::toggleRecording));
+    EXPECT_FALSE(stored().contains(key)) << "the default is not pinned as a choice";
+    EXPECT_EQ(field->display().text, QStringLiteral("Alt + D"));
+    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 1; }, 5000));
+
+    record("ctrl+alt+r");
+    record("ctrl+alt+k");
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(stored().value(key).toString(),
+        QStringLiteral("{\"carbonKeyCode\":15,\"carbonModifiers\":2304}"));
+    EXPECT_EQ(field->display().text, QStringLiteral("Ctrl + Alt + R"));
+}
+
+} // namespace
