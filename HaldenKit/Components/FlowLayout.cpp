@@ -72,7 +72,8 @@ QSize FlowLayout::sizeHint() const
         width += hint.width() + (width > 0 ? int(std::round(gap)) : 0);
         height = qMax(height, hint.height());
     }
-    return {width, height};
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
 }
 
 QSize FlowLayout::minimumSize() const
@@ -90,8 +91,10 @@ void FlowLayout::setGeometry(const QRect &rect)
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect &rect, bool apply) const
+int FlowLayout::arrange(const QRect &outer, bool apply) const
 {
+    const QMargins margins = contentsMargins();
+    const QRect rect = outer.marginsRemoved(margins);
     const int spacing = int(std::round(gap));
     int x = rect.x();
     int y = rect.y();
@@ -112,7 +115,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         x += hint.width() + spacing;
         lineHeight = qMax(lineHeight, hint.height());
     }
-    return y + lineHeight - rect.y();
+    return y + lineHeight - rect.y() + margins.top() + margins.bottom();
 }
 
 } // namespace HUI

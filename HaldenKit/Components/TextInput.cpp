@@ -34,6 +34,11 @@ void styleInputVisual(QWidget *visual, const Theme &theme, const QFont &font, bo
     if (!isEnabled) {
         colour = colour.opacity(0.5);
     }
+    styleVisual(visual, colour, font);
+}
+
+void styleVisual(QWidget *visual, const Color &colour, const QFont &font)
+{
     if (auto *icon = qobject_cast<Icon *>(visual)) {
         icon->foregroundColor(colour);
     } else if (auto *text = qobject_cast<Text *>(visual)) {

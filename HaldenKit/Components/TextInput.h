@@ -77,5 +77,7 @@ private:
 
 // Gives a visual the input's font and muted colour (Icon, Text or any widget).
 void styleInputVisual(QWidget *visual, const Theme &theme, const QFont &font, bool isEnabled);
+// Gives a visual a font and colour (Icon, Text or any widget).
+void styleVisual(QWidget *visual, const Color &colour, const QFont &font);
 
 } // namespace HUI

@@ -36,6 +36,9 @@ Color textInputBorderColor(const Theme &theme, bool isEnabled, TextInputValidati
     if (!isEnabled) {
         return theme.borderColor.disabled;
     }
+    if (isFocused && focusRecolours) {
+        return theme.borderColor.accent.emphasis;
+    }
     switch (status) {
     case TextInputValidationStatus::error:
         return theme.borderColor.danger.emphasis;
@@ -43,9 +46,6 @@ Color textInputBorderColor(const Theme &theme, bool isEnabled, TextInputValidati
         return theme.borderColor.success.emphasis;
     case TextInputValidationStatus::default_:
         break;
-    }
-    if (isFocused && focusRecolours) {
-        return theme.borderColor.accent.emphasis;
     }
     return theme.borderColor.default_;
 }

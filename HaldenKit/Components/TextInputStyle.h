@@ -23,7 +23,8 @@ struct TextInputMetrics
 TextInputMetrics textInputMetrics(const Theme &theme, TextInputSize size);
 
 // The border of the inputs' shared box. focusRecolours is for the inputs whose focused border
-// takes the accent (token input, autocomplete input); the plain input and textarea pass false.
+// takes the accent over any status (token input, autocomplete input); the plain input and
+// textarea pass false.
 Color textInputBorderColor(const Theme &theme, bool isEnabled, TextInputValidationStatus status,
     bool isFocused = false, bool focusRecolours = false);
 
