@@ -1,14 +1,21 @@
 #include "HaldenKit/Testing/InputsGallery.h"
 
+#include "HaldenKit/Components/Autocomplete.h"
+#include "HaldenKit/Components/AutocompleteInput.h"
+#include "HaldenKit/Components/AutocompleteMenu.h"
+#include "HaldenKit/Components/AutocompleteOverlay.h"
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/HotkeyRecorder.h"
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/PrimerToken.h"
 #include "HaldenKit/Components/Radio.h"
 #include "HaldenKit/Components/RadioGroup.h"
 #include "HaldenKit/Components/SegmentedControl.h"
 #include "HaldenKit/Components/SettingsToggle.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
+#include "HaldenKit/Components/TextInputWithTokens.h"
 #include "HaldenKit/Components/ThemedHotkeyField.h"
 #include "HaldenKit/Components/Textarea.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
@@ -36,6 +43,8 @@ QWidget *disabled(QWidget *sample)
 InputsGallery::InputsGallery(QWidget *parent) : GalleryPage(QStringLiteral("Inputs"), parent)
 {
     addTextInputs();
+    addTokens();
+    addAutocomplete();
     addChoices();
     addSegments();
     addForms();
@@ -86,6 +95,73 @@ void InputsGallery::addTextInputs()
     off->minHeight(100);
     items << named(QStringLiteral("textarea.disabled"), disabled(off));
     row(box, items);
+}
+
+void InputsGallery::addTokens()
+{
+    QWidget *box = section(QStringLiteral("Token inputs and tokens"));
+    const QList<Token> labels {Token(QStringLiteral("design")), Token(QStringLiteral("review")),
+        Token(QStringLiteral("release notes"))};
+    QList<QWidget *> items;
+    auto *empty = new TextInputWithTokens(Binding<QList<Token>>());
+    empty->placeholder(QStringLiteral("Add labels"));
+    items << named(QStringLiteral("tokenInput.empty"), empty);
+    auto *filled = new TextInputWithTokens(Binding<QList<Token>>(labels));
+    filled->leadingVisual(new Icon(QStringLiteral("magnifyingglass")));
+    items << named(QStringLiteral("tokenInput.filled"), filled);
+    auto *error = new TextInputWithTokens(Binding<QList<Token>>(labels.mid(0, 2)));
+    error->validationStatus(TextInputValidationStatus::error);
+    items << named(QStringLiteral("tokenInput.error"), error);
+    row(box, items);
+    items.clear();
+    auto *large = new TextInputWithTokens(Binding<QList<Token>>(labels));
+    large->size(TokenSize::large).hideRemoveButtons();
+    items << named(QStringLiteral("tokenInput.large"), large);
+    items << named(QStringLiteral("tokenInput.disabled"),
+        disabled(new TextInputWithTokens(Binding<QList<Token>>(labels.mid(0, 2)))));
+    row(box, items);
+    items.clear();
+    const struct
+    {
+        const char *name;
+        PrimerTokenSize size;
+    } sizes[] = {{"small", PrimerTokenSize::small}, {"medium", PrimerTokenSize::medium},
+        {"large", PrimerTokenSize::large}, {"xlarge", PrimerTokenSize::xlarge}};
+    for (const auto &s : sizes) {
+        auto *token = new PrimerToken(QString::fromLatin1(s.name), [] {});
+        token->size(s.size).leadingVisual(new Icon(QStringLiteral("star.fill")));
+        items << named(QStringLiteral("token.") + QLatin1String(s.name), token);
+    }
+    auto *selected = new PrimerToken(QStringLiteral("Selected"));
+    selected->isSelected(true).onClick([] {});
+    items << named(QStringLiteral("token.selected"), selected);
+    auto *off = new PrimerToken(QStringLiteral("Disabled"), [] {});
+    off->disabled(true);
+    items << named(QStringLiteral("token.disabled"), off);
+    row(box, items);
+}
+
+void InputsGallery::addAutocomplete()
+{
+    QWidget *box = section(QStringLiteral("Autocomplete"));
+    auto *container = new Autocomplete;
+    container->setFixedSize(300, 230);
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AutocompleteInput(QStringLiteral("Fruit")));
+    std::vector<AutocompleteItem> fruit;
+    for (const char *name : {"Apricot", "apple", "Apple pie", "Applesauce"}) {
+        fruit.emplace_back(QString::fromLatin1(name), QString::fromLatin1(name));
+    }
+    fruit[1].leadingSymbol = QStringLiteral("star.fill");
+    auto *menu = new AutocompleteMenu(fruit, Binding<QSet<QString>>(QSet<QString> {QStringLiteral("apple")}));
+    layout->addWidget(new AutocompleteOverlay(menu));
+    layout->addStretch(1);
+    container->state()->setInputValue(QStringLiteral("Ap"));
+    container->state()->setShowMenu(true);
+    container->state()->requestMove(1);
+    row(box, {named(QStringLiteral("autocomplete.open"), container)});
 }
 
 void InputsGallery::addChoices()

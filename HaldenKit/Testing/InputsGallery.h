@@ -4,7 +4,7 @@
 
 namespace HUI {
 
-// The "inputs" page: text inputs, textarea, checkboxes, radios, switches, segmented controls
+// The "inputs" page: text inputs, textarea, token inputs and tokens, checkboxes, radios, switches, segmented controls
 // form controls, the loading switch and hot-key recorders and settings rows in every state.
 class InputsGallery : public GalleryPage
 {
@@ -14,6 +14,8 @@ public:
 
 private:
     void addTextInputs();
+    void addTokens();
+    void addAutocomplete();
     void addChoices();
     void addSegments();
     void addForms();

@@ -41,6 +41,15 @@ TEST_P(InputsGallery, BordersFillsAndRingsAreTheThemesTokens)
             over(token, theme.bgColor.inset), 40))
             << probe.toStdString() << " in " << theme.name.toStdString();
     };
+    const int tokenMiddle = page.probeRect(QStringLiteral("tokenInput.error")).width() / 2;
+    near(QStringLiteral("tokenInput.error"), {tokenMiddle, 0}, theme.borderColor.danger.emphasis, 12);
+    near(QStringLiteral("tokenInput.empty"), {4, 12}, theme.bgColor.inset, 4);
+    EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(QStringLiteral("autocomplete.open")),
+        over(theme.bgColor.neutral.muted, theme.bgColor.default_), 3))
+        << "the highlighted row in " << theme.name.toStdString();
+    EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(QStringLiteral("autocomplete.open")),
+        over(theme.bgColor.accent.emphasis, theme.bgColor.default_), 12))
+        << "the chosen row's dot in " << theme.name.toStdString();
     textIn(QStringLiteral("hotkey.recording"), theme.fgColor.accent);
     textIn(QStringLiteral("hotkey.refused"), theme.fgColor.danger);
 }

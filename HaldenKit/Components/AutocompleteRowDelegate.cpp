@@ -1,0 +1,105 @@
+#include "HaldenKit/Components/AutocompleteRowDelegate.h"
+
+#include "HaldenKit/Components/AutocompleteMenu.h"
+#include "HaldenKit/Components/IconGlyphs.h"
+#include "HaldenKit/Components/Surface.h"
+#include "HaldenKit/Components/Text.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace HUI {
+
+namespace {
+
+// Draws a visual of the row (a symbol or an icon) at the left of box; returns its width.
+double paintVisual(QPainter &painter, const QRectF &box, const QString &symbol, const QIcon &icon,
+    double side, const Color &color)
+{
+    const QRectF square(box.left(), box.center().y() - side / 2, side, side);
+    if (!icon.isNull()) {
+        icon.paint(&painter, square.toAlignedRect());
+        return side;
+    }
+    if (!symbol.isEmpty()) {
+        painter.setFont(IconGlyphs::font(side));
+        painter.setPen(QColor(color));
+        painter.drawText(square, Qt::AlignCenter, IconGlyphs::glyph(symbol));
+        return side;
+    }
+    return 0;
+}
+
+} // namespace
+
+AutocompleteRowDelegate::AutocompleteRowDelegate(const AutocompleteMenu *menu, QObject *parent)
+    : QStyledItemDelegate(parent), menu(menu)
+{
+}
+
+QSize AutocompleteRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {1, int(std::ceil(menu->rowHeight()))};
+}
+
+void AutocompleteRowDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const Theme &t = menu->theme();
+    const auto &spacing = t.spacing();
+    const auto &size = t.size();
+    const int row = index.row();
+    const AutocompleteItem &item = menu->itemAtRow(row);
+    const QRectF rect = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(rect,
+        row == menu->highlightedIndex() ? QColor(t.bgColor.neutral.muted) : QColor(t.bgColor.default_));
+    double left = rect.left() + spacing.medium;
+    double right = rect.right() + 1 - spacing.medium;
+    if (menu->showsIndicator()) {
+        const double side = size.control.xsmall.size;
+        const QRectF square(left, rect.center().y() - side / 2, side, side);
+        const bool selected = menu->isSelected(item.id);
+        const Color fill = selected ? t.bgColor.accent.emphasis : Color::clear();
+        if (menu->selectionVariant() == AutocompleteSelectionVariant::single) {
+            const QRectF dot = square.adjusted(
+                spacing.xxsmall, spacing.xxsmall, -spacing.xxsmall, -spacing.xxsmall);
+            Surface {fill, Color::clear(), 0, side / 2, true}.paint(*painter, dot);
+            Surface {Color::clear(), t.borderColor.default_, size.borderWidth.thin, side / 2, true}
+                .paint(*painter, square);
+        } else {
+            Surface {fill, t.borderColor.default_, size.borderWidth.thin, size.borderRadius.small}
+                .paint(*painter, square);
+            if (selected) {
+                painter->setFont(IconGlyphs::font(t.typography().bodySmall().size));
+                painter->setPen(QColor(t.fgColor.onEmphasis));
+                painter->drawText(square, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("checkmark")));
+            }
+        }
+        left += side + spacing.small;
+    }
+    const TypographyToken type = t.typography().bodyMedium();
+    const double visualSide = type.size;
+    if (const double w = paintVisual(*painter, QRectF(left, rect.top(), visualSide, rect.height()),
+            item.leadingSymbol, item.leadingIcon, visualSide, t.fgColor.muted)) {
+        left += w + spacing.small;
+    }
+    if (!item.trailingSymbol.isEmpty() || !item.trailingIcon.isNull()) {
+        paintVisual(*painter, QRectF(right - visualSide, rect.top(), visualSide, rect.height()),
+            item.trailingSymbol, item.trailingIcon, visualSide, t.fgColor.muted);
+        right -= visualSide + spacing.small;
+    }
+    const QFont font = uiFont(type.size, type.weight, type.design);
+    painter->setFont(font);
+    painter->setPen(QColor(t.fgColor.default_));
+    const QRectF textBox(left, rect.top(), qMax(0.0, right - left), rect.height());
+    const QString shown = painter->fontMetrics().elidedText(
+        item.text, option.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight,
+        int(textBox.width()));
+    painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
+    painter->restore();
+}
+
+} // namespace HUI
