@@ -86,13 +86,7 @@ AutocompleteInput &AutocompleteInput::trailingVisual(QWidget *visual)
 
 void AutocompleteInput::setVisual(QWidget *&slot, QWidget *visual)
 {
-    delete slot;
-    slot = visual;
-    if (visual) {
-        visual->setParent(this);
-        visual->setAttribute(Qt::WA_TransparentForMouseEvents);
-        visual->show();
-    }
+    adoptInputVisual(this, slot, visual);
     restyle();
 }
 
@@ -278,25 +272,10 @@ QSize AutocompleteInput::minimumSizeHint() const
 
 void AutocompleteInput::resizeEvent(QResizeEvent *)
 {
-    const TextInputMetrics m = metrics();
-    const double gap = theme().spacing().xsmall;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    double left = m.horizontalPadding;
-    double right = width() - m.horizontalPadding;
-    auto place = [&](QWidget *visual, bool leading) {
-        if (!visual) {
-            return;
-        }
-        const QSize hint = visual->sizeHint();
-        const bool atLeft = leading != rtl;
-        const int x = atLeft ? int(left) : int(right - hint.width());
-        visual->setGeometry(x, (height() - hint.height()) / 2, hint.width(), hint.height());
-        (atLeft ? left : right) += (atLeft ? 1 : -1) * (hint.width() + gap);
-    };
-    place(leadingWidget, true);
-    place(trailingWidget, false);
+    const auto [left, right] = placeInputVisuals(
+        this, leadingWidget, trailingWidget, metrics().horizontalPadding, theme().spacing().xsmall);
     const int lineHeight = field->sizeHint().height();
-    field->setGeometry(int(left), (height() - lineHeight) / 2, qMax(0, int(right - left)), lineHeight);
+    field->setGeometry(left, (height() - lineHeight) / 2, right - left, lineHeight);
 }
 
 void AutocompleteInput::paintEvent(QPaintEvent *)

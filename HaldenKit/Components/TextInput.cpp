@@ -37,6 +37,40 @@ void styleInputVisual(QWidget *visual, const Theme &theme, const QFont &font, bo
     styleVisual(visual, colour, font);
 }
 
+void adoptInputVisual(QWidget *owner, QWidget *&slot, QWidget *visual)
+{
+    delete slot;
+    slot = visual;
+    if (visual) {
+        visual->setParent(owner);
+        visual->setAttribute(Qt::WA_TransparentForMouseEvents);
+        visual->show();
+    }
+}
+
+std::pair<int, int> placeInputVisuals(
+    QWidget *owner, QWidget *leading, QWidget *trailing, double padding, double gap)
+{
+    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
+    const int w = owner->width();
+    const int h = owner->height();
+    int x = int(padding);
+    int right = w - int(padding);
+    if (leading) {
+        const QSize s = leading->sizeHint();
+        leading->setGeometry(mirrored(QRect(x, (h - s.height()) / 2, s.width(), s.height()), w, rtl));
+        x += s.width() + int(gap);
+    }
+    if (trailing) {
+        const QSize s = trailing->sizeHint();
+        right -= s.width();
+        trailing->setGeometry(mirrored(QRect(right, (h - s.height()) / 2, s.width(), s.height()), w, rtl));
+        right -= int(gap);
+    }
+    right = std::max(x, right);
+    return rtl ? std::pair {w - right, w - x} : std::pair {x, right};
+}
+
 void styleVisual(QWidget *visual, const Color &colour, const QFont &font)
 {
     if (auto *icon = qobject_cast<Icon *>(visual)) {
@@ -117,13 +151,7 @@ TextInput &TextInput::trailingVisual(const QString &symbolName)
 
 void TextInput::setVisual(QWidget *&slot, QWidget *visual)
 {
-    delete slot;
-    slot = visual;
-    if (visual) {
-        visual->setParent(this);
-        visual->setAttribute(Qt::WA_TransparentForMouseEvents);
-        visual->show();
-    }
+    adoptInputVisual(this, slot, visual);
     restyle();
 }
 
@@ -191,27 +219,11 @@ QSize TextInput::minimumSizeHint() const
 void TextInput::relayout()
 {
     const TextInputMetrics m = metrics();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int h = height();
     const int border = int(std::ceil(theme().size().borderWidth.thin));
-    int x = int(m.horizontalPadding);
-    int right = width() - int(m.horizontalPadding);
-    if (leadingWidget) {
-        const QSize s = leadingWidget->sizeHint();
-        leadingWidget->setGeometry(
-            mirrored(QRect(x, (h - s.height()) / 2, s.width(), s.height()), width(), rtl));
-        x += s.width() + int(m.gap);
-    }
-    if (trailingWidget) {
-        const QSize s = trailingWidget->sizeHint();
-        right -= s.width();
-        trailingWidget->setGeometry(
-            mirrored(QRect(right, (h - s.height()) / 2, s.width(), s.height()), width(), rtl));
-        right -= int(m.gap);
-    }
+    const auto [left, right] = placeInputVisuals(this, leadingWidget, trailingWidget, m.horizontalPadding, m.gap);
     // The editor spans the box's height so a click anywhere in it lands in the text.
-    field->setGeometry(mirrored(
-        QRect(x, border, std::max(0, right - x), std::max(0, h - 2 * border)), width(), rtl));
+    field->setGeometry(QRect(left, border, std::max(0, right - left), std::max(0, h - 2 * border)));
 }
 
 void TextInput::paintEvent(QPaintEvent *)

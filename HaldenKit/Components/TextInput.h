@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class QLineEdit;
 
 namespace HUI {
@@ -77,6 +79,14 @@ private:
 
 // Gives a visual the input's font and muted colour (Icon, Text or any widget).
 void styleInputVisual(QWidget *visual, const Theme &theme, const QFont &font, bool isEnabled);
+// Puts visual in slot (deleting the one there), as owner's child the mouse passes through.
+void adoptInputVisual(QWidget *owner, QWidget *&slot, QWidget *visual);
+
+// Places an input's visuals inside its side paddings, vertically centred and mirrored under
+// right-to-left; returns the span left between them (from x, to x) for the editor.
+std::pair<int, int> placeInputVisuals(
+    QWidget *owner, QWidget *leading, QWidget *trailing, double padding, double gap);
+
 // Gives a visual a font and colour (Icon, Text or any widget).
 void styleVisual(QWidget *visual, const Color &colour, const QFont &font);
 

@@ -134,13 +134,7 @@ TextInputWithTokens &TextInputWithTokens::trailingVisual(QWidget *visual)
 
 void TextInputWithTokens::setVisual(QWidget *&slot, QWidget *visual)
 {
-    delete slot;
-    slot = visual;
-    if (visual) {
-        visual->setParent(this);
-        visual->setAttribute(Qt::WA_TransparentForMouseEvents);
-        visual->show();
-    }
+    adoptInputVisual(this, slot, visual);
     restyle();
 }
 
@@ -258,30 +252,16 @@ QSize TextInputWithTokens::minimumSizeHint() const
 void TextInputWithTokens::relayout()
 {
     const TokenInputMetrics m = metrics();
-    const double gap = theme().spacing().xsmall;
-    double left = m.horizontalPadding;
-    double right = width() - m.horizontalPadding;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    auto place = [&](QWidget *visual, bool leading) {
-        if (!visual) {
-            return;
-        }
-        const QSize hint = visual->sizeHint();
-        const bool atLeft = leading != rtl;
-        const int x = atLeft ? int(left) : int(right - hint.width());
-        visual->setGeometry(x, (height() - hint.height()) / 2, hint.width(), hint.height());
-        (atLeft ? left : right) += (atLeft ? 1 : -1) * (hint.width() + gap);
-    };
-    place(leadingWidget, true);
-    place(trailingWidget, false);
-    const int area = qMax(0, int(right - left));
+    const auto [left, right] = placeInputVisuals(
+        this, leadingWidget, trailingWidget, m.horizontalPadding, theme().spacing().xsmall);
+    const int area = right - left;
     const int inset = int(theme().spacing().xxsmall);
     // The field grows with its text, from its minimum up to a row of its own.
     const QString shown = field->text().isEmpty() ? field->placeholderText() : field->text();
     const int wanted = int(std::ceil(QFontMetricsF(field->font()).horizontalAdvance(shown))) + 8;
     field->setFixedWidth(qMax(minimumFieldWidth, qMin(wanted, area - 2 * inset)));
     const int top = int(std::round(m.verticalPadding));
-    scroll->setGeometry(int(left), top, area, qMax(0, height() - 2 * top));
+    scroll->setGeometry(left, top, area, qMax(0, height() - 2 * top));
 }
 
 void TextInputWithTokens::resizeEvent(QResizeEvent *)
