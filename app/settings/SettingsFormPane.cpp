@@ -11,7 +11,8 @@ HUI::Heading *settingsSectionHeading(const QString &title)
     return heading;
 }
 
-SettingsFormPane::SettingsFormPane(QWidget *parent) : QScrollArea(parent), stack(new HUI::Stack)
+SettingsFormPane::SettingsFormPane(QWidget *parent)
+    : QScrollArea(parent), ThemeClient(this), stack(new HUI::Stack)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

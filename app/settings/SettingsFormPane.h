@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HaldenKit/Theme/ThemeClient.h"
+
 #include <QScrollArea>
 
 class QString;
@@ -15,7 +17,9 @@ HUI::Heading *settingsSectionHeading(const QString &title);
 
 // The shape of the General, Appearance and Audio panes: a vertical scroll view over a spacious
 // stack of labelled settings, each control at most settingsControlMaxWidth wide.
-class SettingsFormPane : public QScrollArea
+class SettingsFormPane
+    : public QScrollArea
+    , public HUI::ThemeClient
 {
     Q_OBJECT
 public:

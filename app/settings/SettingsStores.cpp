@@ -4,6 +4,7 @@
 #include "app/ai/AIModelService.h"
 #include "app/audio/AudioManager.h"
 #include "app/audio/SoundPlayer.h"
+#include "app/services/AnalyticsManager.h"
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/dictation/TranscriptStatisticsManager.h"
 #include "app/services/ThemeManager.h"
@@ -17,5 +18,6 @@ SettingsStores SettingsStores::shared()
     return {&UserDefaults::standard(), &ThemeManager::shared(), &AudioManager::shared(),
         &VoiceToTextConfig::shared(), &TranscriptHistoryManager::shared(),
         &TranscriptStatisticsManager::shared(), &Clock::shared(), &AIConfig::shared(),
-        &AIModelService::shared(), &SoundPlayer::shared(), &GlobalShortcutService::shared()};
+        &AIModelService::shared(), &SoundPlayer::shared(), &GlobalShortcutService::shared(),
+        &AnalyticsManager::shared()};
 }

@@ -2,6 +2,7 @@
 
 class AIConfig;
 class AIModelService;
+class AnalyticsManager;
 class AudioManager;
 class SoundPlayer;
 class Clock;
@@ -28,6 +29,7 @@ struct SettingsStores
     AIModelService *modelService = nullptr;
     SoundPlayer *soundPlayer = nullptr;
     GlobalShortcutService *shortcuts = nullptr;
+    AnalyticsManager *analytics = nullptr;
 
     static SettingsStores shared();
 };

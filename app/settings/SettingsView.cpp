@@ -3,6 +3,7 @@
 #include "app/settings/AppearanceView.h"
 #include "app/settings/AudioView.h"
 #include "app/settings/DiscordCommunityCard.h"
+#include "app/settings/GeneralView.h"
 #include "app/settings/HomeView.h"
 #include "app/settings/HotkeysView.h"
 #include "app/settings/SettingsTab.h"
@@ -27,7 +28,11 @@ constexpr int dictionaryMaxCharacters = 1000;
 } // namespace
 
 SettingsView::SettingsView(SettingsStores stores, Options options, QWidget *parent)
-    : QWidget(parent), ThemeClient(this), stores(stores), portal(new HUI::PortalContainerView)
+    : QWidget(parent)
+    , ThemeClient(this)
+    , stores(stores)
+    , showOnboarding(options.showOnboarding)
+    , portal(new HUI::PortalContainerView)
 {
     auto *sidebarColumn = new QWidget;
     auto *sidebarLayout = new QVBoxLayout(sidebarColumn);
@@ -124,6 +129,8 @@ QWidget *SettingsView::makePane(const QString &title)
     QWidget *made = nullptr;
     if (tab->identity == QLatin1String("home")) {
         made = new HomeView(stores);
+    } else if (tab->identity == QLatin1String("general")) {
+        made = new GeneralView(stores, showOnboarding);
     } else if (tab->identity == QLatin1String("appearance")) {
         made = new AppearanceView(*stores.themeManager, *stores.defaults);
     } else if (tab->identity == QLatin1String("audio")) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QVBoxLayout;
@@ -34,6 +35,8 @@ public:
         bool quitButton = false;
         // Empty: no community card.
         QString communityURL;
+        // Brings up the onboarding (the shell's), after the General pane reset its progress.
+        std::function<void()> showOnboarding;
     };
 
     SettingsView(SettingsStores stores, Options options, QWidget *parent = nullptr);
@@ -53,6 +56,7 @@ private:
     QWidget *makePane(const QString &title);
 
     SettingsStores stores;
+    std::function<void()> showOnboarding;
     QString chosen;
     HUI::PortalContainerView *portal;
     HUI::SplitPageLayout *page = nullptr;

@@ -31,7 +31,7 @@ SettingsWindow::SettingsWindow(Options options) : stores(options.stores)
     }
 
     settingsView = new SettingsView(stores,
-        {options.quitButton, QStringLiteral(TAVRIN_COMMUNITY_URL)});
+        {options.quitButton, QStringLiteral(TAVRIN_COMMUNITY_URL), options.showOnboarding});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThemedView(*stores.themeManager, settingsView));

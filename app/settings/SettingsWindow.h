@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class SettingsView;
 
 // The "Tavrin Settings" window: 900 × 800 centred in the window manager's frame, the settings
@@ -23,6 +25,7 @@ public:
         // True where the desktop has no tray to quit from.
         bool quitButton = false;
         SettingsStores stores = SettingsStores::shared();
+        std::function<void()> showOnboarding = {};
     };
 
     SettingsWindow();

@@ -5,6 +5,7 @@
 #include "app/ai/TranscriptionPrompt.h"
 #include "app/audio/SoundPlayer.h"
 #include "app/services/VoiceToTextConfig.h"
+#include "app/settings/AttentionNotice.h"
 #include "app/settings/SettingsFormPane.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -87,35 +88,6 @@ QWidget *switchRow(const QString &title, const QString &text, HUI::Binding<bool>
     box->addWidget(new HUI::ToggleSwitch(std::move(binding)), 0, Qt::AlignTop);
     return row;
 }
-
-// A notice on bgColor.attention.muted: the info symbol and a muted line.
-class Notice : public QWidget, public HUI::ThemeClient
-{
-public:
-    explicit Notice(const QString &message) : ThemeClient(this)
-    {
-        const auto &spacing = theme().spacing();
-        auto *row = new QHBoxLayout(this);
-        const int margin = int(spacing.small);
-        row->setContentsMargins(margin, margin, margin, margin);
-        row->setSpacing(int(spacing.small));
-        row->addWidget(HUI::Icon::attention(QStringLiteral("info.circle")));
-        auto *label = new HUI::Text(message);
-        label->size(HUI::TextSize::small).variant(HUI::TextVariant::muted).multiline();
-        row->addWidget(label, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme().bgColor.attention.muted.toQColor());
-        const double radius = theme().size().borderRadius.medium;
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    }
-};
 
 struct FormattingRow
 {
@@ -264,7 +236,7 @@ QCoro::Task<> VoiceToTextSettingsView::refreshModelSection()
         modelContent = form;
     } else {
         modelContent
-            = new Notice(QStringLiteral("Add your OpenRouter API key in AI settings to select a model"));
+            = new AttentionNotice(QStringLiteral("Add your OpenRouter API key in AI settings to select a model"));
     }
     modelContent->setObjectName(QStringLiteral("transcriptionModel"));
     modelColumn->addWidget(modelContent);

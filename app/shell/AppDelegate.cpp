@@ -265,7 +265,8 @@ void AppDelegate::showSettingsWindow()
     if (settings) {
         settings->deleteLater();
     }
-    settings = new SettingsWindow({!env.trayAvailable(), SettingsStores::shared()});
+    settings = new SettingsWindow({!env.trayAvailable(), SettingsStores::shared(),
+        [] { OnboardingWindowController::show(); }});
     connect(settings, &SettingsWindow::willClose, this, [](SettingsWindow *window) {
         ActivationPolicyManager::shared().unregisterRegularWindow(window);
     });

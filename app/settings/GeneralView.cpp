@@ -1,0 +1,335 @@
+#include "app/settings/GeneralView.h"
+
+#include "app/ai/AIConfig.h"
+#include "app/ai/AIError.h"
+#include "app/ai/AIModelService.h"
+#include "app/ai/AIServiceSettings.h"
+#include "app/ai/OpenRouterProvider.h"
+#include "app/recorder/FloatingPanel.h"
+#include "app/services/AnalyticsManager.h"
+#include "app/settings/AttentionNotice.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Divider.h"
+#include "HaldenKit/Components/FormControl.h"
+#include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/SettingsToggle.h"
+#include "HaldenKit/Components/Spinner.h"
+#include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/ToggleSwitch.h"
+#include "platform/core/Log.h"
+#include "platform/core/Text.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString keysURL = QStringLiteral(TAVRIN_AI_KEYS_URL);
+const QString onboardingCompletedKey = QStringLiteral("onboardingCompleted");
+const QString onboardingCurrentStepKey = QStringLiteral("onboardingCurrentStep");
+const QString hideRecordingBarKey = QStringLiteral("hideRecordingBarWhenInactive");
+
+// Selects the field's text whenever it gains the focus, after the click placed the caret.
+class SelectOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *edit = static_cast<QLineEdit *>(watched);
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        }
+        return false;
+    }
+};
+
+QString withoutScheme(const QString &address)
+{
+    const QUrl url(address);
+    return url.host() + url.path();
+}
+
+} // namespace
+
+GeneralView::GeneralView(
+    const SettingsStores &stores, std::function<void()> showOnboarding, QWidget *parent)
+    : SettingsFormPane(parent), stores(stores)
+{
+    UserDefaults &defaults = *stores.defaults;
+    HUI::Binding<bool> hideBar([&defaults] { return defaults.boolForKey(hideRecordingBarKey); },
+        [&defaults](bool hide) { FloatingPanel::setHideRecordingBarWhenInactive(hide, defaults); });
+    auto *barSwitch = new HUI::ToggleSwitch(hideBar);
+    barSwitch->statusLabelPosition(HUI::StatusLabelPosition::end);
+    addSetting(QStringLiteral("Hide Recording Bar When Inactive"), barSwitch,
+        QStringLiteral("When enabled, the recording bar will only be visible\nduring recording or "
+                       "when activated with shortcuts"));
+    addItem(new HUI::Divider);
+    addItem(keySection());
+    addItem(new HUI::Divider);
+
+    auto *onboarding = new HUI::Button(QStringLiteral("Show Onboarding Tutorial"),
+        [&defaults, showOnboarding] {
+            defaults.set(onboardingCompletedKey, false);
+            defaults.set(onboardingCurrentStepKey, 0);
+            if (showOnboarding) {
+                showOnboarding();
+            }
+        });
+    onboarding->leadingVisual(QStringLiteral("lightbulb.fill"))
+        .variant(HUI::ButtonVariant::primary)
+        .size(HUI::ButtonSize::medium);
+    auto *onboardingForm = addSetting(QStringLiteral("Help & Onboarding"), onboarding,
+        QStringLiteral("Review the setup steps and usage tutorial"));
+    onboardingForm->setObjectName(QStringLiteral("onboarding"));
+    addItem(new HUI::Divider);
+
+    if (stores.analytics) {
+        AnalyticsManager *analytics = stores.analytics;
+        HUI::Binding<bool> enabled([analytics] { return analytics->isEnabled(); },
+            [analytics](bool on) { analytics->setIsEnabled(on); });
+        connect(analytics, &AnalyticsManager::isEnabledChanged, this,
+            [enabled] { enabled.notifyChanged(); });
+        auto *details = new QWidget;
+        auto *column = new QVBoxLayout(details);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(int(theme().spacing().xsmall));
+        for (const char *line :
+            {"We only collect anonymous feature usage counts (e.g., number of transcriptions and "
+             "AI shortcuts used). This helps us understand which features matter most and "
+             "prioritize our roadmap.",
+                "We never collect ANY personal data, AI inputs, AI outputs, or ANY identifiable "
+                "information (not even device IDs)."}) {
+            auto *text = new HUI::Text(QString::fromUtf8(line));
+            text->size(HUI::TextSize::medium).variant(HUI::TextVariant::muted).multiline();
+            column->addWidget(text);
+        }
+        auto *toggle = new HUI::SettingsToggle(QStringLiteral("Anonymous Analytics"),
+            QStringLiteral("Help us improve by sharing anonymous usage data"), enabled);
+        toggle->details(QStringLiteral("Read full information"), details);
+        addItem(toggle);
+    }
+
+    connect(stores.aiConfig, &AIConfig::lastKeychainErrorChanged, this,
+        &GeneralView::refreshKeyControls);
+    arrive();
+}
+
+QWidget *GeneralView::keySection()
+{
+    const auto &spacing = theme().spacing();
+    auto *section = new QWidget;
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(spacing.medium));
+
+    field = new QLineEdit;
+    field->setObjectName(QStringLiteral("apiKeyField"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(QStringLiteral(TAVRIN_AI_KEY_PLACEHOLDER));
+    field->setAccessibleName(QStringLiteral("OpenRouter API Key"));
+    field->setFixedWidth(350);
+    field->installEventFilter(new SelectOnFocus(field));
+    const Theme &current = theme();
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: %3px solid %4;"
+                                        " border-radius: %5px; padding: %6px; }")
+                             .arg(current.bgColor.inset.toQColor().name(QColor::HexArgb),
+                                 current.fgColor.default_.toQColor().name(QColor::HexArgb))
+                             .arg(current.size().borderWidth.thin)
+                             .arg(current.borderColor.default_.toQColor().name(QColor::HexArgb))
+                             .arg(current.size().borderRadius.medium)
+                             .arg(spacing.small));
+    connect(field, &QLineEdit::textEdited, this, &GeneralView::edited);
+
+    spinner = new HUI::Spinner;
+    spinner->size(HUI::SpinnerSize::small);
+    mark = new HUI::Icon;
+    auto *fieldRow = new QWidget;
+    auto *row = new QHBoxLayout(fieldRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(int(spacing.small));
+    row->addWidget(field, 1);
+    row->addWidget(spinner);
+    row->addWidget(mark);
+    row->addStretch();
+    auto *form = new HUI::FormControl(fieldRow, settingsSectionHeading(QStringLiteral("OpenRouter API Key")));
+    form->caption(QStringLiteral("Get your API key from ") + withoutScheme(keysURL));
+    column->addWidget(form);
+
+    message = new HUI::Text;
+    message->size(HUI::TextSize::small).multiline();
+    message->setObjectName(QStringLiteral("keyMessage"));
+    column->addWidget(message);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(int(spacing.small));
+    validate = new HUI::Button(QStringLiteral("Validate Key"), [this] { validateKey(); });
+    validate->size(HUI::ButtonSize::small);
+    auto *getKey = new HUI::Button(QStringLiteral("Get API Key"),
+        [] { QDesktopServices::openUrl(QUrl(keysURL)); });
+    getKey->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
+    buttons->addWidget(validate);
+    buttons->addWidget(getKey);
+    buttons->addStretch();
+    column->addLayout(buttons);
+
+    notice = new AttentionNotice(QStringLiteral("Add your OpenRouter API key to use AI features"));
+    column->addWidget(notice);
+    refreshKeyControls();
+    return section;
+}
+
+QCoro::Task<> GeneralView::arrive()
+{
+    QPointer<GeneralView> self(this);
+    AIConfig *config = stores.aiConfig;
+    std::optional<QString> key;
+    try {
+        key = co_await config->readAPIKey();
+    } catch (...) {
+        key.reset();
+    }
+    // Typing before the keyring answered wins over the arrival.
+    if (!self || edits > 0) {
+        co_return;
+    }
+    keyStored = key && !key->isEmpty();
+    // Only the length reaches the field: the key itself never sits in a widget.
+    standIn = keyStored ? QString(int(Text::characterCount(*key)), QLatin1Char('*')) : QString();
+    field->setText(standIn);
+    refreshKeyControls();
+}
+
+void GeneralView::edited(const QString &text)
+{
+    ++edits;
+    standIn.clear();
+    pendingKey = text.isEmpty() ? std::nullopt : std::optional(text);
+    showCheck(KeyCheck::none);
+    // One keyring write per turn of the event loop, the newest text replacing a pending one.
+    QTimer::singleShot(0, this, &GeneralView::flushKey);
+}
+
+void GeneralView::flushKey()
+{
+    if (!pendingKey) {
+        return;
+    }
+    const std::optional<QString> key = *pendingKey;
+    pendingKey.reset();
+    const bool held = stores.aiConfig->setAPIKey(key);
+    keyStored = held ? key.has_value() : keyStored;
+    refreshKeyControls();
+}
+
+QCoro::Task<> GeneralView::validateKey()
+{
+    if (check == KeyCheck::checking || field->text().isEmpty()) {
+        co_return;
+    }
+    flushKey();
+    QPointer<GeneralView> self(this);
+    const quint64 checkedEdit = edits;
+    AIConfig *config = stores.aiConfig;
+    AIModelService *models = stores.modelService;
+    showCheck(KeyCheck::checking);
+    KeyCheck result = KeyCheck::refused;
+    QString failure;
+    try {
+        OpenRouterProvider provider(
+            QStringLiteral("OpenRouter"), AIServiceSettings::baseURL(), *config, 3, 60);
+        const bool accepted = co_await provider.validateAPIKey();
+        result = accepted ? KeyCheck::accepted : KeyCheck::refused;
+    } catch (...) {
+        result = KeyCheck::failed;
+        failure = localizedDescription(std::current_exception());
+    }
+    if (result == KeyCheck::accepted) {
+        try {
+            const std::optional<QString> key = co_await config->readAPIKey();
+            if (key && !key->isEmpty()) {
+                co_await models->refreshModels(key);
+            }
+        } catch (...) {
+            Log::line(QStringLiteral("[GeneralView] Failed to refresh models: ")
+                + localizedDescription(std::current_exception()));
+        }
+    }
+    // A result counts only for the key it checked: an edit since then drops it.
+    if (!self || edits != checkedEdit) {
+        if (self && check == KeyCheck::checking) {
+            showCheck(KeyCheck::none);
+        }
+        co_return;
+    }
+    showCheck(result, failure);
+}
+
+void GeneralView::showCheck(KeyCheck state, const QString &failure)
+{
+    check = state;
+    checkMessage = failure;
+    refreshKeyControls();
+}
+
+QString GeneralView::keyMessage() const
+{
+    return message->text();
+}
+
+bool GeneralView::noticeShown() const
+{
+    return !notice->isHidden();
+}
+
+void GeneralView::refreshKeyControls()
+{
+    if (!field) {
+        return;
+    }
+    spinner->setVisible(check == KeyCheck::checking);
+    mark->setVisible(check == KeyCheck::accepted || check == KeyCheck::refused
+        || check == KeyCheck::failed);
+    switch (check) {
+    case KeyCheck::accepted:
+        mark->setSymbolName(QStringLiteral("checkmark.circle.fill"));
+        mark->color(HUI::Icon::ColorToken::success);
+        break;
+    case KeyCheck::refused:
+        mark->setSymbolName(QStringLiteral("xmark.circle.fill"));
+        mark->color(HUI::Icon::ColorToken::danger);
+        break;
+    case KeyCheck::failed:
+        // An outage is not a wrong key.
+        mark->setSymbolName(QStringLiteral("exclamationmark.triangle.fill"));
+        mark->color(HUI::Icon::ColorToken::attention);
+        break;
+    default:
+        break;
+    }
+    const QString keyringError = stores.aiConfig->lastKeychainError();
+    if (!keyringError.isEmpty()) {
+        message->setText(keyringError);
+        message->variant(HUI::TextVariant::danger);
+    } else if (check == KeyCheck::failed) {
+        message->setText(checkMessage);
+        message->variant(HUI::TextVariant::warning);
+    } else {
+        message->setText({});
+    }
+    message->setVisible(!message->text().isEmpty());
+    validate->setEnabled(!field->text().isEmpty() && check != KeyCheck::checking);
+    notice->setVisible(!keyStored);
+}
