@@ -205,6 +205,7 @@ QCoro::Task<> APIKeyStepView::runCheck(QString key, quint64 check)
     }
     // Only the latest check applies, and only while the field still holds the key it checked.
     if (check != checks || text != key) {
+        emit settled();
         co_return;
     }
     if (!accepted) {

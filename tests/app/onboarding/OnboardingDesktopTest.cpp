@@ -1,0 +1,384 @@
+// The onboarding window in the private desktop session: its frame, the window manager's close,
+// the key check against the fake AI service with the real keyring, and a screenshot per state.
+#include "tests/app/ai/AITestSupport.h"
+
+#include "app/ai/AIConfig.h"
+#include "app/ai/AIModelService.h"
+#include "app/ai/APIKeyStore.h"
+#include "app/onboarding/APIKeyStepView.h"
+#include "app/onboarding/OnboardingStepWrapper.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/onboarding/OnboardingWindowController.h"
+#include "app/services/HotkeyNames.h"
+#include "app/services/ThemeManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/NullDesktopBackend.h"
+#include "platform/x11/GlobalShortcutService.h"
+#include "tests/support/lib/FakeAIService.h"
+#include "tests/support/lib/SessionFacility.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextInput.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<QString> keyringLookup()
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("lookup"), QStringLiteral("service"), AIConfig::keychainService,
+            QStringLiteral("account"), AIConfig::keychainAccountAPIKey});
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QImage shoot(QWidget *window, const QString &name)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    const QPoint at = window->mapToGlobal(QPoint(0, 0));
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
+                             .toImage();
+    QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
+    image.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/onboarding-") + name + QStringLiteral(".png"));
+    return image;
+}
+
+// Sends WM_DELETE_WINDOW the way a window manager's close button does.
+void sendDeleteWindow(QWidget *window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+        reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+class OnboardingDesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!inPrivateSession()) {
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
+        }
+        HotkeyNames::define(shortcuts);
+        ASSERT_TRUE(service.start());
+        catalogue = std::make_unique<AIModelService>(defaults, service.baseURL());
+        configuration = std::make_unique<AIConfig>(defaults, keyring, catalogue.get());
+        configuration->setAPIKey(QString());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (configuration) {
+            configuration->setAPIKey(QString());
+        }
+        if (OnboardingWindow *window = OnboardingWindowController::shared().window()) {
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OnboardingWindowController::setEnvironment({});
+    }
+
+    OnboardingEnvironment environment()
+    {
+        OnboardingEnvironment env;
+        env.defaults = &defaults;
+        env.microphoneAvailable = [this] { return microphone; };
+        env.refreshInputDevices = [] {};
+        env.observeInputDevices = [](QObject *, std::function<void()>) {};
+        env.pasteTrusted = [this] { return trusted; };
+        env.sessionReason = [this] { return trusted ? QString() : QStringLiteral("Wayland session"); };
+        env.openAccessibilitySettings = [] {};
+        env.screenCapturable = [this] { return capturable; };
+        env.requestScreenRecording = [] {};
+        env.config = configuration.get();
+        env.models = catalogue.get();
+        env.baseURL = baseURL();
+        env.shortcuts = &shortcuts;
+        env.openUrl = [](const QUrl &) {};
+        return env;
+    }
+
+    QString baseURL() const { return refused ? QStringLiteral("http://127.0.0.1:9") : service.baseURL(); }
+
+    OnboardingWindow &open(OnboardingStep step)
+    {
+        defaults.set(OnboardingSteps::currentStepKey, OnboardingSteps::rawValue(step));
+        window.reset();
+        window = std::make_unique<OnboardingWindow>(environment());
+        // The page's first keyring read may end before the window is exposed.
+        if (APIKeyStepView *page = keyPage()) {
+            loaded = std::make_unique<QSignalSpy>(page, &APIKeyStepView::settled);
+        }
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    APIKeyStepView *keyPage() const { return window->findChild<APIKeyStepView *>(); }
+
+    void waitLoaded()
+    {
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded->count() > 0 || loaded->wait(10000));
+    }
+
+    void waitSettled()
+    {
+        QSignalSpy settled(keyPage(), &APIKeyStepView::settled);
+        ASSERT_TRUE(settled.wait(10000));
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath(QStringLiteral("settings.json"))};
+    NullDesktopBackend backend {QStringLiteral("no hot keys in this test")};
+    GlobalShortcutService shortcuts {backend, defaults};
+    FakeAIService service;
+    KeyringAPIKeyStore keyring;
+    std::unique_ptr<AIModelService> catalogue;
+    std::unique_ptr<AIConfig> configuration;
+    std::unique_ptr<QSignalSpy> loaded;
+    bool microphone = true;
+    bool trusted = true;
+    bool capturable = true;
+    bool refused = false;
+    std::unique_ptr<OnboardingWindow> window;
+};
+
+TEST_F(OnboardingDesktopTest, EveryStepInTheWindowManagersFrame)
+{
+    const Theme theme = ThemeManager::shared().resolvedTheme();
+    OnboardingWindow &welcome = open(OnboardingStep::welcome);
+    EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Tavrin AI"));
+    EXPECT_EQ(welcome.size(), QSize(800, 700));
+    EXPECT_EQ(welcome.minimumSize(), welcome.maximumSize());
+    const QImage image = shoot(&welcome, QStringLiteral("welcome"));
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(theme.bgColor.default_));
+    EXPECT_EQ(image.pixelColor(795, 695), QColor(theme.bgColor.default_));
+
+    struct Shot
+    {
+        const char *name;
+        OnboardingStep step;
+        bool granted;
+    };
+    const Shot shots[] {
+        {"microphone-granted", OnboardingStep::microphone, true},
+        {"microphone-missing", OnboardingStep::microphone, false},
+        {"paste-granted", OnboardingStep::accessibility, true},
+        {"paste-missing", OnboardingStep::accessibility, false},
+        {"screen-granted", OnboardingStep::screenRecording, true},
+        {"screen-missing", OnboardingStep::screenRecording, false},
+        {"tutorial", OnboardingStep::tutorial, true},
+        {"ai-shortcuts", OnboardingStep::aiShortcuts, true},
+    };
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.name);
+        microphone = trusted = capturable = shot.granted;
+        OnboardingWindow &page = open(shot.step);
+        if (shot.step == OnboardingStep::tutorial) {
+            QTest::qWait(50);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dictated text lands here."));
+        }
+        shoot(&page, QString::fromLatin1(shot.name));
+    }
+}
+
+TEST_F(OnboardingDesktopTest, TheFramesCloseMarksTheOnboardingDoneAndKeepsTheStep)
+{
+    defaults.set(OnboardingSteps::currentStepKey, 3);
+    OnboardingWindowController::setEnvironment(environment());
+    OnboardingWindowController::show();
+    QPointer<OnboardingWindow> shown = OnboardingWindowController::shared().window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+    // Sent again while the window stays: one sent while the window manager is still taking
+    // the window in can go unanswered.
+    for (int attempt = 0; attempt < 5 && OnboardingWindowController::shared().window(); ++attempt) {
+        sendDeleteWindow(shown);
+        QTest::qWaitFor([&] { return !OnboardingWindowController::shared().window(); }, 1000);
+    }
+    ASSERT_EQ(OnboardingWindowController::shared().window(), nullptr);
+    EXPECT_EQ(defaults.boolValue(OnboardingSteps::completedKey), true);
+    EXPECT_EQ(defaults.integerValue(OnboardingSteps::currentStepKey), 3);
+}
+
+TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyring)
+{
+    open(OnboardingStep::apiKey);
+    waitLoaded();
+    shoot(window.get(), QStringLiteral("api-key-empty"));
+    EXPECT_FALSE(keyPage()->wrapper()->continueButton()->isEnabled());
+
+    struct Row
+    {
+        const char *name;
+        std::optional<FakeAIService::Answer> answer;
+        bool refused;
+        QString message;
+    };
+    const Row failures[] {
+        {"401", FakeAIService::Answer::json(401, QByteArray(R"({"error":{"code":401,"message":"No auth"}})")),
+            false, APIKeyStepView::invalidKeyMessage},
+        {"503", FakeAIService::Answer::json(503, QByteArray("{}")), false,
+            APIKeyStepView::unreachableMessage},
+        {"refused", std::nullopt, true, APIKeyStepView::unreachableMessage},
+    };
+    for (const Row &row : failures) {
+        SCOPED_TRACE(row.name);
+        refused = row.refused;
+        open(OnboardingStep::apiKey);
+        waitLoaded();
+        if (row.answer) {
+            service.enqueue("/key", *row.answer);
+        }
+        QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("sk-or-v1-wrong"));
+        QTest::mouseClick(keyPage()->validateButton(), Qt::LeftButton);
+        waitSettled();
+        EXPECT_EQ(keyPage()->validationError(), row.message);
+        EXPECT_EQ(keyPage()->errorText()->text(), row.message);
+        EXPECT_FALSE(keyringLookup().has_value());
+        if (std::string(row.name) == "401") {
+            shoot(window.get(), QStringLiteral("api-key-failed"));
+        }
+        QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("x"));
+        EXPECT_FALSE(keyPage()->validationError().has_value());
+        EXPECT_EQ(keyPage()->keyField()->status(), HUI::TextInputValidationStatus::default_);
+    }
+    refused = false;
+
+    open(OnboardingStep::apiKey);
+    waitLoaded();
+    const QString key = QStringLiteral("sk-or-v1-good");
+    QTest::keyClicks(keyPage()->keyField()->editor(), key);
+    QTest::mouseClick(keyPage()->validateButton(), Qt::LeftButton);
+    waitSettled();
+    EXPECT_TRUE(keyPage()->isValid());
+    EXPECT_EQ(keyringLookup(), key);
+    EXPECT_EQ(service.requests("/key").back().header("Authorization"), QByteArray("Bearer ") + key.toUtf8());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.requestCount("/models") == 1; }, 5000));
+    shoot(window.get(), QStringLiteral("api-key-validated"));
+
+    // A stored key: validated at once, no request, and no widget holds it.
+    const int keyChecks = service.requestCount("/key");
+    open(OnboardingStep::apiKey);
+    waitLoaded();
+    EXPECT_TRUE(keyPage()->isValid());
+    EXPECT_EQ(keyPage()->keyField()->editor()->text(), QString());
+    EXPECT_EQ(service.requestCount("/key"), keyChecks);
+    QTest::mouseClick(keyPage()->wrapper()->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(window->view()->currentStep(), OnboardingStep::tutorial);
+    EXPECT_EQ(keyringLookup(), key);
+}
+
+TEST_F(OnboardingDesktopTest, OnlyTheLatestCheckApplies)
+{
+    open(OnboardingStep::apiKey);
+    waitLoaded();
+    // The first key's answer is slow and good; the second key's is quick and bad.
+    FakeAIService::Answer slow = FakeAIService::Answer::json(200, QByteArray(R"({"data":{}})"));
+    slow.delayMs = 800;
+    service.enqueue("/key", slow);
+    service.enqueue("/key", FakeAIService::Answer::json(401, QByteArray("{}")));
+    QLineEdit *field = keyPage()->keyField()->editor();
+    QSignalSpy settled(keyPage(), &APIKeyStepView::settled);
+    QTest::keyClicks(field, QStringLiteral("sk-first"));
+    QTest::mouseClick(keyPage()->validateButton(), Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("-second"));
+    QTest::mouseClick(keyPage()->validateButton(), Qt::LeftButton);
+    // The quick answer settles first, the late one after it and changes nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled.count() == 2; }, 10000));
+    EXPECT_EQ(keyPage()->validationError(), APIKeyStepView::invalidKeyMessage);
+    EXPECT_FALSE(keyPage()->isValid());
+    EXPECT_FALSE(keyringLookup().has_value());
+    EXPECT_EQ(service.requestCount("/key"), 2);
+}
+
+TEST_F(OnboardingDesktopTest, ContinueStoresUncheckedTextAndBackStoresNothing)
+{
+    open(OnboardingStep::apiKey);
+    waitLoaded();
+    QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("sk-unchecked"));
+    QTest::mouseClick(keyPage()->wrapper()->backButton(), Qt::LeftButton);
+    EXPECT_FALSE(keyringLookup().has_value());
+
+    open(OnboardingStep::apiKey);
+    waitLoaded();
+    QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("sk-unchecked"));
+    QTest::mouseClick(keyPage()->wrapper()->continueButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->view()->currentStep() == OnboardingStep::tutorial; }, 10000));
+    EXPECT_EQ(keyringLookup(), QStringLiteral("sk-unchecked"));
+    EXPECT_EQ(service.requestCount("/key"), 0);
+}
+
+// Where no keyring answers (a nested session without one), a store behind the same interface
+// that fails like it.
+TEST(OnboardingKeyringMissingTest, TheErrorShowsAndASecondContinueGoesOn)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath(QStringLiteral("settings.json"))};
+    MemoryKeyStore failing;
+    failing.failures = 1000;
+    AIModelService catalogue {defaults, QStringLiteral("http://127.0.0.1:9")};
+    AIConfig config {defaults, failing, &catalogue};
+    NullDesktopBackend backend {QStringLiteral("none")};
+    GlobalShortcutService shortcuts {backend, defaults};
+    OnboardingEnvironment env;
+    env.defaults = &defaults;
+    env.config = &config;
+    env.models = &catalogue;
+    env.baseURL = QStringLiteral("http://127.0.0.1:9");
+    env.shortcuts = &shortcuts;
+    env.microphoneAvailable = [] { return true; };
+    env.observeInputDevices = [](QObject *, std::function<void()>) {};
+    OnboardingView view(env, OnboardingStep::apiKey);
+    auto *page = view.findChild<APIKeyStepView *>();
+    QSignalSpy settled(page, &APIKeyStepView::settled);
+    ASSERT_TRUE(settled.wait(5000));
+    QTest::keyClicks(page->keyField()->editor(), QStringLiteral("sk-or-v1-k"));
+    QTest::mouseClick(page->wrapper()->continueButton(), Qt::LeftButton);
+    ASSERT_TRUE(settled.wait(5000));
+    EXPECT_EQ(view.currentStep(), OnboardingStep::apiKey);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page->errorText()->text().startsWith(QStringLiteral("Could not save the API key"));
+    }, 5000));
+    QTest::mouseClick(page->wrapper()->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(view.currentStep(), OnboardingStep::tutorial);
+}
+
+} // namespace
