@@ -238,19 +238,35 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
 namespace {
 
 // Keys another program holds are refused after the fact: what was there before comes back, a
-// default staying a default (not written down as if the user had chosen it).
+// default staying a default (not written down as if the user had chosen it). Such keys never
+// reach the field while the other program holds them, so the keys are stored straight.
+class StoringField : public ShortcutRecorderField
+{
+public:
+    using ShortcutRecorderField::ShortcutRecorderField;
+    void storeKeys(quint16 key, quint32 modifiers)
+    {
+        HUI::KeyCombo combo;
+        combo.key = key;
+        combo.modifiers = modifiers;
+        store(combo);
+    }
+};
+
 TEST_F(ShortcutRecorderFieldDesktop, KeysHeldByAnotherProgramPutBackWhatWasThere)
 {
     X11DesktopBackend other;
     const KeyboardShortcut held = KeyboardShortcut::fromFlags(
         40, KeyboardShortcut::flagCommand | KeyboardShortcut::flagOption); // Ctrl+Alt+K
     ASSERT_EQ(other.grabHotKey(1, held), GrabResult::Grabbed);
+    StoringField storing(HotkeyNames::toggleRecording, *shortcuts);
     QList<KeyboardShortcut> told;
-    QObject::connect(field, &ShortcutRecorderField::takenByAnotherProgram,
+    QObject::connect(&storing, &ShortcutRecorderField::takenByAnotherProgram,
         [&](const KeyboardShortcut &shortcut) { told.append(shortcut); });
     const QString key = QStringLiteral("KeyboardShortcuts_toggleRecording");
+    const quint32 ctrlAlt = HUI::KeyCombo::command | HUI::KeyCombo::option;
 
-    record("ctrl+alt+k");
+    storing.storeKeys(40, ctrlAlt);
     EXPECT_EQ(told, QList {held});
     EXPECT_FALSE(shortcuts->hasUserChoice(HotkeyNames::toggleRecording));
     EXPECT_FALSE(stored().contains(key)) << "the default is not pinned as a choice";
@@ -258,8 +274,8 @@ TEST_F(ShortcutRecorderFieldDesktop, KeysHeldByAnotherProgramPutBackWhatWasThere
     ASSERT_TRUE(press("alt+d"));
     ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 1; }, 5000));
 
-    record("ctrl+alt+r");
-    record("ctrl+alt+k");
+    storing.storeKeys(15, ctrlAlt); // Ctrl+Alt+R
+    storing.storeKeys(40, ctrlAlt);
     EXPECT_EQ(told.size(), 2);
     EXPECT_EQ(stored().value(key).toString(),
         QStringLiteral("{\"carbonKeyCode\":15,\"carbonModifiers\":2304}"));
