@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QtConcurrent>
 
 namespace HUI {
@@ -53,6 +54,10 @@ AvatarImageLoader &AvatarImageLoader::shared()
 
 AvatarImageLoader::AvatarImageLoader() : network(new QNetworkAccessManager(this)), cache(cacheBytes)
 {
+    // Not the global pool: Qt's painter and image conversions split large work over that pool
+    // and wait for it on the GUI thread, so a queue of decodes there would stall every frame.
+    // One core stays free for the GUI thread.
+    decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
     network->setCookieJar(nullptr);
     network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     network->setTransferTimeout(transferTimeoutMs);
@@ -201,7 +206,7 @@ void AvatarImageLoader::decode(
                 }
             }
         });
-    watcher->setFuture(QtConcurrent::run(decodeAvatarImage, bytes, pixelSize));
+    watcher->setFuture(QtConcurrent::run(&decoders, decodeAvatarImage, bytes, pixelSize));
 }
 
 } // namespace HUI

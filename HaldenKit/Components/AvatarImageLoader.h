@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -71,6 +72,7 @@ private:
     QNetworkAccessManager *network;
     QHash<QUrl, Download> downloads;
     mutable QCache<QString, QImage> cache;
+    QThreadPool decoders;
     int started = 0;
 };
 

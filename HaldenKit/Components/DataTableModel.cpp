@@ -224,6 +224,27 @@ std::vector<int> sortedOrder(
     for (int row : order) {
         keys.push_back(key(row));
     }
+    // All integers, the common case of counts and ids: plain pairs sort several times faster
+    // than going through the variant, and the row breaks ties as the stable sort would.
+    if (std::all_of(keys.begin(), keys.end(),
+            [](const SortValue &k) { return std::holds_alternative<qint64>(k.get()); })) {
+        std::vector<std::pair<qint64, int>> pairs;
+        pairs.reserve(keys.size());
+        for (int row : order) {
+            pairs.emplace_back(std::get<qint64>(keys[size_t(row)].get()), row);
+        }
+        if (direction == SortDirection::ascending) {
+            std::sort(pairs.begin(), pairs.end());
+        } else {
+            std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+                return a.first > b.first || (a.first == b.first && a.second < b.second);
+            });
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            order[i] = pairs[i].second;
+        }
+        return order;
+    }
     const QCollator collator = sortCollator();
     // Collation keys once per text, so the comparisons are byte compares.
     std::vector<std::optional<QCollatorSortKey>> textKeys(keys.size());

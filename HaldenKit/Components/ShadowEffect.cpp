@@ -24,6 +24,7 @@ bool ShadowEffect::draws(const ShadowToken &token)
 void ShadowEffect::setToken(const ShadowToken &token)
 {
     shadowToken = token;
+    shadowAlpha.clear();
     updateBoundingRect();
     update();
 }
@@ -44,11 +45,28 @@ void ShadowEffect::draw(QPainter *painter)
     if (source.isNull()) {
         return;
     }
-    const QImage shadowed = primerShadow(source.toImage(), shadowToken);
+    // The blur is the expensive part and follows the alpha alone: a spinner turning inside an
+    // opaque shape repaints the content every frame but never the shadow.
+    const QImage content = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QByteArray alpha(qsizetype(content.width()) * content.height(), Qt::Uninitialized);
+    char *out = alpha.data();
+    for (int y = 0; y < content.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(content.constScanLine(y));
+        for (int x = 0; x < content.width(); ++x) {
+            *out++ = char(qAlpha(line[x]));
+        }
+    }
+    if (alpha != shadowAlpha || content.size() != shadowSourceSize
+        || content.devicePixelRatio() != shadow.devicePixelRatio()) {
+        shadow = primerShadowLayer(content, shadowToken);
+        shadowAlpha = alpha;
+        shadowSourceSize = content.size();
+    }
     const QMargins margins = shadowMargins(shadowToken);
     const QTransform restore = painter->worldTransform();
     painter->setWorldTransform(QTransform());
-    painter->drawImage(offset - QPoint(margins.left(), margins.top()), shadowed);
+    painter->drawImage(offset - QPoint(margins.left(), margins.top()), shadow);
+    painter->drawPixmap(offset, source);
     painter->setWorldTransform(restore);
 }
 

@@ -27,6 +27,10 @@ protected:
 
 private:
     ShadowToken shadowToken;
+    // The last shadows drawn and the source alpha they were made from.
+    QImage shadow;
+    QByteArray shadowAlpha;
+    QSize shadowSourceSize;
 };
 
 // Attaches, updates or removes the widget's ShadowEffect so it draws token.

@@ -180,11 +180,8 @@ void HUI::primerShadow(QPainter &painter, const QPainterPath &shape, const Shado
     painter.drawImage(aligned.topLeft(), shadows);
 }
 
-QImage HUI::primerShadow(const QImage &content, const ShadowToken &token)
+QImage HUI::primerShadowLayer(const QImage &content, const ShadowToken &token)
 {
-    if (token.layers.empty()) {
-        return content;
-    }
     const double scale = content.devicePixelRatio();
     const QMargins m = shadowMargins(token);
     const int left = int(std::ceil(m.left() * scale)), top = int(std::ceil(m.top() * scale));
@@ -199,11 +196,24 @@ QImage HUI::primerShadow(const QImage &content, const ShadowToken &token)
         p.drawImage(left, top, plain);
     }
     QImage result = renderShadows(alphaPlane(grown), token, scale);
+    result.setDevicePixelRatio(scale);
+    return result;
+}
+
+QImage HUI::primerShadow(const QImage &content, const ShadowToken &token)
+{
+    if (token.layers.empty()) {
+        return content;
+    }
+    const double scale = content.devicePixelRatio();
+    const QMargins m = shadowMargins(token);
+    QImage result = primerShadowLayer(content, token);
+    result.setDevicePixelRatio(1);
     {
         QPainter p(&result);
         QImage plain = content;
         plain.setDevicePixelRatio(1);
-        p.drawImage(left, top, plain);
+        p.drawImage(int(std::ceil(m.left() * scale)), int(std::ceil(m.top() * scale)), plain);
     }
     result.setDevicePixelRatio(scale);
     return result;

@@ -28,4 +28,8 @@ void primerShadow(QPainter &painter, const QPainterPath &shape, const ShadowToke
 // content's device pixel ratio). The content unchanged when the token has no layers.
 QImage primerShadow(const QImage &content, const ShadowToken &token);
 
+// Only the shadows primerShadow(content, token) puts beneath the content, on the same grown
+// canvas. They depend on the content's alpha alone.
+QImage primerShadowLayer(const QImage &content, const ShadowToken &token);
+
 } // namespace HUI

@@ -1,0 +1,341 @@
+// What a user sees while a list of people fills in: 200 different 1024 × 1024 PNGs served over
+// HTTP on 127.0.0.1, shown as 64-pixel avatars. Figures: the longest stretch the GUI thread
+// spends away from its event loop while the pictures arrive (a 1 ms heartbeat timer's longest
+// gap), and the time from the window's creation until the X server has the last picture drawn
+// (DAMAGE after the last one loaded). The peer is the plain Qt way: a QLabel per person, the
+// reply decoded and scaled on the GUI thread.
+
+#include "HaldenKit/Components/Avatar.h"
+#include "HaldenKit/Components/AvatarImageLoader.h"
+#include "bench/support/BenchFigures.h"
+#include "bench/support/DamageProbe.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool smoke()
+{
+    return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
+}
+
+double ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A photograph-like picture: a gradient, soft shapes and grain, so each PNG is large and costs
+// a real decode.
+QByteArray makePicture(int index, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(index) + 1);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, side, side);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 120, 230));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 140) % 360, 200, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromHsv(random.bounded(360), 150, 200, 90));
+        const int r = random.bounded(side / 16, side / 4);
+        painter.drawEllipse(QPoint(random.bounded(side), random.bounded(side)), r, r);
+    }
+    painter.end();
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int grain = int(random.bounded(9)) - 4;
+            const QRgb p = line[x];
+            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain, 255),
+                qBound(0, qBlue(p) + grain, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// GET /<n>.png answers picture n, one request per connection, on a thread of its own.
+class PictureServer : public QObject
+{
+public:
+    explicit PictureServer(std::vector<QByteArray> pictures) : pictures(std::move(pictures))
+    {
+        thread.start();
+        moveToThread(&thread);
+        QMetaObject::invokeMethod(this, [this] { listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~PictureServer() override
+    {
+        QMetaObject::invokeMethod(this, [this] { server.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    QString url(int index) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(port).arg(index);
+    }
+
+private:
+    void listen()
+    {
+        server = std::make_unique<QTcpServer>();
+        server->listen(QHostAddress::LocalHost, 0);
+        port = server->serverPort();
+        QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] {
+            while (QTcpSocket *socket = server->nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    answer(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    void answer(QTcpSocket *socket)
+    {
+        const QByteArray request = socket->peek(4096);
+        if (!request.contains("\r\n\r\n")) {
+            return;
+        }
+        socket->readAll();
+        const QByteArray path = request.split(' ').value(1);
+        bool ok = false;
+        const int index = path.mid(1, path.indexOf('.') - 1).toInt(&ok);
+        if (!ok || index < 0 || size_t(index) >= pictures.size()) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else {
+            const QByteArray &body = pictures[size_t(index)];
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+            socket->write(body);
+        }
+        socket->disconnectFromHost();
+    }
+
+    std::vector<QByteArray> pictures;
+    QThread thread;
+    std::unique_ptr<QTcpServer> server;
+    quint16 port = 0;
+};
+
+// The longest gap between beats of a 1 ms timer: how long the GUI thread was kept busy.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            if (last && ms(*last, now) > longest) {
+                longest = ms(*last, now);
+                if (qEnvironmentVariableIsSet("AVATARS_TRACE")) {
+                    std::fprintf(stderr, "gap %.1f ms ending at %.1f\n", longest, ms(origin, now));
+                }
+            }
+            last = now;
+        });
+    }
+    void start()
+    {
+        last.reset();
+        longest = 0;
+        timer.start();
+    }
+    double stop()
+    {
+        timer.stop();
+        return longest;
+    }
+
+private:
+    QTimer timer;
+    std::optional<Clock::time_point> last;
+    double longest = 0;
+
+public:
+    Clock::time_point origin = Clock::now();
+};
+
+struct Figures
+{
+    double longestStallMs = -1;
+    double allShownMs = -1;
+};
+
+// A window of count people; arrived is called as each picture is handed to its widget, before
+// it is drawn.
+struct Subject
+{
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<int> loaded = std::make_shared<int>(0);
+    std::shared_ptr<std::function<void(int)>> arrived
+        = std::make_shared<std::function<void(int)>>();
+};
+
+Subject ours(const PictureServer &server, int count)
+{
+    Subject subject;
+    subject.window = std::make_unique<QWidget>();
+    auto *grid = new QGridLayout(subject.window.get());
+    for (int i = 0; i < count; ++i) {
+        auto *avatar = HUI::Avatar::image(server.url(i));
+        avatar->size(HUI::AvatarSize::s64);
+        QObject::connect(avatar, &HUI::Avatar::phaseChanged, avatar,
+            [loaded = subject.loaded, arrived = subject.arrived](auto phase) {
+                if (phase == HUI::Avatar::Phase::loaded) {
+                    (*arrived)(++*loaded);
+                }
+            });
+        grid->addWidget(avatar, i / 20, i % 20);
+    }
+    return subject;
+}
+
+Subject peer(const PictureServer &server, int count)
+{
+    Subject subject;
+    subject.window = std::make_unique<QWidget>();
+    auto *grid = new QGridLayout(subject.window.get());
+    auto *network = new QNetworkAccessManager(subject.window.get());
+    for (int i = 0; i < count; ++i) {
+        auto *label = new QLabel;
+        label->setFixedSize(64, 64);
+        grid->addWidget(label, i / 20, i % 20);
+        QNetworkReply *reply = network->get(QNetworkRequest(QUrl(server.url(i))));
+        QObject::connect(reply, &QNetworkReply::finished, label,
+            [reply, label, loaded = subject.loaded, arrived = subject.arrived] {
+                reply->deleteLater();
+                const QImage image = QImage::fromData(reply->readAll());
+                label->setPixmap(QPixmap::fromImage(image.scaled(
+                    64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+                (*arrived)(++*loaded);
+            });
+    }
+    return subject;
+}
+
+Figures run(const PictureServer &server, int count, bool isPeer)
+{
+    Figures figures;
+    bench::DamageProbe probe;
+    if (!probe.ok()) {
+        std::fprintf(stderr, "avatars_bench needs an X server with DAMAGE\n");
+        return figures;
+    }
+    HUI::AvatarImageLoader::shared().clearCache();
+    Heartbeat heartbeat;
+    const auto start = Clock::now();
+    heartbeat.origin = start;
+    Subject subject = isPeer ? peer(server, count) : ours(server, count);
+    subject.window->move(40, 40);
+    subject.window->show();
+    probe.watchWindow(xcb_window_t(subject.window->winId()));
+    probe.mark(start);
+    // The stall that counts is while pictures arrive, from the window's first drawing or the
+    // first picture, whichever comes first; not the window's own first layout.
+    bool beating = false;
+    bool allArrived = false;
+    *subject.arrived = [&](int loaded) {
+        if (!beating) {
+            heartbeat.start();
+            beating = true;
+        }
+        if (loaded == count) {
+            allArrived = true;
+            probe.mark();
+        }
+    };
+    // A real event loop, as the application runs: the heartbeat's timer then fires whenever
+    // the thread is free, which a loop spinning processEvents() would not let it.
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (!beating && probe.damageAfterMark()) {
+            heartbeat.start();
+            beating = true;
+        }
+        if ((allArrived && probe.damageAfterMark()) || Clock::now() > start + std::chrono::seconds(60)) {
+            loop.quit();
+        }
+    });
+    watch.start();
+    loop.exec();
+    if (!allArrived) {
+        std::fprintf(stderr, "only %d of %d pictures arrived\n", *subject.loaded, count);
+        return figures;
+    }
+    if (const auto drawn = probe.damageAfterMark()) {
+        figures.allShownMs = ms(start, *drawn);
+    }
+    *subject.arrived = [](int) { };
+    figures.longestStallMs = heartbeat.stop();
+    return figures;
+}
+
+void BM_DecodeOne(benchmark::State &state)
+{
+    const QByteArray picture = makePicture(0, 1024);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HUI::decodeAvatarImage(picture, QSize(64, 64)));
+    }
+}
+BENCHMARK(BM_DecodeOne)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const int count = smoke() ? 20 : 200;
+    QList<int> indices;
+    for (int i = 0; i < count; ++i) {
+        indices << i;
+    }
+    const QList<QByteArray> made
+        = QtConcurrent::blockingMapped(indices, [](int i) { return makePicture(i, 1024); });
+    qint64 bytes = 0;
+    for (const QByteArray &picture : made) {
+        bytes += picture.size();
+    }
+    std::printf("%d pictures, %.1f MB of PNG\n", count, double(bytes) / 1e6);
+    std::fflush(stdout);
+    PictureServer server(std::vector<QByteArray>(made.begin(), made.end()));
+    const Figures mine = run(server, count, false);
+    bench::printHeadline("avatars_longest_gui_stall", mine.longestStallMs, "ms", 2);
+    bench::printHeadline("avatars_all_shown", mine.allShownMs, "ms");
+    if (!smoke() && !qEnvironmentVariableIsSet("AVATARS_OURS_ONLY")) {
+        const Figures plain = run(server, count, true);
+        bench::printHeadline("qlabel_avatars_longest_gui_stall", plain.longestStallMs, "ms", 2);
+        bench::printHeadline("qlabel_avatars_all_shown", plain.allShownMs, "ms");
+    }
+    return mine.allShownMs > 0 ? 0 : 1;
+}
