@@ -1,12 +1,11 @@
 #include "app/shell/NotesWindowController.h"
 
-#include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/notes/model/NotesViewModel.h"
+#include "app/shell/NotesWindow.h"
 #include "platform/core/Log.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 NotesWindowController &NotesWindowController::shared()
 {
@@ -14,22 +13,30 @@ NotesWindowController &NotesWindowController::shared()
     return *instance;
 }
 
+QWidget *NotesWindowController::window() const
+{
+    return windowValue;
+}
+
 void NotesWindowController::show()
 {
-    if (!notesWindow) {
-        auto *window = new QWidget;
-        window->setObjectName(QStringLiteral("NotesWindow"));
-        window->setWindowTitle(QStringLiteral("Notes"));
-        window->resize(640, 480);
-        auto *label = new QLabel(QStringLiteral("The notes window is not there yet."));
-        label->setAlignment(Qt::AlignCenter);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ThemedView(ThemeManager::shared(), label));
-        notesWindow = window;
-        Log::line(QStringLiteral("📝 Notes window shown (placeholder)"));
+    if (!windowValue) {
+        NotesViewModel &model = NotesViewModel::shared();
+        windowValue = new NotesWindow(model);
+        // Every way out of the app (tray, Ctrl+Q, SIGTERM, a logout) passes through one of these.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!saveBeforeQuit())
+                Log::line(QStringLiteral("📝 Notes: the open note could not be saved before quitting"));
+        });
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { saveBeforeQuit(); });
+        Log::line(QStringLiteral("📝 Notes window created"));
     }
-    notesWindow->show();
-    notesWindow->raise();
-    notesWindow->activateWindow();
+    windowValue->present();
+}
+
+bool NotesWindowController::saveBeforeQuit()
+{
+    if (!windowValue)
+        return true;
+    return NotesViewModel::shared().saveForQuit();
 }

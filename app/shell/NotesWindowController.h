@@ -3,20 +3,25 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/shell/NotesWindow.h"
 class QWidget;
 
-// Placeholder for the notes window until it is built: the openNotes hot key brings up a small
-// "Notes" window that says so.
+// Owns the notes window for the life of the process: built on the first request, brought to
+// the front on every later one. Quitting writes the open note first.
 class NotesWindowController : public QObject
 {
     Q_OBJECT
 public:
     static NotesWindowController &shared();
 
-    // Builds the window once; afterwards brings it to the front.
     void show();
-    QWidget *window() const { return notesWindow; }
+    QWidget *window() const;
+    NotesWindow *notesWindow() const { return windowValue; }
+
+    // Writes the open note and its index row; false when that failed. Nothing to do (true)
+    // when the notes were never opened.
+    bool saveBeforeQuit();
 
 private:
-    QPointer<QWidget> notesWindow;
+    QPointer<NotesWindow> windowValue;
 };

@@ -1,0 +1,159 @@
+#include "app/notes/document/AttachmentTextObject.h"
+
+#include "HaldenKit/Components/Icon.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+
+namespace {
+
+// Decoding a hostile image must not allocate without bound.
+constexpr int decodeAllocationLimitMb = 256;
+
+QImage decodeShown(const QByteArray &data, qreal pixelRatio, QSizeF *shown)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(decodeAllocationLimitMb);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    *shown = AttachmentTextObject::shownSize(size);
+    const QSize pixels = (*shown * pixelRatio).toSize().boundedTo(size);
+    // The reader scales before rotating: give it the unrotated target.
+    QSize target = pixels;
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        target.transpose();
+    reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (!image.isNull())
+        image.setDevicePixelRatio(qreal(image.width()) / shown->width());
+    return image;
+}
+
+} // namespace
+
+AttachmentTextObject::AttachmentTextObject(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AttachmentTextObject::install(QTextDocument *document)
+{
+    document->documentLayout()->registerHandler(objectType, this);
+}
+
+QSizeF AttachmentTextObject::shownSize(const QSizeF &imageSize)
+{
+    if (imageSize.width() <= 0)
+        return imageSize;
+    const double scale = std::min(maxImageWidth / imageSize.width(), 1.0);
+    return imageSize * scale;
+}
+
+void AttachmentTextObject::add(const AttachmentInfo &info)
+{
+    Entry entry;
+    if (info.type == AttachmentType::image && !info.unreadable) {
+        entry.image = decodeShown(info.data, pixelRatio, &entry.shown);
+        entry.isImage = !entry.image.isNull();
+    }
+    if (!entry.isImage)
+        entry.shown = cardSize;
+    // The card shows the byte count only; the bytes stay with the document's record.
+    entry.card = {info.type, info.filename, info.data.size(), info.unreadable};
+    entries.insert(info.id, entry);
+}
+
+QTextCharFormat AttachmentTextObject::format(const QUuid &id)
+{
+    QTextCharFormat format;
+    format.setObjectType(objectType);
+    format.setProperty(idProperty, id.toString(QUuid::WithoutBraces));
+    return format;
+}
+
+std::optional<QUuid> AttachmentTextObject::findAttachmentId(const QTextCharFormat &format)
+{
+    if (format.objectType() != objectType)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(format.property(idProperty).toString());
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+void AttachmentTextObject::paintCard(
+    QPainter &painter, const QPointF &origin, const Card &info, const CardColors &colors)
+{
+    painter.save();
+    painter.translate(origin);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(1, 1, 198, 42), 6, 6);
+    painter.fillPath(card, colors.background);
+    painter.setPen(QPen(colors.border, 1));
+    painter.drawPath(card);
+
+    const QString symbol = info.unreadable ? QStringLiteral("exclamationmark.triangle")
+        : info.type == AttachmentType::pdf ? QStringLiteral("doc.richtext")
+                                           : QStringLiteral("doc");
+    HUI::paintSymbol(painter, QRectF(12, 10, 24, 24), symbol, 24, colors.name);
+
+    QFont nameFont = painter.font();
+    nameFont.setPixelSize(13);
+    nameFont.setWeight(QFont::Medium);
+    painter.setFont(nameFont);
+    painter.setPen(colors.name);
+    const QString name = info.unreadable ? QStringLiteral("Unreadable attachment") : info.filename;
+    const QRectF nameRect(44, 4, 144, 18);
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(nameFont).elidedText(name, Qt::ElideMiddle, nameRect.width()));
+
+    QFont sizeFont = nameFont;
+    sizeFont.setPixelSize(11);
+    sizeFont.setWeight(QFont::Normal);
+    painter.setFont(sizeFont);
+    painter.setPen(colors.size);
+    painter.drawText(QRectF(44, 24, 144, 14), Qt::AlignLeft | Qt::AlignVCenter,
+        QLocale().formattedDataSize(info.bytes, 1, QLocale::DataSizeSIFormat));
+    painter.restore();
+}
+
+QSizeF AttachmentTextObject::intrinsicSize(QTextDocument *, int, const QTextFormat &format)
+{
+    const std::optional<QUuid> id = findAttachmentId(format.toCharFormat());
+    if (!id)
+        return {};
+    const auto it = entries.constFind(*id);
+    // Not known yet: room for a card, so the text does not jump much once it is.
+    return it == entries.constEnd() ? QSizeF(cardSize) : it->shown;
+}
+
+void AttachmentTextObject::drawObject(
+    QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &format)
+{
+    const std::optional<QUuid> id = findAttachmentId(format.toCharFormat());
+    if (!id)
+        return;
+    const auto it = entries.constFind(*id);
+    if (it == entries.constEnd()) {
+        painter->fillRect(rect, cardColors.background);
+        return;
+    }
+    if (it->isImage)
+        painter->drawImage(rect, it->image);
+    else
+        paintCard(*painter, rect.topLeft(), it->card, cardColors);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/notes/document/AttachmentInfo.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QTextObjectInterface>
+
+class QTextCursor;
+class QTextDocument;
+
+// An attachment inside the editor's QTextDocument: one U+FFFC whose character format carries
+// the attachment's id, drawn as its image (at most 400 wide, never enlarged) or as a file card.
+class AttachmentTextObject
+    : public QObject
+    , public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    static constexpr int objectType = QTextFormat::UserObject + 1;
+    static constexpr int idProperty = QTextFormat::UserProperty + 1;
+    static constexpr int maxImageWidth = 400;
+    static inline const QSize cardSize{200, 44};
+
+    struct CardColors
+    {
+        QColor background;
+        QColor border;
+        QColor name;
+        QColor size;
+    };
+
+    // What a file card shows.
+    struct Card
+    {
+        AttachmentType type = AttachmentType::file;
+        QString filename;
+        qint64 bytes = 0;
+        bool unreadable = false;
+    };
+
+    explicit AttachmentTextObject(QObject *parent = nullptr);
+
+    // Registers this handler on the document's layout (again after a layout change).
+    void install(QTextDocument *document);
+    void setCardColors(const CardColors &colors) { cardColors = colors; }
+    void setDevicePixelRatio(qreal ratio) { pixelRatio = ratio; }
+
+    // Makes the attachment drawable: decodes an image at its shown size.
+    void add(const AttachmentInfo &info);
+    void clear() { entries.clear(); }
+    bool contains(const QUuid &id) const { return entries.contains(id); }
+
+    static QTextCharFormat format(const QUuid &id);
+    // The id in the character format at the character before position (a QTextCursor reads
+    // the format to the left); none for anything else.
+    static std::optional<QUuid> findAttachmentId(const QTextCharFormat &format);
+
+    // The shown size of an image of that size.
+    static QSizeF shownSize(const QSizeF &imageSize);
+    // The card as the editor draws it, y-down, into painter at origin.
+    static void paintCard(
+        QPainter &painter, const QPointF &origin, const Card &card, const CardColors &colors);
+
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
+        const QTextFormat &format) override;
+
+private:
+    struct Entry
+    {
+        Card card;
+        QImage image;
+        QSizeF shown;
+        bool isImage = false;
+    };
+
+    QHash<QUuid, Entry> entries;
+    CardColors cardColors;
+    qreal pixelRatio = 1;
+};

@@ -1,0 +1,224 @@
+#include "app/notes/views/NoteEditorView.h"
+
+#include "app/notes/model/NoteEditorViewModel.h"
+#include "app/notes/views/RichTextEditor.h"
+#include "app/notes/views/RichTextView.h"
+#include "HaldenKit/Components/ActionList.h"
+#include "HaldenKit/Components/ActionListItem.h"
+#include "HaldenKit/Components/ActionMenu.h"
+#include "HaldenKit/Components/Divider.h"
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/Label.h"
+#include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextInput.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+// Paints its fill from the theme: the error strip's background.
+class StripBackground : public HUI::ThemedWidget
+{
+public:
+    using ThemedWidget::ThemedWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), theme().bgColor.danger.muted);
+    }
+};
+
+} // namespace
+
+NoteEditorView::NoteEditorView(QWidget *parent)
+    : ThemedWidget(parent)
+    , menuBinding([this] { return menuOpen; }, [this](bool open) { menuOpen = open; })
+    , titleBinding([this] { return model ? model->title() : QString(); },
+          [this](const QString &title) {
+              if (model)
+                  model->setTitle(title);
+          })
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    const auto &spacing = theme().spacing();
+    headerRow->setContentsMargins(int(spacing.medium), int(spacing.small), int(spacing.medium),
+        int(spacing.small));
+    headerRow->setSpacing(int(spacing.medium));
+    titleInput = new HUI::TextInput(QStringLiteral("Untitled"), titleBinding, header);
+    titleInput->size(HUI::TextInputSize::large).block(false);
+    titleInput->setAccessibleName(QStringLiteral("Title"));
+    titleInput->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    headerRow->addWidget(titleInput, 1);
+    unsaved = new HUI::Label(QStringLiteral("Unsaved"), header);
+    unsaved->variant(HUI::LabelVariant::attention).size(HUI::LabelSize::small);
+    headerRow->addWidget(unsaved);
+
+    auto *list = new HUI::ActionList;
+    auto item = [&](const QString &label, const QString &icon, std::function<void()> run) {
+        auto *entry = new HUI::ActionListItem(label);
+        entry->leadingVisual(icon).onSelect([this, run] {
+            // Closed before the action runs: a dialog must not open under the menu.
+            setActionsMenuOpen(false);
+            run();
+        });
+        list->addItem(entry);
+    };
+    item(QStringLiteral("Export as Markdown"), QStringLiteral("doc.text"), [this] { exportAsMarkdown(); });
+    item(QStringLiteral("Copy to Clipboard"), QStringLiteral("doc.on.clipboard"), [this] { copyToClipboard(); });
+    item(QStringLiteral("Save Version"), QStringLiteral("clock.arrow.circlepath"), [this] { saveVersion(); });
+    actions = new HUI::ActionMenu(menuBinding, QStringLiteral("Actions"), list, header);
+    actions->buttonVariant(HUI::ButtonVariant::invisible).buttonSize(HUI::ButtonSize::small);
+    headerRow->addWidget(actions);
+    column->addWidget(header);
+    column->addWidget(new HUI::Divider(HUI::Divider::Orientation::horizontal, this));
+
+    strip = new StripBackground(this);
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(int(spacing.medium), int(spacing.xsmall), int(spacing.medium),
+        int(spacing.xsmall));
+    auto *stripIcon = HUI::Icon::danger(QStringLiteral("exclamationmark.triangle"), strip);
+    stripRow->addWidget(stripIcon);
+    stripText = new HUI::Text({}, strip);
+    stripText->size(HUI::TextSize::small).variant(HUI::TextVariant::danger);
+    stripRow->addWidget(stripText, 1);
+    strip->hide();
+    column->addWidget(strip);
+
+    textEditor = new RichTextEditor(this);
+    column->addWidget(textEditor, 1);
+    connect(textEditor, &RichTextEditor::errorReported, this, &NoteEditorView::showError);
+
+    column->addWidget(new HUI::Divider(HUI::Divider::Orientation::horizontal, this));
+    auto *footer = new QWidget(this);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(int(spacing.medium), int(spacing.xsmall), int(spacing.medium),
+        int(spacing.xsmall));
+    auto *footerText = new HUI::Text({}, footer);
+    footerText->size(HUI::TextSize::small).variant(HUI::TextVariant::muted);
+    footerRow->addWidget(footerText);
+    footerRow->addStretch(1);
+    footerState = new HUI::Text(QStringLiteral("Unsaved"), footer);
+    footerState->size(HUI::TextSize::small).variant(HUI::TextVariant::muted);
+    footerRow->addWidget(footerState);
+    column->addWidget(footer);
+
+    setTabOrder(titleInput, actions);
+    setTabOrder(actions, textEditor);
+    refresh();
+}
+
+void NoteEditorView::setActionsMenuOpen(bool open)
+{
+    menuBinding.set(open);
+}
+
+void NoteEditorView::setViewModel(NoteEditorViewModel *next)
+{
+    for (const auto &connection : modelConnections)
+        disconnect(connection);
+    modelConnections.clear();
+    model = next;
+    textEditor->setViewModel(next);
+    if (model) {
+        modelConnections.append(connect(model, &NoteEditorViewModel::isDirtyChanged, this, &NoteEditorView::refresh));
+        modelConnections.append(connect(model, &NoteEditorViewModel::errorMessageChanged, this, &NoteEditorView::refresh));
+        modelConnections.append(connect(model, &NoteEditorViewModel::titleChanged, this, [this] {
+            // No echo: the field already shows what was typed into it.
+            if (titleInput->editor()->text() != model->title())
+                titleBinding.notifyChanged();
+        }));
+    }
+    titleBinding.notifyChanged();
+    titleInput->setEnabled(model && !model->isReadOnly());
+    refresh();
+}
+
+void NoteEditorView::refresh()
+{
+    const bool dirty = model && model->isDirty();
+    unsaved->setVisible(dirty);
+    footerState->setVisible(dirty);
+    const std::optional<QString> error = model ? model->errorMessage() : std::nullopt;
+    strip->setVisible(error.has_value());
+    stripText->setText(error.value_or(QString()));
+}
+
+void NoteEditorView::showError(const QString &message)
+{
+    if (model)
+        model->setErrorMessage(message);
+}
+
+QString NoteEditorView::exportedText() const
+{
+    if (!model)
+        return {};
+    textEditor->syncContentToBinding();
+    return QStringLiteral("# ") + model->title() + QStringLiteral("\n\n")
+        + model->richDocument().plainText();
+}
+
+QString NoteEditorView::exportFileName(const QString &title)
+{
+    QString name;
+    for (QChar c : title)
+        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('_') : c;
+    // ".md" alone would be a hidden file here.
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Untitled");
+    return name + QStringLiteral(".md");
+}
+
+void NoteEditorView::exportAsMarkdown()
+{
+    if (!model)
+        return;
+    const QString text = exportedText();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(window(), QStringLiteral("Export as Markdown"),
+        folder + QLatin1Char('/') + exportFileName(model->title()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("md"));
+    dialog.setNameFilter(QStringLiteral("Markdown (*.md);;Text (*.txt *.md)"));
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QSaveFile file(dialog.selectedFiles().first());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        model->setErrorMessage(QStringLiteral("Failed to export: ") + file.errorString());
+}
+
+void NoteEditorView::copyToClipboard()
+{
+    if (!model)
+        return;
+    auto *data = new QMimeData;
+    data->setText(exportedText());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void NoteEditorView::saveVersion()
+{
+    if (model)
+        model->createCheckpoint();
+}
+
+void NoteEditorView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), theme().bgColor.default_);
+}

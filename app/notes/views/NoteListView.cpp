@@ -1,0 +1,243 @@
+#include "app/notes/views/NoteListView.h"
+
+#include "app/notes/model/NotesViewModel.h"
+#include "app/notes/views/NoteListModel.h"
+#include "HaldenKit/Components/Blankslate.h"
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/ConfirmationDialog.h"
+#include "HaldenKit/Components/Dialog.h"
+#include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/NavListItemDelegate.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int minPaneWidth = 200;
+constexpr int maxPaneWidth = 320;
+
+} // namespace
+
+NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *parent)
+    : ThemedWidget(parent)
+    , viewModel(model)
+    , host(dialogHost)
+    , list(new QListView(this))
+    , rowModel(new NoteListModel(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto &spacing = theme().spacing();
+
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(int(spacing.medium), int(spacing.small), int(spacing.medium),
+        int(spacing.small));
+    auto *heading = new HUI::Heading(QStringLiteral("Notes"), header);
+    heading->variant(HUI::HeadingVariant::small);
+    headerRow->addWidget(heading);
+    headerRow->addStretch(1);
+    newNote = new HUI::IconButton(QStringLiteral("plus"), QStringLiteral("New Note"),
+        [this] { viewModel.createDocument(QStringLiteral("Untitled")); }, header);
+    newNote->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::medium);
+    headerRow->addWidget(newNote);
+    column->addWidget(header);
+
+    list->setObjectName(QStringLiteral("NoteList"));
+    list->setAccessibleName(QStringLiteral("Notes"));
+    list->setModel(rowModel);
+    list->setItemDelegate(new HUI::NavListItemDelegate(list));
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setMouseTracking(true);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    list->setContextMenuPolicy(Qt::DefaultContextMenu);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    list->setContentsMargins(0, int(spacing.xsmall), 0, int(spacing.xsmall));
+    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    column->addWidget(list, 1);
+
+    empty = new HUI::Blankslate(this);
+    auto *icon = new HUI::Icon(QStringLiteral("doc.text"));
+    icon->pixelSize(32);
+    empty->addPart(new HUI::BlankslateVisual(icon))
+        .addPart(new HUI::BlankslateHeading(QStringLiteral("No notes yet")))
+        .addPart(new HUI::BlankslateDescription(QStringLiteral("Create your first note to get started")));
+    empty->setAutoFillBackground(false);
+    column->addWidget(empty, 1);
+
+    connect(&viewModel, &NotesViewModel::documentsChanged, this, &NoteListView::reload);
+    connect(&viewModel, &NotesViewModel::selectedDocumentIdChanged, this, &NoteListView::reload);
+    reload();
+}
+
+void NoteListView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), theme().bgColor.inset);
+}
+
+void NoteListView::reload()
+{
+    // Every switch reloads: keep where the list was scrolled to and the keyboard's row.
+    const int scroll = list->verticalScrollBar()->value();
+    const std::optional<QUuid> current = currentNote();
+    rowModel->setLists(viewModel.pinnedDocuments(), viewModel.recentDocuments(),
+        viewModel.selectedDocumentId());
+    const std::optional<QUuid> keep = current ? current : viewModel.selectedDocumentId();
+    if (keep) {
+        const int row = rowModel->rowOf(*keep);
+        if (row >= 0)
+            list->setCurrentIndex(rowModel->index(row));
+    }
+    list->verticalScrollBar()->setValue(scroll);
+    const bool none = viewModel.documents().isEmpty();
+    list->setVisible(!none);
+    empty->setVisible(none);
+    updateGeometry();
+}
+
+std::optional<QUuid> NoteListView::currentNote() const
+{
+    const std::optional<DocumentMeta> note = rowModel->noteAt(list->currentIndex().row());
+    return note ? std::optional(note->id) : std::nullopt;
+}
+
+void NoteListView::openRow(int row)
+{
+    if (const std::optional<DocumentMeta> note = rowModel->noteAt(row))
+        viewModel.setSelectedDocumentId(note->id);
+}
+
+int NoteListView::preferredWidth() const
+{
+    int widest = minPaneWidth;
+    for (int row = 0; row < rowModel->rowCount(); ++row)
+        widest = std::max(widest, HUI::NavListItemDelegate::rowWidth(list, rowModel->index(row)));
+    if (list->verticalScrollBar()->isVisible())
+        widest += list->verticalScrollBar()->width();
+    return std::min(widest, maxPaneWidth);
+}
+
+QSize NoteListView::sizeHint() const
+{
+    return QSize(preferredWidth(), ThemedWidget::sizeHint().height());
+}
+
+QMenu *NoteListView::menuFor(const QUuid &id)
+{
+    const std::optional<DocumentMeta> note = rowModel->noteAt(rowModel->rowOf(id));
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!note)
+        return menu;
+    const bool pinned = note->pinned;
+    menu->addAction(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
+        [this, id] { viewModel.togglePin(id); });
+    QAction *remove = menu->addAction(QStringLiteral("Delete"), [this, id] { askToDelete(id); });
+    remove->setObjectName(QStringLiteral("DeleteAction"));
+    // A destructive entry reads in the danger colour.
+    menu->setStyleSheet(QStringLiteral("QMenu::item#DeleteAction { color: %1; }")
+                            .arg(theme().fgColor.danger.toQColor().name()));
+    return menu;
+}
+
+void NoteListView::showMenu(int row, const QPoint &globalPosition)
+{
+    const std::optional<DocumentMeta> note = rowModel->noteAt(row);
+    if (!note)
+        return;
+    menuFor(note->id)->popup(globalPosition);
+}
+
+void NoteListView::askToDelete(const QUuid &id)
+{
+    deleteTargetId = id;
+    QString title = QStringLiteral("this note");
+    for (const DocumentMeta &meta : viewModel.documents())
+        if (meta.id == id) {
+            title = meta.title;
+            break;
+        }
+    delete dialog;
+    showDeleteConfirm = true;
+    HUI::Binding<bool> presented([this] { return showDeleteConfirm; },
+        [this](bool open) { showDeleteConfirm = open; });
+    dialog = HUI::ConfirmationDialog::withMessage(presented, QStringLiteral("Delete Note"),
+        QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(title),
+        host);
+    dialog->confirmButtonContent(QStringLiteral("Delete"))
+        .confirmButtonType(HUI::ConfirmationDialog::ConfirmButtonType::danger)
+        .onClose([this](HUI::ConfirmationDialog::ConfirmationCloseGesture gesture) {
+            const std::optional<QUuid> target = deleteTargetId;
+            deleteTargetId.reset();
+            if (gesture == HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm && target)
+                viewModel.deleteDocument(*target);
+            list->setFocus();
+        });
+    presented.notifyChanged();
+    // A destructive question starts on the safe answer: the dialog's first focus, whichever
+    // button it lands on, goes to "Cancel".
+    auto once = std::make_shared<QMetaObject::Connection>();
+    HUI::Dialog *panel = dialog->dialog();
+    *once = connect(qApp, &QApplication::focusChanged, panel, [panel, once](QWidget *, QWidget *now) {
+        if (!now || !panel->isAncestorOf(now))
+            return;
+        QObject::disconnect(*once);
+        for (HUI::Button *button : panel->findChildren<HUI::Button *>())
+            if (button->label() == QLatin1String("Cancel"))
+                button->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool NoteListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int row = list->currentIndex().row();
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            openRow(row);
+            return true;
+        case Qt::Key_Delete:
+            if (const std::optional<DocumentMeta> note = rowModel->noteAt(row))
+                askToDelete(note->id);
+            return true;
+        case Qt::Key_Menu:
+            showMenu(row, list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+            return true;
+        case Qt::Key_F10:
+            if (key->modifiers().testFlag(Qt::ShiftModifier)) {
+                showMenu(row, list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (watched == list->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        showMenu(list->indexAt(menuEvent->pos()).row(), menuEvent->globalPos());
+        return true;
+    }
+    return ThemedWidget::eventFilter(watched, event);
+}

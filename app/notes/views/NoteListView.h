@@ -1,0 +1,61 @@
+#pragma once
+
+#include "HaldenKit/Theme/ThemedWidget.h"
+
+#include <QUuid>
+
+#include <optional>
+
+class NotesViewModel;
+class NoteListModel;
+class QListView;
+class QMenu;
+
+namespace HUI {
+class Blankslate;
+class ConfirmationDialog;
+class IconButton;
+} // namespace HUI
+
+// The notes window's sidebar: "Notes" with a new-note button, the pinned and recent notes in
+// one list view (no widget per note), an empty state, a context menu and the delete question.
+class NoteListView : public HUI::ThemedWidget
+{
+    Q_OBJECT
+public:
+    NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *parent = nullptr);
+
+    QListView *listView() const { return list; }
+    NoteListModel *rows() const { return rowModel; }
+    HUI::IconButton *newNoteButton() const { return newNote; }
+    HUI::Blankslate *emptyState() const { return empty; }
+    // The context menu of a row; the caller shows it.
+    QMenu *menuFor(const QUuid &id);
+    void askToDelete(const QUuid &id);
+    const std::optional<QUuid> &deleteTarget() const { return deleteTargetId; }
+    HUI::ConfirmationDialog *deleteDialog() const { return dialog; }
+    // The width the rows ask for: the widest title, at least 200 and at most 320.
+    int preferredWidth() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reload();
+    void openRow(int row);
+    void showMenu(int row, const QPoint &globalPosition);
+    std::optional<QUuid> currentNote() const;
+
+    NotesViewModel &viewModel;
+    QWidget *host;
+    QListView *list;
+    NoteListModel *rowModel;
+    HUI::IconButton *newNote;
+    HUI::Blankslate *empty;
+    HUI::ConfirmationDialog *dialog = nullptr;
+    std::optional<QUuid> deleteTargetId;
+    bool showDeleteConfirm = false;
+};

@@ -1,0 +1,111 @@
+#include "app/notes/views/NotesView.h"
+
+#include "app/notes/model/NotesViewModel.h"
+#include "app/notes/views/NoteEditorView.h"
+#include "app/notes/views/NoteListView.h"
+#include "app/notes/views/RichTextEditor.h"
+#include "HaldenKit/Components/Blankslate.h"
+#include "HaldenKit/Components/Dialog.h"
+#include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/PortalContainerView.h"
+#include "HaldenKit/Components/SplitPageLayout.h"
+#include "HaldenKit/Components/Text.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/TextInput.h"
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+NotesView::NotesView(NotesViewModel &model, QWidget *parent)
+    : ThemedWidget(parent)
+    , notes(model)
+{
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+
+    root = new HUI::PortalContainerView(nullptr, this);
+    list = new NoteListView(notes, root);
+    sidePane = new HUI::SplitPageLayoutPane(list);
+    sidePane->minWidth(200)
+        .position(HUI::SplitPanePosition::start)
+        .padding(HUI::SplitLayoutPadding::none)
+        .divider(HUI::SplitDivider::line);
+    rowLayout->addWidget(sidePane);
+    // The list scrolls itself and fills the pane's height, so the pane never scrolls.
+    if (auto *box = qobject_cast<QBoxLayout *>(list->parentWidget()->layout()))
+        box->setStretchFactor(list, 1);
+
+    detail = new QStackedWidget;
+    editor = new NoteEditorView;
+    empty = new HUI::Blankslate;
+    auto *icon = new HUI::Icon(QStringLiteral("doc.text"));
+    icon->pixelSize(theme().typography().display().size);
+    empty->addPart(new HUI::BlankslateVisual(icon))
+        .addPart(new HUI::BlankslateHeading(QStringLiteral("No note selected")))
+        .addPart(new HUI::BlankslateDescription(QStringLiteral("Select a note from the list or create a new one")))
+        .addPart(new HUI::BlankslatePrimaryAction(QStringLiteral("New Note"),
+            [this] { notes.createDocument(QStringLiteral("Untitled")); }));
+    detail->addWidget(empty);
+    detail->addWidget(editor);
+    rowLayout->addWidget(detail, 1);
+
+    auto *page = new HUI::SplitPageLayout(row);
+    root->setContent(page);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(root);
+
+    setTabOrder(list->newNoteButton(), list->listView());
+    setTabOrder(list->listView(), editor->titleField());
+
+    connect(&notes, &NotesViewModel::currentEditorChanged, this, &NotesView::currentEditorChanged);
+    connect(&notes, &NotesViewModel::errorMessageChanged, this, &NotesView::errorChanged);
+    currentEditorChanged();
+}
+
+QString NotesView::windowTitleText() const
+{
+    NoteEditorViewModel *open = notes.currentEditor();
+    if (!open)
+        return QStringLiteral("Notes");
+    return open->title().isEmpty() ? QStringLiteral("Untitled") : open->title();
+}
+
+void NotesView::currentEditorChanged()
+{
+    NoteEditorViewModel *open = notes.currentEditor();
+    editor->setViewModel(open);
+    detail->setCurrentWidget(open ? static_cast<QWidget *>(editor) : empty);
+    if (open)
+        connect(open, &NoteEditorViewModel::titleChanged, this, &NotesView::windowTitleTextChanged,
+            Qt::UniqueConnection);
+    emit windowTitleTextChanged();
+}
+
+void NotesView::errorChanged()
+{
+    const std::optional<QString> message = notes.errorMessage();
+    showErrorDialog = message.has_value();
+    if (!showErrorDialog) {
+        if (dialog)
+            dialog->hide();
+        return;
+    }
+    delete dialog;
+    auto *text = new HUI::Text(*message);
+    text->size(HUI::TextSize::medium).variant(HUI::TextVariant::muted).multiline();
+    HUI::Binding<bool> presented([this] { return showErrorDialog; },
+        [this](bool open) { showErrorDialog = open; });
+    dialog = new HUI::Dialog(presented, QStringLiteral("Error"), text, root);
+    dialog->footerButtons({{QStringLiteral("OK"), HUI::ButtonVariant::primary,
+        [this] { notes.setErrorMessage(std::nullopt); }}});
+    dialog->onClose([this](auto) {
+        if (notes.errorMessage())
+            notes.setErrorMessage(std::nullopt);
+    });
+    presented.notifyChanged();
+}

@@ -1,0 +1,332 @@
+#include "NotesTestSupport.h"
+
+#include "app/notes/model/NoteEditorViewModel.h"
+#include "app/notes/model/NotesViewModel.h"
+#include "app/notes/storage/WorkspaceIndex.h"
+#include "platform/core/FakeClock.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace NotesTestSupport;
+
+namespace {
+
+// Lets the worker's completions reach the model.
+void settle(NoteEditorViewModel &model)
+{
+    model.waitForWrites();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+class NoteFileTest : public ::testing::Test
+{
+protected:
+    FakeClockScope time;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("note.notes"));
+
+    std::shared_ptr<NoteStore> store(
+        const QString &title = QStringLiteral("Untitled"), const QList<Block> &blocks = {})
+    {
+        if (!QFile::exists(path)) {
+            auto made = NoteStore::createNew(path);
+            made->saveWorkingState(title, blocks);
+        }
+        return NoteStore::openExisting(path);
+    }
+
+    DocumentState stored() { return NoteStore::openExisting(path)->loadDocument(); }
+
+    void advance(NoteEditorViewModel &model, qint64 ms)
+    {
+        time.clock.advance(ms);
+        settle(model);
+    }
+
+    // Makes the next writes of the note fail, and fixes it again.
+    void breakSnapshots() { NoteStore::openExisting(path)->database().run("DROP TABLE snapshots"); }
+    void breakBlobs() { NoteStore::openExisting(path)->database().run("DROP TABLE blobs"); }
+    void repair() { NoteStore::openExisting(path); }
+};
+
+TEST_F(NoteFileTest, AnOpenedNoteIsWrittenOnceAfterTheDebounceAndTick)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store(QStringLiteral("Untitled"),
+        {textBlock(QStringLiteral("A")), textBlock(QStringLiteral("B"))}));
+    EXPECT_FALSE(model.isDirty());
+    EXPECT_EQ(model.richDocument().text.text, QStringLiteral("A\n\nB"));
+    advance(model, 499);
+    EXPECT_FALSE(model.isDirty());
+    advance(model, 1);
+    EXPECT_TRUE(model.isDirty());
+    advance(model, 500);
+    EXPECT_FALSE(model.isDirty());
+    const DocumentState state = stored();
+    ASSERT_EQ(state.blocks.size(), 1);
+    EXPECT_EQ(state.blocks.first().content.textValue(), QStringLiteral("A\n\nB"));
+}
+
+TEST_F(NoteFileTest, DirtyRules)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store(QStringLiteral("Plan")));
+    EXPECT_TRUE(model.isDirty()) << "a loaded title other than Untitled";
+    advance(model, 1000);
+    advance(model, 1000);
+    ASSERT_FALSE(model.isDirty());
+
+    model.setTitle(QStringLiteral("Plan"));
+    EXPECT_FALSE(model.isDirty()) << "the same title";
+    model.setTitle(QStringLiteral("Plan 2"));
+    EXPECT_TRUE(model.isDirty()) << "a new title at once";
+    advance(model, 1000);
+    ASSERT_FALSE(model.isDirty());
+
+    // Three changes 0.2 s apart: dirty once, 0.5 s after the last.
+    for (int i = 0; i < 3; ++i) {
+        model.markDirty();
+        time.clock.advance(200);
+        EXPECT_FALSE(model.isDirty());
+    }
+    time.clock.advance(299);
+    EXPECT_FALSE(model.isDirty());
+    time.clock.advance(1);
+    EXPECT_TRUE(model.isDirty());
+    EXPECT_EQ(stored().title, QStringLiteral("Plan 2"));
+}
+
+TEST_F(NoteFileTest, SyncedTextIsWrittenAndAChangeDuringTheWriteKeepsTheNoteDirty)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    QString typed = QStringLiteral("typed");
+    model.setSyncContentFunction([&] {
+        if (typed.isEmpty())
+            return;
+        RichTextDocument next = model.richDocument();
+        next.text.text = typed;
+        typed.clear();
+        model.setRichDocument(next);
+    });
+    model.markDirty();
+    time.clock.advance(1000);
+    // The title changes while the write is on the worker.
+    model.setTitle(QStringLiteral("Renamed"));
+    settle(model);
+    EXPECT_TRUE(model.isDirty());
+    EXPECT_EQ(stored().blocks.first().content.textValue(), QStringLiteral("typed"));
+    advance(model, 1000);
+    EXPECT_EQ(stored().title, QStringLiteral("Renamed"));
+}
+
+TEST_F(NoteFileTest, AFailedWriteIsRetriedEverySecondUntilItSucceeds)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    model.setTitle(QStringLiteral("Kept"));
+    breakSnapshots();
+    advance(model, 1000);
+    ASSERT_TRUE(model.errorMessage().has_value());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to save: ")));
+    EXPECT_TRUE(model.isDirty());
+    advance(model, 1000);
+    EXPECT_TRUE(model.errorMessage().has_value());
+    repair();
+    advance(model, 1000);
+    EXPECT_FALSE(model.errorMessage().has_value());
+    EXPECT_FALSE(model.isDirty());
+    EXPECT_EQ(stored().title, QStringLiteral("Kept"));
+}
+
+TEST_F(NoteFileTest, ForceSaveWaitsForItsWriteAndNothingAfterInvalidate)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    model.setTitle(QStringLiteral("Now"));
+    EXPECT_TRUE(model.forceSave());
+    EXPECT_EQ(stored().title, QStringLiteral("Now"));
+    model.invalidate();
+    model.setTitle(QStringLiteral("Later"));
+    EXPECT_FALSE(model.forceSave());
+    advance(model, 5000);
+    EXPECT_EQ(stored().title, QStringLiteral("Now"));
+}
+
+TEST_F(NoteFileTest, AFailedLoadLeavesTheFileByteForByte)
+{
+    store(QStringLiteral("Precious"), {textBlock(QStringLiteral("keep me"))});
+    NoteStore::openExisting(path)->database().run(
+        "UPDATE snapshots SET blocks_json = '[{\"broken\": 1}]'");
+    const QByteArray before = fileHash(path);
+    {
+        NoteEditorViewModel model(QUuid::createUuid(), NoteStore::openExisting(path));
+        EXPECT_TRUE(model.isReadOnly());
+        ASSERT_TRUE(model.errorMessage().has_value());
+        EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to load document: ")));
+        EXPECT_EQ(model.title(), QStringLiteral("Untitled"));
+        EXPECT_TRUE(model.richDocument().text.isEmpty());
+        model.setTitle(QStringLiteral("Overwrite"));
+        model.forceSave();
+        model.createCheckpoint();
+        model.addAttachment(AttachmentInfo::make("x", QStringLiteral("x.txt"), QStringLiteral("text/plain")));
+        advance(model, 3000);
+    }
+    EXPECT_EQ(fileHash(path), before);
+}
+
+TEST_F(NoteFileTest, AnUnreadableBlobKeepsItsBlockThroughASave)
+{
+    const QUuid blob = QUuid::createUuid();
+    Block image = textBlock({});
+    image.type = BlockType::image;
+    image.content = BlockContent::image(blob);
+    store(QStringLiteral("Untitled"), {textBlock(QStringLiteral("A")), image});
+    // A row the store cannot read as a blob: its bytes are text.
+    NoteStore::openExisting(path)->database().run(
+        "INSERT INTO blobs (id, data, mime_type, filename) VALUES (?, 'not a blob', 'image/png', 'a.png')",
+        {blob});
+    NoteEditorViewModel model(QUuid::createUuid(), NoteStore::openExisting(path));
+    ASSERT_EQ(model.richDocument().attachments.count(blob), 1u);
+    EXPECT_TRUE(model.richDocument().attachments.at(blob).unreadable);
+    EXPECT_TRUE(model.forceSave());
+    const DocumentState state = stored();
+    ASSERT_EQ(state.blocks.size(), 2);
+    EXPECT_EQ(state.blocks.at(1).content.blobId(), blob);
+}
+
+TEST_F(NoteFileTest, AFailedBlobWriteIsRetriedBeforeTheNextSave)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    breakBlobs();
+    const AttachmentInfo info
+        = AttachmentInfo::make("PNGDATA", QStringLiteral("image.png"), QStringLiteral("image/png"));
+    model.addAttachment(info);
+    settle(model);
+    ASSERT_TRUE(model.errorMessage().has_value());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to save attachment: ")));
+    repair();
+    EXPECT_TRUE(model.forceSave());
+    EXPECT_FALSE(model.errorMessage().has_value());
+    const std::optional<Blob> blob = NoteStore::openExisting(path)->loadBlob(info.id);
+    ASSERT_TRUE(blob.has_value());
+    EXPECT_EQ(blob->data, QByteArray("PNGDATA"));
+}
+
+TEST_F(NoteFileTest, SaveVersionWritesTheDocumentAsItIsAsANewVersion)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    bool synced = false;
+    model.setSyncContentFunction([&] { synced = true; });
+    model.createCheckpoint();
+    settle(model);
+    EXPECT_FALSE(synced);
+    EXPECT_EQ(NoteStore::openExisting(path)->maxVersion(), 2);
+}
+
+class NotesViewModelTest : public ::testing::Test
+{
+protected:
+    FakeClockScope time;
+    QTemporaryDir dir;
+    WorkspaceIndex index{dir.path(), 0};
+    NotesViewModel model{[this] { return &index; }};
+
+    void settleEditor()
+    {
+        if (model.currentEditor())
+            settle(*model.currentEditor());
+    }
+};
+
+TEST_F(NotesViewModelTest, CreateSelectsAndASwitchSavesTheOpenNoteAndItsTitle)
+{
+    model.createDocument(QStringLiteral("Untitled"));
+    ASSERT_NE(model.currentEditor(), nullptr);
+    const QUuid first = model.currentEditor()->documentId();
+    EXPECT_EQ(model.selectedDocumentId(), first);
+    model.currentEditor()->setTitle(QStringLiteral("Plan"));
+
+    model.createDocument(QStringLiteral("Untitled"));
+    EXPECT_NE(model.currentEditor()->documentId(), first);
+    ASSERT_EQ(model.documents().size(), 2);
+    for (const DocumentMeta &meta : index.listDocuments())
+        if (meta.id == first)
+            EXPECT_EQ(meta.title, QStringLiteral("Plan"));
+    EXPECT_EQ(NoteStore::openExisting(index.filePathFor(first))->loadDocument().title,
+        QStringLiteral("Plan"));
+}
+
+TEST_F(NotesViewModelTest, ReselectingTheOpenNoteOpensItAgain)
+{
+    model.createDocument(QStringLiteral("A"));
+    NoteEditorViewModel *before = model.currentEditor();
+    model.setSelectedDocumentId(model.selectedDocumentId());
+    EXPECT_NE(model.currentEditor(), before);
+    EXPECT_TRUE(before->isInvalidated());
+}
+
+TEST_F(NotesViewModelTest, PinningSplitsTheLists)
+{
+    model.createDocument(QStringLiteral("A"));
+    const QUuid a = *model.selectedDocumentId();
+    model.createDocument(QStringLiteral("B"));
+    model.togglePin(a);
+    ASSERT_EQ(model.pinnedDocuments().size(), 1);
+    EXPECT_EQ(model.pinnedDocuments().first().id, a);
+    ASSERT_EQ(model.recentDocuments().size(), 1);
+    model.setErrorMessage(QStringLiteral("kept"));
+    model.togglePin(QUuid::createUuid());
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("kept"));
+}
+
+TEST_F(NotesViewModelTest, DeletingTheOpenNoteClearsSelectionAndEditor)
+{
+    model.createDocument(QStringLiteral("Keep"));
+    const QUuid keep = *model.selectedDocumentId();
+    model.createDocument(QStringLiteral("Gone"));
+    const QUuid gone = *model.selectedDocumentId();
+    model.deleteDocument(gone);
+    EXPECT_FALSE(model.selectedDocumentId().has_value());
+    EXPECT_EQ(model.currentEditor(), nullptr);
+    ASSERT_EQ(model.documents().size(), 1);
+    EXPECT_EQ(model.documents().first().id, keep);
+}
+
+TEST_F(NotesViewModelTest, AFailedOpenClearsEditorAndSelection)
+{
+    model.createDocument(QStringLiteral("A"));
+    model.setSelectedDocumentId(QUuid::createUuid());
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("Document not found"));
+    EXPECT_EQ(model.currentEditor(), nullptr);
+    EXPECT_FALSE(model.selectedDocumentId().has_value());
+}
+
+TEST_F(NotesViewModelTest, SearchIsDebouncedToTheLastQuery)
+{
+    model.createDocument(QStringLiteral("Alpha"));
+    model.createDocument(QStringLiteral("Beta"));
+    int changes = 0;
+    QObject::connect(&model, &NotesViewModel::documentsChanged, [&] { ++changes; });
+    model.setSearchQuery(QStringLiteral("al"));
+    time.clock.advance(100);
+    model.setSearchQuery(QStringLiteral("be"));
+    time.clock.advance(299);
+    EXPECT_EQ(changes, 0);
+    time.clock.advance(1);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(model.documents().size(), 1);
+    EXPECT_EQ(model.documents().first().title, QStringLiteral("Beta"));
+}
+
+TEST_F(NotesViewModelTest, AnIndexThatCannotBeBuiltIsReportedAndRetried)
+{
+    WorkspaceIndex *available = nullptr;
+    NotesViewModel late([&] { return available; });
+    ASSERT_TRUE(late.errorMessage().has_value());
+    EXPECT_TRUE(late.errorMessage()->startsWith(QStringLiteral("Failed to load documents: ")));
+    available = &index;
+    late.loadDocuments();
+    EXPECT_FALSE(late.errorMessage().has_value());
+}
+
+} // namespace

@@ -1,0 +1,479 @@
+#include "app/notes/document/AttachmentTextObject.h"
+#include "app/notes/document/DocumentText.h"
+#include "app/notes/model/NotesViewModel.h"
+#include "app/notes/storage/WorkspaceIndex.h"
+#include "app/notes/views/NoteEditorView.h"
+#include "app/notes/views/NoteListModel.h"
+#include "app/notes/views/NoteListView.h"
+#include "app/notes/views/NotesView.h"
+#include "app/notes/views/RichTextEditor.h"
+#include "app/notes/views/RichTextView.h"
+#include "HaldenKit/Components/Blankslate.h"
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/ConfirmationDialog.h"
+#include "HaldenKit/Components/Label.h"
+#include "HaldenKit/Components/TextInput.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
+#include "platform/core/FakeClock.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString screenshotDir = QStringLiteral(TAVRIN_NOTES_SCREENSHOTS);
+
+QByteArray imageBytes(int width, int height, const char *format, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+class NotesViewTest : public ::testing::Test
+{
+protected:
+    FakeClockScope time;
+    QTemporaryDir dir;
+    WorkspaceIndex index{dir.path(), 0};
+    NotesViewModel model{[this] { return &index; }};
+    NotesView view{model};
+
+    void SetUp() override
+    {
+        setTheme(Theme::lightTavrin());
+        view.resize(1000, 700);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    void setTheme(const Theme &theme)
+    {
+        HUI::withTheme(&view, theme);
+        HUI::withThemeColorScheme(&view);
+        QApplication::processEvents();
+    }
+
+    RichTextEditor &editor() { return *view.editorView()->editor(); }
+    RichTextView &text() { return *editor().textView(); }
+    NoteEditorViewModel &note() { return *model.currentEditor(); }
+
+    void open(const QString &title)
+    {
+        model.createDocument(title);
+        QApplication::processEvents();
+    }
+
+    // Lets the editor's file reads and the note's writes finish.
+    void settle()
+    {
+        for (int i = 0; i < 200 && text().pendingImports() > 0; ++i) {
+            QTest::qWait(0);
+            QThreadPool::globalInstance()->waitForDone(50);
+            QApplication::processEvents();
+        }
+        if (model.currentEditor())
+            note().waitForWrites();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    void typeText(const QString &typed)
+    {
+        text().setFocus();
+        QTest::keyClicks(text().viewport(), typed);
+    }
+
+    void shoot(const QString &name)
+    {
+        QDir().mkpath(screenshotDir);
+        QApplication::processEvents();
+        view.grab().save(screenshotDir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QList<AttachmentInfo> records()
+    {
+        QList<AttachmentInfo> out;
+        for (const auto &[id, info] : note().richDocument().attachments)
+            out.append(info);
+        return out;
+    }
+
+    void paste(QMimeData *data)
+    {
+        QApplication::clipboard()->setMimeData(data);
+        text().paste();
+        settle();
+    }
+};
+
+TEST_F(NotesViewTest, EmptyWorkspaceShowsBothEmptyStates)
+{
+    EXPECT_TRUE(view.noteList()->emptyState()->isVisible());
+    EXPECT_TRUE(view.emptyState()->isVisible());
+    EXPECT_EQ(view.windowTitleText(), QStringLiteral("Notes"));
+    shoot(QStringLiteral("empty-workspace"));
+}
+
+TEST_F(NotesViewTest, TypedTextStaysInTheEditorUntilTheSaveSyncsItAndTheCaretStays)
+{
+    open(QStringLiteral("Plan"));
+    typeText(QStringLiteral("hello world"));
+    EXPECT_TRUE(note().richDocument().text.isEmpty()) << "no copy per keystroke";
+    const QUuid instance = note().richDocument().instanceId;
+    time.clock.advance(1000);
+    settle();
+    EXPECT_EQ(note().richDocument().text.text, QStringLiteral("hello world"));
+    EXPECT_EQ(note().richDocument().instanceId, instance);
+    EXPECT_EQ(text().textCursor().position(), 11) << "a sync is no reload";
+    EXPECT_EQ(NoteStore::openExisting(index.filePathFor(note().documentId()))
+                  ->loadDocument()
+                  .blocks.first()
+                  .content.textValue(),
+        QStringLiteral("hello world"));
+    EXPECT_EQ(view.windowTitleText(), QStringLiteral("Plan"));
+    view.editorView()->titleField()->editor()->setText(QStringLiteral("Plan B"));
+    EXPECT_EQ(view.windowTitleText(), QStringLiteral("Plan B")) << "the title follows live";
+}
+
+TEST_F(NotesViewTest, UnsavedShowsWhileDirty)
+{
+    open(QStringLiteral("Untitled"));
+    typeText(QStringLiteral("draft"));
+    time.clock.advance(500);
+    EXPECT_TRUE(view.editorView()->unsavedLabel()->isVisible());
+    EXPECT_TRUE(view.editorView()->footerUnsaved()->isVisible());
+    shoot(QStringLiteral("unsaved"));
+    time.clock.advance(500);
+    settle();
+    EXPECT_FALSE(view.editorView()->unsavedLabel()->isVisible());
+}
+
+TEST_F(NotesViewTest, SwitchingBackRestoresTheScrollPlaceAndUndoNeverCrossesNotes)
+{
+    open(QStringLiteral("Long"));
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QStringLiteral("line %1\n").arg(i);
+    text().setFocus();
+    text().insertPlainText(lines);
+    const QUuid longNote = note().documentId();
+    text().verticalScrollBar()->setValue(text().verticalScrollBar()->maximum() / 2);
+    const int place = text().verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+
+    open(QStringLiteral("Short"));
+    EXPECT_EQ(text().verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(text().document()->isUndoAvailable()) << "undo in B never brings back A";
+    typeText(QStringLiteral("b"));
+    model.setSelectedDocumentId(longNote);
+    QApplication::processEvents();
+    EXPECT_NEAR(text().verticalScrollBar()->value(), place, 2);
+    EXPECT_FALSE(text().document()->isUndoAvailable());
+}
+
+TEST_F(NotesViewTest, PreeditIsNotSavedAndASyncMidCompositionDoesNotReload)
+{
+    open(QStringLiteral("Untitled"));
+    typeText(QStringLiteral("ab"));
+    QInputMethodEvent preedit(QStringLiteral("ka"), {});
+    QApplication::sendEvent(&text(), &preedit);
+    EXPECT_TRUE(note().forceSave());
+    EXPECT_EQ(note().richDocument().text.text, QStringLiteral("ab"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("か"));
+    QApplication::sendEvent(&text(), &commit);
+    EXPECT_TRUE(note().forceSave());
+    EXPECT_EQ(note().richDocument().text.text, QStringLiteral("abか"));
+}
+
+struct InputCase
+{
+    const char *name;
+    bool drop;
+    std::function<QMimeData *(const QString &folder)> data;
+    QStringList expectedNames;
+    int expectedErrors;
+    // The first record's bytes start with the PNG signature.
+    bool png;
+};
+
+class NotesInput
+    : public NotesViewTest
+    , public ::testing::WithParamInterface<InputCase>
+{
+};
+
+QMimeData *withUrls(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    return data;
+}
+
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+TEST_P(NotesInput, MakesTheRightAttachments)
+{
+    const InputCase &row = GetParam();
+    open(QStringLiteral("Untitled"));
+    QTemporaryDir folder;
+    QMimeData *data = row.data(folder.path());
+    if (row.drop) {
+        text().dropMimeData(data, QPoint(20, 20));
+        settle();
+        delete data;
+    } else {
+        paste(data);
+    }
+    QStringList names;
+    for (const AttachmentInfo &info : records())
+        names << info.filename;
+    names.sort();
+    QStringList expected = row.expectedNames;
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    const int errors = note().errorMessage() ? 1 : 0;
+    EXPECT_EQ(errors, row.expectedErrors) << note().errorMessage().value_or(QString()).toStdString();
+    if (row.png) {
+        ASSERT_FALSE(records().isEmpty());
+        EXPECT_TRUE(records().first().data.startsWith("\x89PNG"));
+        EXPECT_EQ(records().first().mimeType, QStringLiteral("image/png"));
+    }
+    // Each attachment stands on its own line, as one undo step.
+    if (!records().isEmpty()) {
+        text().undo();
+        EXPECT_EQ(DocumentText::read(*text().document()).attachmentIds.size(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotesInput,
+    ::testing::Values(
+        InputCase{"PastedPngKept", false,
+            [](const QString &) {
+                auto *data = new QMimeData;
+                data->setData(QStringLiteral("image/png"), imageBytes(40, 20, "PNG"));
+                return data;
+            },
+            {QStringLiteral("pasted-image.png")}, 0, true},
+        InputCase{"PastedTiffBecomesPng", false,
+            [](const QString &) {
+                auto *data = new QMimeData;
+                data->setData(QStringLiteral("image/tiff"), imageBytes(40, 20, "TIFF"));
+                return data;
+            },
+            {QStringLiteral("pasted-image.png")}, 0, true},
+        InputCase{"PastePrefersImageData", false,
+            [](const QString &folder) {
+                QMimeData *data = withUrls({writeFile(folder, QStringLiteral("a.txt"), "a")});
+                data->setData(QStringLiteral("image/png"), imageBytes(10, 10, "PNG"));
+                return data;
+            },
+            {QStringLiteral("pasted-image.png")}, 0, true},
+        InputCase{"DropPrefersFiles", true,
+            [](const QString &folder) {
+                QMimeData *data = withUrls({writeFile(folder, QStringLiteral("a.txt"), "a")});
+                data->setData(QStringLiteral("image/png"), imageBytes(10, 10, "PNG"));
+                return data;
+            },
+            {QStringLiteral("a.txt")}, 0, false},
+        InputCase{"OneUnreadableFileOfThree", true,
+            [](const QString &folder) {
+                return withUrls({writeFile(folder, QStringLiteral("one.md"), "1"),
+                    folder + QStringLiteral("/missing.pdf"),
+                    writeFile(folder, QStringLiteral("three.json"), "{}")});
+            },
+            {QStringLiteral("one.md"), QStringLiteral("three.json")}, 1, false},
+        InputCase{"DroppedPdfData", true,
+            [](const QString &) {
+                auto *data = new QMimeData;
+                data->setData(QStringLiteral("application/pdf"), "%PDF-1.4");
+                return data;
+            },
+            {QStringLiteral("document.pdf")}, 0, false},
+        InputCase{"PastedPdfDataIsNoAttachment", false,
+            [](const QString &) {
+                auto *data = new QMimeData;
+                data->setData(QStringLiteral("application/pdf"), "%PDF-1.4");
+                return data;
+            },
+            {}, 0, false},
+        InputCase{"TooLargeFileRefused", true,
+            [](const QString &folder) {
+                QFile big(folder + QStringLiteral("/big.bin"));
+                big.open(QIODevice::WriteOnly);
+                big.resize(60 * 1000 * 1000);
+                return withUrls({big.fileName()});
+            },
+            {}, 1, false},
+        InputCase{"FifoRefusedWithoutHanging", true,
+            [](const QString &folder) {
+                const QString path = folder + QStringLiteral("/pipe");
+                mkfifo(path.toLocal8Bit().constData(), 0600);
+                return withUrls({path});
+            },
+            {}, 1, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NotesViewTest, PastedHtmlKeepsTextAndReadsNoResource)
+{
+    open(QStringLiteral("Untitled"));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir folder;
+    const QString local = writeFile(folder.path(), QStringLiteral("secret.png"), imageBytes(5, 5, "PNG"));
+    const QString inlineImage = QStringLiteral("data:image/png;base64,")
+        + QString::fromLatin1(imageBytes(8, 8, "PNG").toBase64());
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<p>first</p><p>second<br>line</p>"
+                                 "<img src=\"http://127.0.0.1:%1/x.png\"><img src=\"file://%2\">"
+                                 "<img src=\"%3\"><script>alert(1)</script>")
+            .arg(server.serverPort())
+            .arg(local, inlineImage));
+    paste(data);
+    const AttributedText typed = DocumentText::read(*text().document());
+    QString plain = typed.text;
+    plain.remove(AttributedText::attachmentCharacter);
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("first\nsecond\nline"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("alert")));
+    ASSERT_EQ(records().size(), 1) << "only the inline image";
+    EXPECT_EQ(records().first().filename, QStringLiteral("pasted-image.png"));
+    // The marker: our own connection must be the first the server sees.
+    QTcpSocket marker;
+    marker.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(marker.waitForConnected(5000));
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket *first = server.nextPendingConnection();
+    EXPECT_EQ(first->peerPort(), marker.localPort());
+}
+
+TEST_F(NotesViewTest, CutAndPasteKeepsAnImageUnderANewId)
+{
+    open(QStringLiteral("Untitled"));
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), imageBytes(30, 30, "PNG"));
+    paste(data);
+    ASSERT_EQ(records().size(), 1);
+    const QUuid original = records().first().id;
+    text().selectAll();
+    text().cut();
+    EXPECT_TRUE(DocumentText::read(*text().document()).attachmentIds.isEmpty());
+    text().paste();
+    settle();
+    const AttributedText now = DocumentText::read(*text().document());
+    ASSERT_EQ(now.attachmentIds.size(), 1);
+    EXPECT_NE(now.attachmentIds.first(), original);
+    EXPECT_TRUE(note().forceSave());
+    settle();
+    const auto stored = NoteStore::openExisting(index.filePathFor(note().documentId()))
+                            ->loadBlob(now.attachmentIds.first());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->data.startsWith("\x89PNG"));
+}
+
+TEST_F(NotesViewTest, AThemeChangeRecoloursTheEditorAtOnce)
+{
+    open(QStringLiteral("Untitled"));
+    const auto background = [&] {
+        return text().viewport()->grab().toImage().pixelColor(5, 5);
+    };
+    EXPECT_EQ(background(), Theme::lightTavrin().bgColor.default_.toQColor());
+    setTheme(Theme::darkTavrin());
+    EXPECT_EQ(background(), Theme::darkTavrin().bgColor.default_.toQColor());
+}
+
+TEST_F(NotesViewTest, ListRowsAndTheDeleteQuestion)
+{
+    open(QStringLiteral("Plan"));
+    const QUuid plan = note().documentId();
+    open(QString());
+    model.togglePin(plan);
+    NoteListModel &rows = *view.noteList()->rows();
+    QStringList shown;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        shown << rows.index(row).data().toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Pinned"), QStringLiteral("Plan"),
+                         QStringLiteral("Recent"), QStringLiteral("Untitled")}));
+    EXPECT_EQ(rows.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Plan"));
+    EXPECT_GE(view.noteList()->preferredWidth(), 200);
+    EXPECT_LE(view.noteList()->preferredWidth(), 320);
+
+    view.noteList()->askToDelete(plan);
+    for (int i = 0; i < 3; ++i)
+        QTest::qWait(0);
+    shoot(QStringLiteral("delete-dialog"));
+    auto *focused = qobject_cast<HUI::Button *>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->label(), QStringLiteral("Cancel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(model.documents().size(), 2) << "Escape cancels";
+}
+
+TEST_F(NotesViewTest, ScreenshotsOfTheMainStates)
+{
+    open(QStringLiteral("Trip"));
+    typeText(QStringLiteral("Pack the tent and the maps."));
+    auto *image = new QMimeData;
+    image->setData(QStringLiteral("image/png"), imageBytes(600, 200, "PNG"));
+    paste(image);
+    QTemporaryDir folder;
+    std::unique_ptr<QMimeData> files(
+        withUrls({writeFile(folder.path(), QStringLiteral("itinerary.pdf"), QByteArray(2048, 'x'))}));
+    text().dropMimeData(files.get(), QPoint(20, 400));
+    settle();
+    time.clock.advance(2000);
+    settle();
+    shoot(QStringLiteral("note-text-image-card"));
+
+    view.editorView()->setActionsMenuOpen(true);
+    QApplication::processEvents();
+    shoot(QStringLiteral("actions-menu"));
+    view.editorView()->setActionsMenuOpen(false);
+
+    note().setErrorMessage(QStringLiteral("Failed to save: disk I/O error"));
+    QApplication::processEvents();
+    EXPECT_TRUE(view.editorView()->errorStrip()->isVisible());
+    shoot(QStringLiteral("error-strip"));
+    note().setErrorMessage(std::nullopt);
+
+    setTheme(Theme::darkTavrin());
+    shoot(QStringLiteral("dark-theme"));
+}
+
+TEST(NoteExport, FileNameAndText)
+{
+    EXPECT_EQ(NoteEditorView::exportFileName(QStringLiteral("Plan")), QStringLiteral("Plan.md"));
+    EXPECT_EQ(NoteEditorView::exportFileName(QString()), QStringLiteral("Untitled.md"));
+    EXPECT_EQ(NoteEditorView::exportFileName(QStringLiteral("a/b\tc")), QStringLiteral("a_b_c.md"));
+}
+
+} // namespace
