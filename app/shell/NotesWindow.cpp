@@ -5,7 +5,7 @@
 #include "app/services/ThemeManager.h"
 #include "app/services/ThemedView.h"
 #include "platform/core/Log.h"
-#include "platform/x11/WindowHints.h"
+#include "platform/x11/PanelWindowHints.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -32,6 +32,8 @@ NotesWindow::NotesWindow(NotesViewModel &model, QWidget *parent)
     updateTitle();
     connect(&ThemeManager::shared(), &ThemeManager::themeChanged, this, &NotesWindow::applyTheme);
 
+    auto *closeWindow = new QShortcut(QKeySequence::Close, this);
+    connect(closeWindow, &QShortcut::activated, this, &QWidget::close);
     auto *newNote = new QShortcut(QKeySequence::New, this);
     connect(newNote, &QShortcut::activated, this,
         [this] { viewModel.createDocument(QStringLiteral("Untitled")); });
@@ -40,7 +42,7 @@ NotesWindow::NotesWindow(NotesViewModel &model, QWidget *parent)
 void NotesWindow::applyTheme()
 {
     if (windowHandle())
-        WindowHints::setThemeVariant(windowHandle(), ThemeManager::shared().resolvedTheme().isDark);
+        PanelWindowHints::setThemeVariant(windowHandle(), ThemeManager::shared().resolvedTheme().isDark);
 }
 
 void NotesWindow::present()
@@ -57,7 +59,7 @@ void NotesWindow::present()
     show();
     raise();
     activateWindow();
-    WindowHints::requestActivation(windowHandle());
+    PanelWindowHints::requestActivation(windowHandle());
 }
 
 bool NotesWindow::event(QEvent *event)

@@ -72,6 +72,20 @@ void setShape(QWindow *window, const QRegion &region, xcb_shape_kind_t kind)
     xcb_flush(c);
 }
 
+// A client message about window to the root window, as EWMH requests are made.
+void sendToRoot(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+}
+
 } // namespace
 
 bool isX11()
@@ -139,18 +153,7 @@ void requestStates(QWindow *window)
         return;
     }
     const auto id = xcb_window_t(window->winId());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = type;
-        std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(c, 0, root,
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event));
-    };
+    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) { sendToRoot(c, id, type, data); };
     const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
     constexpr uint32_t add = 1;
     constexpr uint32_t fromApplication = 1;
@@ -171,6 +174,29 @@ void setInputShape(QWindow *window, const QRegion &region)
 void setBoundingShape(QWindow *window, const QRegion &region)
 {
     setShape(window, region, XCB_SHAPE_SK_BOUNDING);
+}
+
+void setThemeVariant(QWindow *window, bool dark)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const QByteArray value = dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
+        atom(c, "_GTK_THEME_VARIANT"), atom(c, "UTF8_STRING"), 8, uint32_t(value.size()),
+        value.constData());
+    xcb_flush(c);
+}
+
+void requestActivation(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    constexpr uint32_t fromPager = 2;
+    sendToRoot(c, xcb_window_t(window->winId()), atom(c, "_NET_ACTIVE_WINDOW"),
+        {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
+    xcb_flush(c);
 }
 
 } // namespace PanelWindowHints

@@ -5,9 +5,10 @@
 
 class QWindow;
 
-// The X11 side of the recorder panel that Qt does not offer: EWMH states for a window that
-// stays above everything on every workspace without a taskbar entry, the SHAPE extension's
-// input and bounding regions, and whether a compositor draws translucent windows.
+// The X11 side of windows that Qt does not offer, the recorder panel's above all: EWMH states
+// for a window that stays above everything on every workspace without a taskbar entry, the
+// SHAPE extension's input and bounding regions, whether a compositor draws translucent
+// windows; and the theme variant and activation request of ordinary windows.
 // Every call is a no-op (or false) off X11, so the panel still works offscreen.
 namespace PanelWindowHints {
 
@@ -31,5 +32,12 @@ void requestStates(QWindow *window);
 void setInputShape(QWindow *window, const QRegion &region);
 // Replaces the region the window occupies on screen at all (the path without translucency).
 void setBoundingShape(QWindow *window, const QRegion &region);
+
+// _GTK_THEME_VARIANT "dark" or "light" on any top-level window: the window manager draws a
+// matching frame.
+void setThemeVariant(QWindow *window, bool dark);
+// A _NET_ACTIVE_WINDOW request as a pager makes it (source 2). After a global hot key the
+// application's last input timestamp is stale, and focus-stealing prevention refuses Qt's own.
+void requestActivation(QWindow *window);
 
 } // namespace PanelWindowHints

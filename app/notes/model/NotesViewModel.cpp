@@ -228,6 +228,8 @@ void NotesViewModel::createDocument(const QString &title)
     loadDocuments();
     setSelectedDocumentId(meta.id);
     setErrorMessage(std::nullopt);
+    if (currentEditor() && currentEditor()->documentId() == meta.id)
+        emit documentCreated();
 }
 
 void NotesViewModel::deleteDocument(const QUuid &id)

@@ -53,6 +53,8 @@ public:
 
 signals:
     void documentsChanged();
+    // A note made by createDocument is open.
+    void documentCreated();
     void selectedDocumentIdChanged();
     void currentEditorChanged();
     void errorMessageChanged();

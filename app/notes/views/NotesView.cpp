@@ -12,6 +12,7 @@
 #include "HaldenKit/Components/Text.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/TextInput.h"
@@ -64,6 +65,11 @@ NotesView::NotesView(NotesViewModel &model, QWidget *parent)
 
     connect(&notes, &NotesViewModel::currentEditorChanged, this, &NotesView::currentEditorChanged);
     connect(&notes, &NotesViewModel::errorMessageChanged, this, &NotesView::errorChanged);
+    // A new note is named first.
+    connect(&notes, &NotesViewModel::documentCreated, this, [this] {
+        editor->titleField()->editor()->setFocus(Qt::OtherFocusReason);
+        editor->titleField()->editor()->selectAll();
+    });
     currentEditorChanged();
 }
 

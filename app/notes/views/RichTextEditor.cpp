@@ -328,6 +328,7 @@ void RichTextEditor::replaceSelection(const QString &text)
 
 void RichTextEditor::openFind()
 {
+    Log::line(QStringLiteral("🔎 Find bar opened"));
     findRow->show();
     findField->setFocus();
     findField->selectAll();

@@ -1,0 +1,107 @@
+#include "app/notes/storage/NoteStore.h"
+#include "tests/e2e/TavrinProcess.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool press(const char *keys)
+{
+    return DesktopTools::xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+bool type(const QString &text)
+{
+    return DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+QString activeWindowName()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.waitForFinished(5000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+void shoot(const QString &name)
+{
+    const QString folder = QStringLiteral(TAVRIN_E2E_SCREENSHOTS) + QStringLiteral("/notes");
+    QDir().mkpath(folder);
+    const quint32 window = DesktopTools::activeWindow();
+    QGuiApplication::primaryScreen()->grabWindow(window).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The text of the one note in the app's notes folder, as its file holds it now.
+QString storedText(const QString &root)
+{
+    const QDir documents(root + QStringLiteral("/data/Zundra/Notes/documents"));
+    const QStringList files = documents.entryList({QStringLiteral("*.notes")}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QString text;
+    for (const Block &block : NoteStore::openExisting(documents.filePath(files.first()))->loadDocument().blocks)
+        text += block.content.textValue();
+    return text;
+}
+
+class NotesEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop())
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs an X11 desktop with xdotool";
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
+{
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9"))) << app.output.toStdString();
+    ASSERT_TRUE(press("ctrl+alt+h"));
+    ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
+    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000))
+        << "the notes window is focused after the hot key; active: " << activeWindowName().toStdString();
+    shoot(QStringLiteral("empty-workspace"));
+
+    ASSERT_TRUE(press("ctrl+n"));
+    ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
+    ASSERT_TRUE(type(QStringLiteral("Plan")));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
+        << "the title follows the note's";
+    ASSERT_TRUE(press("Tab"));
+    ASSERT_TRUE(press("Tab"));
+    ASSERT_TRUE(type(QStringLiteral("hello from the session")));
+    shoot(QStringLiteral("note-with-text"));
+
+    // Ctrl+W closes; the close writes what was typed.
+    ASSERT_TRUE(press("ctrl+w"));
+    ASSERT_TRUE(app.waitFor("💾 forceSave: Forced save on focus lost", 10000));
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return storedText(root.path()) == QStringLiteral("hello from the session"); }, 10000))
+        << storedText(root.path()).toStdString();
+
+    ASSERT_TRUE(press("ctrl+alt+h"));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
+        << "the same note is open again";
+    ASSERT_TRUE(press("End"));
+    ASSERT_TRUE(type(QStringLiteral(" and more")));
+    // The last key typed has arrived once the marker key's effect shows.
+    ASSERT_TRUE(press("ctrl+f"));
+    ASSERT_TRUE(app.waitFor("🔎 Find bar opened", 10000));
+    ASSERT_TRUE(app.quit());
+    EXPECT_EQ(storedText(root.path()), QStringLiteral("hello from the session and more"));
+}
+
+} // namespace
