@@ -80,8 +80,15 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     empty->addPart(new HUI::BlankslateVisual(icon))
         .addPart(new HUI::BlankslateHeading(QStringLiteral("No notes yet")))
         .addPart(new HUI::BlankslateDescription(QStringLiteral("Create your first note to get started")));
-    empty->setAutoFillBackground(false);
-    column->addWidget(empty, 1);
+    // The panel paints bgColor.default: on the inset sidebar it stands as a bordered card at the top.
+    empty->border(true).size(HUI::BlankslateSize::small);
+    auto *emptyBox = new QWidget(this);
+    auto *emptyColumn = new QVBoxLayout(emptyBox);
+    emptyColumn->setContentsMargins(int(spacing.small), int(spacing.xlarge), int(spacing.small), 0);
+    emptyColumn->addWidget(empty);
+    emptyColumn->addStretch(1);
+    emptyHolder = emptyBox;
+    column->addWidget(emptyBox, 1);
 
     connect(&viewModel, &NotesViewModel::documentsChanged, this, &NoteListView::reload);
     connect(&viewModel, &NotesViewModel::selectedDocumentIdChanged, this, &NoteListView::reload);
@@ -109,7 +116,7 @@ void NoteListView::reload()
     list->verticalScrollBar()->setValue(scroll);
     const bool none = viewModel.documents().isEmpty();
     list->setVisible(!none);
-    empty->setVisible(none);
+    emptyHolder->setVisible(none);
     updateGeometry();
 }
 

@@ -55,6 +55,7 @@ private:
     NoteListModel *rowModel;
     HUI::IconButton *newNote;
     HUI::Blankslate *empty;
+    QWidget *emptyHolder;
     HUI::ConfirmationDialog *dialog = nullptr;
     std::optional<QUuid> deleteTargetId;
     bool showDeleteConfirm = false;
