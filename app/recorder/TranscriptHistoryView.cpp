@@ -203,6 +203,11 @@ void TranscriptHistoryView::refresh()
     emit refreshed();
 }
 
+TranscriptHistoryView::~TranscriptHistoryView()
+{
+    clock.cancel(midnightTimer);
+}
+
 void TranscriptHistoryView::scheduleMidnight()
 {
     const QDateTime now = clock.now();

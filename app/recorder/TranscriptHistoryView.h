@@ -41,6 +41,7 @@ public:
 
     TranscriptHistoryView(TranscriptHistoryManager &history, Clock &clock,
         Retranscriber retranscriber = {}, QWidget *parent = nullptr);
+    ~TranscriptHistoryView() override;
 
     int displayedCount() const { return shownCount; }
     void loadMore();

@@ -107,7 +107,11 @@ SystemClock::SystemClock() : impl(std::make_unique<Impl>())
     impl->elapsed.start();
 }
 
-SystemClock::~SystemClock() = default;
+SystemClock::~SystemClock()
+{
+    // Timers still pending would otherwise outlive the clock their callbacks point into.
+    qDeleteAll(impl->timers);
+}
 
 QDateTime SystemClock::now() const
 {

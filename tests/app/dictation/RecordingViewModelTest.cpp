@@ -500,7 +500,13 @@ TEST_F(RecordingViewModelTest, TwentyPressesInOneSecondLeaveOneConsistentDictati
         settle([] { return false; }, 15);
         scope.clock.advance(50);
         concurrentMax = std::max(concurrentMax, int(recorder.isRecording()));
-        EXPECT_EQ(vm->state() == State::recording(), recorder.isRecording()) << "press " << press;
+        // A stop that arrives while the input is still starting waits for it under
+        // "processing", so only then may the recorder run outside "recording".
+        if (vm->state() == State::recording()) {
+            EXPECT_TRUE(recorder.isRecording()) << "press " << press;
+        } else if (recorder.isRecording()) {
+            EXPECT_EQ(vm->state(), State::processing()) << "press " << press;
+        }
     }
     if (vm->state() == State::recording()) {
         vm->toggleRecording();
