@@ -60,6 +60,14 @@ AIConfig::AIConfig(
     setCustomTransformPrompt(defaults.stringValue(customTransformPromptKey));
 }
 
+AIConfig::~AIConfig()
+{
+    // A read on the pool calls into this object and its key store.
+    for (QFuture<std::optional<QString>> &read : backgroundReads) {
+        read.waitForFinished();
+    }
+}
+
 void AIConfig::setDefaultVoiceModelId(const QString &id)
 {
     voiceModelId = id;
@@ -99,6 +107,8 @@ std::optional<QString> AIConfig::apiKey()
 QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
 {
     QFuture<std::optional<QString>> read = QtConcurrent::run([this] { return apiKey(); });
+    std::erase_if(backgroundReads, [](const auto &pending) { return pending.isFinished(); });
+    backgroundReads.push_back(read);
     std::optional<QString> key = co_await read;
     if (key && hasControlCharacters(*key)) {
         Log::line(QStringLiteral(

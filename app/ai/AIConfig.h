@@ -2,6 +2,7 @@
 
 #include "app/ai/AIModel.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class APIKeyStore;
 class AIModelService;
@@ -40,6 +42,7 @@ public:
     // defaults, keyStore and catalogue (nullptr: AIModelService::shared()) must outlive the object.
     AIConfig(UserDefaults &defaults, APIKeyStore &keyStore, AIModelService *catalogue = nullptr,
         QObject *parent = nullptr);
+    ~AIConfig() override;
 
     QString defaultVoiceModelId() const { return voiceModelId; }
     void setDefaultVoiceModelId(const QString &id);
@@ -89,4 +92,6 @@ private:
     QString transformModelId;
     std::optional<QString> transformPrompt;
     QString keychainError;
+    // Keyring reads still running on the pool; the object waits for them before it goes.
+    std::vector<QFuture<std::optional<QString>>> backgroundReads;
 };
