@@ -75,7 +75,7 @@ QList<Block> convertToBlocks(const RichTextDocument &document, const QDateTime &
             Log::line(QStringLiteral(
                 "🔄 convertToBlocks: ❌ Could NOT find attachment ID at position %1")
                     .arg(position));
-            Log::line(QStringLiteral("🔄 convertToBlocks: .attachmentId attribute value: nil"));
+            Log::line(QStringLiteral("🔄 convertToBlocks: .attachmentId attribute value: none"));
             found.append({position, std::nullopt});
         }
     }

@@ -21,7 +21,7 @@ namespace {
 
 QString shortId(const QUuid &id)
 {
-    return id.isNull() ? QStringLiteral("nil") : id.toString(QUuid::WithoutBraces).toUpper().left(8);
+    return id.isNull() ? QStringLiteral("none") : id.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
 } // namespace
