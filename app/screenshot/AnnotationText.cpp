@@ -1,5 +1,7 @@
 #include "app/screenshot/AnnotationText.h"
 
+#include "HaldenKit/Theme/TypographyToken.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 
@@ -9,12 +11,11 @@
 namespace {
 constexpr int referencePixelSize = 100;
 
-QFont referenceFont(QFont::Weight weight)
+// The design system's UI font, so the text on the canvas, in the inline editor and in the
+// exported image is the one the rest of the app shows, whatever the desktop's default font.
+QFont referenceFont(FontWeight weight)
 {
-    QFont font;
-    font.setPixelSize(referencePixelSize);
-    font.setWeight(weight);
-    return font;
+    return TypographyToken {referencePixelSize, weight}.font();
 }
 
 constexpr int layoutFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
@@ -22,13 +23,13 @@ constexpr int layoutFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt
 
 const QFont &AnnotationText::textFont()
 {
-    static const QFont font = referenceFont(QFont::Medium);
+    static const QFont font = referenceFont(FontWeight::medium);
     return font;
 }
 
 const QFont &AnnotationText::markerFont()
 {
-    static const QFont font = referenceFont(QFont::Bold);
+    static const QFont font = referenceFont(FontWeight::bold);
     return font;
 }
 

@@ -1,11 +1,14 @@
 #include "app/screenshot/ScreenshotEditorWindow.h"
 
+#include "HaldenKit/Components/Dialog.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/SelectV2.h"
+#include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/Theme.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "app/screenshot/AnnotationCanvasView.h"
 #include "app/screenshot/AnnotationTextView.h"
+#include "app/screenshot/DiscardAlert.h"
 #include "app/screenshot/EditorFooter.h"
 #include "app/screenshot/EditorToolbar.h"
 #include "app/screenshot/ScreenshotEditorKeys.h"
@@ -18,9 +21,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -142,35 +143,33 @@ void ScreenshotEditorWindow::finishTextEditing()
 
 void ScreenshotEditorWindow::showErrorMessage(const QString &message)
 {
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Screenshot"), message, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("ScreenshotErrorMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->show();
-}
-
-QMessageBox *ScreenshotEditorWindow::makeDiscardAlert(QWidget *parent)
-{
-    auto *box = new QMessageBox(parent);
-    box->setObjectName(QStringLiteral("DiscardScreenshotAlert"));
-    box->setIcon(QMessageBox::Warning);
-    box->setText(QStringLiteral("Discard screenshot?"));
-    box->setInformativeText(QStringLiteral("Are you sure you want to discard this screenshot?"));
-    QPushButton *discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(discard);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    return box;
+    HUI::Binding<bool> shown(false);
+    auto *text = new HUI::Text(message);
+    text->multiline();
+    auto *dialog = new HUI::Dialog(shown, QStringLiteral("Screenshot"), text, this);
+    dialog->setObjectName(QStringLiteral("ScreenshotErrorMessage"));
+    dialog->role(QStringLiteral("alertdialog"))
+        .width(HUI::DialogWidth::medium)
+        .footerButtons({{QStringLiteral("OK"), HUI::ButtonVariant::primary,
+            [dialog] { dialog->closeDialog(HUI::DialogCloseGesture::closeButton); }}})
+        .onClose([this, dialog](HUI::DialogCloseGesture) {
+            errorMessage = nullptr;
+            dialog->deleteLater();
+        });
+    errorMessage = dialog;
+    shown.set(true);
 }
 
 void ScreenshotEditorWindow::askToDiscard(std::function<void(bool discard)> answer)
 {
-    QMessageBox *box = makeDiscardAlert(this);
-    box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::finished, box,
-        [box, answer](int) { answer(box->clickedButton() == box->defaultButton()); });
-    box->show();
+    // A second close request while the question is up waits for the same answer.
+    if (discarding) {
+        return;
+    }
+    discarding = DiscardAlert::ask(this, [this, answer = std::move(answer)](bool discard) {
+        discarding = nullptr;
+        answer(discard);
+    });
 }
 
 void ScreenshotEditorWindow::closeEvent(QCloseEvent *event)
@@ -205,7 +204,7 @@ bool ScreenshotEditorWindow::ownsReceiver(QObject *watched) const
 bool ScreenshotEditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && ownsReceiver(watched)) {
-        return handleKey(static_cast<QKeyEvent *>(event));
+        return handleKey(static_cast<QKeyEvent *>(event), watched);
     }
     if (event->type() == QEvent::MouseButtonPress && ownsReceiver(watched)) {
         return handleEdgePress(static_cast<QMouseEvent *>(event), static_cast<QWidget *>(watched));
@@ -213,10 +212,13 @@ bool ScreenshotEditorWindow::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool ScreenshotEditorWindow::handleKey(QKeyEvent *event)
+bool ScreenshotEditorWindow::handleKey(QKeyEvent *event, QObject *receiver)
 {
     if (!session) {
         return false;
+    }
+    if (discarding || errorMessage) {
+        return handleKeyUnderQuestion(event, receiver);
     }
     using namespace ScreenshotEditorKeys;
     if (event->key() == Qt::Key_Escape) {
@@ -267,6 +269,26 @@ bool ScreenshotEditorWindow::handleKey(QKeyEvent *event)
     case Action::cycleStrokeWidthBackward:
         session->cycleStrokeWidthBackward();
         break;
+    }
+    return true;
+}
+
+bool ScreenshotEditorWindow::handleKeyUnderQuestion(QKeyEvent *event, QObject *receiver)
+{
+    QWidget *question = discarding ? discarding->dialog() : errorMessage.data();
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (question && widget && (widget == question || question->isAncestorOf(widget))) {
+        return false;
+    }
+    // The question takes the keyboard on the turn after it opens: a Return or Escape typed
+    // right after the close request still answers it, and nothing reaches the editor behind.
+    const bool confirm = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (discarding && (confirm || event->key() == Qt::Key_Escape)) {
+        discarding->closeWithGesture(confirm
+                ? HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm
+                : HUI::ConfirmationDialog::ConfirmationCloseGesture::escape);
+    } else if (errorMessage && (confirm || event->key() == Qt::Key_Escape)) {
+        errorMessage->closeDialog(HUI::DialogCloseGesture::escape);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HaldenKit/Components/ConfirmationDialog.h"
+#include "HaldenKit/Components/Dialog.h"
 #include "app/screenshot/ScreenshotEditorHost.h"
 
 #include <QPointer>
@@ -15,7 +17,6 @@ class AnnotationCanvasView;
 class DragOverlayView;
 class EditorFooter;
 class EditorToolbar;
-class QMessageBox;
 class ScreenshotEditorView;
 class ScreenshotSession;
 
@@ -41,8 +42,6 @@ public:
     // Without an image 1200 × 800; else the image plus room for the strips, at least
     // 1200 × 800 and at most the visible frame less 80 each way (the screen bound last).
     static QSize preferredContentSize(std::optional<QSizeF> image, const QSizeF &visibleFrame);
-    // "Discard screenshot?" with "Discard" (default, Return) and "Cancel".
-    static QMessageBox *makeDiscardAlert(QWidget *parent);
 
     ScreenshotEditorView *editorView() const { return root; }
     AnnotationCanvasView *canvas() const;
@@ -51,6 +50,8 @@ public:
     DragOverlayView *dragOverlay() const;
     HUI::Button *dragButton() const;
     bool isTranslucent() const { return translucent; }
+    // The open "Discard screenshot?" question, or null.
+    HUI::ConfirmationDialog *discardQuestion() const { return discarding; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,12 +59,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool handleKey(QKeyEvent *event);
+    bool handleKey(QKeyEvent *event, QObject *receiver);
+    bool handleKeyUnderQuestion(QKeyEvent *event, QObject *receiver);
     bool handleEdgePress(QMouseEvent *event, QWidget *receiver);
     bool ownsReceiver(QObject *watched) const;
 
     QPointer<ScreenshotSession> session;
     HUI::PortalContainerView *portal = nullptr;
+    QPointer<HUI::ConfirmationDialog> discarding;
+    QPointer<HUI::Dialog> errorMessage;
     ScreenshotEditorView *root = nullptr;
     qreal radius = 12;
     bool translucent = false;

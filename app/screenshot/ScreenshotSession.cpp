@@ -1,6 +1,7 @@
 #include "app/screenshot/ScreenshotSession.h"
 
 #include "app/screenshot/AnnotationCommand.h"
+#include "app/screenshot/DiscardAlert.h"
 #include "app/screenshot/ScreenshotCaptureOverlay.h"
 #include "app/screenshot/ScreenshotEditorHost.h"
 #include "app/screenshot/ScreenshotEditorWindow.h"
@@ -9,9 +10,7 @@
 #include "platform/core/Log.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -215,12 +214,8 @@ void ScreenshotSession::closeEditor()
         editor->askToDiscard(answer);
         return;
     }
-    // No window to hang a sheet on: an application-modal alert, answered asynchronously.
-    auto *box = ScreenshotEditorWindow::makeDiscardAlert(nullptr);
-    box->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box,
-        [box, answer](int) { answer(box->clickedButton() == box->defaultButton()); });
-    box->show();
+    // No window to ask in: an application-modal one of its own, answered asynchronously.
+    DiscardAlert::ask(nullptr, answer);
 }
 
 void ScreenshotSession::closeEditorWindow(bool restoreFocus)

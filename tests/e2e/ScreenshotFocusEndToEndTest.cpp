@@ -68,15 +68,12 @@ TEST_P(ScreenshotFocus, TheTextFieldHasTheKeyboardFocusAgain)
         ASSERT_TRUE(TextFieldProcess::waitUntil(
             [&] { return DesktopTools::activeWindow() != field.windowId(); }, 10000))
             << "the editor takes the focus";
-        const quint32 editor = DesktopTools::activeWindow();
         if (c.ending == Ending::CopyFromTheEditor) {
             ASSERT_TRUE(press("ctrl+c"));
         } else {
+            // The question is asked inside the editor, which keeps the keyboard: the Return
+            // typed after the Escape reaches it, and "Discard" is what Return answers.
             ASSERT_TRUE(press("Escape"));
-            ASSERT_TRUE(TextFieldProcess::waitUntil(
-                [&] { return DesktopTools::activeWindow() != editor; }, 10000))
-                << "the discard alert takes the focus";
-            // "Discard" is the alert's default button.
             ASSERT_TRUE(press("Return"));
         }
     }

@@ -1,3 +1,4 @@
+#include "HaldenKit/Components/ConfirmationDialog.h"
 #include "app/screenshot/AnnotationCanvasView.h"
 #include "app/screenshot/AnnotationTextView.h"
 #include "app/screenshot/ScreenshotCaptureOverlay.h"
@@ -5,17 +6,20 @@
 #include "app/screenshot/ScreenshotManager.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/screenshot/SelectionOverlayView.h"
+#include "app/services/HotkeyNames.h"
 #include "platform/capture/X11ScreenCapture.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/x11/GlobalShortcutService.h"
+#include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,11 @@ protected:
     ScreenshotEditorWindow *openEditor()
     {
         manager.startCapture();
+        return selectRegion();
+    }
+
+    ScreenshotEditorWindow *selectRegion()
+    {
         EXPECT_EQ(manager.activeSessions().size(), 1);
         if (manager.activeSessions().empty()) {
             return nullptr;
@@ -118,16 +127,23 @@ protected:
         return editor;
     }
 
+    static HUI::ConfirmationDialog *discardQuestion(ScreenshotEditorWindow *editor)
+    {
+        HUI::ConfirmationDialog *question = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            question = editor->discardQuestion();
+            return question && question->dialog()->isVisible();
+        }, 5000));
+        return question;
+    }
+
     void discard(ScreenshotEditorWindow *editor)
     {
         QPointer<ScreenshotSession> watched(session);
         session->closeEditor();
-        QMessageBox *box = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            box = editor->findChild<QMessageBox *>(QStringLiteral("DiscardScreenshotAlert"));
-            return box && box->isVisible();
-        }));
-        box->defaultButton()->click();
+        HUI::ConfirmationDialog *question = discardQuestion(editor);
+        ASSERT_NE(question, nullptr);
+        question->closeWithGesture(HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm);
         ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }));
     }
 
@@ -136,9 +152,21 @@ protected:
 };
 } // namespace
 
-TEST_F(EditorOnDesktop, OpensSizedFromTheCaptureCentredAndFocused)
+TEST_F(EditorOnDesktop, TheHotKeyOpensItSizedFromTheCaptureCentredAndFocused)
 {
-    ScreenshotEditorWindow *editor = openEditor();
+    // The capture starts from its global key, grabbed on the X server as the app does.
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    X11DesktopBackend backend;
+    GlobalShortcutService shortcuts(backend, defaults);
+    HotkeyNames::define(shortcuts);
+    shortcuts.onKeyUp(HotkeyNames::takeScreenshot, [this] { manager.startCapture(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shortcuts.status(HotkeyNames::takeScreenshot) == GlobalShortcutService::Status::Active;
+    }, 5000));
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "ctrl+shift+2"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !manager.activeSessions().empty(); }, 5000));
+    ScreenshotEditorWindow *editor = selectRegion();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(session->capturedImageSize(), QSizeF(300, 200));
     const QRect available = editor->screen()->availableGeometry();
@@ -219,13 +247,19 @@ TEST_F(EditorOnDesktop, EscapeThenReturnDiscardsAndGivesTheFocusBack)
     ASSERT_NE(editor, nullptr);
     QPointer<ScreenshotSession> watched(session);
     ASSERT_TRUE(DesktopTools::xdotool({"key", "Escape"}));
-    QMessageBox *box = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        box = editor->findChild<QMessageBox *>(QStringLiteral("DiscardScreenshotAlert"));
-        return box && box->isActiveWindow();
-    }, 5000));
+    // Asked inside the editor, which keeps the keyboard.
+    HUI::ConfirmationDialog *question = discardQuestion(editor);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(editor->isActiveWindow());
+    EXPECT_TRUE(question->dialog()->isAncestorOf(QApplication::focusWidget()));
     QTest::qWait(100);
     EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("discard-question"))));
+    // A second Escape is the question's: it cancels, and the editor stays.
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "Escape"}));
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->discardQuestion(); }, 5000));
+    EXPECT_NE(watched->editorWindow(), nullptr);
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "Escape"}));
+    ASSERT_NE(discardQuestion(editor), nullptr);
     ASSERT_TRUE(DesktopTools::xdotool({"key", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(

@@ -273,7 +273,9 @@ TEST_F(EditorFixture, KeysReachTheSessionWhileTextIsEdited)
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(canvas->textField(), nullptr);
     ASSERT_EQ(session.annotations().size(), 1u);
-    EXPECT_EQ(editor->findChild<QWidget *>(QStringLiteral("DiscardScreenshotAlert")), nullptr);
+    EXPECT_EQ(editor->discardQuestion(), nullptr);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_NE(editor->discardQuestion(), nullptr);
 }
 
 TEST_F(EditorFixture, OpenTextIsPartOfTheCopy)

@@ -1,3 +1,7 @@
+#include "HaldenKit/Components/Dialog.h"
+#include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Theme/TypographyToken.h"
+#include "app/screenshot/AnnotationText.h"
 #include "app/screenshot/GaussianBlur.h"
 #include "app/screenshot/ScreenshotClipboard.h"
 #include "app/screenshot/ScreenshotEditorHost.h"
@@ -10,7 +14,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QFontInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -174,6 +178,17 @@ TEST(ScreenshotRender, HighlighterMarkerAndText)
     EXPECT_GT(upper, lower);
 }
 
+// Annotation text is set in the interface's font, whatever the desktop's default font is, so the
+// copy shows what the editor showed.
+TEST(ScreenshotRender, TextIsSetInTheInterfaceFont)
+{
+    const QFont interfaceFont = TypographyToken {14, FontWeight::medium}.font();
+    EXPECT_EQ(QFontInfo(AnnotationText::textFont()).family(), QStringLiteral("Inter"));
+    EXPECT_EQ(AnnotationText::textFont().weight(), interfaceFont.weight());
+    EXPECT_EQ(QFontInfo(AnnotationText::markerFont()).family(), QStringLiteral("Inter"));
+    EXPECT_EQ(AnnotationText::markerFont().weight(), QFont::Bold);
+}
+
 TEST(ScreenshotRender, HiDpiCaptureExportsItsNativePixels)
 {
     const QImage capture = solid(200, 100, Qt::white, 2);
@@ -315,10 +330,12 @@ TEST(ScreenshotExport, AFailedWriteKeepsTheEditorAndTheClipboard)
     ASSERT_NE(session.editorWindow(), nullptr) << "the annotations are not lost";
     EXPECT_EQ(session.annotations().size(), 1u);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
-    auto *message = session.editorWindow()->widget()->findChild<QMessageBox *>(
+    auto *message = session.editorWindow()->widget()->findChild<HUI::Dialog *>(
         QStringLiteral("ScreenshotErrorMessage"));
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().contains(QStringLiteral("could not be saved")));
+    auto *text = qobject_cast<HUI::Text *>(message->body());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("could not be saved")));
     QFile::remove(ScreenshotFiles::directory());
 }
 

@@ -1,11 +1,12 @@
 #include "app/screenshot/ScreenshotSession.h"
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/ConfirmationDialog.h"
+#include "HaldenKit/Components/Text.h"
 #include "app/screenshot/ScreenshotDesktop.h"
 #include "app/screenshot/ScreenshotEditorHost.h"
 #include "platform/core/Log.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -48,20 +49,33 @@ QImage capture()
     return image;
 }
 
+// Answers the question asked inside the editor window: "Discard" by Return, "Cancel" by a click.
 void answer(QWidget *window, const QString &buttonText)
 {
-    QMessageBox *box = nullptr;
+    HUI::ConfirmationDialog *question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        box = window->findChild<QMessageBox *>(QStringLiteral("DiscardScreenshotAlert"));
-        return box && box->isVisible();
+        question = window->findChild<HUI::ConfirmationDialog *>(
+            QStringLiteral("DiscardScreenshotAlert"));
+        return question && question->dialog()->isVisible();
     }));
-    EXPECT_EQ(box->text(), QStringLiteral("Discard screenshot?"));
-    EXPECT_EQ(box->informativeText(),
-        QStringLiteral("Are you sure you want to discard this screenshot?"));
-    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Discard"));
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == buttonText) {
-            button->click();
+    HUI::Dialog *dialog = question->dialog();
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Discard screenshot?"));
+    auto *message = dialog->body()->findChild<HUI::Text *>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Are you sure you want to discard this screenshot?"));
+    QStringList labels;
+    for (HUI::Button *button : dialog->footerButtonWidgets()) {
+        labels << button->label();
+    }
+    EXPECT_EQ(labels, QStringList({QStringLiteral("Cancel"), QStringLiteral("Discard")}));
+    if (buttonText == QLatin1String("Discard")) {
+        // Typed at once, before the question has taken the keyboard.
+        QTest::keyClick(window, Qt::Key_Return);
+        return;
+    }
+    for (HUI::Button *button : dialog->footerButtonWidgets()) {
+        if (button->label() == buttonText) {
+            QTest::mouseClick(button, Qt::LeftButton);
             return;
         }
     }
