@@ -172,16 +172,6 @@ void Avatar::paintEvent(QPaintEvent *)
         } else if (loadPhase == Phase::failed) {
             paintSymbol(painter, iconBox, QStringLiteral("person.crop.circle.badge.exclamationmark"),
                 iconBox.height(), muted);
-        } else {
-            // A medium spinner drawn at s ÷ control.large.size about the centre; it takes no
-            // space of its own.
-            const double scale = sizeCase.loadingScale(current);
-            const double d = spinnerDiameter(SpinnerSize::medium, current);
-            painter.translate(frame.center());
-            painter.scale(scale, scale);
-            Spinner::paintSpinner(painter, QRectF(-d / 2, -d / 2, d, d), current,
-                SpinnerSize::medium,
-                turn->state() == QAbstractAnimation::Stopped ? 0 : turn->currentValue().toDouble());
         }
         break;
     case ContentKind::icon:
@@ -194,6 +184,18 @@ void Avatar::paintEvent(QPaintEvent *)
         break;
     }
     painter.restore();
+    if (kind == ContentKind::image && loadPhase == Phase::loading) {
+        // A medium spinner drawn at s ÷ control.large.size about the centre; it takes no space
+        // of its own and lies inside the shape, so it is drawn unclipped, as a plain blit.
+        const double scale = sizeCase.loadingScale(current);
+        const double d = spinnerDiameter(SpinnerSize::medium, current);
+        painter.save();
+        painter.translate(frame.center());
+        painter.scale(scale, scale);
+        Spinner::paintSpinner(painter, QRectF(-d / 2, -d / 2, d, d), current, SpinnerSize::medium,
+            turn->state() == QAbstractAnimation::Stopped ? 0 : turn->currentValue().toDouble());
+        painter.restore();
+    }
     Surface {Color::clear(), current.components.avatar.borderColor, current.size().borderWidth.thin,
         squareShape ? radius : 0, !squareShape}
         .paint(painter, frame);

@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/AvatarImageLoader.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -46,21 +47,113 @@ QImage decodeAvatarImage(const QByteArray &bytes, QSize pixelSize)
     return image.copy(centre).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The loader's network side, on its own thread: a body is received and read there, so the GUI
+// thread is handed one shared buffer per picture and never copies or waits for bytes.
+class AvatarTransfers : public QObject
+{
+public:
+    // bytes is nullopt when the transfer failed or was refused.
+    using Done = std::function<void(quint64 id, const QUrl &url, std::optional<QByteArray> bytes)>;
+
+    explicit AvatarTransfers(Done done) : done(std::move(done)) { }
+
+    void fetch(quint64 id, const QUrl &url)
+    {
+        if (!network) {
+            network = new QNetworkAccessManager(this);
+            network->setCookieJar(nullptr);
+            network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+            network->setTransferTimeout(AvatarImageLoader::transferTimeoutMs);
+        }
+        QNetworkRequest request(url);
+        request.setMaximumRedirectsAllowed(AvatarImageLoader::maximumRedirects);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(
+            QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+        QNetworkReply *reply = network->get(request);
+        replies.insert(id, reply);
+        auto tooLarge = [reply] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            return (length.isValid() && length.toLongLong() > AvatarImageLoader::maximumBodyBytes)
+                || reply->bytesAvailable() > AvatarImageLoader::maximumBodyBytes;
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
+            if (tooLarge()) {
+                reply->abort();
+            }
+        });
+        connect(reply, &QNetworkReply::readyRead, this, [reply, tooLarge] {
+            if (tooLarge()) {
+                reply->abort();
+            }
+        });
+        connect(reply, &QNetworkReply::finished, this, [this, id, url, reply] {
+            replies.remove(id);
+            reply->deleteLater();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            std::optional<QByteArray> bytes;
+            if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+                bytes = reply->readAll();
+                if (bytes->size() > AvatarImageLoader::maximumBodyBytes) {
+                    bytes.reset();
+                }
+            }
+            done(id, url, std::move(bytes));
+        });
+    }
+
+    void abort(quint64 id)
+    {
+        if (QNetworkReply *reply = replies.take(id)) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+
+private:
+    Done done;
+    QNetworkAccessManager *network = nullptr;
+    QHash<quint64, QNetworkReply *> replies;
+};
+
 AvatarImageLoader &AvatarImageLoader::shared()
 {
     static AvatarImageLoader *instance = new AvatarImageLoader;
     return *instance;
 }
 
-AvatarImageLoader::AvatarImageLoader() : network(new QNetworkAccessManager(this)), cache(cacheBytes)
+AvatarImageLoader::AvatarImageLoader() : networkThread(new QThread(this)), cache(cacheBytes)
 {
     // Not the global pool: Qt's painter and image conversions split large work over that pool
     // and wait for it on the GUI thread, so a queue of decodes there would stall every frame.
     // One core stays free for the GUI thread.
     decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
-    network->setCookieJar(nullptr);
-    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    network->setTransferTimeout(transferTimeoutMs);
+    networkThread->setObjectName(QStringLiteral("AvatarImageLoader network"));
+    auto *worker = new AvatarTransfers(
+        [this](quint64 id, const QUrl &url, std::optional<QByteArray> bytes) {
+            QMetaObject::invokeMethod(
+                this, [this, id, url, bytes] { finished(url, id, bytes); }, Qt::QueuedConnection);
+        });
+    worker->moveToThread(networkThread);
+    transfers = worker;
+    networkThread->start();
+    // The network side goes on its own thread before the application does, so nothing of it
+    // outlives the event dispatchers it was made with.
+    qAddPostRoutine([] {
+        AvatarImageLoader &loader = shared();
+        if (!loader.networkThread->isRunning()) {
+            return;
+        }
+        QObject *worker = loader.transfers;
+        QMetaObject::invokeMethod(worker, [worker] {
+            delete worker;
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
+        loader.networkThread->wait();
+        loader.transfers = nullptr;
+    });
 }
 
 bool AvatarImageLoader::isFetchable(const QUrl &url)
@@ -95,39 +188,19 @@ std::optional<QImage> AvatarImageLoader::load(
     if (std::optional<QImage> hit = cached(url, pixelSize)) {
         return hit;
     }
-    if (!isFetchable(url)) {
+    if (!isFetchable(url) || !transfers) {
         return QImage();
     }
     Download &download = downloads[url];
     download.waiters.append({receiver, pixelSize, std::move(done)});
-    if (download.reply) {
+    if (download.id != 0) {
         return std::nullopt;
     }
-    QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(maximumRedirects);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(
-        QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    QNetworkReply *reply = network->get(request);
-    download.reply = reply;
+    download.id = ++lastId;
     ++started;
-    auto tooLarge = [reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        return (length.isValid() && length.toLongLong() > maximumBodyBytes)
-            || reply->bytesAvailable() > maximumBodyBytes;
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
-        if (tooLarge()) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, tooLarge] {
-        if (tooLarge()) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, url] { finished(url); });
+    auto *worker = static_cast<AvatarTransfers *>(transfers);
+    QMetaObject::invokeMethod(worker, [worker, id = download.id, url] { worker->fetch(id, url); },
+        Qt::QueuedConnection);
     return std::nullopt;
 }
 
@@ -137,39 +210,29 @@ void AvatarImageLoader::cancel(QObject *receiver)
         Download &download = it.value();
         download.waiters.removeIf(
             [receiver](const Waiter &w) { return w.receiver == receiver || !w.receiver; });
-        if (download.waiters.isEmpty() && download.reply) {
-            QNetworkReply *reply = download.reply;
+        if (download.waiters.isEmpty() && download.id != 0) {
+            const quint64 id = download.id;
             it = downloads.erase(it);
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
+            if (auto *worker = static_cast<AvatarTransfers *>(transfers)) {
+                QMetaObject::invokeMethod(
+                    worker, [worker, id] { worker->abort(id); }, Qt::QueuedConnection);
+            }
         } else {
             ++it;
         }
     }
 }
 
-void AvatarImageLoader::finished(const QUrl &url)
+void AvatarImageLoader::finished(
+    const QUrl &url, quint64 id, const std::optional<QByteArray> &bytes)
 {
     auto it = downloads.find(url);
-    if (it == downloads.end()) {
+    if (it == downloads.end() || it->id != id) {
         return;
     }
-    QNetworkReply *reply = it->reply;
     const QList<Waiter> waiters = it->waiters;
     downloads.erase(it);
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        for (const Waiter &waiter : waiters) {
-            if (waiter.receiver) {
-                waiter.done(QImage());
-            }
-        }
-        return;
-    }
-    const QByteArray bytes = reply->readAll();
-    if (bytes.size() > maximumBodyBytes) {
+    if (!bytes) {
         for (const Waiter &waiter : waiters) {
             if (waiter.receiver) {
                 waiter.done(QImage());
@@ -185,7 +248,7 @@ void AvatarImageLoader::finished(const QUrl &url)
             .append(waiter);
     }
     for (auto group = bySize.cbegin(); group != bySize.cend(); ++group) {
-        decode(url, bytes, group.value().first().pixelSize, group.value());
+        decode(url, *bytes, group.value().first().pixelSize, group.value());
     }
 }
 

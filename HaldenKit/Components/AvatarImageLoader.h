@@ -12,8 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QThread;
 
 namespace HUI {
 
@@ -22,7 +21,8 @@ namespace HUI {
 // keyed by URL and pixel size. Only http and https are fetched; redirects may not lower the
 // scheme's safety and stop after 5; no cookies or credentials go out; a transfer has 15 s;
 // bodies over 5 MB and pictures over 4096 pixels a side are refused. A download nobody waits
-// for any more is aborted. GUI thread only.
+// for any more is aborted. GUI thread only; the transfers themselves run on a thread of the
+// loader's, so not even the bodies' bytes are copied on the GUI thread.
 class AvatarImageLoader : public QObject
 {
     Q_OBJECT
@@ -61,16 +61,18 @@ private:
     };
     struct Download
     {
-        QNetworkReply *reply = nullptr;
+        quint64 id = 0;
         QList<Waiter> waiters;
     };
 
-    void finished(const QUrl &url);
-    void fail(const QUrl &url);
+    // bytes is nullopt when the transfer failed or was refused; a stale id is ignored.
+    void finished(const QUrl &url, quint64 id, const std::optional<QByteArray> &bytes);
     void decode(const QUrl &url, const QByteArray &bytes, QSize pixelSize, QList<Waiter> waiters);
 
-    QNetworkAccessManager *network;
+    QThread *networkThread;
+    QObject *transfers; // lives on networkThread
     QHash<QUrl, Download> downloads;
+    quint64 lastId = 0;
     mutable QCache<QString, QImage> cache;
     QThreadPool decoders;
     int started = 0;

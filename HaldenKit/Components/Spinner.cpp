@@ -3,6 +3,8 @@
 #include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Theme/ReduceMotion.h"
 
+#include <QCache>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -104,14 +106,13 @@ QSize Spinner::sizeHint() const
     return {side, side};
 }
 
-void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme &theme,
-    SpinnerSize size, double angleDegrees)
+namespace {
+
+void strokeSpinner(QPainter &painter, const QRectF &square, const QColor &colour, double stroke,
+    double diameter, double angleDegrees)
 {
-    const double stroke = spinnerStrokeWidth(size, theme);
-    const double diameter = spinnerDiameter(size, theme);
     const double circle = diameter - stroke;
     const QRectF ring(square.left() + stroke / 2, square.top() + stroke / 2, circle, circle);
-    const QColor colour = theme.fgColor.muted.toQColor();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -125,6 +126,82 @@ void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme 
     painter.translate(-ring.center());
     painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, 0, -90 * 16);
+    painter.restore();
+}
+
+// Steps a turn is drawn in when blitted: finer than one frame's turn at 60 Hz.
+constexpr int spriteSteps = 180;
+// Sub-pixel positions a sprite is drawn for, per axis.
+constexpr int spritePhases = 4;
+
+} // namespace
+
+void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme &theme,
+    SpinnerSize size, double angleDegrees)
+{
+    const double stroke = spinnerStrokeWidth(size, theme);
+    const double diameter = spinnerDiameter(size, theme);
+    const QColor colour = theme.fgColor.muted.toQColor();
+    // Qt rasterises a large antialiased stroke in parts on its thread pool and waits for them on
+    // this thread, which many spinners at once (a grid of loading avatars) turn into long waits
+    // whenever the machine is busy. Each distinct frame is therefore drawn once into a sprite
+    // and blitted after; only plain translations and scales of a raster target take that path.
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const bool blittable = painter.paintEngine()
+        && painter.paintEngine()->type() == QPaintEngine::Raster
+        && device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), device.m22())
+        && device.m11() > 0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!blittable) {
+        strokeSpinner(painter, square, colour, stroke, diameter, angleDegrees);
+        return;
+    }
+    // Placed through what maps to the device once the world transform is put aside (a
+    // redirection offset, the pixel ratio), so the blit is a plain copy at a whole pixel.
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    const QTransform base = painter.deviceTransform();
+    if (base.type() > QTransform::TxScale || !qFuzzyCompare(base.m11(), ratio)
+        || !qFuzzyCompare(base.m22(), ratio)) {
+        painter.restore();
+        strokeSpinner(painter, square, colour, stroke, diameter, angleDegrees);
+        return;
+    }
+    const double scale = device.m11();
+    const QPointF origin = device.map(square.topLeft());
+    const QPoint whole(int(std::floor(origin.x())), int(std::floor(origin.y())));
+    const int phaseX = int(std::lround((origin.x() - whole.x()) * spritePhases));
+    const int phaseY = int(std::lround((origin.y() - whole.y()) * spritePhases));
+    double turn = std::fmod(angleDegrees, 360.0);
+    if (turn < 0) {
+        turn += 360.0;
+    }
+    const int step = int(std::lround(turn * spriteSteps / 360.0)) % spriteSteps;
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(colour.rgba())
+                            .arg(qRound(diameter * scale * 64))
+                            .arg(qRound(stroke * scale * 64))
+                            .arg(phaseX)
+                            .arg(phaseY)
+                            .arg(step);
+    static QCache<QString, QImage> sprites(4 * 1024 * 1024);
+    QImage *sprite = sprites.object(key);
+    if (!sprite) {
+        const int side = int(std::ceil(diameter * scale)) + 2;
+        auto *made = new QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        QPainter into(made);
+        into.translate(double(phaseX) / spritePhases, double(phaseY) / spritePhases);
+        into.scale(scale, scale);
+        strokeSpinner(into, QRectF(0, 0, diameter, diameter), colour, stroke, diameter,
+            step * 360.0 / spriteSteps);
+        into.end();
+        sprite = made;
+        sprites.insert(key, made, int(made->sizeInBytes()));
+    }
+    QImage shown = *sprite;
+    shown.setDevicePixelRatio(ratio);
+    painter.drawImage(base.inverted().map(QPointF(whole)), shown);
     painter.restore();
 }
 

@@ -155,7 +155,9 @@ public:
             if (last && ms(*last, now) > longest) {
                 longest = ms(*last, now);
                 if (qEnvironmentVariableIsSet("AVATARS_TRACE")) {
-                    std::fprintf(stderr, "gap %.1f ms ending at %.1f\n", longest, ms(origin, now));
+                    std::fprintf(stderr, "gap %.1f ms ending at %.1f (monotonic %.6f s)\n", longest,
+                        ms(origin, now),
+                        std::chrono::duration<double>(now.time_since_epoch()).count());
                 }
             }
             last = now;

@@ -5,11 +5,14 @@
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QAccessible>
+#include <QPainter>
+#include <QPicture>
 #include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -139,4 +142,59 @@ TEST(Spinner, TrackIsAFaintFullRingAndTheArcAQuarter)
     EXPECT_LE(colourDistance(image.pixelColor(53, 53), arc), 24);
     EXPECT_EQ(spinner.angle(), 0);
     HUI::setAnimationsFrozen(false);
+}
+
+// Frames are blitted from sprites drawn once; each must look as the strokes it stands for,
+// at whole and fractional positions, turned, and on a double-density target.
+TEST(Spinner, BlittedFramesMatchTheirStrokes)
+{
+    struct Case
+    {
+        const char *name;
+        QPointF at;
+        double angle;
+        qreal ratio;
+    };
+    const Case cases[] = {{"whole pixel", {4, 4}, 0, 1}, {"quarter pixel", {4.25, 6.5}, 90, 1},
+        {"turned", {3, 3}, 214, 1}, {"negative turn", {5, 2}, -46, 1},
+        {"double density", {4, 4}, 30, 2}};
+    const Theme &theme = Theme::light();
+    const double d = HUI::spinnerDiameter(HUI::SpinnerSize::large, theme);
+    for (const Case &c : cases) {
+        auto canvas = [&] {
+            QImage image(QSize(80, 80) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage blitted = canvas();
+        {
+            QPainter painter(&blitted);
+            HUI::Spinner::paintSpinner(painter, QRectF(c.at, QSizeF(d, d)), theme,
+                HUI::SpinnerSize::large, c.angle);
+        }
+        // A recording is never blitted: replayed, it shows the strokes themselves.
+        QPicture strokes;
+        {
+            QPainter recorder(&strokes);
+            HUI::Spinner::paintSpinner(recorder, QRectF(c.at, QSizeF(d, d)), theme,
+                HUI::SpinnerSize::large, c.angle);
+        }
+        QImage direct = canvas();
+        {
+            QPainter painter(&direct);
+            painter.drawPicture(0, 0, strokes);
+        }
+        int worst = 0;
+        for (int y = 0; y < blitted.height(); ++y) {
+            for (int x = 0; x < blitted.width(); ++x) {
+                const QRgb a = blitted.pixel(x, y);
+                const QRgb b = direct.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        // Antialiasing rounds a little differently once a fraction of a pixel is moved.
+        EXPECT_LE(worst, 12) << c.name;
+    }
 }
