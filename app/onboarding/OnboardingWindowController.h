@@ -20,7 +20,7 @@ public:
 
     // Brings the open window to the front, or opens a new one.
     static void show();
-    // Tests only: the services the next window uses.
+    // Tests and benchmarks only: the services the next window uses.
     static void setEnvironment(OnboardingEnvironment env);
 
     OnboardingWindow *window() const { return current; }

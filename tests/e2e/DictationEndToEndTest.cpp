@@ -1,6 +1,8 @@
 #include "platform/core/UserDefaults.h"
 #include "tests/e2e/TavrinProcess.h"
+#include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/XtermProcess.h"
 #include "tests/support/lib/SessionFacility.h"
@@ -34,25 +36,7 @@ void settle(int ms)
     TextFieldProcess::waitUntil([] { return false; }, ms);
 }
 
-bool run(const QString &program, const QStringList &args, const QByteArray &input = {},
-    QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(5000)) {
-        return false;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        return false;
-    }
-    if (output) {
-        *output = process.readAllStandardOutput();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using CommandTool::run;
 
 // ffprobe's duration of a media file, 0 when it does not decode.
 double probeSeconds(const QString &path)
@@ -175,11 +159,8 @@ protected:
                 TAVRIN_SKIP_OUTSIDE_SESSION() << tool << " is not installed";
             }
         }
-        ASSERT_TRUE(run(QStringLiteral("secret-tool"),
-            {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"),
-                QStringLiteral("service"), QStringLiteral("com.zundra.ai"),
-                QStringLiteral("account"), QStringLiteral("openrouter-api-key")},
-            testKey));
+        ASSERT_TRUE(SecretTool::store(QStringLiteral("com.zundra.ai"),
+            QStringLiteral("openrouter-api-key"), testKey, QStringLiteral("Tavrin AI e2e")));
         speech = root.filePath(QStringLiteral("speech.wav"));
         ASSERT_TRUE(run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, spokenText}));
         QDir().mkpath(QStringLiteral(TAVRIN_E2E_SCREENSHOTS));

@@ -2,7 +2,9 @@
 // onboarding's own text area, and finishing hands over to the settings window.
 #include "platform/core/UserDefaults.h"
 #include "tests/e2e/TavrinProcess.h"
+#include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -22,26 +24,10 @@ namespace {
 
 const QString spokenText = QStringLiteral("hello from the onboarding");
 const QByteArray testKey = QByteArrayLiteral("sk-or-e2e-onboarding-0123456789");
+const QString keyService = QStringLiteral("com.zundra.ai");
+const QString keyAccount = QStringLiteral("openrouter-api-key");
 
-bool run(const QString &program, const QStringList &args, const QByteArray &input = {},
-    QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(5000)) {
-        return false;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        return false;
-    }
-    if (output) {
-        *output = process.readAllStandardOutput();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using CommandTool::run;
 
 void settle(int ms)
 {
@@ -78,11 +64,7 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
         }
     }
     QTemporaryDir root;
-    ASSERT_TRUE(run(QStringLiteral("secret-tool"),
-        {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"), QStringLiteral("service"),
-            QStringLiteral("com.zundra.ai"), QStringLiteral("account"),
-            QStringLiteral("openrouter-api-key")},
-        testKey));
+    ASSERT_TRUE(SecretTool::store(keyService, keyAccount, testKey, QStringLiteral("Tavrin AI e2e")));
     const QString speech = root.filePath(QStringLiteral("speech.wav"));
     ASSERT_TRUE(run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, spokenText}));
     const QString settingsPath = root.filePath(QStringLiteral("config/Zundra/settings.json"));
@@ -149,7 +131,11 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
     ASSERT_TRUE(pressPrimary());
     EXPECT_TRUE(TextFieldProcess::waitUntil(
         [&] { return windowNamed(QStringLiteral("Welcome to Tavrin AI"), 200) == 0; }, 10000));
-    settle(1000);
+    // Finishing hands over to the settings window, in front.
+    const quint32 settings = windowNamed(QStringLiteral("Tavrin Settings"), 10000);
+    ASSERT_NE(settings, 0u) << app.output.toStdString();
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return DesktopTools::activeWindow() == settings; }, 5000));
     UserDefaults stored(settingsPath);
     EXPECT_EQ(stored.boolValue(QStringLiteral("onboardingCompleted")), true);
     EXPECT_EQ(stored.integerValue(QStringLiteral("onboardingCurrentStep")), 0);
@@ -158,9 +144,7 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
     EXPECT_FALSE(app.output.contains(testKey));
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
     ASSERT_TRUE(app.quit());
-    run(QStringLiteral("secret-tool"),
-        {QStringLiteral("clear"), QStringLiteral("service"), QStringLiteral("com.zundra.ai"),
-            QStringLiteral("account"), QStringLiteral("openrouter-api-key")});
+    SecretTool::clear(keyService, keyAccount);
 }
 
 } // namespace

@@ -8,37 +8,24 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/lib/FakeAIService.h"
+#include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-// What secret-tool finds for the key's item, or none when it finds nothing.
+// The key's item as secret-tool finds it, or none.
 std::optional<QString> lookup()
 {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-        {QStringLiteral("lookup"), QStringLiteral("service"), AIConfig::keychainService,
-            QStringLiteral("account"), AIConfig::keychainAccountAPIKey});
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    return SecretTool::lookup(AIConfig::keychainService, AIConfig::keychainAccountAPIKey);
 }
 
-// Stores the secret the way a user does from a shell, bytes as given.
 bool store(const QByteArray &secret)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-        {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI"), QStringLiteral("service"),
-            AIConfig::keychainService, QStringLiteral("account"), AIConfig::keychainAccountAPIKey});
-    tool.write(secret);
-    tool.closeWriteChannel();
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    return SecretTool::store(AIConfig::keychainService, AIConfig::keychainAccountAPIKey, secret,
+        QStringLiteral("Tavrin AI"));
 }
 
 class KeyringTest : public ::testing::Test

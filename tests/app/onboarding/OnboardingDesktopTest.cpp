@@ -1,6 +1,7 @@
 // The onboarding window in the private desktop session: its frame, the window manager's close,
 // the key check against the fake AI service with the real keyring, and a screenshot per state.
 #include "tests/app/ai/AITestSupport.h"
+#include "tests/app/onboarding/OnboardingShots.h"
 
 #include "app/ai/AIConfig.h"
 #include "app/ai/AIModelService.h"
@@ -17,6 +18,7 @@
 #include "platform/desktop/NullDesktopBackend.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "tests/support/lib/FakeAIService.h"
+#include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -26,7 +28,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,27 +41,7 @@ namespace {
 
 std::optional<QString> keyringLookup()
 {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-        {QStringLiteral("lookup"), QStringLiteral("service"), AIConfig::keychainService,
-            QStringLiteral("account"), AIConfig::keychainAccountAPIKey});
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-QImage shoot(QWidget *window, const QString &name)
-{
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
-    const QPoint at = window->mapToGlobal(QPoint(0, 0));
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
-                             .toImage();
-    QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
-    image.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/onboarding-") + name + QStringLiteral(".png"));
-    return image;
+    return SecretTool::lookup(AIConfig::keychainService, AIConfig::keychainAccountAPIKey);
 }
 
 // Sends WM_DELETE_WINDOW the way a window manager's close button does.
@@ -71,7 +52,7 @@ void sendDeleteWindow(QWidget *window)
     auto atom = [connection](const char *name) {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return value;
     };
@@ -188,7 +169,7 @@ TEST_F(OnboardingDesktopTest, EveryStepInTheWindowManagersFrame)
     EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Tavrin AI"));
     EXPECT_EQ(welcome.size(), QSize(800, 700));
     EXPECT_EQ(welcome.minimumSize(), welcome.maximumSize());
-    const QImage image = shoot(&welcome, QStringLiteral("welcome"));
+    const QImage image = shootOnboarding(&welcome, QStringLiteral("welcome"));
     EXPECT_EQ(image.pixelColor(4, 4), QColor(theme.bgColor.default_));
     EXPECT_EQ(image.pixelColor(795, 695), QColor(theme.bgColor.default_));
 
@@ -216,8 +197,24 @@ TEST_F(OnboardingDesktopTest, EveryStepInTheWindowManagersFrame)
             QTest::qWait(50);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dictated text lands here."));
         }
-        shoot(&page, QString::fromLatin1(shot.name));
+        shootOnboarding(&page, QString::fromLatin1(shot.name));
     }
+}
+
+// The app's own checks: the session has a sound input, X11 with XTest and a readable root
+// window (the bare session, bare-session, answers the other way).
+TEST_F(OnboardingDesktopTest, TheRealChecksAnswerGrantedInThisSession)
+{
+    OnboardingEnvironment real;
+    real.defaults = &defaults;
+    real.config = configuration.get();
+    real.models = catalogue.get();
+    real.shortcuts = &shortcuts;
+    real = real.completed();
+    EXPECT_TRUE(real.microphoneAvailable());
+    EXPECT_TRUE(real.pasteTrusted());
+    EXPECT_TRUE(real.screenCapturable());
+    EXPECT_EQ(real.sessionReason(), QString());
 }
 
 TEST_F(OnboardingDesktopTest, TheFramesCloseMarksTheOnboardingDoneAndKeepsTheStep)
@@ -231,7 +228,8 @@ TEST_F(OnboardingDesktopTest, TheFramesCloseMarksTheOnboardingDoneAndKeepsTheSte
     // the window in can go unanswered.
     for (int attempt = 0; attempt < 5 && OnboardingWindowController::shared().window(); ++attempt) {
         sendDeleteWindow(shown);
-        QTest::qWaitFor([&] { return !OnboardingWindowController::shared().window(); }, 1000);
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return !OnboardingWindowController::shared().window(); }, 1000));
     }
     ASSERT_EQ(OnboardingWindowController::shared().window(), nullptr);
     EXPECT_EQ(defaults.boolValue(OnboardingSteps::completedKey), true);
@@ -242,7 +240,7 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
 {
     open(OnboardingStep::apiKey);
     waitLoaded();
-    shoot(window.get(), QStringLiteral("api-key-empty"));
+    shootOnboarding(window.get(), QStringLiteral("api-key-empty"));
     EXPECT_FALSE(keyPage()->wrapper()->continueButton()->isEnabled());
 
     struct Row
@@ -274,7 +272,7 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
         EXPECT_EQ(keyPage()->errorText()->text(), row.message);
         EXPECT_FALSE(keyringLookup().has_value());
         if (std::string(row.name) == "401") {
-            shoot(window.get(), QStringLiteral("api-key-failed"));
+            shootOnboarding(window.get(), QStringLiteral("api-key-failed"));
         }
         QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("x"));
         EXPECT_FALSE(keyPage()->validationError().has_value());
@@ -292,7 +290,7 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
     EXPECT_EQ(keyringLookup(), key);
     EXPECT_EQ(service.requests("/key").back().header("Authorization"), QByteArray("Bearer ") + key.toUtf8());
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.requestCount("/models") == 1; }, 5000));
-    shoot(window.get(), QStringLiteral("api-key-validated"));
+    shootOnboarding(window.get(), QStringLiteral("api-key-validated"));
 
     // A stored key: validated at once, no request, and no widget holds it.
     const int keyChecks = service.requestCount("/key");
