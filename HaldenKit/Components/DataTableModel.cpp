@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/DataTableModel.h"
 
 #include <QCollatorSortKey>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,23 @@ std::vector<int> identity(int rowCount)
     return order;
 }
 
+// The rows of (key, row) pairs in key order, equal keys in row order either way.
+std::vector<int> sortedPairs(std::vector<std::pair<qint64, int>> pairs, SortDirection direction)
+{
+    if (direction == SortDirection::ascending) {
+        std::sort(pairs.begin(), pairs.end());
+    } else {
+        std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        });
+    }
+    std::vector<int> order(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        order[i] = pairs[i].second;
+    }
+    return order;
+}
+
 } // namespace
 
 std::vector<int> sortedOrder(
@@ -233,17 +251,42 @@ std::vector<int> sortedOrder(
         for (int row : order) {
             pairs.emplace_back(std::get<qint64>(keys[size_t(row)].get()), row);
         }
-        if (direction == SortDirection::ascending) {
-            std::sort(pairs.begin(), pairs.end());
-        } else {
-            std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
-                return a.first > b.first || (a.first == b.first && a.second < b.second);
-            });
+        return sortedPairs(std::move(pairs), direction);
+    }
+    // All texts: each distinct text is collated once and ranked, equal collations sharing a
+    // rank, and the rows then sort as (rank, row) pairs. Columns of names and states repeat
+    // their values many times over.
+    if (std::all_of(keys.begin(), keys.end(), [](const SortValue &k) { return k.rank() == 3; })) {
+        const QCollator collator = sortCollator();
+        QHash<QString, int> distinctIndex;
+        std::vector<QCollatorSortKey> distinctKeys;
+        std::vector<int> textOf(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const QString &text = std::get<QString>(keys[i].get());
+            auto found = distinctIndex.constFind(text);
+            if (found == distinctIndex.constEnd()) {
+                found = distinctIndex.insert(text, int(distinctKeys.size()));
+                distinctKeys.push_back(collator.sortKey(text));
+            }
+            textOf[i] = found.value();
         }
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            order[i] = pairs[i].second;
+        std::vector<int> byCollation(distinctKeys.size());
+        std::iota(byCollation.begin(), byCollation.end(), 0);
+        std::sort(byCollation.begin(), byCollation.end(),
+            [&](int a, int b) { return distinctKeys[size_t(a)].compare(distinctKeys[size_t(b)]) < 0; });
+        std::vector<qint64> rank(distinctKeys.size());
+        for (size_t j = 1; j < byCollation.size(); ++j) {
+            const auto &previous = distinctKeys[size_t(byCollation[j - 1])];
+            const auto &current = distinctKeys[size_t(byCollation[j])];
+            rank[size_t(byCollation[j])] = rank[size_t(byCollation[j - 1])]
+                + (previous.compare(current) < 0 ? 1 : 0);
         }
-        return order;
+        std::vector<std::pair<qint64, int>> pairs;
+        pairs.reserve(keys.size());
+        for (int row : order) {
+            pairs.emplace_back(rank[size_t(textOf[size_t(row)])], row);
+        }
+        return sortedPairs(std::move(pairs), direction);
     }
     const QCollator collator = sortCollator();
     // Collation keys once per text, so the comparisons are byte compares.

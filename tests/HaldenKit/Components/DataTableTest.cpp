@@ -78,6 +78,8 @@ TEST(DataTableSort, KeysOrderByKindAndValue)
     const QDateTime late = QDateTime::fromSecsSinceEpoch(2000);
     const Case cases[] = {
         {"texts ignore case", {"banana", "Apple", "cherry"}, {1, 0, 2}, {2, 0, 1}},
+        {"repeated texts keep row order", {"pear", "apple", "fig", "pear", "apple"},
+            {1, 4, 2, 0, 3}, {0, 3, 2, 1, 4}},
         {"integers numerically", {10, 9, 100}, {1, 0, 2}, {2, 0, 1}},
         {"32-bit integers", {qint32(7), qint32(-2), qint32(3)}, {1, 2, 0}, {0, 2, 1}},
         {"64-bit extremes",
