@@ -1,5 +1,6 @@
 #include "app/settings/SettingsBindings.h"
 
+#include "app/ai/AIConfig.h"
 #include "platform/core/UserDefaults.h"
 
 HUI::Binding<QString> defaultsTextBinding(
@@ -14,4 +15,15 @@ HUI::Binding<QString> defaultsTextBinding(
         }
     });
     return binding;
+}
+
+QCoro::Task<bool> storedKeyPresent(AIConfig &config)
+{
+    std::optional<QString> key;
+    try {
+        key = co_await config.readAPIKey();
+    } catch (...) {
+        key.reset();
+    }
+    co_return key && !key->isEmpty();
 }

@@ -5,6 +5,8 @@
 #include "app/audio/AudioManager.h"
 #include "app/audio/SoundPlayer.h"
 #include "app/services/AnalyticsManager.h"
+#include "app/shortcuts/AIShortcutManager.h"
+#include "app/shortcuts/TextSnippetManager.h"
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/dictation/TranscriptStatisticsManager.h"
 #include "app/services/ThemeManager.h"
@@ -19,5 +21,5 @@ SettingsStores SettingsStores::shared()
         &VoiceToTextConfig::shared(), &TranscriptHistoryManager::shared(),
         &TranscriptStatisticsManager::shared(), &Clock::shared(), &AIConfig::shared(),
         &AIModelService::shared(), &SoundPlayer::shared(), &GlobalShortcutService::shared(),
-        &AnalyticsManager::shared()};
+        &AnalyticsManager::shared(), &AIShortcutManager::shared(), &TextSnippetManager::shared()};
 }

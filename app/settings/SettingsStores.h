@@ -2,6 +2,7 @@
 
 class AIConfig;
 class AIModelService;
+class AIShortcutManager;
 class AnalyticsManager;
 class AudioManager;
 class SoundPlayer;
@@ -9,6 +10,7 @@ class Clock;
 class GlobalShortcutService;
 class TranscriptHistoryManager;
 class TranscriptStatisticsManager;
+class TextSnippetManager;
 class ThemeManager;
 class UserDefaults;
 class VoiceToTextConfig;
@@ -30,6 +32,8 @@ struct SettingsStores
     SoundPlayer *soundPlayer = nullptr;
     GlobalShortcutService *shortcuts = nullptr;
     AnalyticsManager *analytics = nullptr;
+    AIShortcutManager *aiShortcuts = nullptr;
+    TextSnippetManager *snippets = nullptr;
 
     static SettingsStores shared();
 };

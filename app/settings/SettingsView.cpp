@@ -1,5 +1,6 @@
 #include "app/settings/SettingsView.h"
 
+#include "app/settings/AIShortcutsView.h"
 #include "app/settings/AppearanceView.h"
 #include "app/settings/AudioView.h"
 #include "app/settings/DiscordCommunityCard.h"
@@ -7,6 +8,7 @@
 #include "app/settings/HomeView.h"
 #include "app/settings/HotkeysView.h"
 #include "app/settings/SettingsTab.h"
+#include "app/settings/TextSnippetsSettingsView.h"
 #include "app/settings/VoiceToTextSettingsView.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -139,6 +141,10 @@ QWidget *SettingsView::makePane(const QString &title)
         made = new HotkeysView(*stores.shortcuts);
     } else if (tab->identity == QLatin1String("voice-to-text")) {
         made = new VoiceToTextSettingsView(stores, dictionaryMaxCharacters);
+    } else if (tab->identity == QLatin1String("ai-shortcuts")) {
+        made = new AIShortcutsView(stores);
+    } else if (tab->identity == QLatin1String("snippets")) {
+        made = new TextSnippetsSettingsView(stores);
     } else {
         made = new QWidget;
     }

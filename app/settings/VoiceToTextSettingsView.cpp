@@ -6,6 +6,8 @@
 #include "app/audio/SoundPlayer.h"
 #include "app/services/VoiceToTextConfig.h"
 #include "app/settings/AttentionNotice.h"
+#include "app/settings/SearchableModelPicker.h"
+#include "app/settings/SettingsBindings.h"
 #include "app/settings/SettingsFormPane.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -209,27 +211,20 @@ QCoro::Task<> VoiceToTextSettingsView::refreshModelSection()
 {
     QPointer<VoiceToTextSettingsView> self(this);
     AIConfig *config = stores.aiConfig;
-    std::optional<QString> key;
-    try {
-        // Off the GUI thread: the keyring may wait for an unlock prompt.
-        key = co_await config->readAPIKey();
-    } catch (...) {
-        key.reset();
-    }
+    const bool keyPresent = co_await storedKeyPresent(*config);
     if (!self) {
         co_return;
     }
     delete modelContent;
-    if (key && !key->isEmpty()) {
+    if (keyPresent) {
         HUI::Binding<QString> model([config] { return config->defaultVoiceModelId(); },
             [config](const QString &id) { config->setDefaultVoiceModelId(id); });
         connect(config, &AIConfig::defaultVoiceModelIdChanged, this,
             [model] { model.notifyChanged(); });
-        auto *picker = new HUI::Select(model, QStringLiteral("Select voice model..."));
-        for (const AIModel &each : stores.modelService->voiceModels()) {
-            picker->addOption(each.name.isEmpty() ? each.id : each.name, each.id);
-        }
-        picker->block(true).overlayOffset(0, -28);
+        auto *picker = new SearchableModelPicker(
+            model, stores.modelService->voiceModels(), QStringLiteral("Select voice model..."));
+        connect(stores.modelService, &AIModelService::modelsChanged, picker,
+            [picker, service = stores.modelService] { picker->setModels(service->voiceModels()); });
         picker->setMaximumWidth(SettingsFormPane::settingsControlMaxWidth);
         auto *form = new HUI::FormControl(picker, QString());
         form->caption(QStringLiteral("Model used for voice transcription (must support audio input)"));

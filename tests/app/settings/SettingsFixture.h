@@ -13,6 +13,8 @@
 #include "app/services/ThemeManager.h"
 #include "app/services/VoiceToTextConfig.h"
 #include "app/settings/SettingsStores.h"
+#include "app/shortcuts/AIShortcutManager.h"
+#include "app/shortcuts/TextSnippetManager.h"
 #include "platform/core/FakeClock.h"
 #include "platform/core/UserDefaults.h"
 
@@ -44,11 +46,13 @@ protected:
     // Grabs need the desktop session; offscreen the keys are only stored.
     NullDesktopBackend desktop {QStringLiteral("offscreen")};
     GlobalShortcutService shortcuts {desktop, defaults};
+    AIShortcutManager aiShortcuts {defaults};
+    TextSnippetManager snippets {defaults};
 
     SettingsStores stores()
     {
         return {&defaults, &themeManager, &audioManager, &voiceToText, &history, &statistics,
-            &clock, &aiConfig, &models, &sounds, &shortcuts};
+            &clock, &aiConfig, &models, &sounds, &shortcuts, nullptr, &aiShortcuts, &snippets};
     }
 
     void SetUp() override { HotkeyNames::define(shortcuts); }
@@ -57,5 +61,7 @@ protected:
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        // Outside a running loop deleteLater waits for this.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/shortcuts/TextSnippet.h"
+
+#include "HaldenKit/Components/Binding.h"
+#include "HaldenKit/Theme/ThemeClient.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsOpacityEffect;
+class QHBoxLayout;
+
+namespace HUI {
+class IconButton;
+class Text;
+class ToggleSwitch;
+} // namespace HUI
+
+// One snippet in the snippets pane: name, voice trigger chip and a two-line preview, dimmed
+// while disabled. Edit, delete (after a confirmation) and the on/off switch show only while the
+// pointer is over the card or the keyboard focus is inside it.
+class SnippetCard
+    : public QWidget
+    , public HUI::ThemeClient
+{
+    Q_OBJECT
+public:
+    SnippetCard(TextSnippet snippet, std::function<void()> onEdit, std::function<void()> onToggle,
+        std::function<void()> onDelete, QWidget *parent = nullptr);
+
+    static QString deleteMessage(const QString &name);
+
+    // Shows a newer state of the same snippet in place: the switch keeps its focus.
+    void setSnippet(const TextSnippet &snippet);
+    const TextSnippet &snippet() const { return shown; }
+
+    bool actionsShown() const;
+    // The delete confirmation, as the delete button opens it.
+    void confirmDelete();
+
+    HUI::Text *nameText() const { return nameLabel; }
+    HUI::Text *preview() const { return previewLabel; }
+    QWidget *triggerChip() const { return chip; }
+    QWidget *actions() const { return actionRow; }
+    HUI::IconButton *editButton() const { return edit; }
+    HUI::IconButton *deleteButton() const { return remove; }
+    HUI::ToggleSwitch *enabledSwitch() const { return toggle; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void refresh();
+    void refreshActions();
+
+    TextSnippet shown;
+    std::function<void()> onEdit;
+    std::function<void()> onToggle;
+    std::function<void()> onDelete;
+    bool hovering = false;
+    bool asking = false;
+    HUI::Binding<bool> enabled;
+    HUI::Text *nameLabel;
+    QWidget *chip;
+    HUI::Text *chipLabel;
+    HUI::Text *previewLabel;
+    QWidget *actionRow;
+    HUI::IconButton *edit;
+    HUI::IconButton *remove;
+    HUI::ToggleSwitch *toggle;
+    QGraphicsOpacityEffect *titleFade;
+    QGraphicsOpacityEffect *previewFade;
+};

@@ -1,0 +1,151 @@
+#include "app/settings/SnippetEditSheet.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/FormControl.h"
+#include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextInput.h"
+#include "HaldenKit/Components/Textarea.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+HUI::FormControl *field(const QString &label, QWidget *control, const QString &caption = {})
+{
+    auto *form = new HUI::FormControl(control, new HUI::Text(label));
+    if (!caption.isEmpty()) {
+        form->caption(caption);
+    }
+    return form;
+}
+
+} // namespace
+
+SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
+    std::function<void(const TextSnippet &)> onSave, std::function<void()> onCancel,
+    QWidget *parent)
+    : SettingsEditor(std::move(onCancel), {}, parent)
+    , snippet(std::move(snippet))
+    , onSave(std::move(onSave))
+    , nameText(this->snippet ? this->snippet->name : QString())
+    , triggerText(this->snippet ? this->snippet->voiceTrigger : QString())
+    , expansionText(this->snippet ? this->snippet->expansionText : QString())
+    , triggerEdited(this->snippet.has_value())
+{
+    const auto &spacing = theme().spacing();
+    const int large = int(spacing.large);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("snippetEditor"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, large, 0, large);
+    column->setSpacing(large);
+
+    heading = new HUI::Heading(
+        this->snippet ? QStringLiteral("Edit Snippet") : QStringLiteral("Add Snippet"));
+    heading->variant(HUI::HeadingVariant::medium);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(large, 0, large, 0);
+    titleRow->addWidget(heading);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+
+    nameInput = new HUI::TextInput(QStringLiteral("Personal email"),
+        HUI::Binding<QString>([this] { return nameText; },
+            [this](const QString &text) { nameEdited(text); }));
+    trigger = HUI::Binding<QString>(
+        [this] { return triggerText; }, [this](const QString &text) { triggerTyped(text); });
+    triggerInput = new HUI::TextInput(QStringLiteral("personal email address"), trigger);
+    expansionInput = new HUI::Textarea(QStringLiteral("me@example.com"),
+        HUI::Binding<QString>([this] { return expansionText; },
+            [this](const QString &text) {
+                expansionText = text;
+                refresh();
+            }));
+    nameInput->block(true);
+    triggerInput->block(true);
+    expansionInput->minHeight(150).block(true);
+    auto *form = new QVBoxLayout;
+    form->setContentsMargins(large, 0, large, 0);
+    form->setSpacing(int(spacing.medium));
+    form->addWidget(field(QStringLiteral("Name"), nameInput));
+    triggerControl = field(QStringLiteral("Voice Trigger"), triggerInput,
+        QStringLiteral("Leave empty to make snippet available only in the omnibar"));
+    form->addWidget(triggerControl);
+    form->addWidget(field(QStringLiteral("Expansion Text"), expansionInput,
+        QStringLiteral("The text that will be inserted when the snippet is used")));
+    column->addLayout(form);
+    column->addStretch(1);
+
+    auto *canceller = new HUI::Button(QStringLiteral("Cancel"), [this] { cancel(); });
+    saver = new HUI::Button(QStringLiteral("Save"), [this] { save(); });
+    saver->variant(HUI::ButtonVariant::primary);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(large, 0, large, 0);
+    buttons->setSpacing(int(spacing.small));
+    buttons->addWidget(canceller);
+    buttons->addStretch(1);
+    buttons->addWidget(saver);
+    column->addLayout(buttons);
+
+    setContent(content);
+    refresh();
+}
+
+bool SnippetEditSheet::isValid() const
+{
+    // The voice marker ends at the first ")", so such a trigger could never be spoken.
+    return !TextSnippet::trimmed(nameText).isEmpty() && !TextSnippet::trimmed(expansionText).isEmpty()
+        && !triggerText.contains(QLatin1Char(')'));
+}
+
+void SnippetEditSheet::save()
+{
+    if (!isValid()) {
+        return;
+    }
+    TextSnippet result;
+    result.id = snippet ? snippet->id : QUuid::createUuid();
+    result.name = TextSnippet::trimmed(nameText);
+    result.voiceTrigger = TextSnippet::trimmed(triggerText);
+    result.expansionText = TextSnippet::trimmed(expansionText);
+    result.isEnabled = snippet ? snippet->isEnabled : true;
+    onSave(result);
+}
+
+void SnippetEditSheet::nameEdited(const QString &text)
+{
+    nameText = text;
+    if (!triggerEdited) {
+        triggerText = text.toLower();
+        // The field shows it; its own echo equals the binding and writes nothing back.
+        trigger.notifyChanged();
+    }
+    refresh();
+}
+
+void SnippetEditSheet::triggerTyped(const QString &text)
+{
+    triggerText = text;
+    // Typing exactly the lower-cased name keeps following it.
+    if (!triggerEdited && text != nameText.toLower()) {
+        triggerEdited = true;
+    }
+    refresh();
+}
+
+void SnippetEditSheet::refresh()
+{
+    const bool unmatchable = triggerText.contains(QLatin1Char(')'));
+    triggerControl->validationMessage(unmatchable ? std::optional(closingParenthesisMessage)
+                                                  : std::nullopt,
+        HUI::FormValidationStatus::error);
+    saver->setEnabled(isValid());
+}
+
+void SnippetEditSheet::showEvent(QShowEvent *event)
+{
+    SettingsEditor::showEvent(event);
+    nameInput->setFocus(Qt::OtherFocusReason);
+}

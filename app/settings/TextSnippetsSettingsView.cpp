@@ -1,0 +1,145 @@
+#include "app/settings/TextSnippetsSettingsView.h"
+
+#include "app/settings/SettingsSheet.h"
+#include "app/settings/SnippetCard.h"
+#include "app/settings/SnippetEditSheet.h"
+#include "app/shortcuts/TextSnippetManager.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/Text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TextSnippetsSettingsView::TextSnippetsSettingsView(SettingsStores stores, QWidget *parent)
+    : QScrollArea(parent), ThemeClient(this), stores(stores)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window's bgColor.default shows through.
+    viewport()->setAutoFillBackground(false);
+    const auto &spacing = theme().spacing();
+    const int large = int(spacing.large);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(large, large, large, large);
+    column->setSpacing(large);
+
+    auto *header = new QHBoxLayout;
+    auto *intro = new QVBoxLayout;
+    intro->setSpacing(int(spacing.xxsmall));
+    auto *heading = new HUI::Heading(QStringLiteral("Text Snippets"));
+    heading->variant(HUI::HeadingVariant::small);
+    auto *about = new HUI::Text(QStringLiteral(
+        "Create shortcuts for text you type frequently. Use them in the omnibar or via voice."));
+    about->size(HUI::TextSize::small).variant(HUI::TextVariant::muted).multiline();
+    intro->addWidget(heading);
+    intro->addWidget(about);
+    header->addLayout(intro, 1);
+    headerAdd = new HUI::Button(QStringLiteral("Add Snippet"), [this] { showAddSheet(); });
+    headerAdd->variant(HUI::ButtonVariant::primary)
+        .size(HUI::ButtonSize::small)
+        .leadingVisual(QStringLiteral("plus"));
+    headerAdd->setObjectName(QStringLiteral("addSnippet"));
+    header->addWidget(headerAdd, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    auto *cards = new QWidget;
+    cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(int(spacing.small));
+    column->addWidget(cards);
+
+    emptyState = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(emptyState);
+    const int xlarge = int(spacing.xlarge);
+    emptyColumn->setContentsMargins(0, xlarge, 0, xlarge);
+    firstAdd = new HUI::Button(QStringLiteral("Add Your First Snippet"), [this] { showAddSheet(); });
+    firstAdd->variant(HUI::ButtonVariant::primary).size(HUI::ButtonSize::medium);
+    firstAdd->setObjectName(QStringLiteral("addFirstSnippet"));
+    emptyColumn->addWidget(firstAdd, 0, Qt::AlignHCenter);
+    column->addWidget(emptyState);
+    column->addStretch(1);
+    setWidget(content);
+
+    connect(stores.snippets, &TextSnippetManager::snippetsChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+TextSnippetsSettingsView::~TextSnippetsSettingsView()
+{
+    // The sheet belongs to the window; it must not outlive the pane it reports to.
+    delete sheet;
+}
+
+void TextSnippetsSettingsView::refresh()
+{
+    const QList<TextSnippet> snippets = stores.snippets->snippets();
+    const bool sameCards = std::size_t(snippets.size()) == cardList.size()
+        && std::equal(cardList.begin(), cardList.end(), snippets.begin(),
+            [](const SnippetCard *card, const TextSnippet &snippet) {
+                return card->snippet().id == snippet.id;
+            });
+    if (sameCards) {
+        // A switch or an edit: the cards stay, so focus and hover stay where they are.
+        for (std::size_t i = 0; i < cardList.size(); ++i) {
+            cardList[i]->setSnippet(snippets[qsizetype(i)]);
+        }
+    } else {
+        for (SnippetCard *card : cardList) {
+            card->hide();
+            card->deleteLater();
+        }
+        cardList.clear();
+        TextSnippetManager *store = stores.snippets;
+        for (const TextSnippet &snippet : snippets) {
+            auto *card = new SnippetCard(
+                snippet, [this, snippet] { showEditSheet(snippet); },
+                [store, id = snippet.id] { store->toggleSnippet(id); },
+                [store, id = snippet.id] { store->deleteSnippet(id); });
+            card->setObjectName(snippet.id.toString(QUuid::WithoutBraces));
+            cardColumn->addWidget(card);
+            cardList.push_back(card);
+        }
+    }
+    const bool none = snippets.isEmpty();
+    headerAdd->setVisible(!none);
+    emptyState->setVisible(none);
+}
+
+void TextSnippetsSettingsView::showAddSheet()
+{
+    SettingsSheet::present(sheet, new SnippetEditSheet(std::nullopt,
+        [this](const TextSnippet &snippet) {
+            stores.snippets->addSnippet(snippet);
+            closeSheet();
+        },
+        [this] { closeSheet(); }),
+        SnippetEditSheet::sheetSize, QStringLiteral("snippetSheet"), this);
+}
+
+void TextSnippetsSettingsView::showEditSheet(const TextSnippet &snippet)
+{
+    SettingsSheet::present(sheet, new SnippetEditSheet(snippet,
+        [this](const TextSnippet &edited) {
+            stores.snippets->updateSnippet(edited);
+            closeSheet();
+        },
+        [this] { closeSheet(); }),
+        SnippetEditSheet::sheetSize, QStringLiteral("snippetSheet"), this);
+}
+
+SnippetEditSheet *TextSnippetsSettingsView::editor() const
+{
+    return sheet && sheet->isPresented() ? static_cast<SnippetEditSheet *>(sheet->editor()) : nullptr;
+}
+
+void TextSnippetsSettingsView::closeSheet()
+{
+    if (sheet) {
+        sheet->dismiss();
+    }
+}

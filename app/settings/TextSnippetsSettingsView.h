@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/settings/SettingsStores.h"
+#include "app/shortcuts/TextSnippet.h"
+
+#include "HaldenKit/Theme/ThemeClient.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <vector>
+
+class SettingsSheet;
+class SnippetCard;
+class SnippetEditSheet;
+class QVBoxLayout;
+
+namespace HUI {
+class Button;
+}
+
+// The "Snippets" pane: a card per snippet in store order, with add, edit, switch and delete.
+// Every change goes through the snippet store; the pane redraws from its announcements.
+class TextSnippetsSettingsView
+    : public QScrollArea
+    , public HUI::ThemeClient
+{
+    Q_OBJECT
+public:
+    explicit TextSnippetsSettingsView(SettingsStores stores, QWidget *parent = nullptr);
+    ~TextSnippetsSettingsView() override;
+
+    void showAddSheet();
+    void showEditSheet(const TextSnippet &snippet);
+
+    SnippetEditSheet *editor() const;
+    const std::vector<SnippetCard *> &cards() const { return cardList; }
+    // "Add Snippet" in the header; hidden while there are no snippets.
+    HUI::Button *addButton() const { return headerAdd; }
+    HUI::Button *firstSnippetButton() const { return firstAdd; }
+
+private:
+    void refresh();
+    void closeSheet();
+
+    SettingsStores stores;
+    HUI::Button *headerAdd;
+    HUI::Button *firstAdd;
+    QWidget *emptyState;
+    QVBoxLayout *cardColumn;
+    std::vector<SnippetCard *> cardList;
+    QPointer<SettingsSheet> sheet;
+};
