@@ -14,6 +14,7 @@
 #include "HaldenKit/Components/Textarea.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -115,6 +116,7 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
     nameLine->setSpacing(int(spacing.xsmall));
     nameLine->addWidget(picker);
     nameLine->addWidget(nameInput, 1);
+    spanSheet(nameRow, sheetSize.width());
     form->addWidget(new HUI::FormControl(nameRow, label(QStringLiteral("Name"))));
 
     panel = new HUI::SelectPanel(isModelPickerOpen, QStringLiteral("Select a model"),
@@ -124,6 +126,7 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
         .placeholderText(QStringLiteral("Search models..."))
         .overlayWidth(HUI::OverlayWidth::medium)
         .buttonBlock(true);
+    spanSheet(panel, sheetSize.width());
     auto *modelForm = new HUI::FormControl(panel, label(QStringLiteral("Model")));
     modelForm->caption(QStringLiteral("Optional: override the default transform model"));
     form->addWidget(modelForm);
@@ -142,6 +145,9 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
                 refreshSaveButton();
             }));
     promptInput->minHeight(150).block(true);
+    // The text wraps; a sideways scroll bar would only take a line away.
+    promptInput->editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    spanSheet(promptInput, sheetSize.width());
     auto *promptForm = new HUI::FormControl(promptInput, label(QStringLiteral("Prompt Template")));
     promptForm->caption(QStringLiteral("Use {{selectedText}} to insert the selected text"));
     form->addWidget(promptForm);

@@ -40,6 +40,11 @@ void SettingsEditor::setContent(QWidget *content)
     outer->addWidget(portal);
 }
 
+void SettingsEditor::spanSheet(QWidget *control, int sheetWidth) const
+{
+    control->setMinimumWidth(sheetWidth - 2 * int(theme().spacing().large));
+}
+
 void SettingsEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

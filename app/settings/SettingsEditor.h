@@ -23,6 +23,8 @@ public:
 protected:
     SettingsEditor(std::function<void()> onCancel, QString escapeLogLine, QWidget *parent);
     void setContent(QWidget *content);
+    // Form controls keep to their preferred width; the editors' fields span the sheet.
+    void spanSheet(QWidget *control, int sheetWidth) const;
 
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

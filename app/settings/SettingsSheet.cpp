@@ -6,7 +6,8 @@
 
 SettingsSheet::SettingsSheet(
     QWidget *editor, QSize size, std::function<void()> onCancel, QWidget *parent)
-    : QDialog(parent ? parent->window() : nullptr), content(editor), onCancel(std::move(onCancel))
+    // Parented to the owner itself, not its window: the sheet then takes the owner's theme.
+    : QDialog(parent), content(editor), onCancel(std::move(onCancel))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(parent ? parent->window()->windowTitle() : QString());

@@ -8,6 +8,7 @@
 #include "HaldenKit/Components/Textarea.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +67,12 @@ SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
     nameInput->block(true);
     triggerInput->block(true);
     expansionInput->minHeight(150).block(true);
+    // The text wraps; a sideways scroll bar would only take a line away.
+    expansionInput->editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QWidget *control : {static_cast<QWidget *>(nameInput), static_cast<QWidget *>(triggerInput),
+             static_cast<QWidget *>(expansionInput)}) {
+        spanSheet(control, sheetSize.width());
+    }
     auto *form = new QVBoxLayout;
     form->setContentsMargins(large, 0, large, 0);
     form->setSpacing(int(spacing.medium));

@@ -2,13 +2,23 @@
 
 #include "app/recorder/TranscriptHistoryList.h"
 #include "app/recorder/TranscriptHistoryView.h"
+#include "app/settings/AIShortcutEditView.h"
+#include "app/settings/AIShortcutsView.h"
 #include "app/settings/HomeView.h"
+#include "app/settings/SnippetCard.h"
+#include "app/settings/SnippetEditSheet.h"
 #include "app/settings/SettingsTab.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/settings/TextSnippetsSettingsView.h"
 #include "tests/support/lib/SessionFacility.h"
 
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/TextInput.h"
+
 #include <QDir>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -56,6 +66,14 @@ protected:
         return image;
     }
 
+    void addSnippets()
+    {
+        snippets.addSnippet({QUuid::createUuid(), QStringLiteral("Signature"), QStringLiteral("sig"),
+            QStringLiteral("Best regards,\nAda Lindqvist\nTavrin Labs"), true});
+        snippets.addSnippet({QUuid::createUuid(), QStringLiteral("Home address"), QString(),
+            QStringLiteral("14 Harbour Lane, Kingsport"), false});
+    }
+
     void addHistory(int count)
     {
         const QDateTime now = clock.now();
@@ -74,6 +92,7 @@ protected:
 TEST_F(SettingsWindowDesktopTest, EveryPaneInLightAndDark)
 {
     addHistory(4);
+    addSnippets();
     for (const AppTheme appearance : {AppTheme::light, AppTheme::dark}) {
         themeManager.setCurrentTheme(appearance);
         drain();
@@ -118,6 +137,52 @@ TEST_F(SettingsWindowDesktopTest, HistoryFullEmptyAndTheDeleteAlert)
     history.clearAll();
     ASSERT_TRUE(historyView->blankslate());
     screenshot(*window, QStringLiteral("history-empty"));
+}
+
+TEST_F(SettingsWindowDesktopTest, BothEditorsOverTheWindow)
+{
+    themeManager.setCurrentTheme(AppTheme::light);
+    addSnippets();
+    const auto window = open();
+    window->view()->selectTab(QStringLiteral("AI Shortcuts"));
+    settle();
+    auto *shortcutsPane = qobject_cast<AIShortcutsView *>(window->view()->currentPane());
+    ASSERT_TRUE(shortcutsPane);
+    shortcutsPane->showEditSheet(aiShortcuts.shortcuts().first());
+    AIShortcutEditView *editor = shortcutsPane->editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
+    EXPECT_EQ(editor->window()->size(), AIShortcutEditView::sheetSize);
+    EXPECT_EQ(editor->window()->windowModality(), Qt::WindowModal);
+    screenshot(*editor->window(), QStringLiteral("shortcut-editor"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(shortcutsPane->editor()) << "Escape closes the sheet";
+
+    window->view()->selectTab(QStringLiteral("Snippets"));
+    settle();
+    auto *snippetsPane = qobject_cast<TextSnippetsSettingsView *>(window->view()->currentPane());
+    ASSERT_TRUE(snippetsPane);
+    SnippetCard *card = snippetsPane->cards().front();
+    QTest::mouseMove(card, QPoint(card->width() / 2, card->height() / 2));
+    settle();
+    EXPECT_TRUE(card->actionsShown()) << "the pointer over the card shows its actions";
+    screenshot(*window, QStringLiteral("snippets-hover"));
+    QTest::mouseClick(card->editButton(), Qt::LeftButton);
+    SnippetEditSheet *sheet = snippetsPane->editor();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
+    EXPECT_EQ(sheet->window()->size(), SnippetEditSheet::sheetSize);
+    QLineEdit *trigger = sheet->triggerField()->editor();
+    trigger->setFocus();
+    trigger->end(false);
+    QTest::keyClicks(trigger, QStringLiteral(" :)"));
+    screenshot(*sheet->window(), QStringLiteral("snippet-editor"));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    QTest::keyClick(trigger, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(snippetsPane->editor());
+    EXPECT_EQ(snippets.snippets().front().voiceTrigger, QStringLiteral("sig")) << "nothing saved";
 }
 
 } // namespace
