@@ -6,7 +6,6 @@
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/FormControl.h"
-#include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Components/SelectPanel.h"
 #include "HaldenKit/Components/Text.h"
@@ -80,26 +79,9 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
     , overrideId(this->shortcut ? this->shortcut->modelOverrideId.value_or(QString()) : QString())
 {
     const auto &spacing = theme().spacing();
-    const int large = int(spacing.large);
-
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("shortcutEditor"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, large, 0, large);
-    column->setSpacing(large);
-
-    heading = new HUI::Heading(
-        this->shortcut ? QStringLiteral("Edit AI Shortcut") : QStringLiteral("Add AI Shortcut"));
-    heading->variant(HUI::HeadingVariant::medium);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(large, 0, large, 0);
-    titleRow->addWidget(heading);
-    titleRow->addStretch(1);
-    column->addLayout(titleRow);
-
-    auto *form = new QVBoxLayout;
-    form->setContentsMargins(large, 0, large, 0);
-    form->setSpacing(int(spacing.medium));
+    QVBoxLayout *form = buildSheet(
+        this->shortcut ? QStringLiteral("Edit AI Shortcut") : QStringLiteral("Add AI Shortcut"),
+        QStringLiteral("shortcutEditor"), sheetSize.width());
 
     tile = new EmojiTile(emojiText, [this] { showEmojiPicker.set(true); });
     auto *picker = new EmojiPickerModifier(tile, emojiText, showEmojiPicker);
@@ -116,7 +98,7 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
     nameLine->setSpacing(int(spacing.xsmall));
     nameLine->addWidget(picker);
     nameLine->addWidget(nameInput, 1);
-    spanSheet(nameRow, sheetSize.width());
+    spanSheet(nameRow);
     form->addWidget(new HUI::FormControl(nameRow, label(QStringLiteral("Name"))));
 
     panel = new HUI::SelectPanel(isModelPickerOpen, QStringLiteral("Select a model"),
@@ -126,7 +108,7 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
         .placeholderText(QStringLiteral("Search models..."))
         .overlayWidth(HUI::OverlayWidth::medium)
         .buttonBlock(true);
-    spanSheet(panel, sheetSize.width());
+    spanSheet(panel);
     auto *modelForm = new HUI::FormControl(panel, label(QStringLiteral("Model")));
     modelForm->caption(QStringLiteral("Optional: override the default transform model"));
     form->addWidget(modelForm);
@@ -147,25 +129,10 @@ AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIMod
     promptInput->minHeight(150).block(true);
     // The text wraps; a sideways scroll bar would only take a line away.
     promptInput->editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    spanSheet(promptInput, sheetSize.width());
+    spanSheet(promptInput);
     auto *promptForm = new HUI::FormControl(promptInput, label(QStringLiteral("Prompt Template")));
     promptForm->caption(QStringLiteral("Use {{selectedText}} to insert the selected text"));
     form->addWidget(promptForm);
-    column->addLayout(form);
-    column->addStretch(1);
-
-    canceller = new HUI::Button(QStringLiteral("Cancel"), [this] { cancel(); });
-    saver = new HUI::Button(QStringLiteral("Save"), [this] { save(); });
-    saver->variant(HUI::ButtonVariant::primary);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(large, 0, large, 0);
-    buttons->setSpacing(int(spacing.small));
-    buttons->addWidget(canceller);
-    buttons->addStretch(1);
-    buttons->addWidget(saver);
-    column->addLayout(buttons);
-
-    setContent(content);
     refreshSaveButton();
 }
 
@@ -224,7 +191,7 @@ void AIShortcutEditView::save()
 
 void AIShortcutEditView::refreshSaveButton()
 {
-    saver->setEnabled(canSave());
+    saveButton()->setEnabled(canSave());
 }
 
 void AIShortcutEditView::showEvent(QShowEvent *event)

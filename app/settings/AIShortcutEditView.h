@@ -17,8 +17,6 @@ struct AIModel;
 class AIModelService;
 
 namespace HUI {
-class Button;
-class Heading;
 class SelectPanel;
 class TextInput;
 class Textarea;
@@ -45,13 +43,10 @@ public:
     bool canSave() const override;
     void save() override;
 
-    HUI::Heading *title() const { return heading; }
     HUI::TextInput *nameField() const { return nameInput; }
     HUI::Textarea *promptField() const { return promptInput; }
     HUI::SelectPanel *modelPanel() const { return panel; }
     QWidget *emojiTile() const { return tile; }
-    HUI::Button *saveButton() const { return saver; }
-    HUI::Button *cancelButton() const { return canceller; }
     QString emoji() const { return emojiText.get(); }
     void setEmoji(const QString &emoji) { emojiText.set(emoji); }
     QString modelOverrideId() const { return overrideId; }
@@ -74,11 +69,8 @@ private:
     HUI::Binding<QStringList> selectedModelItems = QStringList();
     bool appeared = false;
 
-    HUI::Heading *heading;
     HUI::TextInput *nameInput;
     HUI::Textarea *promptInput;
     HUI::SelectPanel *panel;
     QWidget *tile;
-    HUI::Button *saver;
-    HUI::Button *canceller;
 };

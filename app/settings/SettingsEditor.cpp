@@ -2,8 +2,11 @@
 
 #include "platform/core/Log.h"
 
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -32,17 +35,52 @@ void SettingsEditor::cancel()
     }
 }
 
-void SettingsEditor::setContent(QWidget *content)
+QVBoxLayout *SettingsEditor::buildSheet(const QString &title, const QString &name, int sheetWidth)
 {
+    width = sheetWidth;
+    const auto &spacing = theme().spacing();
+    const int large = int(spacing.large);
+    auto *content = new QWidget;
+    content->setObjectName(name);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, large, 0, large);
+    column->setSpacing(large);
+
+    heading = new HUI::Heading(title);
+    heading->variant(HUI::HeadingVariant::medium);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(large, 0, large, 0);
+    titleRow->addWidget(heading);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+
+    auto *form = new QVBoxLayout;
+    form->setContentsMargins(large, 0, large, 0);
+    form->setSpacing(int(spacing.medium));
+    column->addLayout(form);
+    column->addStretch(1);
+
+    canceller = new HUI::Button(QStringLiteral("Cancel"), [this] { cancel(); });
+    saver = new HUI::Button(QStringLiteral("Save"), [this] { save(); });
+    saver->variant(HUI::ButtonVariant::primary);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(large, 0, large, 0);
+    buttons->setSpacing(int(spacing.small));
+    buttons->addWidget(canceller);
+    buttons->addStretch(1);
+    buttons->addWidget(saver);
+    column->addLayout(buttons);
+
     auto *portal = new HUI::PortalContainerView(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(portal);
+    return form;
 }
 
-void SettingsEditor::spanSheet(QWidget *control, int sheetWidth) const
+void SettingsEditor::spanSheet(QWidget *control) const
 {
-    control->setMinimumWidth(sheetWidth - 2 * int(theme().spacing().large));
+    control->setMinimumWidth(width - 2 * int(theme().spacing().large));
 }
 
 void SettingsEditor::paintEvent(QPaintEvent *)

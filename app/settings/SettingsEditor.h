@@ -6,6 +6,13 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
+namespace HUI {
+class Button;
+class Heading;
+} // namespace HUI
+
 // The shape the settings window's editors share: content on bgColor.default with a portal layer
 // of its own (their menus and pickers float inside the sheet), Escape as Cancel (consumed, so it
 // goes no further) and Ctrl+Return as Save while saving is allowed.
@@ -20,11 +27,17 @@ public:
     virtual void save() = 0;
     void cancel();
 
+    HUI::Heading *title() const { return heading; }
+    HUI::Button *saveButton() const { return saver; }
+    HUI::Button *cancelButton() const { return canceller; }
+
 protected:
     SettingsEditor(std::function<void()> onCancel, QString escapeLogLine, QWidget *parent);
-    void setContent(QWidget *content);
+    // The sheet's column: the title, the form the caller fills (returned), a spacer and
+    // Cancel … Save at the foot.
+    QVBoxLayout *buildSheet(const QString &title, const QString &name, int sheetWidth);
     // Form controls keep to their preferred width; the editors' fields span the sheet.
-    void spanSheet(QWidget *control, int sheetWidth) const;
+    void spanSheet(QWidget *control) const;
 
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -32,4 +45,8 @@ protected:
 private:
     std::function<void()> onCancel;
     QString escapeLogLine;
+    int width = 0;
+    HUI::Heading *heading = nullptr;
+    HUI::Button *saver = nullptr;
+    HUI::Button *canceller = nullptr;
 };

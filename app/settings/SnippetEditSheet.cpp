@@ -2,12 +2,10 @@
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/FormControl.h"
-#include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/Textarea.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -35,23 +33,9 @@ SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
     , expansionText(this->snippet ? this->snippet->expansionText : QString())
     , triggerEdited(this->snippet.has_value())
 {
-    const auto &spacing = theme().spacing();
-    const int large = int(spacing.large);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("snippetEditor"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, large, 0, large);
-    column->setSpacing(large);
-
-    heading = new HUI::Heading(
-        this->snippet ? QStringLiteral("Edit Snippet") : QStringLiteral("Add Snippet"));
-    heading->variant(HUI::HeadingVariant::medium);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(large, 0, large, 0);
-    titleRow->addWidget(heading);
-    titleRow->addStretch(1);
-    column->addLayout(titleRow);
-
+    QVBoxLayout *form = buildSheet(
+        this->snippet ? QStringLiteral("Edit Snippet") : QStringLiteral("Add Snippet"),
+        QStringLiteral("snippetEditor"), sheetSize.width());
     nameInput = new HUI::TextInput(QStringLiteral("Personal email"),
         HUI::Binding<QString>([this] { return nameText; },
             [this](const QString &text) { nameEdited(text); }));
@@ -71,32 +55,14 @@ SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
     expansionInput->editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (QWidget *control : {static_cast<QWidget *>(nameInput), static_cast<QWidget *>(triggerInput),
              static_cast<QWidget *>(expansionInput)}) {
-        spanSheet(control, sheetSize.width());
+        spanSheet(control);
     }
-    auto *form = new QVBoxLayout;
-    form->setContentsMargins(large, 0, large, 0);
-    form->setSpacing(int(spacing.medium));
     form->addWidget(field(QStringLiteral("Name"), nameInput));
     triggerControl = field(QStringLiteral("Voice Trigger"), triggerInput,
         QStringLiteral("Leave empty to make snippet available only in the omnibar"));
     form->addWidget(triggerControl);
     form->addWidget(field(QStringLiteral("Expansion Text"), expansionInput,
         QStringLiteral("The text that will be inserted when the snippet is used")));
-    column->addLayout(form);
-    column->addStretch(1);
-
-    auto *canceller = new HUI::Button(QStringLiteral("Cancel"), [this] { cancel(); });
-    saver = new HUI::Button(QStringLiteral("Save"), [this] { save(); });
-    saver->variant(HUI::ButtonVariant::primary);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(large, 0, large, 0);
-    buttons->setSpacing(int(spacing.small));
-    buttons->addWidget(canceller);
-    buttons->addStretch(1);
-    buttons->addWidget(saver);
-    column->addLayout(buttons);
-
-    setContent(content);
     refresh();
 }
 
@@ -148,7 +114,7 @@ void SnippetEditSheet::refresh()
     triggerControl->validationMessage(unmatchable ? std::optional(closingParenthesisMessage)
                                                   : std::nullopt,
         HUI::FormValidationStatus::error);
-    saver->setEnabled(isValid());
+    saveButton()->setEnabled(isValid());
 }
 
 void SnippetEditSheet::showEvent(QShowEvent *event)

@@ -9,9 +9,7 @@
 #include <optional>
 
 namespace HUI {
-class Button;
 class FormControl;
-class Heading;
 class TextInput;
 class Textarea;
 } // namespace HUI
@@ -40,12 +38,10 @@ public:
     QString voiceTrigger() const { return triggerText; }
     bool hasEditedVoiceTrigger() const { return triggerEdited; }
 
-    HUI::Heading *title() const { return heading; }
     HUI::TextInput *nameField() const { return nameInput; }
     HUI::TextInput *triggerField() const { return triggerInput; }
     HUI::FormControl *triggerForm() const { return triggerControl; }
     HUI::Textarea *expansionField() const { return expansionInput; }
-    HUI::Button *saveButton() const { return saver; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,10 +59,8 @@ private:
     bool triggerEdited;
     HUI::Binding<QString> trigger;
 
-    HUI::Heading *heading;
     HUI::TextInput *nameInput;
     HUI::TextInput *triggerInput;
     HUI::FormControl *triggerControl;
     HUI::Textarea *expansionInput;
-    HUI::Button *saver;
 };
