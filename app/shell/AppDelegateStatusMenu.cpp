@@ -3,6 +3,7 @@
 #include "app/dictation/PermissionManager.h"
 #include "app/services/AppearancePortal.h"
 #include "app/services/HotkeyNames.h"
+#include "app/shell/NotesWindowController.h"
 #include "app/shell/StatusIcons.h"
 #include "platform/core/Log.h"
 #include "platform/x11/GlobalShortcutService.h"
@@ -115,5 +116,5 @@ void AppDelegate::openAccessibilitySettings()
 
 void AppDelegate::quitApp()
 {
-    QCoreApplication::quit();
+    NotesWindowController::shared().requestQuit([] { QCoreApplication::quit(); });
 }

@@ -34,6 +34,8 @@ NotesWindow::NotesWindow(NotesViewModel &model, QWidget *parent)
 
     auto *closeWindow = new QShortcut(QKeySequence::Close, this);
     connect(closeWindow, &QShortcut::activated, this, &QWidget::close);
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &NotesWindow::quitRequested);
     auto *newNote = new QShortcut(QKeySequence::New, this);
     connect(newNote, &QShortcut::activated, this,
         [this] { viewModel.createDocument(QStringLiteral("Untitled")); });

@@ -17,6 +17,10 @@ public:
     // Brings the window up focused, also right after a global hot key.
     void present();
 
+signals:
+    // Ctrl+Q: quitting the app, which asks first when the open note cannot be written.
+    void quitRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;

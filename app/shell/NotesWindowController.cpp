@@ -1,6 +1,7 @@
 #include "app/shell/NotesWindowController.h"
 
 #include "app/notes/model/NotesViewModel.h"
+#include "app/notes/views/NotesView.h"
 #include "app/shell/NotesWindow.h"
 #include "platform/core/Log.h"
 
@@ -23,6 +24,8 @@ void NotesWindowController::show()
     if (!windowValue) {
         NotesViewModel &model = NotesViewModel::shared();
         windowValue = new NotesWindow(model);
+        connect(windowValue, &NotesWindow::quitRequested, this,
+            [this] { requestQuit([] { QCoreApplication::quit(); }); });
         // Every way out of the app (tray, Ctrl+Q, SIGTERM, a logout) passes through one of these.
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
             if (!saveBeforeQuit())
@@ -32,6 +35,17 @@ void NotesWindowController::show()
         Log::line(QStringLiteral("📝 Notes window created"));
     }
     windowValue->present();
+}
+
+void NotesWindowController::requestQuit(std::function<void()> quit)
+{
+    if (saveBeforeQuit()) {
+        quit();
+        return;
+    }
+    Log::line(QStringLiteral("📝 Notes: the open note could not be saved, asking before quitting"));
+    windowValue->present();
+    windowValue->notesView()->askToQuitAnyway(std::move(quit));
 }
 
 bool NotesWindowController::saveBeforeQuit()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include "app/shell/NotesWindow.h"
 class QWidget;
 
@@ -18,6 +20,9 @@ public:
     QWidget *window() const;
     NotesWindow *notesWindow() const { return windowValue; }
 
+    // A quit the user asked for (tray, Ctrl+Q): runs quit once the open note is written, or,
+    // when it cannot be, after the user answers "Quit Anyway" in the notes window.
+    void requestQuit(std::function<void()> quit);
     // Writes the open note and its index row; false when that failed. Nothing to do (true)
     // when the notes were never opened.
     bool saveBeforeQuit();

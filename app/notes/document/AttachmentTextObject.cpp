@@ -10,13 +10,23 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+#include <QtConcurrent>
 
 namespace {
 
 // Decoding a hostile image must not allocate without bound.
 constexpr int decodeAllocationLimitMb = 256;
 
-QImage decodeShown(const QByteArray &data, qreal pixelRatio, QSizeF *shown)
+// The image's size as shown upright; invalid when its header cannot be read.
+QSize uprightSize(QImageReader &reader)
+{
+    QSize size = reader.size();
+    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
+}
+
+QImage decodeShown(const QByteArray &data, const QSizeF &shown, qreal pixelRatio)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -24,13 +34,10 @@ QImage decodeShown(const QByteArray &data, qreal pixelRatio, QSizeF *shown)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(decodeAllocationLimitMb);
-    QSize size = reader.size();
+    const QSize size = uprightSize(reader);
     if (!size.isValid())
         return {};
-    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-        size.transpose();
-    *shown = AttachmentTextObject::shownSize(size);
-    const QSize pixels = (*shown * pixelRatio).toSize().boundedTo(size);
+    const QSize pixels = (shown * pixelRatio).toSize().boundedTo(size);
     // The reader scales before rotating: give it the unrotated target.
     QSize target = pixels;
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
@@ -38,7 +45,7 @@ QImage decodeShown(const QByteArray &data, qreal pixelRatio, QSizeF *shown)
     reader.setScaledSize(target);
     QImage image = reader.read();
     if (!image.isNull())
-        image.setDevicePixelRatio(qreal(image.width()) / shown->width());
+        image.setDevicePixelRatio(qreal(image.width()) / shown.width());
     return image;
 }
 
@@ -51,7 +58,14 @@ AttachmentTextObject::AttachmentTextObject(QObject *parent)
 
 void AttachmentTextObject::install(QTextDocument *document)
 {
+    this->document = document;
     document->documentLayout()->registerHandler(objectType, this);
+}
+
+void AttachmentTextObject::clear()
+{
+    entries.clear();
+    ++generation;
 }
 
 QSizeF AttachmentTextObject::shownSize(const QSizeF &imageSize)
@@ -66,14 +80,50 @@ void AttachmentTextObject::add(const AttachmentInfo &info)
 {
     Entry entry;
     if (info.type == AttachmentType::image && !info.unreadable) {
-        entry.image = decodeShown(info.data, pixelRatio, &entry.shown);
-        entry.isImage = !entry.image.isNull();
+        // Only the header here: the pixels are decoded off the GUI thread.
+        QBuffer buffer;
+        buffer.setData(info.data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QSize size = uprightSize(reader);
+        entry.isImage = size.isValid() && size.width() > 0 && size.height() > 0;
+        if (entry.isImage)
+            entry.shown = shownSize(size);
     }
     if (!entry.isImage)
         entry.shown = cardSize;
     // The card shows the byte count only; the bytes stay with the document's record.
     entry.card = {info.type, info.filename, info.data.size(), info.unreadable};
     entries.insert(info.id, entry);
+    if (!entry.isImage)
+        return;
+    ++decodesInFlight;
+    QtConcurrent::run([data = info.data, shown = entry.shown, ratio = pixelRatio] {
+        return decodeShown(data, shown, ratio);
+    }).then(this, [this, id = info.id, forGeneration = generation](const QImage &image) {
+        decoded(id, forGeneration, image);
+    });
+}
+
+void AttachmentTextObject::decoded(const QUuid &id, quint64 forGeneration, const QImage &image)
+{
+    --decodesInFlight;
+    const auto it = entries.find(id);
+    if (forGeneration != generation || it == entries.end() || !it->isImage) {
+        emit imageDecoded();
+        return;
+    }
+    if (image.isNull()) {
+        // A header that read but pixels that did not: shown as a card, which is another size.
+        it->isImage = false;
+        it->shown = cardSize;
+        if (document)
+            document->markContentsDirty(0, document->characterCount());
+    } else {
+        it->image = image;
+    }
+    emit imageDecoded();
 }
 
 QTextCharFormat AttachmentTextObject::format(const QUuid &id)
@@ -126,8 +176,12 @@ void AttachmentTextObject::paintCard(
     sizeFont.setWeight(QFont::Normal);
     painter.setFont(sizeFont);
     painter.setPen(colors.size);
-    painter.drawText(QRectF(44, 24, 144, 14), Qt::AlignLeft | Qt::AlignVCenter,
-        QLocale().formattedDataSize(info.bytes, 1, QLocale::DataSizeSIFormat));
+    // An unreadable blob has no size to tell: its name says which one it was.
+    const QRectF detailRect(44, 24, 144, 14);
+    const QString detail = info.unreadable
+        ? QFontMetricsF(sizeFont).elidedText(info.filename, Qt::ElideMiddle, detailRect.width())
+        : QLocale().formattedDataSize(info.bytes, 1, QLocale::DataSizeSIFormat);
+    painter.drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter, detail);
     painter.restore();
 }
 
@@ -152,7 +206,9 @@ void AttachmentTextObject::drawObject(
         painter->fillRect(rect, cardColors.background);
         return;
     }
-    if (it->isImage)
+    if (it->isImage && it->image.isNull())
+        painter->fillRect(rect, cardColors.background);
+    else if (it->isImage)
         painter->drawImage(rect, it->image);
     else
         paintCard(*painter, rect.topLeft(), it->card, cardColors);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QTextObjectInterface>
 
 class QTextCursor;
@@ -13,6 +14,8 @@ class QTextDocument;
 
 // An attachment inside the editor's QTextDocument: one U+FFFC whose character format carries
 // the attachment's id, drawn as its image (at most 400 wide, never enlarged) or as a file card.
+// Images are decoded on the thread pool; until then their place shows a plain placeholder of
+// the final size, read from the image's header, so the text does not move.
 class AttachmentTextObject
     : public QObject
     , public QTextObjectInterface
@@ -49,9 +52,11 @@ public:
     void setCardColors(const CardColors &colors) { cardColors = colors; }
     void setDevicePixelRatio(qreal ratio) { pixelRatio = ratio; }
 
-    // Makes the attachment drawable: decodes an image at its shown size.
+    // Makes the attachment drawable: an image is decoded at its shown size in the background.
     void add(const AttachmentInfo &info);
-    void clear() { entries.clear(); }
+    // Drops every entry; decodes still running for them are ignored when they finish.
+    void clear();
+    int pendingDecodes() const { return decodesInFlight; }
     bool contains(const QUuid &id) const { return entries.contains(id); }
 
     static QTextCharFormat format(const QUuid &id);
@@ -69,6 +74,10 @@ public:
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
         const QTextFormat &format) override;
 
+signals:
+    // A decoded image (or one found undecodable, now a card) needs its place redrawn.
+    void imageDecoded();
+
 private:
     struct Entry
     {
@@ -78,7 +87,12 @@ private:
         bool isImage = false;
     };
 
+    void decoded(const QUuid &id, quint64 forGeneration, const QImage &image);
+
     QHash<QUuid, Entry> entries;
+    QPointer<QTextDocument> document;
+    quint64 generation = 0;
+    int decodesInFlight = 0;
     CardColors cardColors;
     qreal pixelRatio = 1;
 };

@@ -1,5 +1,7 @@
 #include "app/notes/views/NoteEditorView.h"
 
+#include "app/editpopup/EditPopupView.h"
+#include "app/editpopup/EditPopupViewModel.h"
 #include "app/notes/model/NoteEditorViewModel.h"
 #include "app/notes/views/RichTextEditor.h"
 #include "app/notes/views/RichTextView.h"
@@ -15,13 +17,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -40,7 +45,7 @@ protected:
 
 } // namespace
 
-NoteEditorView::NoteEditorView(QWidget *parent)
+NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFactory)
     : ThemedWidget(parent)
     , menuBinding([this] { return menuOpen; }, [this](bool open) { menuOpen = open; })
     , titleBinding([this] { return model ? model->title() : QString(); },
@@ -48,7 +53,10 @@ NoteEditorView::NoteEditorView(QWidget *parent)
               if (model)
                   model->setTitle(title);
           })
+    , popupFactory(std::move(popupModelFactory))
 {
+    if (!popupFactory)
+        popupFactory = [] { return std::make_unique<EditPopupViewModel>(); };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -102,6 +110,16 @@ NoteEditorView::NoteEditorView(QWidget *parent)
     textEditor = new RichTextEditor(this);
     column->addWidget(textEditor, 1);
     connect(textEditor, &RichTextEditor::errorReported, this, &NoteEditorView::showError);
+    connect(textEditor, &RichTextEditor::selectionChanged, this,
+        [this] { handleSelectionChange(textEditor->currentSelectionInfo()); });
+    textEditor->installEventFilter(this);
+    // Another window taking the keyboard hides the popup; our own menus and tooltips do not.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (!showEditPopup || (focused && (focused->type() == Qt::Popup || focused->type() == Qt::ToolTip)))
+            return;
+        if (!focused || focused != window()->windowHandle())
+            hideEditPopup();
+    });
 
     column->addWidget(new HUI::Divider(HUI::Divider::Orientation::horizontal, this));
     auto *footer = new QWidget(this);
@@ -120,6 +138,11 @@ NoteEditorView::NoteEditorView(QWidget *parent)
     setTabOrder(titleInput, actions);
     setTabOrder(actions, textEditor);
     refresh();
+}
+
+NoteEditorView::~NoteEditorView()
+{
+    Clock::shared().cancel(selectionTimer);
 }
 
 void NoteEditorView::setActionsMenuOpen(bool open)
@@ -214,8 +237,112 @@ void NoteEditorView::copyToClipboard()
 
 void NoteEditorView::saveVersion()
 {
-    if (model)
-        model->createCheckpoint();
+    if (!model)
+        return;
+    // A version holds what is on screen, the last second of typing included.
+    textEditor->syncContentToBinding();
+    model->createCheckpoint();
+}
+
+EditPopupViewModel &NoteEditorView::editPopupViewModel()
+{
+    if (!popupModel) {
+        popupModel = popupFactory();
+        // The insert operation is the editor's; the popup itself only ever replaces.
+        popupModel->onInsertText = [this](const QString &text) { textEditor->insertTextAtSelection(text); };
+        popupModel->onReplaceText = [this](const QString &text) { textEditor->replaceSelection(text); };
+        popupModel->onDismiss = [this] { hideEditPopup(); };
+    }
+    return *popupModel;
+}
+
+QRect NoteEditorView::popupFrame(const QSize &area, const QSize &popup, const QRect &anchor)
+{
+    const int midX = anchor.x() + anchor.width() / 2;
+    const int centreX = std::min(area.width() - popupInset, std::max(midX, popupInset));
+    QRect frame(QPoint(centreX - popup.width() / 2, anchor.y() + anchor.height() + popupGap), popup);
+    if (frame.bottom() >= area.height() && anchor.y() - popupGap - popup.height() >= 0)
+        frame.moveBottom(anchor.y() - popupGap - 1);
+    // Neither below nor above: inside the area, over the selection's end.
+    if (frame.bottom() >= area.height())
+        frame.moveBottom(area.height() - 1);
+    if (frame.top() < 0)
+        frame.moveTop(0);
+    return frame;
+}
+
+void NoteEditorView::handleSelectionChange(const TextSelectionInfo &selection)
+{
+    selectionInfo = selection;
+    Clock::shared().cancel(selectionTimer);
+    selectionTimer = 0;
+    if (!selection.hasSelection || selection.selectedText.isEmpty() || !model || model->isReadOnly()) {
+        hideEditPopup();
+        return;
+    }
+    // From global into the editor area, where the popup lives.
+    popupAnchorRect = QRect(textEditor->mapFromGlobal(selection.selectionRect.topLeft()),
+        selection.selectionRect.size());
+    selectionTimer = Clock::shared().after(selectionDebounceMs, this, [this, selection] {
+        selectionTimer = 0;
+        // A later turn of the event loop than the timer's.
+        Clock::shared().after(0, this, [this, selection] { presentEditPopup(selection); });
+    });
+}
+
+void NoteEditorView::presentEditPopup(const TextSelectionInfo &selection)
+{
+    EditPopupViewModel &popupState = editPopupViewModel();
+    // A run for the earlier selection must not land on this one.
+    popupState.cancel();
+    popupState.setSelectedText(selection.selectedText);
+    popupState.setState(EditPopupState::idle());
+    popupState.setPromptText(QString());
+    if (!popup) {
+        popup = new EditPopupView(popupState, {}, textEditor);
+        popup->installEventFilter(this);
+        connect(&popupState, &EditPopupViewModel::stateChanged, this, &NoteEditorView::placeEditPopup);
+    }
+    showEditPopup = true;
+    placeEditPopup();
+    popup->show();
+    popup->raise();
+}
+
+void NoteEditorView::hideEditPopup()
+{
+    if (!showEditPopup)
+        return;
+    showEditPopup = false;
+    const bool hadFocus = popup->isAncestorOf(QApplication::focusWidget());
+    popup->hide();
+    // Leaving the popup drops its run: an answer must not arrive for a popup no longer shown.
+    popupModel->cancel();
+    if (hadFocus)
+        textEditor->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void NoteEditorView::placeEditPopup()
+{
+    if (!popup || !showEditPopup)
+        return;
+    popup->setGeometry(popupFrame(textEditor->size(), popup->sizeHint(), popupAnchorRect));
+}
+
+bool NoteEditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == textEditor && event->type() == QEvent::Resize)
+        placeEditPopup();
+    if (popup && watched == popup && event->type() == QEvent::LayoutRequest)
+        placeEditPopup();
+    if (popup && watched == popup && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Back to the text, whose selection is still there.
+        hideEditPopup();
+        textEditor->textView()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return ThemedWidget::eventFilter(watched, event);
 }
 
 void NoteEditorView::paintEvent(QPaintEvent *)

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "app/notes/document/TextSelectionInfo.h"
+#include "platform/core/Clock.h"
 #include "HaldenKit/Components/Binding.h"
 #include "HaldenKit/Theme/ThemedWidget.h"
 
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
+class EditPopupView;
+class EditPopupViewModel;
 class NoteEditorViewModel;
 class RichTextEditor;
 class QLabel;
@@ -17,12 +24,23 @@ class TextInput;
 } // namespace HUI
 
 // The open note's pane: the title field with "Unsaved" and the "Actions" menu, the error
-// strip, the text, and the footer. Made once per window and rebound to each opened note.
+// strip, the text with the AI edit popup under its selection, and the footer. Made once per
+// window and rebound to each opened note.
 class NoteEditorView : public HUI::ThemedWidget
 {
     Q_OBJECT
 public:
-    explicit NoteEditorView(QWidget *parent = nullptr);
+    static constexpr qint64 selectionDebounceMs = 300;
+    // Half the popup's width plus a 10 px inset; the gap between the selection and the popup.
+    static constexpr int popupInset = 140;
+    static constexpr int popupGap = 8;
+
+    using PopupModelFactory = std::function<std::unique_ptr<EditPopupViewModel>()>;
+
+    // popupModel makes the edit popup's model at its first showing; by default one over the
+    // shared AI services.
+    explicit NoteEditorView(QWidget *parent = nullptr, PopupModelFactory popupModel = {});
+    ~NoteEditorView() override;
 
     void setViewModel(NoteEditorViewModel *model);
     NoteEditorViewModel *viewModel() const { return model; }
@@ -37,6 +55,17 @@ public:
     bool isActionsMenuOpen() const { return menuOpen; }
     void setActionsMenuOpen(bool open);
 
+    EditPopupViewModel &editPopupViewModel();
+    // Null until the popup is first shown.
+    EditPopupView *editPopup() const { return popup; }
+    bool isEditPopupShown() const { return showEditPopup; }
+    // The last reported selection, in the editor area's coordinates.
+    QRect popupAnchor() const { return popupAnchorRect; }
+    // Where a popup of that size goes in an editor area of that size: centred on the selection
+    // and kept 10 px inside the sides, under the selection, or over it when there is no room.
+    static QRect popupFrame(const QSize &area, const QSize &popup, const QRect &anchor);
+    void handleSelectionChange(const TextSelectionInfo &selection);
+
     // "# title", a blank line, then the text (attachments stand as U+FFFC).
     QString exportedText() const;
     void exportAsMarkdown();
@@ -48,10 +77,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void showError(const QString &message);
+    void presentEditPopup(const TextSelectionInfo &selection);
+    void hideEditPopup();
+    void placeEditPopup();
 
     QPointer<NoteEditorViewModel> model;
     QList<QMetaObject::Connection> modelConnections;
@@ -65,4 +98,12 @@ private:
     HUI::Text *stripText;
     RichTextEditor *textEditor;
     HUI::Text *footerState;
+
+    PopupModelFactory popupFactory;
+    std::unique_ptr<EditPopupViewModel> popupModel;
+    EditPopupView *popup = nullptr;
+    bool showEditPopup = false;
+    TextSelectionInfo selectionInfo;
+    QRect popupAnchorRect;
+    Clock::TimerId selectionTimer = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/notes/model/NotesViewModel.h"
 #include "app/notes/views/NoteListModel.h"
+#include "app/notes/views/SafeAnswerFocus.h"
 #include "HaldenKit/Components/Blankslate.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/ConfirmationDialog.h"
@@ -74,14 +75,7 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     connect(list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     column->addWidget(list, 1);
 
-    empty = new HUI::Blankslate(this);
-    auto *icon = new HUI::Icon(QStringLiteral("doc.text"));
-    icon->pixelSize(32);
-    empty->addPart(new HUI::BlankslateVisual(icon))
-        .addPart(new HUI::BlankslateHeading(QStringLiteral("No notes yet")))
-        .addPart(new HUI::BlankslateDescription(QStringLiteral("Create your first note to get started")));
-    // The panel paints bgColor.default: on the inset sidebar it stands as a bordered card at the top.
-    empty->border(true).size(HUI::BlankslateSize::small);
+    empty = makeEmptyState(this);
     auto *emptyBox = new QWidget(this);
     auto *emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->setContentsMargins(int(spacing.small), int(spacing.xlarge), int(spacing.small), 0);
@@ -93,6 +87,19 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     connect(&viewModel, &NotesViewModel::documentsChanged, this, &NoteListView::reload);
     connect(&viewModel, &NotesViewModel::selectedDocumentIdChanged, this, &NoteListView::reload);
     reload();
+}
+
+HUI::Blankslate *NoteListView::makeEmptyState(QWidget *parent)
+{
+    auto *empty = new HUI::Blankslate(parent);
+    auto *icon = new HUI::Icon(QStringLiteral("doc.text"));
+    icon->pixelSize(32);
+    empty->addPart(new HUI::BlankslateVisual(icon))
+        .addPart(new HUI::BlankslateHeading(QStringLiteral("No notes yet")))
+        .addPart(new HUI::BlankslateDescription(QStringLiteral("Create your first note to get started")));
+    // The panel paints bgColor.default: on the inset sidebar it stands as a bordered card at the top.
+    empty->border(true).size(HUI::BlankslateSize::small);
+    return empty;
 }
 
 void NoteListView::paintEvent(QPaintEvent *)
@@ -199,18 +206,7 @@ void NoteListView::askToDelete(const QUuid &id)
             list->setFocus();
         });
     presented.notifyChanged();
-    // A destructive question starts on the safe answer: the dialog's first focus, whichever
-    // button it lands on, goes to "Cancel".
-    auto once = std::make_shared<QMetaObject::Connection>();
-    HUI::Dialog *panel = dialog->dialog();
-    *once = connect(qApp, &QApplication::focusChanged, panel, [panel, once](QWidget *, QWidget *now) {
-        if (!now || !panel->isAncestorOf(now))
-            return;
-        QObject::disconnect(*once);
-        for (HUI::Button *button : panel->findChildren<HUI::Button *>())
-            if (button->label() == QLatin1String("Cancel"))
-                button->setFocus(Qt::OtherFocusReason);
-    });
+    focusCancelWhenShown(*dialog);
 }
 
 bool NoteListView::eventFilter(QObject *watched, QEvent *event)

@@ -39,6 +39,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // The empty list's card, "No notes yet".
+    static HUI::Blankslate *makeEmptyState(QWidget *parent = nullptr);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

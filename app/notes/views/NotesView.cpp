@@ -1,21 +1,25 @@
 #include "app/notes/views/NotesView.h"
 
+#include "app/notes/model/NoteEditorViewModel.h"
 #include "app/notes/model/NotesViewModel.h"
 #include "app/notes/views/NoteEditorView.h"
 #include "app/notes/views/NoteListView.h"
 #include "app/notes/views/RichTextEditor.h"
+#include "app/notes/views/SafeAnswerFocus.h"
 #include "HaldenKit/Components/Blankslate.h"
+#include "HaldenKit/Components/ConfirmationDialog.h"
 #include "HaldenKit/Components/Dialog.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/SplitPageLayout.h"
 #include "HaldenKit/Components/Text.h"
 
+#include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/TextInput.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
-#include "HaldenKit/Components/IconButton.h"
-#include "HaldenKit/Components/TextInput.h"
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -42,14 +46,7 @@ NotesView::NotesView(NotesViewModel &model, QWidget *parent)
 
     detail = new QStackedWidget;
     editor = new NoteEditorView;
-    empty = new HUI::Blankslate;
-    auto *icon = new HUI::Icon(QStringLiteral("doc.text"));
-    icon->pixelSize(theme().typography().display().size);
-    empty->addPart(new HUI::BlankslateVisual(icon))
-        .addPart(new HUI::BlankslateHeading(QStringLiteral("No note selected")))
-        .addPart(new HUI::BlankslateDescription(QStringLiteral("Select a note from the list or create a new one")))
-        .addPart(new HUI::BlankslatePrimaryAction(QStringLiteral("New Note"),
-            [this] { notes.createDocument(QStringLiteral("Untitled")); }));
+    empty = makeEmptyState([this] { notes.createDocument(QStringLiteral("Untitled")); });
     detail->addWidget(empty);
     detail->addWidget(editor);
     rowLayout->addWidget(detail, 1);
@@ -71,6 +68,18 @@ NotesView::NotesView(NotesViewModel &model, QWidget *parent)
         editor->titleField()->editor()->selectAll();
     });
     currentEditorChanged();
+}
+
+HUI::Blankslate *NotesView::makeEmptyState(std::function<void()> newNote)
+{
+    auto *empty = new HUI::Blankslate;
+    auto *icon = new HUI::Icon(QStringLiteral("doc.text"));
+    icon->pixelSize(empty->theme().typography().display().size);
+    empty->addPart(new HUI::BlankslateVisual(icon))
+        .addPart(new HUI::BlankslateHeading(QStringLiteral("No note selected")))
+        .addPart(new HUI::BlankslateDescription(QStringLiteral("Select a note from the list or create a new one")))
+        .addPart(new HUI::BlankslatePrimaryAction(QStringLiteral("New Note"), std::move(newNote)));
+    return empty;
 }
 
 QString NotesView::windowTitleText() const
@@ -114,4 +123,29 @@ void NotesView::errorChanged()
             notes.setErrorMessage(std::nullopt);
     });
     presented.notifyChanged();
+}
+
+void NotesView::askToQuitAnyway(std::function<void()> quit)
+{
+    NoteEditorViewModel *open = notes.currentEditor();
+    const QString title = open && !open->title().isEmpty() ? open->title() : QStringLiteral("Untitled");
+    const QString reason = open && open->errorMessage() ? *open->errorMessage() : QString();
+    QString message = QStringLiteral("\"%1\" could not be saved.").arg(title);
+    if (!reason.isEmpty())
+        message += QLatin1Char(' ') + reason;
+    message += QStringLiteral(" If you quit now, changes since the last save are lost.");
+    delete quitQuestion;
+    showQuitQuestion = true;
+    HUI::Binding<bool> presented([this] { return showQuitQuestion; },
+        [this](bool shown) { showQuitQuestion = shown; });
+    quitQuestion = HUI::ConfirmationDialog::withMessage(
+        presented, QStringLiteral("Quit Without Saving?"), message, root);
+    quitQuestion->confirmButtonContent(QStringLiteral("Quit Anyway"))
+        .confirmButtonType(HUI::ConfirmationDialog::ConfirmButtonType::danger)
+        .onClose([quit = std::move(quit)](HUI::ConfirmationDialog::ConfirmationCloseGesture gesture) {
+            if (gesture == HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm)
+                quit();
+        });
+    presented.notifyChanged();
+    focusCancelWhenShown(*quitQuestion);
 }

@@ -2,6 +2,8 @@
 
 #include "HaldenKit/Theme/ThemedWidget.h"
 
+#include <functional>
+
 class NotesViewModel;
 class NoteEditorView;
 class NoteListView;
@@ -9,6 +11,7 @@ class QStackedWidget;
 
 namespace HUI {
 class Blankslate;
+class ConfirmationDialog;
 class Dialog;
 class PortalContainerView;
 class SplitPageLayoutPane;
@@ -29,6 +32,11 @@ public:
     HUI::SplitPageLayoutPane *pane() const { return sidePane; }
     HUI::Dialog *errorDialog() const { return dialog; }
     bool isErrorDialogShown() const { return showErrorDialog; }
+    // The open note could not be written: asks "Cancel" / "Quit Anyway", and quits on the latter.
+    void askToQuitAnyway(std::function<void()> quit);
+    HUI::ConfirmationDialog *quitDialog() const { return quitQuestion; }
+    // "No note selected", with a "New Note" button running newNote.
+    static HUI::Blankslate *makeEmptyState(std::function<void()> newNote);
     // "Notes" without an open note.
     QString windowTitleText() const;
 
@@ -48,4 +56,6 @@ private:
     HUI::Blankslate *empty;
     HUI::Dialog *dialog = nullptr;
     bool showErrorDialog = false;
+    HUI::ConfirmationDialog *quitQuestion = nullptr;
+    bool showQuitQuestion = false;
 };

@@ -56,6 +56,7 @@ RichTextEditor::RichTextEditor(QWidget *parent)
     view->setAccessibleName(QStringLiteral("Note"));
     objects->install(view->document());
     objects->setDevicePixelRatio(devicePixelRatioF());
+    connect(objects, &AttachmentTextObject::imageDecoded, view->viewport(), qOverload<>(&QWidget::update));
     view->insertAttachments = [this](const QList<AttachmentInfo> &list) { insertAttachments(list); };
     view->reportError = [this](const QString &message) { emit errorReported(message); };
     view->attachmentsIn = [this](int from, int to) { return attachmentsIn(from, to); };
@@ -307,6 +308,8 @@ void RichTextEditor::pasteFragment(const QByteArray &json)
 
 void RichTextEditor::insertTextAtSelection(const QString &text)
 {
+    if (!model || model->isReadOnly())
+        return;
     QTextCursor cursor = view->textCursor();
     cursor.beginEditBlock();
     cursor.insertText(text);
@@ -316,6 +319,8 @@ void RichTextEditor::insertTextAtSelection(const QString &text)
 
 void RichTextEditor::replaceSelection(const QString &text)
 {
+    if (!model || model->isReadOnly())
+        return;
     QTextCursor cursor = view->textCursor();
     const int start = cursor.selectionStart();
     cursor.beginEditBlock();
@@ -324,6 +329,33 @@ void RichTextEditor::replaceSelection(const QString &text)
     cursor.setPosition(start);
     cursor.setPosition(start + int(text.size()), QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
+}
+
+TextSelectionInfo RichTextEditor::currentSelectionInfo() const
+{
+    const QTextCursor cursor = view->textCursor();
+    TextSelectionInfo info;
+    info.hasSelection = cursor.hasSelection();
+    if (info.hasSelection) {
+        info.selectedText = cursor.selectedText();
+        info.selectedText.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+            .replace(QChar::LineSeparator, QLatin1Char('\n'));
+    }
+    if (!view->isVisible())
+        return info;
+    QTextCursor start = cursor;
+    start.setPosition(cursor.selectionStart());
+    QTextCursor end = cursor;
+    end.setPosition(cursor.selectionEnd());
+    QRect box = view->cursorRect(start).united(view->cursorRect(end));
+    // Over several lines the selection spans the text's full width.
+    if (view->cursorRect(start).top() != view->cursorRect(end).top()) {
+        const int margin = int(view->document()->documentMargin());
+        box.setLeft(margin);
+        box.setRight(view->viewport()->width() - margin);
+    }
+    info.selectionRect = QRect(view->viewport()->mapToGlobal(box.topLeft()), box.size());
+    return info;
 }
 
 void RichTextEditor::openFind()
@@ -367,6 +399,11 @@ bool RichTextEditor::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+AttachmentTextObject::CardColors RichTextEditor::cardColors(const Theme &theme)
+{
+    return {theme.bgColor.muted, theme.borderColor.default_, theme.fgColor.default_, theme.fgColor.muted};
+}
+
 void RichTextEditor::themeChanged()
 {
     const Theme &current = theme();
@@ -380,7 +417,6 @@ void RichTextEditor::themeChanged()
     QFont font = current.typography().bodyMedium().font();
     view->document()->setDefaultFont(font);
     view->document()->setDocumentMargin(current.spacing().medium);
-    objects->setCardColors({current.bgColor.muted, current.borderColor.default_,
-        current.fgColor.default_, current.fgColor.muted});
+    objects->setCardColors(cardColors(current));
     view->viewport()->update();
 }

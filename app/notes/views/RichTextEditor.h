@@ -2,6 +2,7 @@
 
 #include "app/notes/document/AttachmentTextObject.h"
 #include "app/notes/document/RichTextDocument.h"
+#include "app/notes/document/TextSelectionInfo.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
     void insertTextAtSelection(const QString &text);
     void replaceSelection(const QString &text);
     void openFind();
+    // The selection as the edit popup sees it; the text with "\n" for paragraph breaks.
+    TextSelectionInfo currentSelectionInfo() const;
 
     struct ScrollPlace
     {
@@ -43,6 +46,8 @@ public:
         int offset = 0;
     };
     static QHash<QUuid, ScrollPlace> &scrollMemory();
+    // The file cards' colours under a theme.
+    static AttachmentTextObject::CardColors cardColors(const Theme &theme);
 
 signals:
     // The selection changed (a bare caret move included).
