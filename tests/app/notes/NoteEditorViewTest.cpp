@@ -288,6 +288,27 @@ TEST_F(NoteEditorViewTest, FindBarSearchesBothWaysWrapsAndEscapeReturnsToTheText
     EXPECT_EQ(found(), std::pair(0, QStringLiteral("fox")));
 }
 
+TEST_F(NoteEditorViewTest, AnImageHoldsAPlaceholderOfItsSizeUntilItIsDecodedOffTheGuiThread)
+{
+    open(QStringLiteral("Photo"));
+    editor().insertAttachments({AttachmentInfo::make(
+        imageBytes(300, 120, "PNG", Qt::darkCyan), QStringLiteral("photo.png"), QStringLiteral("image/png"))});
+    ASSERT_EQ(editor().attachmentObjects()->pendingDecodes(), 1);
+    const int at = int(shownText().indexOf(AttributedText::attachmentCharacter));
+    ASSERT_GE(at, 0);
+    QTextCursor before(text().document());
+    before.setPosition(at);
+    const QRect caret = text().cursorRect(before);
+    EXPECT_GE(caret.height(), 120) << "the line is as tall as the image before it is decoded";
+    const QPoint middle(caret.left() + 150, caret.bottom() - 60);
+    const auto pixel = [&] { return text().viewport()->grab().toImage().pixelColor(middle); };
+    EXPECT_EQ(pixel(), Theme::lightTavrin().bgColor.muted.toQColor());
+    settle();
+    EXPECT_EQ(editor().attachmentObjects()->pendingDecodes(), 0);
+    EXPECT_EQ(pixel(), QColor(Qt::darkCyan));
+    EXPECT_EQ(text().cursorRect(before), caret) << "decoding moves no text";
+}
+
 TEST_F(NoteEditorViewTest, TheQuitQuestionStartsOnCancelAndQuitsOnlyOnQuitAnyway)
 {
     open(QStringLiteral("Plan"));

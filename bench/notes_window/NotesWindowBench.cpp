@@ -1,0 +1,402 @@
+// notes_window: the notes window seen from outside, beside gnote and zim, each program with a
+// home folder of its own on the private desktop.
+//   1. Hot key (Ctrl+Alt+H) to the window mapped and its drawing settled, over a workspace of
+//      10 000 notes, first and later shows; gnote's DisplaySearch over as many notes alike.
+//   2. Keystroke to repaint in an open note: 200 XTest keys at 10 a second, auto-save on;
+//      the same in a gnote note and a zim page.
+// TAVRIN_BENCH_SMOKE=1: a small workspace, few keys, tavrin alone.
+#include "bench/support/BenchFigures.h"
+#include "bench/support/DamageProbe.h"
+#include "bench/support/XTestInput.h"
+
+#include "app/notes/storage/NotesText.h"
+#include "app/notes/storage/SQLiteDatabase.h"
+#include "app/notes/storage/WorkspaceIndex.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options
+{
+    bool smoke = false;
+    int notes = 10000;
+    int keys = 200;
+    int shows = 5;
+};
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void pause(int ms)
+{
+    QThread::msleep(ms);
+    QCoreApplication::processEvents();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A home of its own, with GTK's caret blink off.
+QProcessEnvironment homeEnvironment(const QString &home)
+{
+    writeFile(home + QStringLiteral("/.config/gtk-3.0/settings.ini"),
+        "[Settings]\ngtk-cursor-blink=false\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+class Program
+{
+public:
+    ~Program() { stop(); }
+
+    bool start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(executable, arguments);
+        return process.waitForStarted(10000);
+    }
+    bool waitForLine(const char *fragment, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+            process.waitForReadyRead(20);
+            output += process.readAllStandardOutput();
+            process.readAllStandardError();
+            if (output.contains(fragment))
+                return true;
+        }
+        return false;
+    }
+    void drain()
+    {
+        output += process.readAllStandardOutput();
+        process.readAllStandardError();
+    }
+    uint32_t pid() const { return uint32_t(process.processId()); }
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(8000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+private:
+    QProcess process;
+    QByteArray output;
+};
+
+// Trigger to the newly shown window drawn: the last damage before 150 ms of quiet.
+std::optional<double> timeShow(bench::DamageProbe &probe, uint32_t pid, const std::function<Clock::time_point()> &trigger)
+{
+    probe.watchNewWindow({.pid = pid});
+    const Clock::time_point sent = trigger();
+    probe.mark(sent);
+    if (!probe.waitForWindow(15000))
+        return std::nullopt;
+    const std::optional<Clock::time_point> settled = probe.waitForSettled(150, 15000);
+    if (!settled)
+        return std::nullopt;
+    return msBetween(sent, *settled);
+}
+
+// Keys at 10 a second into the focused window of the probe, each timed to its first damage.
+std::vector<double> timeKeys(bench::DamageProbe &probe, bench::XTestInput &input, int keys)
+{
+    std::vector<double> samples;
+    const xcb_keysym_t letters[] = {XK_a, XK_s, XK_d, XK_f, XK_j, XK_k, XK_l, XK_space};
+    for (int i = 0; i < keys; ++i) {
+        probe.mark(input.tap(letters[i % 8]));
+        if (const std::optional<double> ms = probe.waitMsFromMark(1000))
+            samples.push_back(*ms);
+        pause(100);
+    }
+    return samples;
+}
+
+struct Figures
+{
+    std::vector<double> first;
+    std::vector<double> later;
+    std::vector<double> keys;
+};
+
+// A workspace of that many notes: a few real note files, the rest index rows, as the sidebar
+// only reads the index.
+void fillWorkspace(const QString &folder, int notes)
+{
+    WorkspaceIndex index(folder);
+    const int files = std::min(notes, 50);
+    for (int i = 0; i < files; ++i)
+        index.createDocument(QStringLiteral("Note %1").arg(i));
+    SQLiteDatabase db(index.databasePath());
+    const QDateTime base(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
+    db.transaction([&] {
+        for (int i = files; i < notes; ++i) {
+            const QUuid id = QUuid::createUuid();
+            const QString title = QStringLiteral("Meeting notes %1").arg(i);
+            const QDateTime at = base.addSecs(i * 60);
+            db.run("INSERT INTO documents (id, title, pinned, created_at, updated_at, file_path) "
+                   "VALUES (?, ?, ?, ?, ?, ?)",
+                {id, title, i % 100 == 0 ? 1 : 0, at, at, index.filePathFor(id)});
+            db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, ?)",
+                {NotesText::formatUUID(id), title});
+        }
+    });
+}
+
+std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
+    fillWorkspace(root.filePath(QStringLiteral("data/Zundra/Notes")), options.notes);
+    QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    Program tavrin;
+    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
+        || !tavrin.waitForLine("Status item shown in the tray", 30000)) {
+        say(QStringLiteral("tavrin did not start"));
+        return std::nullopt;
+    }
+    pause(1000);
+    const auto hotKey = [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; };
+    Figures figures;
+    for (int show = 0; show < options.shows; ++show) {
+        const std::optional<double> ms = timeShow(probe, tavrin.pid(), hotKey);
+        tavrin.drain();
+        if (!ms) {
+            say(QStringLiteral("tavrin: the notes window did not show"));
+            if (show == 0)
+                return std::nullopt;
+            break;
+        }
+        (show == 0 ? figures.first : figures.later).push_back(*ms);
+        say(QStringLiteral("tavrin show %1: %2 ms").arg(show + 1).arg(*ms, 0, 'f', 1));
+        if (show + 1 < options.shows) {
+            input.chord({XK_Control_L, XK_w});
+            pause(600);
+        }
+    }
+    // A new note, then from its title to the text: Tab past "Actions".
+    input.chord({XK_Control_L, XK_n});
+    pause(800);
+    input.tap(XK_Tab);
+    input.tap(XK_Tab);
+    pause(500);
+    figures.keys = timeKeys(probe, input, options.keys);
+    tavrin.drain();
+    return figures;
+}
+
+QByteArray gnoteNote(const QString &title, const QString &body)
+{
+    const QByteArray date = "2024-01-01T00:00:00.0000000+00:00";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
+           "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" xmlns=\"http://beatniksoftware.com/tomboy\">\n"
+           "<title>" + title.toUtf8() + "</title>\n"
+           "<text xml:space=\"preserve\"><note-content version=\"0.1\">" + title.toUtf8() + "\n\n"
+           + body.toUtf8() + "</note-content></text>\n"
+           "<last-change-date>" + date + "</last-change-date>\n"
+           "<last-metadata-change-date>" + date + "</last-metadata-change-date>\n"
+           "<create-date>" + date + "</create-date>\n"
+           "<cursor-position>0</cursor-position>\n<width>600</width>\n<height>500</height>\n"
+           "<open-on-startup>False</open-on-startup>\n</note>\n";
+}
+
+QDBusMessage gnoteCall(const QString &method, const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Gnote"),
+        QStringLiteral("/org/gnome/Gnote/RemoteControl"), QStringLiteral("org.gnome.Gnote.RemoteControl"), method);
+    call.setArguments(arguments);
+    return call;
+}
+
+std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    const QString executable = QStandardPaths::findExecutable(QStringLiteral("gnote"));
+    if (executable.isEmpty()) {
+        say(QStringLiteral("gnote is not installed; skipped"));
+        return std::nullopt;
+    }
+    QTemporaryDir home;
+    const QString notes = home.filePath(QStringLiteral("notes"));
+    for (int i = 0; i < options.notes; ++i)
+        writeFile(notes + QStringLiteral("/%1.note").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+            gnoteNote(QStringLiteral("Meeting notes %1").arg(i), QStringLiteral("Agenda and actions.")));
+    const QString typingId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    writeFile(notes + QStringLiteral("/%1.note").arg(typingId), gnoteNote(QStringLiteral("Typing"), QString()));
+    Program gnote;
+    if (!gnote.start(executable, {QStringLiteral("--background"), QStringLiteral("--note-path"), notes},
+            homeEnvironment(home.path()))) {
+        say(QStringLiteral("gnote did not start"));
+        return std::nullopt;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000 && bus.call(gnoteCall(QStringLiteral("Version"))).type() != QDBusMessage::ReplyMessage)
+        pause(200);
+    pause(1000);
+    Figures figures;
+    const auto displaySearch = [&] {
+        const Clock::time_point sent = Clock::now();
+        bus.asyncCall(gnoteCall(QStringLiteral("DisplaySearch")));
+        return sent;
+    };
+    for (int show = 0; show < options.shows; ++show) {
+        const std::optional<double> ms = timeShow(probe, gnote.pid(), displaySearch);
+        gnote.drain();
+        if (!ms) {
+            say(QStringLiteral("gnote: the search window did not show"));
+            if (show == 0)
+                return std::nullopt;
+            break;
+        }
+        (show == 0 ? figures.first : figures.later).push_back(*ms);
+        say(QStringLiteral("gnote show %1: %2 ms").arg(show + 1).arg(*ms, 0, 'f', 1));
+        input.chord({XK_Control_L, XK_w});
+        pause(600);
+    }
+    probe.watchNewWindow({.pid = gnote.pid()});
+    bus.call(gnoteCall(QStringLiteral("DisplayNote"), {QStringLiteral("note://gnote/") + typingId}));
+    if (probe.waitForWindow(15000) && probe.waitForSettled(300, 15000)) {
+        input.chord({XK_Control_L, XK_End});
+        pause(300);
+        figures.keys = timeKeys(probe, input, options.keys);
+    }
+    gnote.drain();
+    return figures;
+}
+
+std::optional<std::vector<double>> runZim(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    const QString executable = QStandardPaths::findExecutable(QStringLiteral("zim"));
+    if (executable.isEmpty()) {
+        say(QStringLiteral("zim is not installed; skipped"));
+        return std::nullopt;
+    }
+    QTemporaryDir home;
+    const QString notebook = home.filePath(QStringLiteral("Notebook"));
+    writeFile(notebook + QStringLiteral("/notebook.zim"), "[Notebook]\nversion=0.4\nname=Bench\n");
+    writeFile(notebook + QStringLiteral("/Typing.txt"),
+        "Content-Type: text/x-zim-wiki\nWiki-Format: zim 0.4\n\n====== Typing ======\n\n");
+    Program zim;
+    probe.watchNewWindow({.pid = 0, .wmClass = "zim"});
+    if (!zim.start(executable, {notebook, QStringLiteral("Typing")}, homeEnvironment(home.path()))
+        || !probe.waitForWindow(60000) || !probe.waitForSettled(500, 30000)) {
+        say(QStringLiteral("zim: no window"));
+        return std::nullopt;
+    }
+    pause(1000);
+    input.chord({XK_Control_L, XK_End});
+    pause(300);
+    std::vector<double> keys = timeKeys(probe, input, options.keys);
+    zim.drain();
+    return keys;
+}
+
+void headline(const std::string &name, const std::vector<double> &samples, double p = 0.5)
+{
+    if (!samples.empty())
+        bench::printHeadline(name, bench::percentile(samples, p), "ms");
+}
+
+void ratio(const std::string &name, const std::vector<double> &ours, const std::vector<double> &peer, double p)
+{
+    if (!ours.empty() && !peer.empty() && bench::percentile(peer, p) > 0)
+        bench::printHeadline(name, bench::percentile(ours, p) / bench::percentile(peer, p), "x", 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options options;
+    options.smoke = qEnvironmentVariableIntValue("TAVRIN_BENCH_SMOKE") == 1;
+    if (options.smoke) {
+        options.notes = 20;
+        options.keys = 5;
+        options.shows = 2;
+    }
+    bench::DamageProbe probe;
+    bench::XTestInput input;
+    if (!probe.ok() || !input.ok()) {
+        say(QStringLiteral("notes_window: needs an X server with DAMAGE and XTest (scripts/desktop-session run --)"));
+        return options.smoke ? 0 : 1;
+    }
+    const std::optional<Figures> ours = runTavrin(options, probe, input);
+    if (!ours)
+        return 1;
+    std::optional<Figures> gnote;
+    std::optional<std::vector<double>> zim;
+    if (!options.smoke) {
+        gnote = runGnote(options, probe, input);
+        zim = runZim(options, probe, input);
+    }
+    say(QStringLiteral("%1 notes, %2 keys").arg(options.notes).arg(options.keys));
+    headline("notes_window_open_first", ours->first);
+    headline("notes_window_open_second", ours->later);
+    headline("keystroke_repaint_p50", ours->keys, 0.5);
+    headline("keystroke_repaint_p99", ours->keys, 0.99);
+    if (gnote) {
+        headline("gnote_display_search_first", gnote->first);
+        headline("gnote_display_search_second", gnote->later);
+        ratio("notes_window_open_first_ratio_to_gnote", ours->first, gnote->first, 0.5);
+        ratio("notes_window_open_second_ratio_to_gnote", ours->later, gnote->later, 0.5);
+        headline("gnote_keystroke_repaint_p50", gnote->keys, 0.5);
+        headline("gnote_keystroke_repaint_p99", gnote->keys, 0.99);
+        ratio("keystroke_repaint_p99_ratio_to_gnote", ours->keys, gnote->keys, 0.99);
+    }
+    if (zim) {
+        headline("zim_keystroke_repaint_p50", *zim, 0.5);
+        headline("zim_keystroke_repaint_p99", *zim, 0.99);
+        ratio("keystroke_repaint_p99_ratio_to_zim", ours->keys, *zim, 0.99);
+    }
+    return 0;
+}
