@@ -192,9 +192,7 @@ TEST_F(NoteEditorViewTest, ExportWritesTitleBlankLineAndTextWithTheImageAsOneCha
 {
     open(QStringLiteral("Plan"));
     typeText(QStringLiteral("Pack"));
-    auto *image = new QMimeData;
-    image->setData(QStringLiteral("image/png"), imageBytes(40, 20, "PNG"));
-    paste(image);
+    pasteImage(40, 20);
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("plan-export.md"));
     QString proposed;

@@ -130,6 +130,13 @@ protected:
         text().paste();
         settle();
     }
+
+    void pasteImage(int width, int height)
+    {
+        auto *image = new QMimeData;
+        image->setData(QStringLiteral("image/png"), imageBytes(width, height, "PNG"));
+        paste(image);
+    }
 };
 
 inline QMimeData *withUrls(const QStringList &paths)

@@ -301,9 +301,7 @@ TEST_F(NotesViewTest, ScreenshotsOfTheMainStates)
 {
     open(QStringLiteral("Trip"));
     typeText(QStringLiteral("Pack the tent and the maps."));
-    auto *image = new QMimeData;
-    image->setData(QStringLiteral("image/png"), imageBytes(600, 200, "PNG"));
-    paste(image);
+    pasteImage(600, 200);
     QTemporaryDir folder;
     std::unique_ptr<QMimeData> files(
         withUrls({writeFile(folder.path(), QStringLiteral("itinerary.pdf"), QByteArray(2048, 'x'))}));
