@@ -211,7 +211,6 @@ void NoteEditorView::exportAsMarkdown()
 {
     if (!model)
         return;
-    const QString text = exportedText();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QFileDialog dialog(window(), QStringLiteral("Export as Markdown"),
         folder + QLatin1Char('/') + exportFileName(model->title()));
@@ -221,9 +220,18 @@ void NoteEditorView::exportAsMarkdown()
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QSaveFile file(dialog.selectedFiles().first());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        model->setErrorMessage(QStringLiteral("Failed to export: ") + file.errorString());
+    writeExport(dialog.selectedFiles().first());
+}
+
+bool NoteEditorView::writeExport(const QString &path)
+{
+    if (!model)
+        return false;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(exportedText().toUtf8()) >= 0 && file.commit())
+        return true;
+    model->setErrorMessage(QStringLiteral("Failed to export: ") + file.errorString());
+    return false;
 }
 
 void NoteEditorView::copyToClipboard()

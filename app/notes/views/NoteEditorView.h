@@ -69,6 +69,8 @@ public:
     // "# title", a blank line, then the text (attachments stand as U+FFFC).
     QString exportedText() const;
     void exportAsMarkdown();
+    // The exported text into path, atomically; a failure goes to the note's error message.
+    bool writeExport(const QString &path);
     void copyToClipboard();
     void saveVersion();
     // The file name the export proposes: the title with "/" and control characters replaced,

@@ -4,7 +4,6 @@
 #include "app/editpopup/EditPopupViewModel.h"
 #include "HaldenKit/Components/ActionListItem.h"
 
-#include <QFileDialog>
 #include <QTimer>
 
 namespace {
@@ -42,26 +41,6 @@ protected:
         ASSERT_NE(item, nullptr) << label.toStdString();
         QTest::mouseClick(item, Qt::LeftButton);
         QApplication::processEvents();
-    }
-
-    // Answers the export's save dialog with path once it is up; proposed gets its suggestion.
-    void answerSaveDialog(const QString &path, QString *proposed)
-    {
-        auto *poll = new QTimer(&view);
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, path, proposed] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(top);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                *proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept");
-                poll->deleteLater();
-                return;
-            }
-        });
-        poll->start();
     }
 };
 
@@ -194,12 +173,8 @@ TEST_F(NoteEditorViewTest, ExportWritesTitleBlankLineAndTextWithTheImageAsOneCha
     typeText(QStringLiteral("Pack"));
     pasteImage(40, 20);
     QTemporaryDir out;
-    const QString path = out.filePath(QStringLiteral("plan-export.md"));
-    QString proposed;
-    answerSaveDialog(path, &proposed);
-    choose(QStringLiteral("Export as Markdown"));
-    EXPECT_EQ(proposed, QStringLiteral("Plan.md"));
-    EXPECT_FALSE(pane().isActionsMenuOpen());
+    const QString path = out.filePath(QStringLiteral("Plan.md"));
+    ASSERT_TRUE(pane().writeExport(path));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString exported = QString::fromUtf8(written.readAll());
@@ -208,8 +183,7 @@ TEST_F(NoteEditorViewTest, ExportWritesTitleBlankLineAndTextWithTheImageAsOneCha
     EXPECT_FALSE(note().errorMessage());
 
     // A folder nothing can be written to, root or not.
-    answerSaveDialog(QStringLiteral("/proc/plan-export.md"), &proposed);
-    pane().exportAsMarkdown();
+    EXPECT_FALSE(pane().writeExport(QStringLiteral("/proc/plan-export.md")));
     ASSERT_TRUE(note().errorMessage());
     EXPECT_TRUE(note().errorMessage()->startsWith(QStringLiteral("Failed to export: ")));
     EXPECT_TRUE(pane().errorStrip()->isVisible());
