@@ -301,15 +301,7 @@ OverlayLatency OverlayLatencyProbe::measureOurs(ScreenshotManager &manager, int 
 {
     OverlayLatency result;
     DesktopScope desktop;
-    // The shell's own path: the global shortcut service grabs the key on the root window and
-    // runs the handler on its release.
     GlobalShortcutService &shortcuts = GlobalShortcutService::shared();
-    HotkeyNames::define(shortcuts);
-    static bool registered = false;
-    if (!registered) {
-        shortcuts.onKeyUp(HotkeyNames::takeScreenshot, [&manager] { manager.startCapture(); });
-        registered = true;
-    }
     if (shortcuts.status(HotkeyNames::takeScreenshot) != GlobalShortcutService::Status::Active) {
         result.failure = QStringLiteral("the takeScreenshot hot key could not be grabbed");
         return result;

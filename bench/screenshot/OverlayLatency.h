@@ -20,7 +20,7 @@ struct OverlayLatency
 
 namespace OverlayLatencyProbe {
 // Ours: Ctrl+Shift+2 pressed through xdotool reaches the manager through the global shortcut
-// service, as in the shell.
+// service, as in the shell (the caller has the shortcut start `manager`).
 OverlayLatency measureOurs(ScreenshotManager &manager, int trials);
 // flameshot's daemon is started first; the trigger is `flameshot gui`.
 OverlayLatency measureFlameshot(int trials);

@@ -1,11 +1,13 @@
 // Screenshot benchmarks: the capture overlay's latency beside flameshot's on two 4K screens side
-// by side, the export of an annotated 4K capture, the hit test per mouse move, and the editor's
-// repaint per pointer move while an arrow is dragged over 200 annotations (ours only so far).
+// by side, the editor shown after a 3600 × 2000 selection on the first beside ksnip's, the export
+// of an annotated 4K capture, the hit test per mouse move, and the editor's repaint per pointer
+// move while an arrow is dragged over 200 annotations (ours only so far).
 //
 // The program puts itself into a private desktop session of the screens it needs
 // (TAVRIN_SESSION_SCREENS), unless it already runs in one.
 #include "BenchScene.h"
 #include "EditorRepaint.h"
+#include "EditorShown.h"
 #include "OverlayLatency.h"
 
 #include "bench/support/BenchFigures.h"
@@ -14,6 +16,8 @@
 #include "app/screenshot/ScreenshotManager.h"
 #include "app/screenshot/ScreenshotRenderer.h"
 #include "app/screenshot/ScreenshotSession.h"
+#include "app/services/HotkeyNames.h"
+#include "platform/x11/GlobalShortcutService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,11 +156,23 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     ScreenshotManager manager;
+    // The shell's own path: the global shortcut service grabs the key on the root window and
+    // runs the handler on its release.
+    GlobalShortcutService &shortcuts = GlobalShortcutService::shared();
+    HotkeyNames::define(shortcuts);
+    shortcuts.onKeyUp(HotkeyNames::takeScreenshot, [&manager] { manager.startCapture(); });
     const int trials = smoke() ? 1 : 5;
     const OverlayLatency ours = OverlayLatencyProbe::measureOurs(manager, trials);
     OverlayLatency flameshot;
     if (!smoke()) {
         flameshot = OverlayLatencyProbe::measureFlameshot(trials);
+    }
+
+    const int shownTrials = smoke() ? 1 : 11;
+    const EditorShown shown = EditorShownProbe::measureOurs(manager, shownTrials);
+    EditorShown shownKsnip;
+    if (!smoke()) {
+        shownKsnip = EditorShownProbe::measureKsnip(shownTrials);
     }
 
     const EditorRepaint repaint = EditorRepaintProbe::measureOurs(smoke() ? 20 : 200);
@@ -184,15 +200,36 @@ int main(int argc, char **argv)
     if (!smoke()) {
         overlayFigure("flameshot_overlay", flameshot.drawnMs);
     }
+    bench::printHeadline("export_4k_50_annotations", collector.seconds["BM_Export"] * 1e3, "ms");
+    bench::printHeadline("hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
+
+    // The editor's figures last.
+    if (!shown.ok) {
+        std::printf("our editor: %s\n", qPrintable(shown.failure));
+    }
+    if (!smoke() && !shownKsnip.failure.isEmpty()) {
+        std::printf("ksnip: %s; its figure is the median of %d\n", qPrintable(shownKsnip.failure),
+            int(shownKsnip.shownMs.size()));
+    }
     if (!repaint.ok) {
         std::printf("editor repaint: %s\n", qPrintable(repaint.failure));
-    } else {
+    }
+    std::printf("editor shown: medians of %d trials from the mouse-up ending the selection; "
+                "repaint: %d pointer moves\n",
+        shownTrials, int(repaint.moveMs.size()));
+    overlayFigure("editor_shown_ms", shown.shownMs);
+    if (!smoke()) {
+        overlayFigure("editor_shown_ksnip_ms", shownKsnip.shownMs);
+        if (!shown.shownMs.empty() && !shownKsnip.shownMs.empty()) {
+            bench::printHeadline("editor_shown_ratio",
+                bench::median(shown.shownMs) / bench::median(shownKsnip.shownMs), "x", 2);
+        }
+    }
+    if (repaint.ok) {
         bench::printHeadline("arrow_repaint_p50_ms", bench::median(repaint.moveMs), "ms");
         bench::printHeadline(
             "arrow_repaint_p95_ms", bench::percentile(repaint.moveMs, 0.95), "ms");
     }
-    bench::printHeadline("export_4k_50_annotations", collector.seconds["BM_Export"] * 1e3, "ms");
-    bench::printHeadline("hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
     QDir(qEnvironmentVariable("TAVRIN_ROOT")).removeRecursively();
-    return ours.ok ? 0 : 1;
+    return ours.ok && shown.ok ? 0 : 1;
 }

@@ -1,0 +1,421 @@
+#include "EditorShown.h"
+
+#include "bench/support/X11Windows.h"
+#include "bench/support/XTestInput.h"
+
+#include "app/screenshot/ScreenshotCaptureOverlay.h"
+#include "app/screenshot/ScreenshotManager.h"
+#include "app/screenshot/ScreenshotSession.h"
+#include "app/screenshot/SelectionOverlayView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <X11/keysym.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr int cellSize = 160;
+
+// Two sets of cell colours, used in turn, so a picture left over from the trial before never
+// counts as the new one.
+const std::array<std::array<QRgb, 6>, 2> palettes {{
+    {qRgb(230, 25, 75), qRgb(60, 180, 75), qRgb(0, 130, 200), qRgb(245, 130, 48),
+        qRgb(145, 30, 180), qRgb(70, 240, 240)},
+    {qRgb(255, 225, 25), qRgb(240, 50, 230), qRgb(210, 245, 60), qRgb(0, 128, 128),
+        qRgb(170, 110, 40), qRgb(128, 0, 0)},
+}};
+
+// Colour cells over a whole screen, under every other window.
+class CellDesktop : public QWidget
+{
+public:
+    explicit CellDesktop(QScreen *screen)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
+    int palette = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += cellSize) {
+            for (int x = 0; x < width(); x += cellSize) {
+                const int index = (x / cellSize + 2 * (y / cellSize)) % 6;
+                painter.fillRect(x, y, cellSize, cellSize, QColor(palettes[palette][index]));
+            }
+        }
+    }
+};
+
+struct CellDesktops
+{
+    CellDesktops()
+    {
+        for (QScreen *screen : QGuiApplication::screens()) {
+            windows.push_back(std::make_unique<CellDesktop>(screen));
+            windows.back()->show();
+            windows.back()->lower();
+            QTest::qWaitForWindowExposed(windows.back().get());
+        }
+    }
+    void show(int palette)
+    {
+        for (auto &window : windows) {
+            window->palette = palette;
+            window->repaint();
+            window->lower();
+        }
+        QTest::qWait(300);
+    }
+    std::vector<std::unique_ptr<CellDesktop>> windows;
+};
+
+// The region, 3600 × 2000 on a 3840 × 2160 screen: the first screen less 120 and 80 a side.
+QRect selection()
+{
+    const QRect screen = QGuiApplication::screens().front()->geometry();
+    return screen.adjusted(120, 80, -120, -80);
+}
+
+// A drag with the pointer through XTest on a connection of its own; the moment the release left.
+class Pointer
+{
+public:
+    Pointer()
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+    ~Pointer() { xcb_disconnect(connection); }
+
+    Clock::time_point drag(const QRect &region)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, region.topLeft());
+        QTest::qWait(50);
+        fake(XCB_BUTTON_PRESS, 1, region.topLeft());
+        QTest::qWait(50);
+        for (int step = 1; step <= 8; ++step) {
+            fake(XCB_MOTION_NOTIFY, 0,
+                region.topLeft() + (region.bottomRight() - region.topLeft()) * step / 8);
+            QTest::qWait(20);
+        }
+        QTest::qWait(100);
+        return fake(XCB_BUTTON_RELEASE, 1, region.bottomRight());
+    }
+
+private:
+    Clock::time_point fake(uint8_t type, uint8_t detail, QPoint at)
+    {
+        xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, root, int16_t(at.x()),
+            int16_t(at.y()), 0);
+        xcb_flush(connection);
+        return Clock::now();
+    }
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+};
+
+// Looks, from a connection and a thread of its own, for a viewable window of one process that
+// is not a full-screen overlay and shows at least three of the palette's cells.
+class ShownWatch
+{
+public:
+    ShownWatch(bench::x11::WindowMatch match, int palette) : match(std::move(match)), palette(palette)
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        for (QScreen *screen : QGuiApplication::screens()) {
+            screenSizes.push_back(screen->geometry().size() * screen->devicePixelRatio());
+        }
+    }
+    ~ShownWatch()
+    {
+        stop = true;
+        if (reader.joinable()) {
+            reader.join();
+        }
+        xcb_disconnect(connection);
+    }
+
+    void start(Clock::time_point at)
+    {
+        mark = at;
+        reader = std::thread([this] { run(); });
+    }
+    bool wait(int timeoutMs)
+    {
+        return QTest::qWaitFor([this] { return found.load(); }, timeoutMs);
+    }
+    double ms() const { return std::chrono::duration<double, std::milli>(foundAt - mark).count(); }
+
+private:
+    void run()
+    {
+        while (!stop) {
+            if (look()) {
+                foundAt = Clock::now();
+                found = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+    bool look()
+    {
+        const std::vector<xcb_window_t> tops = bench::x11::children(connection, root);
+        std::vector<xcb_get_window_attributes_cookie_t> cookies;
+        for (xcb_window_t top : tops) {
+            cookies.push_back(xcb_get_window_attributes(connection, top));
+        }
+        std::vector<xcb_window_t> viewable;
+        for (size_t i = 0; i < tops.size(); ++i) {
+            auto *reply = xcb_get_window_attributes_reply(connection, cookies[i], nullptr);
+            if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE) {
+                viewable.push_back(tops[i]);
+            }
+            std::free(reply);
+        }
+        for (xcb_window_t top : viewable) {
+            auto known = clients.find(top);
+            if (known == clients.end()) {
+                // A window manager's frame holds the program's window a level or two down.
+                known = clients.emplace(top,
+                    bench::x11::findWindow(connection, top, match, true, 3)).first;
+            }
+            if (known->second != XCB_WINDOW_NONE && showsCells(known->second)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool showsCells(xcb_window_t window)
+    {
+        auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        if (!geometry) {
+            return false;
+        }
+        const QSize size(geometry->width, geometry->height);
+        std::free(geometry);
+        if (size.width() < 400 || size.height() < 300) {
+            return false;
+        }
+        // Overlays cover a screen or the whole desktop.
+        for (const QSize &screen : screenSizes) {
+            if (size.width() >= screen.width() && size.height() >= screen.height()) {
+                return false;
+            }
+        }
+        std::array<bool, 6> seen {};
+        for (const double row : {0.35, 0.5, 0.65}) {
+            auto *image = xcb_get_image_reply(connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                    int16_t(size.height() * row), uint16_t(size.width()), 1, ~0u),
+                nullptr);
+            if (!image) {
+                continue;
+            }
+            const int length = xcb_get_image_data_length(image) / 4;
+            const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+            for (int x = 0; x < length; x += 4) {
+                for (size_t i = 0; i < 6; ++i) {
+                    const QRgb want = palettes[palette][i];
+                    const uint32_t p = pixels[x];
+                    seen[i] = seen[i]
+                        || (std::abs(int((p >> 16) & 0xff) - qRed(want)) <= 3
+                            && std::abs(int((p >> 8) & 0xff) - qGreen(want)) <= 3
+                            && std::abs(int(p & 0xff) - qBlue(want)) <= 3);
+                }
+            }
+            std::free(image);
+        }
+        return std::count(seen.begin(), seen.end(), true) >= 3;
+    }
+
+    bench::x11::WindowMatch match;
+    int palette;
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    std::vector<QSize> screenSizes;
+    std::map<xcb_window_t, xcb_window_t> clients;
+    Clock::time_point mark;
+    Clock::time_point foundAt;
+    std::atomic<bool> found {false};
+    std::atomic<bool> stop {false};
+    std::thread reader;
+};
+
+// Any full-screen window of the program is up (its selection overlay).
+bool overlayShown(const bench::x11::WindowMatch &match)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QSize screen = QGuiApplication::screens().front()->geometry().size();
+    bool shown = false;
+    for (xcb_window_t top : bench::x11::children(connection, root)) {
+        const xcb_window_t window = bench::x11::findWindow(connection, top, match, true, 3);
+        if (window == XCB_WINDOW_NONE) {
+            continue;
+        }
+        auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        shown = shown || (geometry && geometry->width >= screen.width() && geometry->height >= screen.height());
+        std::free(geometry);
+    }
+    xcb_disconnect(connection);
+    return shown;
+}
+
+void writeKsnipSettings()
+{
+    // Its own quiet settings in the session's private home: the picture frozen while selecting,
+    // nothing copied, saved or asked, and the capture shown in the main window.
+    const QString dir = QDir::homePath() + QStringLiteral("/.config/ksnip");
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/ksnip.conf"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("[Application]\nPromptSaveBeforeExit=false\nAutoSaveNewCaptures=false\n"
+                   "UseTabs=false\nCaptureOnStartup=false\nShowSnippingAreaInfoText=false\n"
+                   "\n[HotKeys]\nGlobalHotKeysEnabled=false\n"
+                   "\n[SnippingArea]\nAutoCopyToClipboardNewCaptures=false\n"
+                   "FreezeImageWhileSnippingEnabled=true\n"
+                   "SnippingAreaPositionAndSizeInfoEnabled=false\n"
+                   "SnippingAreaMagnifyingGlassEnabled=false\n"
+                   "ShowMainWindowAfterTakingScreenshotEnabled=true\n");
+    }
+}
+} // namespace
+
+EditorShown EditorShownProbe::measureOurs(ScreenshotManager &manager, int trials)
+{
+    EditorShown result;
+    CellDesktops desktop;
+    bench::XTestInput keys;
+    Pointer pointer;
+    for (int i = 0; i < trials; ++i) {
+        desktop.show(i % 2);
+        keys.chord({XK_Control_L, XK_Shift_L, XK_2});
+        ScreenshotCaptureOverlay *overlay = nullptr;
+        const bool up = QTest::qWaitFor([&] {
+            overlay = manager.activeSessions().isEmpty()
+                ? nullptr
+                : manager.activeSessions().front()->captureOverlay();
+            return overlay && overlay->captureComplete() && !overlay->windows().empty();
+        }, 10000);
+        if (!up) {
+            result.failure = QStringLiteral("our capture overlay did not come up");
+            return result;
+        }
+        for (SelectionOverlayView *view : overlay->windows()) {
+            QTest::qWaitForWindowExposed(view);
+        }
+        QTest::qWait(200);
+        ShownWatch watch({.pid = uint32_t(::getpid())}, i % 2);
+        const Clock::time_point released = pointer.drag(selection());
+        watch.start(released);
+        if (!watch.wait(10000)) {
+            result.failure = QStringLiteral("our editor did not show the capture");
+            return result;
+        }
+        result.shownMs.push_back(watch.ms());
+        if (!manager.activeSessions().isEmpty()) {
+            manager.activeSessions().front()->closeEditorWindow(false);
+        }
+        QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }, 5000);
+        QTest::qWait(300);
+    }
+    result.ok = true;
+    return result;
+}
+
+EditorShown EditorShownProbe::measureKsnip(int trials)
+{
+    EditorShown result;
+    const QString ksnip = QStandardPaths::findExecutable(QStringLiteral("ksnip"));
+    if (ksnip.isEmpty()) {
+        result.failure = QStringLiteral("ksnip is not installed");
+        return result;
+    }
+    writeKsnipSettings();
+    CellDesktops desktop;
+    QProcess instance;
+    instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    instance.start(ksnip, {});
+    if (!instance.waitForStarted(5000)) {
+        result.failure = QStringLiteral("ksnip did not start");
+        return result;
+    }
+    // Its windows go by class: a selection asked for before the instance listens would be
+    // taken by a second one.
+    const bench::x11::WindowMatch ksnipWindows {.wmClass = "ksnip"};
+    const auto mainWindowUp = [&ksnipWindows] {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const bool up = bench::x11::findWindow(connection, root, ksnipWindows, true) != 0;
+        xcb_disconnect(connection);
+        return up;
+    };
+    if (!QTest::qWaitFor(mainWindowUp, 20000)) {
+        result.failure = QStringLiteral("ksnip's window did not show");
+        return result;
+    }
+    QTest::qWait(1000);
+    Pointer pointer;
+    // A trial ksnip misses is told, and the others still count.
+    QStringList missed;
+    for (int i = 0; i < trials; ++i) {
+        desktop.show(i % 2);
+        QTest::qWaitFor([&] { return !overlayShown(ksnipWindows); }, 5000);
+        QProcess::startDetached(ksnip, {QStringLiteral("-r")});
+        if (!QTest::qWaitFor([&] { return overlayShown(ksnipWindows); }, 10000)) {
+            missed << QStringLiteral("%1: no selection").arg(i + 1);
+            continue;
+        }
+        QTest::qWait(500);
+        ShownWatch watch(ksnipWindows, i % 2);
+        const Clock::time_point released = pointer.drag(selection());
+        watch.start(released);
+        if (!watch.wait(10000)) {
+            missed << QStringLiteral("%1: no capture shown").arg(i + 1);
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            continue;
+        }
+        result.shownMs.push_back(watch.ms());
+        QTest::qWait(500);
+    }
+    instance.terminate();
+    if (!instance.waitForFinished(3000)) {
+        instance.kill();
+        instance.waitForFinished(3000);
+    }
+    if (!missed.isEmpty()) {
+        result.failure = QStringLiteral("ksnip missed trials ") + missed.join(QStringLiteral(", "));
+    }
+    result.ok = !result.shownMs.empty();
+    return result;
+}
