@@ -5,6 +5,7 @@
 #include "app/onboarding/AccessibilityStepView.h"
 #include "app/onboarding/ConsentPoll.h"
 #include "app/onboarding/MicrophoneStepView.h"
+#include "app/onboarding/OnboardingStepWrapper.h"
 #include "app/onboarding/ScreenRecordingStepView.h"
 #include "app/onboarding/TutorialStepView.h"
 #include "app/onboarding/WelcomeStepView.h"
@@ -91,6 +92,12 @@ void OnboardingView::showStep(OnboardingStep next)
     column->addWidget(page, 1);
     if (isVisible()) {
         page->show();
+        // The old page took the keyboard focus with it; without this Return would reach no
+        // page until the user clicked or tabbed. A page that focuses a field of its own (the
+        // tutorial's try-out area) does so after this.
+        if (auto *frame = page->findChild<OnboardingStepWrapper *>()) {
+            frame->setFocus(Qt::OtherFocusReason);
+        }
     }
     emit stepChanged(next);
 }

@@ -158,6 +158,24 @@ TEST_F(OnboardingFlowTest, ReturnPressesTheEnabledPrimaryButtonButNotInsideAText
     EXPECT_EQ(area->toPlainText(), QStringLiteral("one\n"));
 }
 
+// Keys as the window system delivers them, to whatever has the focus: each new page takes it
+// from the one that went.
+TEST_F(OnboardingFlowTest, ReturnTypedIntoTheWindowKeepsGoingFromPageToPage)
+{
+    OnboardingView view(environment(), OnboardingStep::welcome);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    for (const OnboardingStep expected : {OnboardingStep::microphone,
+             OnboardingStep::accessibility, OnboardingStep::screenRecording}) {
+        QTest::keyClick(view.windowHandle(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(view.currentStep(), expected);
+        EXPECT_TRUE(frameOf(view)->isAncestorOf(QApplication::focusWidget())
+            || QApplication::focusWidget() == frameOf(view));
+    }
+}
+
 TEST_F(OnboardingFlowTest, FocusRunsFromTheContentToBackToContinue)
 {
     OnboardingView view(environment(), OnboardingStep::tutorial);
