@@ -29,6 +29,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -135,11 +136,15 @@ std::optional<double> timeShow(bench::DamageProbe &probe, uint32_t pid, const st
     probe.watchNewWindow({.pid = pid});
     const Clock::time_point sent = trigger();
     probe.mark(sent);
-    if (!probe.waitForWindow(15000))
+    if (!probe.waitForWindow(60000)) {
+        say(QStringLiteral("no window mapped within 60 s"));
         return std::nullopt;
-    const std::optional<Clock::time_point> settled = probe.waitForSettled(150, 15000);
-    if (!settled)
+    }
+    const std::optional<Clock::time_point> settled = probe.waitForSettled(150, 30000);
+    if (!settled) {
+        say(QStringLiteral("the window never settled"));
         return std::nullopt;
+    }
     return msBetween(sent, *settled);
 }
 
@@ -359,6 +364,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Options options;
     options.smoke = qEnvironmentVariableIntValue("TAVRIN_BENCH_SMOKE") == 1;
+    if (argc > 1)
+        options.notes = std::max(1, std::atoi(argv[1]));
     if (options.smoke) {
         options.notes = 20;
         options.keys = 5;
