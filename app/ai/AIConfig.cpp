@@ -119,6 +119,16 @@ QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
     co_return key;
 }
 
+QCoro::Task<bool> AIConfig::isAIConfigured()
+{
+    try {
+        const std::optional<QString> key = co_await readAPIKey();
+        co_return key && !key->isEmpty();
+    } catch (...) {
+        co_return false;
+    }
+}
+
 bool AIConfig::setAPIKey(const std::optional<QString> &key)
 {
     bool stored = false;
@@ -215,4 +225,17 @@ AIModel AIConfig::defaultTransformModel() const
 {
     return resolve(
         catalogue().availableModels(), transformModelId, AIModel::fallbackTransformModel());
+}
+
+AIModel AIConfig::transformModel(
+    const std::optional<QString> &overrideId, AIModelService &models) const
+{
+    if (overrideId) {
+        for (const AIModel &available : models.availableModels()) {
+            if (available.id == *overrideId) {
+                return available;
+            }
+        }
+    }
+    return defaultTransformModel();
 }

@@ -58,6 +58,8 @@ public:
     // apiKey() on a worker thread; resumes on the main thread. Throws AIError::invalidAPIKey
     // for a stored key that still holds a control character, so no request carries it.
     QCoro::Task<std::optional<QString>> readAPIKey();
+    // A non-empty key is stored, read as readAPIKey() does; false when the keyring fails.
+    QCoro::Task<bool> isAIConfigured();
     // Absent or empty deletes the item; otherwise stores the key unchanged. A key holding line
     // breaks or other control characters is refused. Returns whether the keyring now holds the
     // value; a failure is logged and published in lastKeychainError. Emits apiKeyChanged.
@@ -73,6 +75,10 @@ public:
 
     AIModel defaultVoiceModel() const;
     AIModel defaultTransformModel() const;
+    // A shortcut's model: the catalogue's model of exactly that id, else the default transform
+    // model.
+    AIModel transformModel(
+        const std::optional<QString> &overrideId, AIModelService &catalogue) const;
 
 signals:
     void defaultVoiceModelIdChanged();

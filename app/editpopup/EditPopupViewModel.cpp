@@ -230,12 +230,7 @@ void EditPopupViewModel::dropResult()
 
 QCoro::Task<bool> EditPopupViewModel::isAIConfigured()
 {
-    try {
-        const std::optional<QString> key = co_await config().readAPIKey();
-        co_return key && !key->isEmpty();
-    } catch (...) {
-        co_return false;
-    }
+    return config().isAIConfigured();
 }
 
 QCoro::Task<QString> EditPopupViewModel::runTransform(
@@ -250,15 +245,7 @@ QCoro::Task<QString> EditPopupViewModel::runTransform(
     }
     std::optional<AIModel> model;
     if (shortcut) {
-        model = config().defaultTransformModel();
-        if (shortcut->modelOverrideId) {
-            for (const AIModel &available : catalogue().availableModels()) {
-                if (available.id == *shortcut->modelOverrideId) {
-                    model = available;
-                    break;
-                }
-            }
-        }
+        model = config().transformModel(shortcut->modelOverrideId, catalogue());
     }
     co_return co_await transformer().transform(text, model, std::nullopt, token);
 }
