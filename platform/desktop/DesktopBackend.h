@@ -90,6 +90,12 @@ public:
 
     virtual QCoro::Task<AccessibleSelection> accessibleSelection(qint64 processId) = 0;
 
+    // The server time of the last hot-key release, 0 when none (or no server clock). A window
+    // shown for the key carries it, so focus-stealing prevention lets it take the focus.
+    virtual quint32 lastHotKeyTime() const { return 0; }
+
 signals:
     void hotKeyReleased(int id);
+    // The desktop's active window changed (to any window, this program's too).
+    void activeWindowChanged();
 };

@@ -188,14 +188,25 @@ void setThemeVariant(QWindow *window, bool dark)
     xcb_flush(c);
 }
 
-void requestActivation(QWindow *window)
+void requestActivation(QWindow *window, quint32 userTime)
 {
     xcb_connection_t *c = connection();
     if (!c || !window)
         return;
     constexpr uint32_t fromPager = 2;
     sendToRoot(c, xcb_window_t(window->winId()), atom(c, "_NET_ACTIVE_WINDOW"),
-        {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
+        {fromPager, userTime ? userTime : uint32_t(XCB_CURRENT_TIME), 0, 0, 0});
+    xcb_flush(c);
+}
+
+void setUserTime(QWindow *window, quint32 userTime)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !userTime)
+        return;
+    const uint32_t value = userTime;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
+        atom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(c);
 }
 

@@ -38,6 +38,10 @@ void setBoundingShape(QWindow *window, const QRegion &region);
 void setThemeVariant(QWindow *window, bool dark);
 // A _NET_ACTIVE_WINDOW request as a pager makes it (source 2). After a global hot key the
 // application's last input timestamp is stale, and focus-stealing prevention refuses Qt's own.
-void requestActivation(QWindow *window);
+// userTime: the server time of the input that asked for the window (0: now).
+void requestActivation(QWindow *window, quint32 userTime = 0);
+// _NET_WM_USER_TIME: the time of the last input meant for the window. Set before a map, the
+// window manager compares it with the focused window's and lets a newer one take the focus.
+void setUserTime(QWindow *window, quint32 userTime);
 
 } // namespace PanelWindowHints

@@ -77,6 +77,12 @@ X11DesktopBackend::X11DesktopBackend()
     keySymbols = xcb_key_symbols_alloc(c);
     updateModifierMap();
 
+    // The active window is a root property: its changes arrive as property events.
+    activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
+    const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootEvents);
+    xcb_flush(c);
+
     notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11DesktopBackend::readEvents);
 }
@@ -203,7 +209,13 @@ void X11DesktopBackend::handle(void *genericEvent)
         if (auto it = pressed.find(release->detail); it != pressed.end()) {
             const int id = it.value();
             pressed.erase(it);
+            hotKeyTime = release->time;
             emit hotKeyReleased(id);
+        }
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
+        if (change->window == root && change->atom == activeWindowAtom) {
+            emit activeWindowChanged();
         }
     } else if (type == XCB_MAPPING_NOTIFY) {
         xcb_refresh_keyboard_mapping(

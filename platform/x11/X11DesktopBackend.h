@@ -39,6 +39,8 @@ public:
 
     QCoro::Task<AccessibleSelection> accessibleSelection(qint64 processId) override;
 
+    quint32 lastHotKeyTime() const override { return hotKeyTime; }
+
     // True while any Shift, Ctrl, Alt or Super key is down.
     bool modifiersHeld();
 
@@ -71,4 +73,6 @@ private:
     // keycode → id of the grab that its press matched, until its release
     QHash<quint8, int> pressed;
     QHash<QByteArray, quint32> atoms;
+    quint32 hotKeyTime = 0;
+    quint32 activeWindowAtom = 0;
 };
