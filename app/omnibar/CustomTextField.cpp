@@ -94,6 +94,10 @@ void CustomTextField::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+    // QLineEdit leaves Return to a dialog's default button; here the submit was the answer.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+    }
 }
 
 void CustomTextField::themeChanged()

@@ -1,6 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/shell/OmnibarWindow.h"
+#include "app/omnibar/OmnibarWindow.h"
 #include "app/shell/SettingsKeyMonitor.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/dictation/PermissionManager.h"

@@ -4,7 +4,7 @@
 #include "app/services/ShellNotifications.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/NotesWindowController.h"
-#include "app/shell/OmnibarWindow.h"
+#include "app/omnibar/OmnibarWindow.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -119,7 +119,7 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
     EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar\tAlt + Space"));
     ASSERT_TRUE(press("alt+space"));
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
-    EXPECT_EQ(omnibar->size(), QSize(600, 52));
+    EXPECT_EQ(omnibar->width(), 688);
     EXPECT_EQ(willShow, 1);
     ASSERT_TRUE(press("alt+space"));
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !omnibar->isVisible(); }, 5000));

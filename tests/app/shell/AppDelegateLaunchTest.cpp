@@ -1,5 +1,5 @@
 #include "app/shell/AppDelegate.h"
-#include "app/shell/OmnibarWindow.h"
+#include "app/omnibar/OmnibarWindow.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/settings/SettingsView.h"

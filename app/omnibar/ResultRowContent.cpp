@@ -1,0 +1,203 @@
+#include "app/omnibar/ResultRowContent.h"
+
+#include "HaldenKit/Components/IconGlyphs.h"
+
+#include <QAccessible>
+#include <QEnterEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int textFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+
+// Icons are drawn at one size; rendering a theme icon each keystroke would cost the frame.
+QPixmap cachedPixmap(const QIcon &icon, int side, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(icon.cacheKey()).arg(side).arg(ratio);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) {
+        return *it;
+    }
+    if (cache.size() > 512) {
+        cache.clear();
+    }
+    QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+ResultRowContent::ResultRowContent(QWidget *parent)
+    : QWidget(parent)
+    , ThemeClient(this)
+{
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(QString());
+}
+
+void ResultRowContent::setResult(const OmnibarResult &result, bool isSelected)
+{
+    row = result;
+    selected = isSelected;
+    // A new row starts without the pointer over it, wherever the pointer is.
+    hovering = false;
+    measuredWidth = -1;
+    refreshAccessibility();
+    updateGeometry();
+    update();
+}
+
+void ResultRowContent::setSelected(bool isSelected)
+{
+    if (selected == isSelected) {
+        return;
+    }
+    selected = isSelected;
+    refreshAccessibility();
+    update();
+    if (selected && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ResultRowContent::refreshAccessibility()
+{
+    setAccessibleName(row.title);
+    QStringList description;
+    if (row.subtitle) {
+        description << *row.subtitle;
+    }
+    if (row.badge) {
+        description << *row.badge;
+    }
+    setAccessibleDescription(description.join(QStringLiteral(", ")));
+}
+
+void ResultRowContent::themeChanged()
+{
+    measuredWidth = -1;
+    updateGeometry();
+}
+
+ResultRowContent::Metrics ResultRowContent::measure(int width) const
+{
+    if (width == measuredWidth) {
+        return measured;
+    }
+    const Theme &t = theme();
+    const auto &spacing = t.spacing();
+    const int picture = qRound(t.size().control.large.size);
+    Metrics m;
+    if (row.badge) {
+        const QFontMetrics caption(t.typography().caption().font());
+        m.badgeWidth = caption.horizontalAdvance(*row.badge) + 2 * int(spacing.xsmall);
+    }
+    m.textWidth = width - 2 * int(spacing.large) - picture - int(spacing.small)
+        - (row.badge ? int(spacing.small) + m.badgeWidth : 0);
+    m.textWidth = std::max(m.textWidth, 1);
+    const QFontMetrics title(t.typography().bodyLarge().font());
+    m.titleHeight = title.boundingRect(0, 0, m.textWidth, 1 << 20, textFlags, row.title).height();
+    int content = m.titleHeight;
+    if (row.subtitle) {
+        const QFontMetrics caption(t.typography().caption().font());
+        m.subtitleHeight = caption.boundingRect(0, 0, m.textWidth, 1 << 20, textFlags, *row.subtitle).height();
+        content += int(spacing.xxsmall) + m.subtitleHeight;
+    }
+    m.height = std::max(picture, content) + 2 * int(spacing.xsmall);
+    measuredWidth = width;
+    measured = m;
+    return m;
+}
+
+int ResultRowContent::heightForWidth(int width) const
+{
+    return measure(width).height;
+}
+
+QSize ResultRowContent::sizeHint() const
+{
+    const int width = qRound(theme().size().overlay.width.large);
+    return {width, heightForWidth(width)};
+}
+
+void ResultRowContent::paintEvent(QPaintEvent *)
+{
+    const Theme &t = theme();
+    const auto &spacing = t.spacing();
+    const Metrics m = measure(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (selected || hovering) {
+        QColor fill = t.selection.bgColor.toQColor();
+        if (!selected) {
+            fill.setAlphaF(fill.alphaF() * 0.5);
+        }
+        painter.fillRect(rect(), fill);
+    }
+    const int side = qRound(t.size().control.large.size);
+    const QRect picture(int(spacing.large), (height() - side) / 2, side, side);
+    if (row.emoji && !row.emoji->isEmpty()) {
+        QFont font = t.typography().titleLarge().font();
+        font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+        painter.setFont(font);
+        painter.setPen(t.fgColor.default_.toQColor());
+        painter.drawText(picture, Qt::AlignCenter, *row.emoji);
+    } else if (row.icon && !row.icon->isNull()) {
+        painter.drawPixmap(picture, cachedPixmap(*row.icon, side, devicePixelRatioF()));
+    } else {
+        painter.setFont(HUI::IconGlyphs::font(t.typography().titleMedium().size));
+        painter.setPen(t.fgColor.default_.toQColor());
+        painter.drawText(picture, Qt::AlignCenter, HUI::IconGlyphs::glyph(row.systemIcon.value_or(QStringLiteral("app"))));
+    }
+
+    const int textLeft = picture.right() + 1 + int(spacing.small);
+    int contentHeight = m.titleHeight + (row.subtitle ? int(spacing.xxsmall) + m.subtitleHeight : 0);
+    int y = (height() - contentHeight) / 2;
+    painter.setFont(t.typography().bodyLarge().font());
+    painter.setPen(t.fgColor.default_.toQColor());
+    painter.drawText(QRect(textLeft, y, m.textWidth, m.titleHeight), textFlags, row.title);
+    if (row.subtitle) {
+        y += m.titleHeight + int(spacing.xxsmall);
+        painter.setFont(t.typography().caption().font());
+        painter.setPen(t.fgColor.muted.toQColor());
+        painter.drawText(QRect(textLeft, y, m.textWidth, m.subtitleHeight), textFlags, *row.subtitle);
+    }
+    if (row.badge) {
+        painter.setFont(t.typography().caption().font());
+        painter.setPen(t.fgColor.muted.toQColor());
+        const QRect badge(width() - int(spacing.large) - m.badgeWidth, 0, m.badgeWidth, height());
+        painter.drawText(badge, Qt::AlignCenter, *row.badge);
+    }
+}
+
+void ResultRowContent::enterEvent(QEnterEvent *event)
+{
+    hovering = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void ResultRowContent::leaveEvent(QEvent *event)
+{
+    hovering = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ResultRowContent::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+        onClick(this);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

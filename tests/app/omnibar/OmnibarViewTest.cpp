@@ -1,0 +1,259 @@
+#include "app/omnibar/AIResultView.h"
+#include "app/omnibar/CustomTextField.h"
+#include "app/omnibar/OmnibarView.h"
+#include "app/omnibar/ResultRowContent.h"
+#include "tests/app/omnibar/OmnibarFixture.h"
+
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Textarea.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The view under a theme of its own, shown offscreen.
+struct ViewFixture : OmnibarFixture
+{
+    explicit ViewFixture(const QStringList &apps = {}, const Theme &theme = Theme::light())
+    {
+        if (!apps.isEmpty()) {
+            index.withApps(apps);
+        }
+        make();
+        host = std::make_unique<QWidget>();
+        HUI::withTheme(host.get(), theme);
+        HUI::withThemeColorScheme(host.get());
+        view = new OmnibarView(*model, host.get());
+        host->show();
+        QCoreApplication::processEvents();
+    }
+    QImage render()
+    {
+        QImage image(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        view->render(&image);
+        return image;
+    }
+    void save(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar"));
+        render().save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar/") + name + QStringLiteral(".png"));
+    }
+    QColor at(const QPoint &point) { return render().pixelColor(point * 2); }
+
+    std::unique_ptr<QWidget> host;
+    OmnibarView *view = nullptr;
+};
+
+// The colour a translucent fill shows over an opaque one.
+QColor over(const QColor &top, const QColor &under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+        top.blueF() * a + under.blueF() * (1 - a));
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+QStringList apps(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("Tool %1").arg(QChar(u'A' + i));
+    }
+    return names;
+}
+
+AIShortcut quick()
+{
+    return AIShortcut {QUuid::createUuid(), QStringLiteral("Make formal"), QStringLiteral("{{selectedText}}"), QStringLiteral("🎩"), std::nullopt};
+}
+
+TEST(OmnibarView, TheCardGrowsWithTheRowsUpToSevenThenScrolls)
+{
+    struct Row
+    {
+        const char *name;
+        int apps;
+        QString query;
+        int listHeight;
+    };
+    const Row rows[] = {
+        {"no rows: the search bar alone", 0, QString(), 0},
+        {"three rows", 3, QStringLiteral("tool"), 3 * 56},
+        {"seven rows", 7, QStringLiteral("tool"), 7 * 56},
+        {"eight rows scroll", 8, QStringLiteral("tool"), 504},
+    };
+    for (const Row &row : rows) {
+        ViewFixture f(apps(row.apps));
+        f.model->setSearchText(row.query);
+        const int card = 52 + (row.listHeight ? 1 + row.listHeight : 0);
+        EXPECT_EQ(f.view->size(), QSize(688, 48 + card)) << row.name;
+        EXPECT_EQ(f.view->resultList()->isVisible(), row.listHeight > 0) << row.name;
+        EXPECT_EQ(int(f.view->visibleRows().size()), f.model->results().size()) << row.name;
+        if (row.apps == 8) {
+            EXPECT_EQ(f.view->resultList()->height(), 504) << row.name;
+            EXPECT_FALSE(f.view->resultList()->verticalScrollBar()->isVisible()) << row.name;
+            f.save(QStringLiteral("scroll"));
+        }
+    }
+    ViewFixture empty;
+    EXPECT_EQ(empty.view->size(), QSize(688, 100));
+    empty.save(QStringLiteral("empty"));
+}
+
+TEST(OmnibarView, RowsReuseTheirWidgetsAndAMultiLineSnippetGrowsItsRow)
+{
+    ViewFixture f(apps(3));
+    f.model->setSearchText(QStringLiteral("tool"));
+    const std::vector<ResultRowContent *> before = f.view->visibleRows();
+    f.model->setSearchText(QStringLiteral("tool b"));
+    ASSERT_FALSE(f.view->visibleRows().empty());
+    EXPECT_EQ(f.view->visibleRows()[0], before[0]) << "a keystroke refills rows, it makes none";
+
+    TextSnippet snippet {QUuid::createUuid(), QStringLiteral("Address"), {}, QStringLiteral("1 Road\n2 Town\n3 Land"), true};
+    f.index.snippets = {snippet};
+    f.index.indexer->reindexSnippets();
+    f.model->setSearchText(QStringLiteral("address"));
+    ASSERT_EQ(f.view->visibleRows().size(), 1u);
+    EXPECT_GT(f.view->visibleRows()[0]->height(), 56);
+    EXPECT_EQ(f.view->size().height(), 48 + 52 + 1 + f.view->visibleRows()[0]->height());
+}
+
+TEST(OmnibarView, KeysMoveTheSelectionAndReturnRunsItOnce)
+{
+    ViewFixture f(apps(3));
+    f.model->setSearchText(QStringLiteral("tool"));
+    CustomTextField *field = f.view->searchField();
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.model->selectedIndex(), 2);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(f.model->selectedIndex(), 1);
+    EXPECT_TRUE(f.view->visibleRows()[1]->isSelected());
+    EXPECT_FALSE(f.view->visibleRows()[2]->isSelected());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.launches.size(), 1u);
+    EXPECT_EQ(f.launches[0].path, QStringLiteral("/usr/share/applications/tool-b.desktop"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(f.hides, 2) << "one for the launch, one for Escape";
+
+    // A click runs the clicked row, selecting it first.
+    f.model->setSearchText(QStringLiteral("tool"));
+    ResultRowContent *third = f.view->visibleRows()[2];
+    QTest::mouseClick(third, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.launches.size(), 2u);
+    EXPECT_EQ(f.launches[1].path, QStringLiteral("/usr/share/applications/tool-c.desktop"));
+
+    f.model->setSearchText(QStringLiteral("x"));
+    EXPECT_TRUE(f.view->clearButton()->isVisible());
+    QTest::mouseClick(f.view->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.model->searchText().isEmpty());
+    EXPECT_FALSE(f.view->clearButton()->isVisible());
+}
+
+TEST(OmnibarView, RowsDrawSelectionAndTheirPictureByPriority)
+{
+    ViewFixture f(apps(2));
+    f.model->setSearchText(QStringLiteral("tool"));
+    const Theme theme = Theme::light();
+    const QRect first = f.view->visibleRows()[0]->geometry().translated(f.view->visibleRows()[0]->mapTo(f.view, QPoint(0, 0)) - f.view->visibleRows()[0]->pos());
+    const QColor selected = over(theme.selection.bgColor.toQColor(), theme.bgColor.default_.toQColor());
+    EXPECT_TRUE(near(f.at(first.topLeft() + QPoint(first.width() / 2, 2)), selected));
+    const QRect second = first.translated(0, first.height());
+    EXPECT_TRUE(near(f.at(second.topLeft() + QPoint(second.width() / 2, 2)), theme.bgColor.default_.toQColor()));
+    EXPECT_EQ(f.at(QPoint(12, 12)).alpha(), 0) << "the margin outside the shadow is clear";
+    f.save(QStringLiteral("results"));
+
+    OmnibarResult row;
+    row.title = QStringLiteral("T");
+    ResultRowContent plain;
+    HUI::withTheme(&plain, theme);
+    plain.setResult(row, false);
+    EXPECT_EQ(plain.heightForWidth(640), 56) << "one line of title: the 40-point picture and its padding";
+}
+
+TEST(OmnibarView, TheCalculatorAndTheBadgesShow)
+{
+    ViewFixture f(apps(2));
+    f.model->setSearchText(QStringLiteral("12*12"));
+    ASSERT_FALSE(f.model->results().isEmpty());
+    EXPECT_EQ(f.model->results().at(0).badge, QStringLiteral("Calculator"));
+    f.save(QStringLiteral("calculator"));
+}
+
+TEST(AIResultView, WithoutSelectedTextItAsksForInputThatMustNotBeBlank)
+{
+    ViewFixture f;
+    f.captured = std::nullopt;
+    f.model->executeAIShortcut(quick());
+    ASSERT_TRUE(OmnibarFixture::settle([&] { return f.model->needsManualTextInput(); }));
+    AIResultView *ai = f.view->aiResultView();
+    EXPECT_TRUE(ai->isVisible());
+    EXPECT_EQ(ai->shownState(), AIResultView::State::manualInput);
+    EXPECT_TRUE(ai->runButton()->isVisible());
+    EXPECT_FALSE(ai->runButton()->isEnabled());
+    EXPECT_FALSE(ai->buttonGroup()->isVisible());
+    ASSERT_NE(ai->inputArea(), nullptr);
+    QTest::keyClicks(ai->inputArea()->editor(), QStringLiteral("  "));
+    QTest::keyClick(ai->inputArea()->editor(), Qt::Key_Return);
+    EXPECT_EQ(f.model->manualInputText(), QStringLiteral("  \n")) << "Return is a line break in the input area";
+    EXPECT_FALSE(ai->runButton()->isEnabled()) << "blank input cannot run";
+    f.save(QStringLiteral("ai-input"));
+    QTest::keyClick(ai->inputArea()->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(f.model->showAIResultView()) << "Escape in the input area leaves the view";
+}
+
+TEST(AIResultView, KeysActInEveryStateButPasteNeedsAnAnswer)
+{
+    ViewFixture f;
+    f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("Dear Sir,"), 400));
+    f.model->executeAIShortcut(quick());
+    AIResultView *ai = f.view->aiResultView();
+    ASSERT_TRUE(OmnibarFixture::settle([&] { return f.chats().size() == 1; }));
+    EXPECT_EQ(ai->shownState(), AIResultView::State::loading);
+    EXPECT_FALSE(ai->buttonGroup()->isVisible());
+    f.save(QStringLiteral("ai-loading"));
+    QTest::keyClick(ai, Qt::Key_Return);
+    EXPECT_TRUE(f.model->showAIResultView()) << "Return while loading pastes nothing";
+
+    ASSERT_TRUE(OmnibarFixture::settle([&] { return !f.model->aiResultText().isEmpty(); }));
+    EXPECT_EQ(ai->shownState(), AIResultView::State::result);
+    EXPECT_TRUE(ai->replaceButton()->isEnabled());
+    EXPECT_TRUE(ai->answerLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(ai->answerLabel()->focusPolicy(), Qt::NoFocus);
+    f.save(QStringLiteral("ai-answer"));
+    QTest::keyClick(ai, Qt::Key_Return);
+    EXPECT_FALSE(f.model->showAIResultView());
+    f.advance(OmnibarViewModel::pasteDelayMs);
+    EXPECT_EQ(f.pastes, QStringList {QStringLiteral("Dear Sir,")});
+
+    f.ai.setKey(std::nullopt);
+    f.model->executeAIShortcut(quick());
+    ASSERT_TRUE(OmnibarFixture::settle([&] { return !f.model->aiResultText().isEmpty(); }));
+    EXPECT_EQ(ai->shownState(), AIResultView::State::errorWithAction);
+    EXPECT_FALSE(ai->replaceButton()->isEnabled()) << "an error never replaces the selection";
+    EXPECT_TRUE(ai->copyButton()->isEnabled());
+    f.save(QStringLiteral("ai-no-key"));
+    QTest::keyClick(ai, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), OmnibarViewModel::noAPIKeyText);
+    EXPECT_FALSE(f.model->showAIResultView());
+}
+
+} // namespace
