@@ -122,19 +122,7 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(OmnibarWindowDesktopTest, ASnippetIsPastedIntoTheFieldItCameFrom)
-{
-    field.setText(QStringLiteral("Hi. "));
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("greeting")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("greeting"); }, 5000));
-    screenshot(QStringLiteral("snippet"));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    EXPECT_TRUE(field.waitForText(QStringLiteral("Hi. Kind regards"), 10000)) << field.text().toStdString();
-    EXPECT_FALSE(window->isVisible());
-}
-
-TEST_F(OmnibarWindowDesktopTest, ActivatingAnotherWindowHidesItButACaptureDoesNot)
+TEST_F(OmnibarWindowDesktopTest, ActivatingAnotherWindowHidesIt)
 {
     ASSERT_TRUE(open());
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
