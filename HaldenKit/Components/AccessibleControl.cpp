@@ -107,6 +107,13 @@ void AccessibleControl::announceStateChange(QAccessible::State changed) const
     QAccessible::updateAccessibility(&event);
 }
 
+void AccessibleControl::announceSelectionChange() const
+{
+    QAccessible::State changed;
+    changed.selected = true;
+    announceStateChange(changed);
+}
+
 void setControlAccessibleName(QWidget *control, const QString &name)
 {
     for (QWidget *w = control; w; w = w->focusProxy()) {

@@ -23,6 +23,8 @@ public:
 protected:
     // Tells assistive technology that the states in changed are different now.
     void announceStateChange(QAccessible::State changed) const;
+    // The same for the selected state of a tab or a selectable link.
+    void announceSelectionChange() const;
 
 private:
     QWidget *self;

@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/BranchName.h"
 
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/LeadingVisual.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/BaseSize.h"
@@ -54,12 +55,7 @@ void BranchName::setUp(QWidget *content)
 
 BranchName &BranchName::leadingVisual(QWidget *newVisual)
 {
-    delete visual;
-    visual = newVisual;
-    if (visual) {
-        visual->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->insertWidget(0, visual, 0, Qt::AlignVCenter);
-    }
+    replaceLeadingVisual(row, visual, newVisual, Qt::AlignVCenter);
     applyStyle();
     return *this;
 }

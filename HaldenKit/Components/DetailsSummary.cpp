@@ -4,6 +4,7 @@
 #include "HaldenKit/Components/ExpansionAnimator.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/TextScope.h"
+#include "HaldenKit/Theme/ReduceMotion.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QEvent>
@@ -64,6 +65,13 @@ DetailsSummary::DetailsSummary(QWidget *label, QWidget *parent)
     connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         angle = value.toDouble();
         glyph->update();
+    });
+    connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this, [this] {
+        if (reduceMotion() && turn->state() != QAbstractAnimation::Stopped) {
+            turn->stop();
+            angle = isOpen() ? 90 : 0;
+            glyph->update();
+        }
     });
     label->setParent(this);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -140,9 +148,14 @@ void DetailsSummary::attach()
 void DetailsSummary::openChanged(bool open)
 {
     turn->stop();
-    turn->setStartValue(angle);
-    turn->setEndValue(open ? 90.0 : 0.0);
-    turn->start();
+    if (reduceMotion()) {
+        angle = open ? 90 : 0;
+        glyph->update();
+    } else {
+        turn->setStartValue(angle);
+        turn->setEndValue(open ? 90.0 : 0.0);
+        turn->start();
+    }
     QAccessible::State changed;
     changed.expanded = true;
     announceStateChange(changed);

@@ -1,5 +1,7 @@
 #include "HaldenKit/Components/ExpansionAnimator.h"
 
+#include "HaldenKit/Theme/ReduceMotion.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -25,6 +27,13 @@ ExpansionAnimator::ExpansionAnimator(QWidget *content, bool expanded, QObject *p
     runner->setDuration(motion.durationMs);
     connect(runner, &QVariantAnimation::valueChanged, this,
         [this](const QVariant &value) { apply(value.toDouble()); });
+    // Reduced motion while unfolding: the rest of the way is skipped, not played out.
+    connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this, [this] {
+        if (reduceMotion() && runner->state() != QAbstractAnimation::Stopped) {
+            runner->stop();
+            apply(this->expanded ? 1 : 0);
+        }
+    });
     content->setVisible(expanded);
 }
 
@@ -32,7 +41,7 @@ void ExpansionAnimator::setExpanded(bool value, bool animated)
 {
     expanded = value;
     runner->stop();
-    if (!animated) {
+    if (!animated || reduceMotion()) {
         apply(value ? 1 : 0);
         return;
     }

@@ -137,9 +137,7 @@ void SubNavLink::attach()
     if (bar) {
         connect(bar, &SubNav::selectionChanged, this, [this] {
             update();
-            QAccessible::State changed;
-            changed.selected = true;
-            announceStateChange(changed);
+            announceSelectionChange();
         });
     }
     update();

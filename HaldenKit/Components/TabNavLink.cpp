@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/TabNavLink.h"
 
 #include "HaldenKit/Components/CounterLabel.h"
+#include "HaldenKit/Components/LeadingVisual.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextScope.h"
 #include "HaldenKit/Theme/BaseSize.h"
@@ -25,20 +26,14 @@ TabNavLink::TabNavLink(const QString &label, std::function<void()> action, QWidg
 TabNavLink &TabNavLink::selected(bool on)
 {
     selectedFlag = on;
-    QAccessible::State changed;
-    changed.selected = true;
-    announceStateChange(changed);
+    announceSelectionChange();
     refreshStyle();
     return *this;
 }
 
 TabNavLink &TabNavLink::leadingVisual(QWidget *widget)
 {
-    delete visual;
-    visual = widget;
-    widget->setParent(this);
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->insertWidget(0, widget);
+    replaceLeadingVisual(row, visual, widget);
     refreshStyle();
     return *this;
 }

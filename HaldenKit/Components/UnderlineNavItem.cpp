@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/UnderlineNavItem.h"
 
 #include "HaldenKit/Components/CounterLabel.h"
+#include "HaldenKit/Components/LeadingVisual.h"
 #include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
@@ -38,9 +39,7 @@ UnderlineNavItem::UnderlineNavItem(const QString &label, QWidget *parent)
 UnderlineNavItem &UnderlineNavItem::ariaCurrent(bool on)
 {
     current = on;
-    QAccessible::State changed;
-    changed.selected = true;
-    announceStateChange(changed);
+    announceSelectionChange();
     refreshStyle();
     return *this;
 }
@@ -54,11 +53,7 @@ UnderlineNavItem &UnderlineNavItem::counter(qint64 value)
 
 UnderlineNavItem &UnderlineNavItem::leadingVisual(QWidget *widget)
 {
-    delete visual;
-    visual = widget;
-    widget->setParent(this);
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->insertWidget(0, widget);
+    replaceLeadingVisual(row, visual, widget);
     refreshStyle();
     return *this;
 }

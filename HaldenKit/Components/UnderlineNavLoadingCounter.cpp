@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/ExpansionAnimator.h"
 #include "HaldenKit/Components/Surface.h"
+#include "HaldenKit/Theme/ReduceMotion.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -25,16 +26,30 @@ UnderlineNavLoadingCounter::UnderlineNavLoadingCounter(QWidget *parent)
     pulseAnimation->setDuration(2000);
     pulseAnimation->setLoopCount(-1);
     connect(pulseAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this, [this] {
+        // Paused rather than stopped, so the pulse goes on where it stood when motion is back.
+        if (reduceMotion() && pulseAnimation->state() == QAbstractAnimation::Running) {
+            pulseAnimation->pause();
+        } else if (!reduceMotion() && pulseAnimation->state() == QAbstractAnimation::Paused) {
+            pulseAnimation->resume();
+        }
+        update();
+    });
 }
 
 double UnderlineNavLoadingCounter::pulseOpacity() const
 {
+    if (reduceMotion() || pulseAnimation->state() == QAbstractAnimation::Stopped) {
+        return 1;
+    }
     return underlineNavPulseOpacity(pulseAnimation->currentValue().toDouble());
 }
 
 void UnderlineNavLoadingCounter::showEvent(QShowEvent *event)
 {
-    pulseAnimation->start();
+    if (!reduceMotion() && !animationsFrozen()) {
+        pulseAnimation->start();
+    }
     QWidget::showEvent(event);
 }
 

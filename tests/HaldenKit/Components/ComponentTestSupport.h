@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/LibraryLog.h"
 #include "HaldenKit/Theme/Color.h"
+#include "HaldenKit/Theme/ReduceMotion.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -80,4 +81,23 @@ public:
     }
     ~LibraryLogCapture() { HUI::setLogHandler({}); }
     QStringList lines;
+};
+
+// Installs a reduce-motion provider answering `reduced` for the test's duration.
+class ReducedMotion
+{
+public:
+    explicit ReducedMotion(bool initially) : reduced(initially)
+    {
+        HUI::setReduceMotionProvider([this] { return reduced; });
+    }
+    ~ReducedMotion() { HUI::setReduceMotionProvider({}); }
+    void set(bool value)
+    {
+        reduced = value;
+        HUI::reduceMotionChanged();
+    }
+
+private:
+    bool reduced;
 };

@@ -14,25 +14,6 @@ using namespace HUI;
 
 namespace {
 
-// Installs a reduce-motion provider answering `reduced` for the test's duration.
-class ReducedMotion
-{
-public:
-    explicit ReducedMotion(bool initially) : reduced(initially)
-    {
-        setReduceMotionProvider([this] { return reduced; });
-    }
-    ~ReducedMotion() { setReduceMotionProvider({}); }
-    void set(bool value)
-    {
-        reduced = value;
-        reduceMotionChanged();
-    }
-
-private:
-    bool reduced;
-};
-
 // The widget drawn alone onto a transparent image, so pixel alpha is the drawing's opacity.
 QImage paintAlone(QWidget *widget)
 {
