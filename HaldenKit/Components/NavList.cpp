@@ -2,10 +2,12 @@
 
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,6 +77,11 @@ bool NavList::moveFocus(NavListItemRow *from, int key)
     }
     NavListItemRow *target = rows[next];
     target->setFocus(Qt::OtherFocusReason);
+    // A long list in a scrolling sidebar keeps the focused row in view, with the list's own
+    // padding at its ends.
+    if (auto *area = nearestAncestor<QScrollArea>(this)) {
+        area->ensureWidgetVisible(target, 0, int(theme().spacing().xsmall));
+    }
     if (followFocus) {
         target->item()->tap();
     }

@@ -58,11 +58,12 @@ NavListItemGeometry navListItemGeometry(
     NavListItemGeometry g;
     const double outer = spacing.xsmall;
     const double barWidth = size.borderRadius.small;
+    // A row squeezed below its insets keeps empty rectangles, never ones of negative size.
     g.bar = QRectF(row.left() + outer, row.top() + spacing.xsmall / 2, barWidth,
-        row.height() - spacing.xsmall);
+        qMax(0.0, row.height() - spacing.xsmall));
     const double backgroundLeft = g.bar.right() + spacing.xxsmall;
-    g.background = QRectF(backgroundLeft, row.top(), row.right() - outer - backgroundLeft,
-        row.height());
+    g.background = QRectF(backgroundLeft, row.top(),
+        qMax(0.0, row.right() - outer - backgroundLeft), row.height());
     const double gap = spacing.small;
     double x = g.background.left() + spacing.small;
     if (look.depth > 0) {
@@ -163,12 +164,13 @@ QAccessible::State NavListItemRow::accessibleState() const
 
 QSize NavListItemRow::sizeHint() const
 {
-    // The width that shows the whole label and every visual.
+    // The width that shows the whole label and every visual, measured in the selected row's
+    // semibold so that selecting a row never cuts its label short.
     const NavListItemLook look = owner->currentLook();
     const QRectF wide(0, 0, 10000, navListItemHeight(theme()));
     const NavListItemGeometry g = navListItemGeometry(theme(), look, wide);
-    const double advance = QFontMetricsF(navListItemFont(theme(), look.state))
-                               .horizontalAdvance(look.label);
+    const double advance = std::ceil(QFontMetricsF(navListItemFont(theme(), NavListItemState::selected))
+                               .horizontalAdvance(look.label));
     const double gap = theme().spacing().small;
     const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
     const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()

@@ -57,6 +57,8 @@ PageLayout::PageLayout(QWidget *parent)
     : QScrollArea(parent), ThemeClient(this), host(new QWidget), hostLayout(new CappedColumnLayout(host)),
       columnWidget(new QWidget), columnLayout(new QVBoxLayout(columnWidget))
 {
+    // The page is no Tab stop of its own, only the controls on it.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -21,10 +21,12 @@ namespace {
 
 constexpr int buttonSlotWidth = 144;
 
-// Scroll areas show the page's background, not the palette's.
+// Scroll areas show the page's background, not the palette's, and are no Tab stop of their
+// own: Tab goes straight to the sidebar and the controls inside.
 QScrollArea *clearScrollArea(QWidget *content, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

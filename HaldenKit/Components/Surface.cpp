@@ -10,6 +10,10 @@ namespace {
 QPainterPath shapeFor(const QRectF &rect, double radius, bool ellipse)
 {
     QPainterPath path;
+    if (!rect.isValid()) {
+        // Nothing to fill, and a corner radius has no room to fit.
+        return path;
+    }
     if (ellipse) {
         path.addEllipse(rect);
     } else {

@@ -38,7 +38,6 @@ SettingsFrameGalleryPage::SettingsFrameGalleryPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("settings-frame"));
     setWindowTitle(QStringLiteral("Settings"));
-    list->selectsOnFocus();
     list->setAccessibleName(QStringLiteral("Settings sections"));
     for (int i = 0; i < int(std::size(sections)); ++i) {
         auto *row = new NavListItem(QString::fromUtf8(sections[i].label));

@@ -10,9 +10,9 @@ class SplitPageLayout;
 class Heading;
 
 // A frameless 900×800 window shaped like the settings window: window buttons, a title, a
-// sidebar of eight sections and the current section's content. The sidebar switches sections
-// as the focus moves, like the real one. For trying the page layout by hand and in the desktop
-// session.
+// sidebar of eight sections and the current section's content. A click, Return or Space on a
+// row switches sections; the arrows only move the focus, so focus and selection can be told
+// apart. For trying the page layout by hand and in the desktop session.
 class SettingsFrameGalleryPage : public ThemedWidget
 {
     Q_OBJECT

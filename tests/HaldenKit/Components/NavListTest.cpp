@@ -5,14 +5,19 @@
 #include "HaldenKit/Components/NavListItem.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace HUI;
 
@@ -110,6 +115,47 @@ TEST(NavList, RowsAre32HighFromTheTopWithLabelsWhereTheIndentAndIconPutThem)
         EXPECT_DOUBLE_EQ(g.label.left(), c.labelX) << c.name;
         EXPECT_DOUBLE_EQ(g.bar.left(), 8) << c.name;
         EXPECT_DOUBLE_EQ(g.bar.width(), 3) << c.name;
+    }
+}
+
+// A pane as wide as its rows ask shows every label whole, also once that row is selected and
+// its label turns semibold.
+TEST(NavList, ARowAsWideAsItAsksShowsItsWholeLabelWhenSelected)
+{
+    for (const QString label : {QStringLiteral("AI Shortcuts"), QStringLiteral("Appearance")}) {
+        NavListItem item(label);
+        item.leadingIcon(QStringLiteral("sparkles")).trailingText(QStringLiteral("3"));
+        const int width = item.row()->sizeHint().width();
+        item.selected(true);
+        const NavListItemGeometry g
+            = navListItemGeometry(light(), item.currentLook(), QRectF(0, 0, width, 32));
+        const double semibold = QFontMetricsF(navListItemFont(light(), NavListItemState::selected))
+                                    .horizontalAdvance(label);
+        EXPECT_GE(g.label.width(), std::ceil(semibold)) << label.toStdString();
+    }
+}
+
+// A list squeezed narrower than a row's insets (a collapsing pane, a window being sized)
+// still paints: no part of the row gets a negative size.
+TEST(NavList, RowsNarrowerThanTheirInsetsPaintWithEmptyParts)
+{
+    NavListItemLook look;
+    look.label = QStringLiteral("Selected");
+    look.leadingIcon = QStringLiteral("gear");
+    look.trailingText = QStringLiteral("12");
+    look.hasSubNav = true;
+    look.state = NavListItemState::selected;
+    for (const QSizeF size : {QSizeF(0, 32), QSizeF(6, 32), QSizeF(11, 32), QSizeF(40, 2)}) {
+        const QRectF row(QPointF(), size);
+        const NavListItemGeometry g = navListItemGeometry(light(), look, row);
+        for (const QRectF &part : {g.bar, g.background, g.label}) {
+            EXPECT_GE(part.width(), 0) << size.width() << "x" << size.height();
+            EXPECT_GE(part.height(), 0) << size.width() << "x" << size.height();
+        }
+        QImage image(40, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintNavListItem(painter, light(), look, row);
     }
 }
 
@@ -242,6 +288,39 @@ TEST(NavList, HomeEndAndTheEdgesOfTheList)
         f.key(step.key);
         EXPECT_EQ(f.focusedRow(), step.focused) << int(step.key);
     }
+}
+
+// In a scrolling sidebar the focused row stays in view however far the arrows take it.
+TEST(NavList, ArrowsKeepTheFocusedRowInsideAScrollingSidebar)
+{
+    QScrollArea area;
+    auto *list = new NavList;
+    QList<NavListItem *> rows;
+    for (int i = 0; i < 40; ++i) {
+        rows << new NavListItem(QStringLiteral("Note %1").arg(i));
+        list->addItem(rows.last());
+    }
+    area.setWidget(list);
+    area.setWidgetResizable(true);
+    area.resize(260, 200);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    rows[0]->row()->setFocus();
+    auto inView = [&](int i) {
+        const QRect shown(rows[i]->row()->mapTo(area.viewport(), QPoint()), rows[i]->row()->size());
+        return area.viewport()->rect().contains(shown);
+    };
+    QTest::keyClick(rows[0]->row(), Qt::Key_End);
+    EXPECT_TRUE(rows[39]->row()->hasFocus());
+    EXPECT_TRUE(inView(39));
+    for (int i = 39; i > 30; --i) {
+        QTest::keyClick(rows[i]->row(), Qt::Key_Up);
+    }
+    EXPECT_TRUE(inView(30));
+    QTest::keyClick(rows[30]->row(), Qt::Key_Home);
+    EXPECT_TRUE(inView(0));
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
 }
 
 TEST(NavList, SelectsOnFocusRunsTheRowTheArrowsReach)

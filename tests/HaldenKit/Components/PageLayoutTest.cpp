@@ -5,10 +5,14 @@
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/NavList.h"
+#include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/SplitPageLayout.h"
 #include "HaldenKit/Components/TrafficLights.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -215,4 +219,33 @@ TEST(SplitPageLayout, ATitleAloneLeavesAnEmpty144Slot)
     EXPECT_EQ(page.titleBar()->trafficLights(), nullptr);
     EXPECT_EQ(page.titleBar()->buttonArea()->width(), 144);
     EXPECT_EQ(page.titleBar()->title()->text(), QStringLiteral("Notes"));
+}
+
+// The pane and the content scroll, but only what is inside them takes the focus: from the
+// window, Tab reaches the sidebar's selected row, then the content's field.
+TEST(SplitPageLayout, TabSkipsTheScrollingRegionsForWhatIsInThem)
+{
+    auto *list = new NavList;
+    auto *general = new NavListItem(QStringLiteral("General"));
+    auto *dictation = new NavListItem(QStringLiteral("Dictation"));
+    dictation->selected(true);
+    list->addItem(general).addItem(dictation);
+    auto *field = new QLineEdit;
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->addWidget(new SplitPageLayoutPane(list));
+    rowLayout->addWidget(new SplitPageLayoutContent(field), 1);
+    QWidget window;
+    (new QVBoxLayout(&window))->addWidget(new SplitPageLayout(row));
+    window.setFocusPolicy(Qt::ClickFocus);
+    window.resize(700, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(dictation->row()->hasFocus()) << QApplication::focusWidget();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus()) << QApplication::focusWidget();
 }

@@ -88,6 +88,13 @@ protected:
         return ::testing::AssertionFailure() << "rows: " << seen.join(", ").toStdString();
     }
 
+    // Through XTest, as from the keyboard: the focused window gets them. (xdotool's --window
+    // form sends synthetic events instead.)
+    static bool keys(const QStringList &names)
+    {
+        return DesktopTools::xdotool(QStringList {QStringLiteral("key")} + names);
+    }
+
     const QStringList sections {QStringLiteral("General"), QStringLiteral("Dictation"),
         QStringLiteral("AI Shortcuts"), QStringLiteral("Snippets"), QStringLiteral("Hot Keys"),
         QStringLiteral("Appearance"), QStringLiteral("History"), QStringLiteral("About")};
@@ -115,6 +122,22 @@ TEST_F(SettingsFrameWindow, RowsReachAssistiveTechnologyAndTheTitleBarDragsTheWi
     ASSERT_TRUE(DesktopTools::xdotool(drag));
     EXPECT_TRUE(waitUntil([&] { return geometry().topLeft() != frame.topLeft(); }))
         << "dragging the title bar did not move the window";
+}
+
+// Tab enters the sidebar at the selected row, the arrows move only the focus (with its ring),
+// Return selects the focused row.
+TEST_F(SettingsFrameWindow, TabAndArrowsMoveTheFocusAndReturnSelects)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("light")));
+    ASSERT_TRUE(rowsBecome(-1, 0));
+    ASSERT_TRUE(keys({QStringLiteral("Tab")}));
+    EXPECT_TRUE(rowsBecome(0, 0)) << "after Tab";
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down")}));
+    EXPECT_TRUE(rowsBecome(2, 0)) << "after Tab, Down, Down";
+    screenshot(QStringLiteral("focused"));
+    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    EXPECT_TRUE(rowsBecome(2, 2)) << "after Return";
+    screenshot(QStringLiteral("after-return"));
 }
 
 TEST_F(SettingsFrameWindow, DarkThemeScreenshot)
