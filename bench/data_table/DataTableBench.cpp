@@ -7,6 +7,7 @@
 #include "HaldenKit/Components/DataTable.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/DamageProbe.h"
+#include "bench/support/DrawnAfterMark.h"
 #include "bench/support/XTestInput.h"
 
 #include <QApplication>
@@ -93,19 +94,6 @@ struct Subject
     std::function<void(std::function<void()>)> onSorted;
 };
 
-// Spins the event loop until the probe sees damage after its mark.
-std::optional<Clock::time_point> drawnAfterMark(bench::DamageProbe &probe, int timeoutMs = 10000)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (const auto at = probe.damageAfterMark()) {
-            return at;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return std::nullopt;
-}
-
 double ms(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -139,7 +127,7 @@ double sortStep(Subject &subject, bench::DamageProbe &probe, bench::XTestInput &
     while (!sorted && Clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
-    const auto drawn = drawnAfterMark(probe);
+    const auto drawn = bench::drawnAfterMark(probe);
     subject.onSorted({});
     return drawn ? ms(clicked, *drawn) : -1;
 }
@@ -156,7 +144,7 @@ double wheelP99(Subject &subject, bench::DamageProbe &probe, bench::XTestInput &
     for (int i = 0; i < steps; ++i) {
         const auto sent = input.click(5); // one wheel step down: three rows
         probe.mark(sent);
-        if (const auto drawn = drawnAfterMark(probe, 2000)) {
+        if (const auto drawn = bench::drawnAfterMark(probe, 2000)) {
             frames.push_back(ms(sent, *drawn));
         }
     }
@@ -238,7 +226,7 @@ Figures run(const std::vector<Row> &rows, bool peer, int wheelSteps)
     probe.watchWindow(xcb_window_t(window->winId()));
     probe.mark(start);
     window->show();
-    if (const auto drawn = drawnAfterMark(probe)) {
+    if (const auto drawn = bench::drawnAfterMark(probe)) {
         figures.buildMs = ms(start, *drawn);
     }
     // The window manager's placement and the first exposures come to rest.

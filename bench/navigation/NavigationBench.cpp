@@ -1,38 +1,151 @@
-// What a user of the navigation components waits for: a 10 000-node tree opened and painted
-// (beside Qt's QTreeView with QStandardItemModel and expandAll() on the same nodes), wheel
-// scrolling that tree, 1 000 Down presses, a 5 000-row sidebar built and its selection moved.
-// Each step is timed from the input event to the finished paint of the window.
+// What a user of the navigation components waits for, each beside the plain Qt widget doing the
+// same job: a 10 000-node tree (100 × 10 × 10) opened and first drawn (QTreeView over
+// QStandardItemModel with expandAll()), wheel steps and Down presses in that tree, the
+// settings-frame page resized through 200 widths (a QListWidget sidebar beside a label), and a
+// 5 000-row sidebar built and its selection moved by Down (QListWidget). Input goes through XTest,
+// resizes through the X server, and a step ends at the window's next X damage.
 
 #include "HaldenKit/Components/NavList.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/TreeView.h"
+#include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
+#include "bench/support/BenchFigures.h"
+#include "bench/support/DamageProbe.h"
+#include "bench/support/DrawnAfterMark.h"
+#include "bench/support/XTestInput.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QWheelEvent>
 
+#include <X11/keysym.h>
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <vector>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool smoke()
 {
     return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
 }
 
+double ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Lets the window manager's placement and the first exposures come to rest.
+void settle(int rounds = 50)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+struct Rig
+{
+    bench::DamageProbe probe;
+    bench::XTestInput input;
+
+    bool ok() const { return probe.ok() && input.ok(); }
+
+    // From start until window, built by make, is first drawn; the window stays up.
+    std::unique_ptr<QWidget> open(const std::function<QWidget *()> &make, QSize size, double *msOut)
+    {
+        const auto start = Clock::now();
+        std::unique_ptr<QWidget> window(make());
+        window->resize(size);
+        window->move(40, 40);
+        probe.watchWindow(xcb_window_t(window->winId()));
+        probe.mark(start);
+        window->show();
+        const auto drawn = bench::drawnAfterMark(probe);
+        *msOut = drawn ? ms(start, *drawn) : -1;
+        settle();
+        return window;
+    }
+
+    // The keyboard goes to window, as after a click on it.
+    void focus(QWidget *window, QWidget *target)
+    {
+        window->activateWindow();
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!window->isActiveWindow() && Clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        target->setFocus();
+        settle(10);
+    }
+
+    // Each step's input to the drawing it causes; steps that draw nothing are left out.
+    std::vector<double> steps(int count, const std::function<Clock::time_point()> &send)
+    {
+        std::vector<double> frames;
+        for (int i = 0; i < count; ++i) {
+            const auto sent = send();
+            probe.mark(sent);
+            if (const auto drawn = bench::drawnAfterMark(probe, 2000)) {
+                frames.push_back(ms(sent, *drawn));
+            }
+        }
+        return frames;
+    }
+
+    std::vector<double> wheel(QWidget *over, int count)
+    {
+        const QPoint centre = over->mapToGlobal(over->rect().center());
+        input.moveTo(centre.x(), centre.y());
+        input.sync();
+        settle(20);
+        return steps(count, [this] { return input.click(5); });
+    }
+
+    std::vector<double> keys(xcb_keysym_t key, int count)
+    {
+        return steps(count, [this, key] { return input.tap(key); });
+    }
+};
+
+// Resizes a top-level window from a client of its own, the way the window manager would.
+class Resizer
+{
+public:
+    Resizer() : connection(xcb_connect(nullptr, nullptr)) {}
+    ~Resizer() { xcb_disconnect(connection); }
+    Resizer(const Resizer &) = delete;
+    Resizer &operator=(const Resizer &) = delete;
+
+    Clock::time_point resize(xcb_window_t window, int width, int height)
+    {
+        const uint32_t values[] = {uint32_t(width), uint32_t(height)};
+        xcb_configure_window(connection, window,
+            XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        xcb_flush(connection);
+        return Clock::now();
+    }
+
+private:
+    xcb_connection_t *connection;
+};
+
 std::vector<HUI::TreeViewItem> treeItems(int top, int middle, int leaves)
 {
     std::vector<HUI::TreeViewItem> roots;
     for (int a = 0; a < top; ++a) {
         HUI::TreeViewItem root;
-        root.id = QStringLiteral("%1").arg(a);
+        root.id = QString::number(a);
         root.label = QStringLiteral("Folder %1").arg(a);
         root.directoryIcon = true;
         root.hasSubTree = true;
@@ -65,37 +178,9 @@ std::vector<HUI::TreeViewItem> treeItems(int top, int middle, int leaves)
     return roots;
 }
 
-void paintNow(QWidget *widget)
+QTreeView *peerTree(std::unique_ptr<QStandardItemModel> &model)
 {
-    widget->repaint();
-    QCoreApplication::processEvents();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[size_t(std::min<double>(values.size() - 1, p * values.size()))];
-}
-
-double ours10k()
-{
-    QElapsedTimer timer;
-    timer.start();
-    HUI::TreeView tree(treeItems(100, 10, 10));
-    tree.resize(400, 800);
-    tree.show();
-    paintNow(&tree);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double peer10k()
-{
-    QElapsedTimer timer;
-    timer.start();
-    QStandardItemModel model;
+    model = std::make_unique<QStandardItemModel>();
     for (int a = 0; a < 100; ++a) {
         auto *root = new QStandardItem(QStringLiteral("Folder %1").arg(a));
         for (int b = 0; b < 10; ++b) {
@@ -105,106 +190,161 @@ double peer10k()
             }
             root->appendRow(mid);
         }
-        model.appendRow(root);
+        model->appendRow(root);
     }
-    QTreeView view;
-    view.setModel(&model);
-    view.expandAll();
-    view.resize(400, 800);
-    view.show();
-    paintNow(view.viewport());
-    return timer.nsecsElapsed() / 1e6;
+    auto *view = new QTreeView;
+    view->setHeaderHidden(true);
+    view->setModel(model.get());
+    view->expandAll();
+    return view;
 }
 
-std::vector<double> wheelFrames(int steps)
+struct TreeFigures
 {
-    HUI::TreeView tree(treeItems(100, 10, 10));
-    tree.resize(400, 800);
-    tree.show();
-    paintNow(&tree);
-    std::vector<double> frames;
-    for (int i = 0; i < steps; ++i) {
-        const QPointF at(200, 400);
-        QWheelEvent wheel(at, tree.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::sendEvent(tree.viewport(), &wheel);
-        paintNow(tree.viewport());
-        frames.push_back(timer.nsecsElapsed() / 1e6);
+    double openMs = 0;
+    double wheelP99Ms = 0;
+    double downP99Ms = 0;
+};
+
+TreeFigures tree(Rig &rig, bool peer, int wheelSteps, int presses)
+{
+    TreeFigures figures;
+    std::unique_ptr<QStandardItemModel> model;
+    QWidget *scrolled = nullptr;
+    QWidget *focusTarget = nullptr;
+    auto window = rig.open(
+        [&]() -> QWidget * {
+            if (peer) {
+                QTreeView *view = peerTree(model);
+                scrolled = view->viewport();
+                focusTarget = view;
+                return view;
+            }
+            auto *ours = new HUI::TreeView(treeItems(100, 10, 10));
+            scrolled = ours->viewport();
+            focusTarget = ours;
+            return ours;
+        },
+        {400, 800}, &figures.openMs);
+    figures.wheelP99Ms = bench::percentile(rig.wheel(scrolled, wheelSteps), 0.99);
+    rig.focus(window.get(), focusTarget);
+    if (auto *view = qobject_cast<QTreeView *>(focusTarget)) {
+        view->setCurrentIndex(model->index(0, 0));
+    } else {
+        static_cast<HUI::TreeView *>(focusTarget)->setFocusedRow(0);
     }
-    return frames;
+    settle(10);
+    figures.downP99Ms = bench::percentile(rig.keys(XK_Down, presses), 0.99);
+    return figures;
 }
 
-std::vector<double> downPresses(int presses)
+// The settings-frame page, or a page of plain Qt widgets of the same shape.
+QWidget *peerSettingsPage()
 {
-    HUI::TreeView tree(treeItems(100, 10, 10));
-    tree.resize(400, 800);
-    tree.show();
-    tree.setFocus();
-    tree.setFocusedRow(0);
-    paintNow(&tree);
-    std::vector<double> frames;
-    for (int i = 0; i < presses; ++i) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::sendEvent(&tree, &key);
-        paintNow(tree.viewport());
-        frames.push_back(timer.nsecsElapsed() / 1e6);
+    static const char *const sections[] = {"General", "Dictation", "AI Shortcuts", "Snippets",
+        "Hot Keys", "Appearance", "History", "About"};
+    auto *page = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *row = new QHBoxLayout(page);
+    auto *list = new QListWidget;
+    for (const char *section : sections) {
+        list->addItem(new QListWidgetItem(
+            QApplication::style()->standardIcon(QStyle::SP_FileIcon), QString::fromUtf8(section)));
     }
-    return frames;
+    list->setCurrentRow(0);
+    list->setFixedWidth(256);
+    auto *content = new QLabel(QStringLiteral("General\n\nChoose a section in the sidebar."));
+    content->setWordWrap(true);
+    content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    row->addWidget(list);
+    row->addWidget(content, 1);
+    return page;
+}
+
+double resizeP99(Rig &rig, bool peer, int widths)
+{
+    double openMs = 0;
+    auto window = rig.open([peer]() -> QWidget * {
+        return peer ? peerSettingsPage() : new HUI::SettingsFrameGalleryPage;
+    }, {900, 800}, &openMs);
+    // Down two points a step and back up again, never below what the page allows.
+    const int narrowest = std::max(window->minimumSizeHint().width(), 500);
+    std::vector<int> sweep;
+    for (int w = 898; w >= narrowest; w -= 2) {
+        sweep.push_back(w);
+    }
+    for (int i = int(sweep.size()) - 2; i > 0; --i) {
+        sweep.push_back(sweep[size_t(i)]);
+    }
+    sweep.push_back(900);
+    Resizer resizer;
+    const auto id = xcb_window_t(window->winId());
+    size_t step = 0;
+    return bench::percentile(rig.steps(widths, [&] {
+        return resizer.resize(id, sweep[step++ % sweep.size()], 800);
+    }), 0.99);
 }
 
 struct SidebarFigures
 {
-    double buildMs;
-    double selectionP99Ms;
+    double buildMs = 0;
+    double selectionP99Ms = 0;
 };
 
-SidebarFigures sidebar(int rows, int changes)
+SidebarFigures sidebar(Rig &rig, bool peer, int rows, int changes)
 {
-    QElapsedTimer timer;
-    timer.start();
-    HUI::NavList list;
+    SidebarFigures figures;
     std::vector<HUI::NavListItem *> items;
-    for (int i = 0; i < rows; ++i) {
-        auto *item = new HUI::NavListItem(QStringLiteral("Note %1").arg(i));
-        item->leadingIcon(QStringLiteral("note.text"));
-        list.addItem(item);
-        items.push_back(item);
+    QWidget *focusTarget = nullptr;
+    auto window = rig.open(
+        [&]() -> QWidget * {
+            if (peer) {
+                auto *list = new QListWidget;
+                const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+                for (int i = 0; i < rows; ++i) {
+                    list->addItem(new QListWidgetItem(icon, QStringLiteral("Note %1").arg(i)));
+                }
+                list->setCurrentRow(0);
+                focusTarget = list;
+                return list;
+            }
+            auto *list = new HUI::NavList;
+            list->selectsOnFocus();
+            for (int i = 0; i < rows; ++i) {
+                auto *item = new HUI::NavListItem(QStringLiteral("Note %1").arg(i));
+                item->leadingIcon(QStringLiteral("note.text")).action([&items, i] {
+                    for (HUI::NavListItem *other : items) {
+                        other->selected(other == items[size_t(i)]);
+                    }
+                });
+                list->addItem(item);
+                items.push_back(item);
+            }
+            items.front()->selected(true);
+            focusTarget = list;
+            // The way the notes sidebar holds every note.
+            auto *area = new QScrollArea;
+            area->setWidget(list);
+            area->setWidgetResizable(true);
+            return area;
+        },
+        {260, 800}, &figures.buildMs);
+    rig.focus(window.get(), focusTarget);
+    if (!peer) {
+        static_cast<HUI::NavList *>(focusTarget)->visibleRows().front()->setFocus();
+        settle(10);
     }
-    list.resize(260, 800);
-    list.show();
-    paintNow(&list);
-    const double build = timer.nsecsElapsed() / 1e6;
-    std::vector<double> frames;
-    for (int i = 0; i < changes; ++i) {
-        QElapsedTimer change;
-        change.start();
-        items[size_t(i % 20)]->selected(false);
-        items[size_t((i + 1) % 20)]->selected(true);
-        paintNow(&list);
-        frames.push_back(change.nsecsElapsed() / 1e6);
-    }
-    return {build, percentile(frames, 0.99)};
+    figures.selectionP99Ms = bench::percentile(rig.keys(XK_Down, changes), 0.99);
+    return figures;
 }
 
-void BM_TreeExpandPaint(benchmark::State &state)
+void BM_FlattenTree(benchmark::State &state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ours10k());
+        HUI::TreeView view(treeItems(100, 10, 10));
+        benchmark::DoNotOptimize(view.rows().size());
     }
 }
-BENCHMARK(BM_TreeExpandPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_QTreeViewExpandPaint(benchmark::State &state)
-{
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(peer10k());
-    }
-}
-BENCHMARK(BM_QTreeViewExpandPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FlattenTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -213,24 +353,58 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const int runs = smoke() ? 1 : 5;
-    std::vector<double> ours;
-    std::vector<double> peer;
-    for (int i = 0; i < runs; ++i) {
-        ours.push_back(ours10k());
-        peer.push_back(peer10k());
+    Rig rig;
+    if (!rig.ok()) {
+        std::fprintf(stderr, "navigation_bench needs an X server with DAMAGE and XTEST\n");
+        return 1;
     }
-    const double oursMs = percentile(ours, 0.5);
-    const double peerMs = percentile(peer, 0.5);
-    const std::vector<double> wheel = wheelFrames(smoke() ? 20 : 200);
-    const std::vector<double> keys = downPresses(smoke() ? 50 : 1000);
-    const SidebarFigures bar = sidebar(smoke() ? 500 : 5000, smoke() ? 20 : 200);
-    std::printf("tree_10k_expand_paint: %.1f ms\n", oursMs);
-    std::printf("qtreeview_10k_expand_paint: %.1f ms\n", peerMs);
-    std::printf("tree_vs_qtreeview: %.2f x\n", peerMs > 0 ? oursMs / peerMs : 0);
-    std::printf("tree_wheel_frame_p99: %.2f ms\n", percentile(wheel, 0.99));
-    std::printf("tree_down_key_to_paint_p99: %.2f ms\n", percentile(keys, 0.99));
-    std::printf("navlist_5000_build: %.1f ms\n", bar.buildMs);
-    std::printf("navlist_selection_change_p99: %.2f ms\n", bar.selectionP99Ms);
+    const bool quick = smoke();
+    const int wheelSteps = quick ? 20 : 200;
+    const int presses = quick ? 50 : 1000;
+    const int widths = quick ? 20 : 200;
+    const int rows = quick ? 500 : 5000;
+    const int changes = quick ? 20 : 200;
+    // Tree first-draw times are medians of several openings; the rest come from the last one.
+    const int openings = quick ? 1 : 5;
+    auto run = [&](bool peer) {
+        std::vector<double> opens;
+        TreeFigures figures;
+        for (int i = 0; i < openings; ++i) {
+            figures = tree(rig, peer, i + 1 == openings ? wheelSteps : 0,
+                i + 1 == openings ? presses : 0);
+            opens.push_back(figures.openMs);
+        }
+        figures.openMs = bench::median(opens);
+        return figures;
+    };
+    const TreeFigures ours = run(false);
+    const double oursResize = resizeP99(rig, false, widths);
+    const SidebarFigures oursBar = sidebar(rig, false, rows, changes);
+    // The smoke run in the suite measures ours alone.
+    TreeFigures peer;
+    double peerResize = 0;
+    SidebarFigures peerBar;
+    if (!quick) {
+        peer = run(true);
+        peerResize = resizeP99(rig, true, widths);
+        peerBar = sidebar(rig, true, rows, changes);
+    }
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    bench::printHeadline("tree_10k_open_to_paint", ours.openMs, "ms");
+    bench::printHeadline("tree_wheel_frame_p99", ours.wheelP99Ms, "ms", 2);
+    bench::printHeadline("tree_down_key_to_paint_p99", ours.downP99Ms, "ms", 2);
+    bench::printHeadline("settings_frame_resize_frame_p99", oursResize, "ms", 2);
+    bench::printHeadline("navlist_5000_build_to_paint", oursBar.buildMs, "ms");
+    bench::printHeadline("navlist_selection_key_to_paint_p99", oursBar.selectionP99Ms, "ms", 2);
+    if (!quick) {
+        bench::printHeadline("qtreeview_10k_open_to_paint", peer.openMs, "ms");
+        bench::printHeadline("qtreeview_wheel_frame_p99", peer.wheelP99Ms, "ms", 2);
+        bench::printHeadline("qtreeview_down_key_to_paint_p99", peer.downP99Ms, "ms", 2);
+        bench::printHeadline("qlistwidget_page_resize_frame_p99", peerResize, "ms", 2);
+        bench::printHeadline("qlistwidget_5000_build_to_paint", peerBar.buildMs, "ms");
+        bench::printHeadline(
+            "qlistwidget_selection_key_to_paint_p99", peerBar.selectionP99Ms, "ms", 2);
+        bench::printHeadline("tree_open_vs_qtreeview", ratio(ours.openMs, peer.openMs), "x", 2);
+    }
     return 0;
 }
