@@ -82,6 +82,20 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object)
     return nullptr;
 }
 
+// An interface Qt made before the widget had its role (a name set while a screen reader
+// listens makes one) is Qt's plain one and would hide the role, check state and value for
+// good: drop it, so the next query comes through controlFactory.
+void replaceStaleInterface(QWidget *widget)
+{
+    if (!QAccessible::isActive() || !widget->property(roleProperty).isValid()) {
+        return;
+    }
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);
+    if (existing && !dynamic_cast<ControlInterface *>(existing)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+}
+
 void installOnce()
 {
     static const bool installed = [] {
@@ -132,16 +146,21 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
     installOnce();
     widget->setProperty(roleProperty, int(role));
+    replaceStaleInterface(widget);
 }
 
 void setAccessibleChecked(QWidget *widget, std::optional<bool> checked)
 {
+    installOnce();
     widget->setProperty(checkedProperty, checked ? QVariant(*checked) : QVariant());
+    replaceStaleInterface(widget);
 }
 
 void setAccessibleValue(QWidget *widget, const QString &value)
 {
+    installOnce();
     widget->setProperty(valueProperty, value);
+    replaceStaleInterface(widget);
 }
 
 QAccessible::Role accessibleRole(const QWidget *widget)

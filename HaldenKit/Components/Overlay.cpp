@@ -7,6 +7,7 @@
 #include "HaldenKit/Theme/ThemeClient.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -120,6 +121,13 @@ Overlay::Overlay(QWidget *content, QWidget *parent)
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setFocusPolicy(Qt::NoFocus);
     setContent(backdropWidget);
+    // QScrollArea follows the focus only on Tab; rows reached by the arrows, Home and End in a
+    // capped panel scroll into view too.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && scroller->widget() && scroller->widget()->isAncestorOf(now)) {
+            scroller->ensureWidgetVisible(now, 0, 0);
+        }
+    });
 
     slide->setDuration(200);
     slide->setEasingCurve(QEasingCurve::OutCubic);

@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/Pressable.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Surface.h"
 
 #include <QEvent>
@@ -15,6 +16,8 @@ Pressable::Pressable(std::function<void()> action, QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    // A screen reader announces it as a button unless the control says what else it is.
+    setAccessibleRole(this, QAccessible::Button);
 }
 
 void Pressable::setAction(std::function<void()> action)

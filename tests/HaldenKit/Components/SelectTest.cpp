@@ -101,4 +101,16 @@ TEST(Select, NearTheBottomTheMenuFlipsUpAndALongOneScrolls)
     EXPECT_EQ(placed.side, AnchoredOverlaySide::outsideTop);
     EXPECT_GE(placed.frame.top(), 0);
     EXPECT_LT(placed.frame.height(), 40 * 32) << "capped: the rest scrolls";
+
+    // End reaches the last option, and the capped panel scrolls it into view.
+    select->setOpen(false);
+    select->trigger()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(select->trigger(), Qt::Key_Down);
+    const QWidgetList rows = select->menuContent()->rows();
+    ASSERT_EQ(QApplication::focusWidget(), rows.first());
+    QTest::keyClick(rows.first(), Qt::Key_End);
+    ASSERT_EQ(QApplication::focusWidget(), rows.last());
+    QWidget *panel = select->anchored()->overlay()->panel();
+    const QRect last(rows.last()->mapTo(panel, QPoint()), rows.last()->size());
+    EXPECT_TRUE(panel->rect().contains(last)) << "the last option lies outside the panel";
 }
