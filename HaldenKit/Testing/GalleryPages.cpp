@@ -7,6 +7,7 @@
 #include "HaldenKit/Testing/NavigationBarsGalleryPage.h"
 #include "HaldenKit/Testing/NavigationGalleryPage.h"
 #include "HaldenKit/Testing/OverlaysGalleryPage.h"
+#include "HaldenKit/Testing/OverlaysLiveGalleryPage.h"
 #include "HaldenKit/Testing/PageStructureGalleryPage.h"
 #include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
 #include "HaldenKit/Testing/InputsGallery.h"
@@ -28,6 +29,7 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("page-structure"), [] { return new PageStructureGalleryPage; });
     addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
     addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
+    addPage(QStringLiteral("overlays-live"), [] { return new OverlaysLiveGalleryPage; }, false);
     addPage(QStringLiteral("inputs"), [] { return new InputsGallery; });
     addPage(QStringLiteral("diagnostics"), [] { return new DiagnosticsBoard; }, false);
     addPage(QStringLiteral("data"), [] { return new DataGallery; });
