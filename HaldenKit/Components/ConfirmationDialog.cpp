@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/ConfirmationDialog.h"
 
+#include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
@@ -88,6 +89,7 @@ ConfirmationDialog::ConfirmationDialog(Binding<bool> isPresented, const QString 
                                                           : ConfirmationCloseGesture::closeButton);
     });
     rebuildButtons();
+    checked.observe(this, [this] { updateGate(); });
 }
 
 ConfirmationDialog *ConfirmationDialog::withMessage(Binding<bool> isPresented, const QString &title,
@@ -159,6 +161,15 @@ void ConfirmationDialog::rebuildButtons()
         {cancelText, ButtonVariant::default_, [this] { closeWithGesture(ConfirmationCloseGesture::cancel); }},
         {confirmText, buttonVariant(confirmType), [this] { closeWithGesture(ConfirmationCloseGesture::confirm); }},
     });
+    updateGate();
+}
+
+void ConfirmationDialog::updateGate()
+{
+    // Shown unavailable while gated, so neither the eye nor a screen reader takes it for a way on.
+    if (!inner->footerButtonWidgets().empty()) {
+        inner->footerButtonWidgets().back()->setEnabled(!isConfirmDisabled());
+    }
 }
 
 } // namespace HUI

@@ -46,6 +46,7 @@ public:
 
 private:
     void rebuildButtons();
+    void updateGate();
 
     Binding<bool> presented;
     Binding<bool> checked = false;

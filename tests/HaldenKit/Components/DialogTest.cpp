@@ -142,6 +142,7 @@ TEST(ConfirmationDialog, TheGateHoldsConfirmUntilTicked)
     EXPECT_EQ(dialog->footerButtonWidgets()[1]->label(), QStringLiteral("OK"));
     EXPECT_EQ(dialog->footerButtonWidgets()[1]->buttonVariant(), ButtonVariant::danger);
     EXPECT_EQ(dialog->dialogRole(), QStringLiteral("alertdialog"));
+    EXPECT_FALSE(dialog->footerButtonWidgets()[1]->isEnabled()) << "shown unavailable while gated";
 
     QTest::mouseClick(dialog->footerButtonWidgets()[1], Qt::LeftButton);
     QTest::keyClick(dialog->panel(), Qt::Key_Return);
@@ -155,6 +156,7 @@ TEST(ConfirmationDialog, TheGateHoldsConfirmUntilTicked)
     QTest::keyClick(dialog->panel(), Qt::Key_Return);
     EXPECT_TRUE(closes.empty()) << "unticking closes the gate again";
     QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(dialog->footerButtonWidgets()[1]->isEnabled());
     QTest::keyClick(dialog->panel(), Qt::Key_Return);
     EXPECT_EQ(closes, (std::vector {ConfirmationDialog::ConfirmationCloseGesture::confirm}));
     EXPECT_FALSE(presented.get());
