@@ -91,7 +91,7 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
         sizes->addOption(QStringLiteral("Size %1").arg(i), QString::number(i));
     }
     sizes->trigger()->setAccessibleName(QStringLiteral("Size"));
-    sizes->setFixedWidth(160);
+    sizes->block().setFixedWidth(160);
     middle->addWidget(sizes);
     middle->addStretch(1);
     column->addLayout(middle);
@@ -104,7 +104,7 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
         .addOption(QStringLiteral("Dark dimmed"), QStringLiteral("dimmed"))
         .addOption(QStringLiteral("High contrast"), QStringLiteral("contrast"));
     themes->trigger()->setAccessibleName(QStringLiteral("Theme"));
-    themes->setFixedWidth(200);
+    themes->block().setFixedWidth(200);
     bottom->addWidget(themes);
     bottom->addStretch(1);
     column->addLayout(bottom);

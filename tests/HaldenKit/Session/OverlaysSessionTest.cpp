@@ -390,7 +390,8 @@ TEST_F(OverlaysWindow, GatedConfirmationWaitsForItsCheckbox)
         << "the confirmation is not an alert";
     screenshot(QStringLiteral("confirmation-gated"));
     key(QStringLiteral("Return"));
-    click(ATSPI_ROLE_CHECK_BOX, box);
+    ASSERT_TRUE(focusIs(ATSPI_ROLE_CHECK_BOX, box)) << "opening focuses the body's first control";
+    key(QStringLiteral("space"));
     ASSERT_TRUE(becomes(ATSPI_ROLE_CHECK_BOX, box, true, [](const Seen &s) { return s.checked; }));
     ASSERT_TRUE(becomes(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Delete"), true,
         [](const Seen &s) { return s.enabled; }));
@@ -402,11 +403,12 @@ TEST_F(OverlaysWindow, GatedConfirmationWaitsForItsCheckbox)
 
 TEST_F(OverlaysWindow, TypingFiltersTheSelectPanelAndItsContextMenuKeepsItOpen)
 {
+    ASSERT_NO_FATAL_FAILURE(focusField());
     click(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Model"));
     ASSERT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Filter")));
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 39")));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 2")));
     typeText(QStringLiteral("3"));
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 39")));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 13")));
     EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 2"), false));
     typeText(QStringLiteral("zz"));
     ASSERT_TRUE(becomes(ATSPI_ROLE_INVALID, QStringLiteral("No items found")));
@@ -427,11 +429,12 @@ TEST_F(OverlaysWindow, TypingFiltersTheSelectPanelAndItsContextMenuKeepsItOpen)
     key(QStringLiteral("Escape"));
     key(QStringLiteral("BackSpace"));
     key(QStringLiteral("BackSpace"));
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 39")))
+    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 13")))
         << "the panel closed with the context menu";
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(becomes(ATSPI_ROLE_TEXT, QStringLiteral("Filter"), false));
-    EXPECT_TRUE(focusIs(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Model")));
+    // Opened by a click, which moves no focus: it goes back to the field.
+    EXPECT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Note title")));
 }
 
 TEST_F(OverlaysWindow, TooltipShowsOnKeyboardFocusAndEscapeHidesIt)
