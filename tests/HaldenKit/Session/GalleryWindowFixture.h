@@ -48,6 +48,24 @@ inline QString run(const QString &program, const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Calls visit with the accessible root of the application with process id pid.
+inline void withApplication(qint64 pid, const std::function<void(AtspiAccessible *)> &visit)
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < apps; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app) {
+            continue;
+        }
+        if (atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
+            visit(app);
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+}
+
 // Visits the accessible tree of the application with process id pid, depth first.
 inline void forEachAccessible(qint64 pid, const std::function<void(AtspiAccessible *)> &visit)
 {
@@ -64,19 +82,7 @@ inline void forEachAccessible(qint64 pid, const std::function<void(AtspiAccessib
             }
         }
     };
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < apps; ++i) {
-        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app) {
-            continue;
-        }
-        if (atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
-            walk(app, 0);
-        }
-        g_object_unref(app);
-    }
-    g_object_unref(desktop);
+    withApplication(pid, [&](AtspiAccessible *app) { walk(app, 0); });
 }
 
 class GalleryWindowFixture : public ::testing::Test

@@ -75,19 +75,7 @@ void visit(AtspiAccessible *node, int parent, int depth, QList<Seen> &seen)
 QList<Seen> walk(qint64 pid)
 {
     QList<Seen> seen;
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < apps; ++i) {
-        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app) {
-            continue;
-        }
-        if (atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
-            visit(app, -1, 0, seen);
-        }
-        g_object_unref(app);
-    }
-    g_object_unref(desktop);
+    gallery_session::withApplication(pid, [&](AtspiAccessible *app) { visit(app, -1, 0, seen); });
     return seen;
 }
 
