@@ -139,6 +139,8 @@ bool AnchoredOverlay::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    // A second click soon after the first comes as a double click: it is a click all the same.
+    case QEvent::MouseButtonDblClick:
         anchorPressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         break;
     case QEvent::MouseButtonRelease: {

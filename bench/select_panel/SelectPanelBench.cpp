@@ -138,8 +138,13 @@ Figures measure(bool grouped, int rounds, const std::vector<xcb_keysym_t> &keys)
                 bench::settle(30);
             }
         }
-        open.set(false);
+        // Closed as a user closes it; the focus goes back to the trigger.
+        input.tap(XK_Escape);
         bench::settle(80);
+        if (open.get()) {
+            open.set(false);
+            bench::settle(80);
+        }
     }
     return figures;
 }

@@ -230,6 +230,17 @@ TEST(ActionMenu, OneClickOpensOnceUnderTheTriggerAndAnOutsideClickCloses)
     EXPECT_EQ(writes, 2);
     nextTurn();
     EXPECT_EQ(QApplication::focusWidget(), w.field) << "the focus is back in the field";
+
+    // A click soon after an earlier one comes as a double click and a release; it opens all
+    // the same.
+    const QPointF inside(5, 5);
+    const QPointF global = menu->trigger()->mapToGlobal(inside);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu->trigger(), &twice);
+    QMouseEvent up(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menu->trigger(), &up);
+    EXPECT_TRUE(open.get());
+    EXPECT_EQ(writes, 3);
 }
 
 TEST(ActionMenu, KeyboardOpeningFocusesTheFirstItemAndEscapeReturnsToTheTrigger)
