@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -284,7 +285,11 @@ void WorkspaceIndex::loadCacheSlice()
         return; // closing
     }
     try {
-        if (!searchCache.loadSome(*db, cacheSliceRows)) {
+        // Small slices first: right after opening is when a search is likeliest to arrive and
+        // wait for the slice in front of it; they grow to the full size as the load goes on.
+        nextSliceRows
+            = std::clamp(nextSliceRows * 2, std::max(1, cacheSliceRows / 16), cacheSliceRows);
+        if (!searchCache.loadSome(*db, nextSliceRows)) {
             scheduleCacheSlice();
         } else if (searchCache.needsRanking()) {
             scheduleRanking();

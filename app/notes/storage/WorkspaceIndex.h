@@ -98,6 +98,7 @@ private:
     std::unique_ptr<SQLiteDatabase> db;
     WorkspaceSearchCache searchCache;
     int cacheSliceRows;
+    int nextSliceRows = 0;
     bool cacheSliceQueued = false;
     bool rankingQueued = false;
     std::vector<std::function<void()>> cacheChanges;

@@ -57,11 +57,8 @@ bool WorkspaceSearchCache::loadSome(SQLiteDatabase &db, int rows)
         // Another connection changed the file since the load began: begin again.
         invalidate();
         clear();
-        const qint64 count
-            = db.queryScalarInteger(QStringLiteral("SELECT COUNT(*) FROM documents")).value_or(0);
-        documents.reserve(size_t(count));
-        ftsRows.reserve(count);
-        ftsRowidsByDocId.reserve(count);
+        // No count and no reserving ahead: both cost a whole table's worth at once, in the
+        // slice that the first search after opening waits behind. The tables grow as they fill.
         dataVersion = version;
         phase = Phase::documents;
         loadedUpTo = std::numeric_limits<qint64>::min();
