@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace HUI {
 
@@ -40,15 +41,21 @@ NavList &NavList::selectsOnFocus(bool on)
 
 QList<NavListItemRow *> NavList::visibleRows() const
 {
-    QList<NavListItemRow *> rows;
+    // Each row's place is mapped once: mapping inside the comparison walked the parent chain
+    // a few dozen times per row of a long sidebar on every arrow press.
+    std::vector<std::pair<int, NavListItemRow *>> placed;
     for (NavListItemRow *row : findChildren<NavListItemRow *>()) {
         if (row->isVisibleTo(this)) {
-            rows << row;
+            placed.emplace_back(row->mapTo(this, QPoint()).y(), row);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [this](NavListItemRow *a, NavListItemRow *b) {
-        return a->mapTo(this, QPoint()).y() < b->mapTo(this, QPoint()).y();
-    });
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<NavListItemRow *> rows;
+    rows.reserve(qsizetype(placed.size()));
+    for (const auto &[y, row] : placed) {
+        rows << row;
+    }
     return rows;
 }
 
