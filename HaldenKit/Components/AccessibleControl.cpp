@@ -1,4 +1,6 @@
 #include "HaldenKit/Components/AccessibleControl.h"
+
+#include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Components/AccessibleRole.h"
 
 #include <QAccessibleWidget>
@@ -70,7 +72,9 @@ private:
 QAccessibleInterface *controlFactory(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget) {
+    // A described widget (a table's column header is also a Pressable) is answered by its
+    // description, whichever factory Qt happens to ask first.
+    if (!widget || isAccessiblyDescribed(widget)) {
         return nullptr;
     }
     if (const auto *control = dynamic_cast<const AccessibleControl *>(widget)) {
@@ -87,7 +91,8 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object)
 // good: drop it, so the next query comes through controlFactory.
 void replaceStaleInterface(QWidget *widget)
 {
-    if (!QAccessible::isActive() || !widget->property(roleProperty).isValid()) {
+    if (!QAccessible::isActive() || !widget->property(roleProperty).isValid()
+        || isAccessiblyDescribed(widget)) {
         return;
     }
     QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);

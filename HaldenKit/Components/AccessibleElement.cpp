@@ -107,4 +107,9 @@ void describeAccessible(QWidget *widget, AccessibleDescription description)
     descriptions().insert(widget, std::move(description));
 }
 
+bool isAccessiblyDescribed(const QObject *widget)
+{
+    return descriptions().contains(widget);
+}
+
 } // namespace HUI

@@ -29,4 +29,7 @@ struct AccessibleDescription
 // accessible interface (in the constructor).
 void describeAccessible(QWidget *widget, AccessibleDescription description);
 
+// The widget has a description, which speaks for it over any role set on it.
+bool isAccessiblyDescribed(const QObject *widget);
+
 } // namespace HUI
