@@ -35,15 +35,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool smoke()
-{
-    return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
-}
+using bench::smoke;
 
-double ms(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::ms;
 
 // A photograph-like picture: a gradient, soft shapes and grain, so each PNG is large and costs
 // a real decode.

@@ -31,10 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool smoke()
-{
-    return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
-}
+using bench::smoke;
 
 struct Row
 {
@@ -94,10 +91,7 @@ struct Subject
     std::function<void(std::function<void()>)> onSorted;
 };
 
-double ms(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::ms;
 
 struct Figures
 {

@@ -36,15 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool smoke()
-{
-    return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
-}
+using bench::smoke;
 
-double ms(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::ms;
 
 // Lets the window manager's placement and the first exposures come to rest.
 void settle(int rounds = 50)

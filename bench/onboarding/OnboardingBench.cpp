@@ -40,15 +40,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool smoke()
-{
-    return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
-}
+using bench::smoke;
 
-double ms(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::ms;
 
 // The onboarding's services over a settings file of its own; the consent checks are the app's.
 struct Services
