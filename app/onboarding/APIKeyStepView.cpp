@@ -161,6 +161,7 @@ QCoro::Task<> APIKeyStepView::loadSavedKey()
         valid = true;
         refresh();
     }
+    lookedForKey = true;
     emit settled();
 }
 

@@ -39,6 +39,8 @@ public:
     bool isValidating() const { return validating; }
     std::optional<QString> validationError() const { return error; }
     bool hasStoredKey() const { return storedKey; }
+    // Whether the first look in the keyring has answered (it may answer before anyone listens).
+    bool hasLookedForStoredKey() const { return lookedForKey; }
 
     void validateKey();
     void openKeyPage();
@@ -79,6 +81,7 @@ private:
     bool valid = false;
     bool validating = false;
     bool storedKey = false;
+    bool lookedForKey = false;
     bool saving = false;
     // A Continue whose keyring save failed: the next Continue goes on without a key.
     bool saveFailed = false;

@@ -1,6 +1,7 @@
 #include "OnboardingFixture.h"
 
 #include "app/onboarding/AIShortcutsStepView.h"
+#include "app/onboarding/APIKeyStepView.h"
 #include "app/onboarding/GuideStepLayout.h"
 #include "app/onboarding/OnboardingStepWrapper.h"
 #include "app/onboarding/OnboardingView.h"
@@ -95,9 +96,10 @@ TEST_F(OnboardingFlowTest, ContinueAndBackStoreEachStepAndTheEndsWriteNothing)
         if (view.currentStep() == OnboardingStep::apiKey) {
             // The in-memory key store takes one thread at a time: the page's first read ends
             // before Continue writes.
-            auto *page = view.stepView()->findChild<OnboardingStepWrapper *>()->parentWidget();
-            QSignalSpy settled(page, SIGNAL(settled()));
-            EXPECT_TRUE(settled.wait(5000));
+            const auto *page = qobject_cast<const APIKeyStepView *>(
+                frameOf(view)->parentWidget());
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([page] { return page->hasLookedForStoredKey(); }, 5000));
             // Continue stores the typed key off the GUI thread, then moves on.
             QTest::keyClicks(view.stepView()->findChild<QLineEdit *>(), QStringLiteral("k"));
             pressContinue(view);
@@ -118,9 +120,10 @@ TEST_F(OnboardingFlowTest, ContinueAndBackStoreEachStepAndTheEndsWriteNothing)
     for (int step = 5; step >= 0; --step) {
         if (view.currentStep() == OnboardingStep::apiKey) {
             // The page learns whether a key is stored first; that read is no part of this.
-            auto *page = view.stepView()->findChild<OnboardingStepWrapper *>()->parentWidget();
-            QSignalSpy settled(page, SIGNAL(settled()));
-            EXPECT_TRUE(settled.wait(5000));
+            const auto *page = qobject_cast<const APIKeyStepView *>(
+                frameOf(view)->parentWidget());
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([page] { return page->hasLookedForStoredKey(); }, 5000));
         }
         pressBack(view);
         EXPECT_EQ(OnboardingSteps::rawValue(view.currentStep()), step);
