@@ -4,60 +4,16 @@
 #include "platform/core/Log.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/UsersClipboard.h"
 #include "tests/support/lib/XtermProcess.h"
 #include "tests/support/lib/SessionFacility.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TextFieldProcess::Formats usersClipboard()
-{
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 90, 180));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {{QStringLiteral("text/plain"), QByteArrayLiteral("the user's own text")},
-        {QStringLiteral("text/html"), QByteArrayLiteral("<p>the <i>user's</i> own text</p>")},
-        {QStringLiteral("image/png"), png}};
-}
-
-// Every format the user had, with the same bytes.
-testing::AssertionResult holdsUsersClipboard(const std::optional<TextFieldProcess::Formats> &dump)
-{
-    if (!dump) {
-        return testing::AssertionFailure() << "no clipboard dump";
-    }
-    const TextFieldProcess::Formats expected = usersClipboard();
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
-        if (dump->value(it.key()) != it.value()) {
-            auto failure = testing::AssertionFailure();
-            failure << it.key().toStdString() << " differs; offered:";
-            for (auto d = dump->constBegin(); d != dump->constEnd(); ++d) {
-                failure << ' ' << d.key().toStdString() << '=' << d.value().size();
-            }
-            return failure;
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
-// Another client that reads the clipboard right as we take it back may see the owner change
-// halfway through its read; a user's next paste reads it whole.
-testing::AssertionResult comesBackToTheUser(TextFieldProcess &reader)
-{
-    testing::AssertionResult result = testing::AssertionFailure() << "never read";
-    TextFieldProcess::waitUntil(
-        [&] { return bool(result = holdsUsersClipboard(reader.dumpClipboard())); }, 5000);
-    return result;
-}
 
 class PasteIntoApplications : public testing::Test
 {
