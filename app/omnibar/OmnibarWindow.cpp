@@ -22,8 +22,9 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,12 +76,9 @@ OmnibarWindow::OmnibarWindow(Options opts)
         setAttribute(Qt::WA_TranslucentBackground);
     }
     root = new OmnibarView(*model);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new ThemedView(ThemeManager::shared(), root));
+    content = new ThemedView(ThemeManager::shared(), root, this);
     connect(root, &OmnibarView::cardResized, this, &OmnibarWindow::followCard);
-    adjustSize();
+    followCard();
 
     // Made now: keys typed right after the first hot key would otherwise wait for it.
     winId();
@@ -133,6 +131,7 @@ double OmnibarWindow::flipped(double y)
 
 void OmnibarWindow::placeAt(const QPoint &topLeft)
 {
+    placedAt = topLeft;
     programMove = true;
     move(topLeft);
     programMove = false;
@@ -187,7 +186,8 @@ void OmnibarWindow::centerOnScreen()
 void OmnibarWindow::savePosition()
 {
     const double x = pos().x();
-    const double y = flipped(pos().y());
+    // A lift that keeps a long list on screen is not where the user put the panel.
+    const double y = flipped(liftedFrom.value_or(pos().y()));
     defaults.set(positionKey, QVariantMap {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}});
     Log::line(QStringLiteral("💾 Saved omnibar top-left position: x=%1, y=%2 (frame height: %3)")
                   .arg(number(x), number(y), number(height())));
@@ -347,17 +347,38 @@ void OmnibarWindow::showEvent(QShowEvent *event)
 void OmnibarWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // Moves the program makes are not the user's choice; a drag is.
-    if (!programMove && isVisible()) {
+    // Moves the program makes are not the user's choice; a drag is. The window manager may
+    // confirm a program move only later, so the place itself tells them apart.
+    if (!programMove && isVisible() && pos() != placedAt) {
+        liftedFrom.reset();
         savePosition();
     }
 }
 
 void OmnibarWindow::followCard()
 {
-    const QPoint topLeft = pos();
-    adjustSize();
-    // Growing or shrinking keeps the top edge where it was.
+    // Sized here, not by a layout: a layout hears of the view's new size only through events
+    // posted up the chain, and a hidden one not at all, so the window kept its first height.
+    const QSize next = root->sizeHint();
+    content->setGeometry(QRect(QPoint(), next));
+    if (next == size()) {
+        return;
+    }
+    // Growing or shrinking keeps the top edge where it was, unless the card would then run
+    // past the bottom of the screen: it is lifted just enough, and goes back down as it shrinks.
+    const int top = liftedFrom.value_or(pos().y());
+    int shownTop = top;
+    if (const QScreen *on = screen()) {
+        const QRect visible = on->availableGeometry();
+        const int margin = OmnibarView::shadowMargin;
+        const int overflow = top + next.height() - margin - (visible.y() + visible.height());
+        if (overflow > 0) {
+            shownTop = std::max(top - overflow, visible.y() - margin);
+        }
+    }
+    liftedFrom = shownTop != top ? std::optional<int>(top) : std::nullopt;
+    const QPoint topLeft(pos().x(), shownTop);
+    setFixedSize(next);
     if (pos() != topLeft) {
         placeAt(topLeft);
     }

@@ -87,6 +87,7 @@ private:
     Options options;
     std::unique_ptr<OmnibarViewModel> model;
     OmnibarView *root;
+    QWidget *content;
     UserDefaults &defaults;
     Clock &clock;
     bool translucent;
@@ -94,4 +95,8 @@ private:
     bool programMove = false;
     bool reshapeOnExpose = false;
     std::optional<FrontmostApplication> cameFrom;
+    // Where the program last put the window, to tell its own moves from the user's.
+    QPoint placedAt;
+    // The top edge the user chose, while a long list has the window lifted above it.
+    std::optional<int> liftedFrom;
 };

@@ -2,16 +2,21 @@
 #include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/OmnibarWindow.h"
 #include "app/dictation/DeferredTextCapture.h"
+#include "app/dictation/PasteQueue.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/app/omnibar/IndexerHarness.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/UsersClipboard.h"
+#include "tests/support/lib/XQuery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -39,7 +44,21 @@ protected:
         DesktopBackend::setShared(backend.get());
         index.snippets = {TextSnippet {QUuid::createUuid(), QStringLiteral("Greeting"), {}, QStringLiteral("Kind regards"), true}};
         index.scanned = {IndexerHarness::app(QStringLiteral("Calendar Tool")), IndexerHarness::app(QStringLiteral("Clock Tool"))};
+        // More than fit without scrolling.
+        for (const char *name : {"Draw", "Edit", "Find", "Map", "Mix", "Paint", "Scan", "Type"}) {
+            index.scanned.push_back(IndexerHarness::app(QLatin1String(name) + QStringLiteral(" Tool")));
+        }
         index.make().publishScan(index.scanned);
+        makeWindow();
+        shortcuts = std::make_unique<GlobalShortcutService>(*backend, index.defaults);
+        shortcuts->define(QStringLiteral("showOmnibar"), KeyboardShortcut::fromFlags(49, KeyboardShortcut::flagOption));
+        shortcuts->onKeyUp(QStringLiteral("showOmnibar"), [this] { window->toggleWindow(); });
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [&] { return shortcuts->status(QStringLiteral("showOmnibar")) == GlobalShortcutService::Status::Active; }, 5000));
+    }
+    void makeWindow()
+    {
+        window.reset();
         OmnibarWindow::Options options;
         options.viewModel.indexer = index.indexer.get();
         options.viewModel.defaults = &index.defaults;
@@ -51,17 +70,13 @@ protected:
         options.defaults = &index.defaults;
         options.desktop = backend.get();
         window = std::make_unique<OmnibarWindow>(options);
-        shortcuts = std::make_unique<GlobalShortcutService>(*backend, index.defaults);
-        shortcuts->define(QStringLiteral("showOmnibar"), KeyboardShortcut::fromFlags(49, KeyboardShortcut::flagOption));
-        shortcuts->onKeyUp(QStringLiteral("showOmnibar"), [this] { window->toggleWindow(); });
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return shortcuts->status(QStringLiteral("showOmnibar")) == GlobalShortcutService::Status::Active; }, 5000));
     }
     void TearDown() override
     {
         shortcuts.reset();
         window.reset();
         DesktopBackend::setShared(nullptr);
+        qunsetenv("TAVRIN_NO_COMPOSITOR");
     }
 
     bool open()
@@ -73,9 +88,38 @@ protected:
             [&] { return window->isVisible() && DesktopTools::activeWindow() == quint32(window->winId()); }, 5000);
     }
     QString typed() const { return window->viewModel().searchText(); }
+    bool search(const QString &text)
+    {
+        return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
+            && (text.isEmpty() || xdotool({QStringLiteral("type"), text}))
+            && TextFieldProcess::waitUntil([&] { return typed() == text; }, 5000);
+    }
+    // The fake clock keeps pace with real time, so the paste's delays pass as they would for
+    // a user while the other process reads the clipboard at its own speed.
+    bool runClockUntil(const std::function<bool()> &done, int realMs = 10000)
+    {
+        QElapsedTimer real;
+        real.start();
+        qint64 advanced = 0;
+        return TextFieldProcess::waitUntil(
+            [&] {
+                const qint64 now = real.elapsed();
+                index.clockScope.clock.advance(now - advanced);
+                advanced = now;
+                return done();
+            },
+            realMs);
+    }
+    // The card on screen, in the window's coordinates.
+    QRect card() const
+    {
+        const OmnibarView &view = window->view();
+        return view.cardRect().translated(view.mapTo(window.get(), QPoint(0, 0)));
+    }
     void screenshot(const QString &name)
     {
-        QCoreApplication::processEvents();
+        // The compositor draws what was painted a frame later.
+        QTest::qWait(100);
         QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session"));
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->width(), window->height());
         shot.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session/") + name + QStringLiteral(".png"));
@@ -128,6 +172,82 @@ TEST_F(OmnibarWindowDesktopTest, ActivatingAnotherWindowHidesIt)
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
     EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000))
         << "another window activated within the first 0.2 s still hides it";
+}
+
+
+TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnScreen)
+{
+    XQuery x;
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "with a compositor" : "without a compositor");
+        if (!compositor) {
+            qputenv("TAVRIN_NO_COMPOSITOR", "1");
+            makeWindow();
+        }
+        ASSERT_EQ(window->isTranslucent(), compositor);
+        const auto id = xcb_window_t(window->winId());
+        const auto follows = [&](const char *name) {
+            const QSize wanted = window->view().sizeHint();
+            const auto shape = [&] {
+                return compositor ? x.shape(id, XCB_SHAPE_SK_INPUT) : x.shape(id, XCB_SHAPE_SK_BOUNDING);
+            };
+            const bool ok = TextFieldProcess::waitUntil(
+                [&] { return window->size() == wanted && x.size(id) == wanted && shape().boundingRect() == card(); }, 5000);
+            EXPECT_TRUE(ok) << name << ": window " << window->height() << " high, on the server "
+                            << x.size(id).height() << ", wanted " << wanted.height() << "; shape "
+                            << shape().boundingRect().height() << " high for a card of " << card().height();
+            if (compositor) {
+                EXPECT_EQ(shape(), QRegion(card())) << name << ": only the card takes the pointer";
+            }
+            screenshot(QStringLiteral("card-%1-%2").arg(compositor ? "composited" : "plain", name));
+        };
+        ASSERT_TRUE(open());
+        const int top = x.rootPosition(id).y();
+        follows("empty");
+
+        ASSERT_TRUE(search(QStringLiteral("clo")));
+        follows("one-row");
+        EXPECT_EQ(x.rootPosition(id).y(), top) << "growing keeps the top edge";
+
+        // Ten rows from the default place would run past the bottom of a 1080-pixel screen.
+        ASSERT_TRUE(search(QStringLiteral("tool")));
+        follows("scrolling");
+        const QRect visible = window->screen()->availableGeometry();
+        EXPECT_LE(x.rootPosition(id).y() + card().bottom(), visible.bottom()) << "the whole list on screen";
+        EXPECT_LE(x.rootPosition(id).y(), top);
+
+        // Hidden while lifted: the user's own place is kept, and the next show is back there.
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+        const std::optional<QPointF> saved = window->loadSavedPosition();
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(qRound(OmnibarWindow::flipped(saved->y())), top);
+        ASSERT_TRUE(open());
+        follows("shown-again");
+        EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id).y() == top; }, 5000))
+            << x.rootPosition(id).y() << " for " << top;
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+    }
+}
+
+TEST_F(OmnibarWindowDesktopTest, ASnippetPastesWhereTheUserCameFromAndTheClipboardComesBack)
+{
+    // The field's own process owns the user's clipboard, as after a copy there.
+    ASSERT_TRUE(field.setClipboard(usersClipboard()));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(search(QStringLiteral("greet")));
+    ASSERT_FALSE(window->viewModel().results().isEmpty());
+    EXPECT_EQ(window->viewModel().results().at(0).title, QStringLiteral("Greeting"));
+    screenshot(QStringLiteral("snippet"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    EXPECT_TRUE(runClockUntil([&] { return field.text() == QStringLiteral("Kind regards"); }))
+        << "field holds \"" << field.text().toStdString() << "\"";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
+    ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
+    EXPECT_TRUE(comesBackToTheUser(field));
 }
 
 } // namespace
