@@ -1,6 +1,7 @@
 #include "app/omnibar/CustomTextField.h"
 #include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/OmnibarWindow.h"
+#include "app/dictation/ClipboardPasteHelper.h"
 #include "app/dictation/DeferredTextCapture.h"
 #include "app/dictation/PasteQueue.h"
 #include "platform/x11/GlobalShortcutService.h"
@@ -240,9 +241,17 @@ TEST_F(OmnibarWindowDesktopTest, ASnippetPastesWhereTheUserCameFromAndTheClipboa
     ASSERT_FALSE(window->viewModel().results().isEmpty());
     EXPECT_EQ(window->viewModel().results().at(0).title, QStringLiteral("Greeting"));
     screenshot(QStringLiteral("snippet"));
+    std::optional<PasteOutcome> sent;
+    QObject context;
+    QObject::connect(&ClipboardPasteHelper::shared(), &ClipboardPasteHelper::pasteFinished, &context,
+        [&](const PasteOutcome &outcome) { sent = outcome; });
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
-    EXPECT_TRUE(runClockUntil([&] { return field.text() == QStringLiteral("Kind regards"); }))
+    // Up to the paste keys on the clipboard's time; the clipboard's return waits on it until
+    // the field, however slow, has read the snippet.
+    ASSERT_TRUE(runClockUntil([&] { return sent.has_value(); }));
+    EXPECT_TRUE(sent->keysSent) << sent->failure.toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Kind regards"), 10000))
         << "field holds \"" << field.text().toStdString() << "\"";
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
