@@ -6,6 +6,7 @@
 //      the same in a gnote note and a zim page.
 // TAVRIN_BENCH_SMOKE=1: a small workspace, few keys, tavrin alone.
 #include "bench/support/BenchFigures.h"
+#include "bench/support/ChildProgram.h"
 #include "bench/support/DamageProbe.h"
 #include "bench/support/XTestInput.h"
 
@@ -83,53 +84,6 @@ QProcessEnvironment homeEnvironment(const QString &home)
     return env;
 }
 
-class Program
-{
-public:
-    ~Program() { stop(); }
-
-    bool start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &env)
-    {
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(executable, arguments);
-        return process.waitForStarted(10000);
-    }
-    bool waitForLine(const char *fragment, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
-            process.waitForReadyRead(20);
-            output += process.readAllStandardOutput();
-            process.readAllStandardError();
-            if (output.contains(fragment))
-                return true;
-        }
-        return false;
-    }
-    void drain()
-    {
-        output += process.readAllStandardOutput();
-        process.readAllStandardError();
-    }
-    uint32_t pid() const { return uint32_t(process.processId()); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(8000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-
-private:
-    QProcess process;
-    QByteArray output;
-};
-
 // Trigger to the newly shown window drawn: the last damage before 150 ms of quiet.
 std::optional<double> timeShow(bench::DamageProbe &probe, uint32_t pid, const std::function<Clock::time_point()> &trigger)
 {
@@ -201,7 +155,7 @@ std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &pro
     QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    Program tavrin;
+    bench::ChildProgram tavrin;
     if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
         || !tavrin.waitForLine("Status item shown in the tray", 30000)) {
         say(QStringLiteral("tavrin did not start"));
@@ -275,7 +229,7 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
             gnoteNote(QStringLiteral("Meeting notes %1").arg(i), QStringLiteral("Agenda and actions.")));
     const QString typingId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     writeFile(notes + QStringLiteral("/%1.note").arg(typingId), gnoteNote(QStringLiteral("Typing"), QString()));
-    Program gnote;
+    bench::ChildProgram gnote;
     if (!gnote.start(executable, {QStringLiteral("--background"), QStringLiteral("--note-path"), notes},
             homeEnvironment(home.path()))) {
         say(QStringLiteral("gnote did not start"));
@@ -330,7 +284,7 @@ std::optional<std::vector<double>> runZim(const Options &options, bench::DamageP
     writeFile(notebook + QStringLiteral("/notebook.zim"), "[Notebook]\nversion=0.4\nname=Bench\n");
     writeFile(notebook + QStringLiteral("/Typing.txt"),
         "Content-Type: text/x-zim-wiki\nWiki-Format: zim 0.4\n\n====== Typing ======\n\n");
-    Program zim;
+    bench::ChildProgram zim;
     probe.watchNewWindow({.pid = 0, .wmClass = "zim"});
     if (!zim.start(executable, {notebook, QStringLiteral("Typing")}, homeEnvironment(home.path()))
         || !probe.waitForWindow(60000) || !probe.waitForSettled(500, 30000)) {

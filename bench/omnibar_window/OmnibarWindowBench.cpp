@@ -1,0 +1,280 @@
+// omnibar_window: the omnibar seen from outside, beside rofi's application launcher (`rofi -show
+// drun`), both over the same generated desktop entries in $XDG_DATA_HOME/applications with no
+// system folders, each program with a home folder of its own on the private desktop.
+//   1. Show: from just before the bench's own XTest Alt+Space to tavrin's panel mapped and first
+//      drawn (its first damage); for rofi from just before spawning it to its window's first
+//      damage. tavrin is running with its index built.
+//   2. Keystroke: every prefix of 20 queries typed through XTest, each key to the last damage
+//      before 30 ms of quiet, in both.
+// TAVRIN_BENCH_SMOKE=1: a few entries, trials and queries, tavrin alone.
+#include "bench/support/BenchFigures.h"
+#include "bench/support/ChildProgram.h"
+#include "bench/support/DamageProbe.h"
+#include "bench/support/RofiDmenu.h"
+#include "bench/support/XTestInput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options
+{
+    bool smoke = false;
+    int entries = 2000;
+    int shows = 30;
+    int queries = 20;
+};
+
+const char *const words[] = {"audio", "video", "music", "photo", "image", "text", "code", "studio",
+    "editor", "player", "viewer", "manager", "monitor", "system", "network", "terminal", "files",
+    "disk", "backup", "mail", "chat", "calendar", "contacts", "notes", "tasks", "clock", "weather",
+    "maps", "camera", "scanner", "printer", "fonts", "color", "sound", "power", "display", "keyboard",
+    "mouse", "archive", "office"};
+constexpr int wordCount = int(std::size(words));
+
+const char *const queries[] = {"audio", "video pl", "term", "calendar", "notes ma", "photo ed",
+    "disk", "mail", "code st", "weather", "system mo", "files", "camera", "music pl", "backup",
+    "chat", "printer", "fonts", "power ma", "office"};
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void pause(int ms)
+{
+    QThread::msleep(ms);
+    QCoreApplication::processEvents();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString capitalised(const char *word)
+{
+    QString text = QString::fromLatin1(word);
+    text[0] = text[0].toUpper();
+    return text;
+}
+
+// Two words per name, a number once the pairs run out; every program runs /bin/true.
+void writeEntries(const QString &folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QString name = capitalised(words[i % wordCount]) + u' ' + capitalised(words[(i / wordCount) % wordCount]);
+        if (i >= wordCount * wordCount) {
+            name += QStringLiteral(" %1").arg(i / (wordCount * wordCount) + 1);
+        }
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8()
+            + "\nExec=/bin/true\nIcon=application-x-executable\n";
+        writeFile(folder + QStringLiteral("/bench-%1.desktop").arg(i), entry);
+    }
+}
+
+// A home of its own and the generated entries as the only applications.
+QProcessEnvironment environmentIn(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/share"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("/no-system-data"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+// Every prefix of each query: the key to the last damage before 30 ms of quiet. The typed
+// query is erased again untimed.
+std::vector<double> timeQueries(bench::DamageProbe &probe, bench::XTestInput &input, int count)
+{
+    std::vector<double> samples;
+    for (int q = 0; q < count; ++q) {
+        const std::vector<xcb_keysym_t> keys = bench::typed(queries[q % int(std::size(queries))]);
+        for (const xcb_keysym_t key : keys) {
+            const Clock::time_point sent = input.tap(key);
+            probe.mark(sent);
+            if (const std::optional<Clock::time_point> settled = probe.waitForSettled(30, 2000)) {
+                samples.push_back(bench::ms(sent, *settled));
+            }
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            input.tap(XK_BackSpace);
+        }
+        probe.mark();
+        probe.waitForSettled(60, 2000);
+    }
+    return samples;
+}
+
+struct Figures
+{
+    std::vector<double> shows;
+    std::vector<double> keys;
+};
+
+std::optional<Figures> runTavrin(const Options &options, const QString &root, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    writeFile(root + QStringLiteral("/tavrin/config/Zundra/settings.json"), R"({"onboardingCompleted":true})");
+    QProcessEnvironment env = environmentIn(root);
+    env.insert(QStringLiteral("TAVRIN_ROOT"), root + QStringLiteral("/tavrin"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    bench::ChildProgram tavrin;
+    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env) || !tavrin.waitForLine("Status item shown in the tray", 60000)) {
+        say(QStringLiteral("tavrin did not start"));
+        return std::nullopt;
+    }
+    if (const std::optional<QString> counts = tavrin.waitForLine("[ApplicationIndexer] Indexed", 60000)) {
+        say(QStringLiteral("tavrin: ") + counts->section(QStringLiteral("] "), 1));
+    } else {
+        say(QStringLiteral("tavrin never finished its index"));
+        return std::nullopt;
+    }
+    pause(1000);
+    Figures figures;
+    for (int show = 0; show < options.shows; ++show) {
+        probe.watchNewWindow({.pid = tavrin.pid(), .wmClass = {}});
+        const Clock::time_point sent = Clock::now();
+        input.chord({XK_Alt_L, XK_space});
+        probe.mark(sent);
+        if (!probe.waitForWindow(10000)) {
+            say(QStringLiteral("tavrin: the omnibar did not show"));
+            return std::nullopt;
+        }
+        if (const std::optional<Clock::time_point> drawn = probe.waitForDamage(5000)) {
+            figures.shows.push_back(bench::ms(sent, *drawn));
+        }
+        probe.waitForSettled(100, 3000);
+        tavrin.drain();
+        if (show + 1 < options.shows) {
+            input.tap(XK_Escape);
+            pause(300);
+        }
+    }
+    figures.keys = timeQueries(probe, input, options.queries);
+    input.tap(XK_Escape);
+    tavrin.drain();
+    return figures;
+}
+
+std::optional<Figures> runRofi(const Options &options, const QString &root, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("rofi")).isEmpty()) {
+        say(QStringLiteral("rofi is not installed"));
+        return std::nullopt;
+    }
+    const QProcessEnvironment env = environmentIn(root);
+    Figures figures;
+    for (int show = 0; show < options.shows; ++show) {
+        QProcess rofi;
+        rofi.setProcessEnvironment(env);
+        probe.watchNewWindow({.wmClass = "rofi"});
+        const Clock::time_point sent = Clock::now();
+        probe.mark(sent);
+        rofi.start(QStringLiteral("rofi"), {QStringLiteral("-show"), QStringLiteral("drun")});
+        if (!probe.waitForWindow(10000)) {
+            say(QStringLiteral("rofi's window never showed"));
+            return std::nullopt;
+        }
+        if (const std::optional<Clock::time_point> drawn = probe.waitForDamage(5000)) {
+            figures.shows.push_back(bench::ms(sent, *drawn));
+        }
+        probe.waitForSettled(100, 3000);
+        const bool last = show + 1 == options.shows;
+        if (last) {
+            figures.keys = timeQueries(probe, input, options.queries);
+        }
+        input.tap(XK_Escape);
+        if (!rofi.waitForFinished(5000)) {
+            rofi.kill();
+            rofi.waitForFinished(3000);
+        }
+        pause(200);
+    }
+    return figures;
+}
+
+void report(const char *name, const Figures &figures)
+{
+    say(QStringLiteral("%1: %2 shows, median %3 ms, worst %4 ms; %5 keys, median %6 ms")
+            .arg(QLatin1String(name))
+            .arg(figures.shows.size())
+            .arg(bench::median(figures.shows), 0, 'f', 1)
+            .arg(bench::percentile(figures.shows, 1.0), 0, 'f', 1)
+            .arg(figures.keys.size())
+            .arg(bench::median(figures.keys), 0, 'f', 1));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options options;
+    options.smoke = bench::smoke();
+    if (options.smoke) {
+        options.entries = 50;
+        options.shows = 2;
+        options.queries = 2;
+    }
+    bench::DamageProbe probe;
+    bench::XTestInput input;
+    if (!probe.ok() || !input.ok()) {
+        say(QStringLiteral("needs an X server with DAMAGE and XTEST (the private desktop session)"));
+        return 1;
+    }
+    QTemporaryDir root;
+    writeEntries(root.filePath(QStringLiteral("share/applications")), options.entries);
+    say(QStringLiteral("entries: %1 desktop files, no system folders").arg(options.entries));
+
+    const std::optional<Figures> ours = runTavrin(options, root.path(), probe, input);
+    if (!ours || ours->shows.empty() || ours->keys.empty()) {
+        say(QStringLiteral("tavrin gave no figures"));
+        return 1;
+    }
+    report("tavrin", *ours);
+    std::optional<Figures> peer;
+    if (!options.smoke) {
+        peer = runRofi(options, root.path(), probe, input);
+        if (peer && !peer->shows.empty() && !peer->keys.empty()) {
+            report("rofi", *peer);
+        } else {
+            peer.reset();
+        }
+    }
+
+    const double show = bench::median(ours->shows);
+    const double keys = bench::percentile(ours->keys, 0.99);
+    bench::printHeadline("omnibar_show", show, "ms");
+    if (peer) {
+        bench::printHeadline("rofi_show", bench::median(peer->shows), "ms");
+    }
+    bench::printHeadline("omnibar_keystroke_p99", keys, "ms");
+    if (peer) {
+        const double peerKeys = bench::percentile(peer->keys, 0.99);
+        bench::printHeadline("rofi_keystroke_p99", peerKeys, "ms");
+        bench::printHeadline("omnibar_show_vs_rofi", show / bench::median(peer->shows), "x", 2);
+        bench::printHeadline("omnibar_keystroke_vs_rofi", keys / peerKeys, "x", 2);
+    }
+    return 0;
+}
