@@ -5,10 +5,17 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace HUI {
 
 QString withoutLoneSurrogates(const QString &s)
 {
+    // Nearly every text has no surrogate at all; it is then returned as it is, uncopied.
+    const auto surrogate = std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (surrogate == s.cend()) {
+        return s;
+    }
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {

@@ -2,8 +2,10 @@
 
 #include "HaldenKit/Components/EditorTextSync.h"
 #include "HaldenKit/Components/Graphemes.h"
+#include "HaldenKit/Components/PlainTextMirror.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -35,6 +37,7 @@ class PaddedEditor : public QPlainTextEdit
 public:
     using QPlainTextEdit::QPlainTextEdit;
     void setPadding(const QMargins &margins) { setViewportMargins(margins); }
+    QMargins padding() const { return viewportMargins(); }
 };
 
 } // namespace
@@ -56,9 +59,13 @@ Textarea::Textarea(const QString &placeholder, Binding<QString> text, QWidget *p
     setFocusPolicy(Qt::StrongFocus);
     placeholderView->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholderView->lineLimit(std::nullopt);
+    auto *plain = new PlainTextMirror(field->document());
     sync = new EditorTextSync(
-        field, std::move(text), [this] { return field->toPlainText(); },
-        [this](const QString &value) { field->setPlainText(value); });
+        field, std::move(text), [plain] { return plain->text(); },
+        [this](const QString &value) {
+            revealScrollBarFor(value);
+            field->setPlainText(value);
+        });
     connect(field, &QPlainTextEdit::textChanged, sync, &EditorTextSync::editorChanged);
     connect(field, &QPlainTextEdit::textChanged, this, &Textarea::refreshPlaceholder);
     GraphemeKeys::install(field);
@@ -184,6 +191,28 @@ void Textarea::relayout()
     placeholderView->setGeometry(int(spacing.small), int(spacing.small + spacing.xxsmall), inner,
         std::max(0, std::min(textHeight, height() - int(spacing.small * 2 + spacing.xxsmall))));
     placeholderView->raise();
+}
+
+void Textarea::revealScrollBarFor(const QString &value)
+{
+    // When a long text arrives the scroll bar appears and narrows the viewport, which makes the
+    // editor lay out every block again (20 000 of them in a 1 MB note). Showing the bar first,
+    // while the old text is still there, spares that; a text that wraps into overflow without
+    // its line breaks saying so takes the ordinary way.
+    QScrollBar *bar = field->verticalScrollBar();
+    if (field->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || bar->isVisible()
+        || !field->isVisible()) {
+        return;
+    }
+    const double lines = double(value.count(QLatin1Char('\n')) + 1);
+    if (lines * QFontMetricsF(field->font()).lineSpacing() <= field->viewport()->height()) {
+        return;
+    }
+    bar->setRange(0, 1);
+    // Setting the margins lays the scroll area out at once (a range change alone does so
+    // later, after the new text).
+    auto *padded = static_cast<PaddedEditor *>(field);
+    padded->setPadding(padded->padding());
 }
 
 void Textarea::refreshPlaceholder()

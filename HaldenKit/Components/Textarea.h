@@ -70,6 +70,7 @@ private:
     void restyle();
     void relayout();
     void refreshPlaceholder();
+    void revealScrollBarFor(const QString &value);
     void applyHeightLimits();
 
     QPlainTextEdit *field;

@@ -1,6 +1,7 @@
 #include "app/services/ThemedTextEditor.h"
 
 #include "HaldenKit/Components/EditorTextSync.h"
+#include "HaldenKit/Components/PlainTextMirror.h"
 #include "HaldenKit/Components/Text.h"
 
 #include <QInputMethodEvent>
@@ -27,8 +28,9 @@ ThemedTextEditor::ThemedTextEditor(
     viewport()->setAutoFillBackground(false);
     // Qt paints the caret in the text colour; this one is drawn in the accent colour.
     setCursorWidth(0);
+    auto *plain = new HUI::PlainTextMirror(document());
     sync = new HUI::EditorTextSync(
-        this, std::move(text), [this] { return toPlainText(); },
+        this, std::move(text), [plain] { return plain->text(); },
         [this](const QString &value) { setPlainText(value); });
     connect(this, &QPlainTextEdit::textChanged, sync, &HUI::EditorTextSync::editorChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, viewport(),
