@@ -47,6 +47,13 @@ bool isGraphemeBoundary(const QString &s, qsizetype position)
     if (position <= 0 || position >= s.size()) {
         return position == 0 || position == s.size();
     }
+    // Below U+0300 nothing extends or joins the character before it; only CR LF stays together.
+    // This spares the boundary finder, which segments the whole string, for nearly every call.
+    const char16_t before = s.at(position - 1).unicode();
+    const char16_t after = s.at(position).unicode();
+    if (before < 0x300 && after < 0x300) {
+        return !(before == u'\r' && after == u'\n');
+    }
     if (isRegionalIndicatorAt(s, position) && isRegionalIndicatorAt(s, position - 2)) {
         return !splitsFlag(s, position);
     }
