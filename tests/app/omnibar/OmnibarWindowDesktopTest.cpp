@@ -1,11 +1,13 @@
 #include "app/omnibar/CustomTextField.h"
 #include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/OmnibarWindow.h"
+#include "app/ai/AITransformService.h"
 #include "app/dictation/ClipboardPasteHelper.h"
 #include "app/dictation/DeferredTextCapture.h"
 #include "app/dictation/PasteQueue.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
+#include "tests/app/dictation/DictationTestSupport.h"
 #include "tests/app/omnibar/IndexerHarness.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
@@ -70,6 +72,9 @@ protected:
         };
         options.defaults = &index.defaults;
         options.desktop = backend.get();
+        if (configure) {
+            configure(options);
+        }
         window = std::make_unique<OmnibarWindow>(options);
     }
     void TearDown() override
@@ -111,6 +116,28 @@ protected:
             },
             realMs);
     }
+    // Return, then the clock runs up to the paste keys only: the clipboard's return waits on
+    // it until the field, however slow under load, has read what was pasted.
+    testing::AssertionResult returnPastes(const QString &expected)
+    {
+        std::optional<PasteOutcome> sent;
+        QObject context;
+        QObject::connect(&ClipboardPasteHelper::shared(), &ClipboardPasteHelper::pasteFinished, &context,
+            [&](const PasteOutcome &outcome) { sent = outcome; });
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")})) {
+            return testing::AssertionFailure() << "xdotool failed";
+        }
+        if (!runClockUntil([&] { return sent.has_value(); })) {
+            return testing::AssertionFailure() << "no paste";
+        }
+        if (!sent->keysSent) {
+            return testing::AssertionFailure() << "keys not sent: " << sent->failure.toStdString();
+        }
+        if (!field.waitForText(expected, 10000)) {
+            return testing::AssertionFailure() << "field holds \"" << field.text().toStdString() << "\"";
+        }
+        return testing::AssertionSuccess();
+    }
     // The card on screen, in the window's coordinates.
     QRect card() const
     {
@@ -133,6 +160,7 @@ protected:
     std::unique_ptr<GlobalShortcutService> shortcuts;
     QStringList launched;
     std::optional<quint32> launchTime;
+    std::function<void(OmnibarWindow::Options &)> configure;
 };
 
 TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack)
@@ -241,22 +269,51 @@ TEST_F(OmnibarWindowDesktopTest, ASnippetPastesWhereTheUserCameFromAndTheClipboa
     ASSERT_FALSE(window->viewModel().results().isEmpty());
     EXPECT_EQ(window->viewModel().results().at(0).title, QStringLiteral("Greeting"));
     screenshot(QStringLiteral("snippet"));
-    std::optional<PasteOutcome> sent;
-    QObject context;
-    QObject::connect(&ClipboardPasteHelper::shared(), &ClipboardPasteHelper::pasteFinished, &context,
-        [&](const PasteOutcome &outcome) { sent = outcome; });
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-
-    // Up to the paste keys on the clipboard's time; the clipboard's return waits on it until
-    // the field, however slow, has read the snippet.
-    ASSERT_TRUE(runClockUntil([&] { return sent.has_value(); }));
-    EXPECT_TRUE(sent->keysSent) << sent->failure.toStdString();
-    EXPECT_TRUE(field.waitForText(QStringLiteral("Kind regards"), 10000))
-        << "field holds \"" << field.text().toStdString() << "\"";
+    EXPECT_TRUE(returnPastes(QStringLiteral("Kind regards")));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
     ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
     EXPECT_TRUE(comesBackToTheUser(field));
+}
+
+TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCameFrom)
+{
+    AIStack ai;
+    AITransformService transform(ai.env.config,
+        std::make_unique<OpenRouterProvider>(QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
+    ai.service.enqueue("/chat/completions",
+        FakeAIService::Answer::json(200, FakeAIService::chatReply(QStringLiteral("the text"))));
+    index.shortcuts = {IndexerHarness::shortcut(QStringLiteral("Fix Spelling"))};
+    index.indexer->publishScan(index.scanned);
+    configure = [&](OmnibarWindow::Options &options) {
+        options.viewModel.config = &ai.env.config;
+        options.viewModel.transformService = &transform;
+        options.viewModel.catalogue = &ai.env.catalogue;
+    };
+    makeWindow();
+    field.setText(QStringLiteral("I wrote teh text here"));
+    ASSERT_TRUE(field.select(8, 8));
+
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(search(QStringLiteral("fix sp")));
+    ASSERT_FALSE(window->viewModel().results().isEmpty());
+    EXPECT_EQ(window->viewModel().results().at(0).title, QStringLiteral("Fix Spelling"));
+    screenshot(QStringLiteral("ai-shortcut"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    // The capture goes to the field and back; the panel stays and shows the answer.
+    ASSERT_TRUE(runClockUntil([&] { return window->viewModel().aiResultText() == QStringLiteral("the text"); }, 20000))
+        << "answer \"" << window->viewModel().aiResultText().toStdString() << "\"";
+    ASSERT_EQ(ai.service.requests("/chat/completions").size(), 1u);
+    EXPECT_TRUE(ai.service.requests("/chat/completions")[0].body.contains("teh text")) << "the selection was sent";
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return window->isVisible() && DesktopTools::activeWindow() == quint32(window->winId()); }, 5000));
+    screenshot(QStringLiteral("ai-answer"));
+
+    EXPECT_TRUE(returnPastes(QStringLiteral("I wrote the text here")));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
+    ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
 }
 
 } // namespace
