@@ -2,12 +2,13 @@
 
 #include "HaldenKit/Components/Autocomplete.h"
 #include "HaldenKit/Components/AutocompleteState.h"
-#include "HaldenKit/Components/ShadowEffect.h"
 #include "HaldenKit/Components/Surface.h"
+#include "HaldenKit/Theme/ShadowPainter.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -92,6 +93,10 @@ QRect AutocompleteOverlay::panelRect() const
 void AutocompleteOverlay::relayout()
 {
     const QRect panel = panelRect();
+    if (panel != panelWidget->geometry()) {
+        // The shadow around the panel is this widget's paint.
+        update();
+    }
     panelWidget->setGeometry(panel);
     // Rows stop short of the rounded corners, so the opaque list never covers them.
     const int border = int(std::ceil(theme().size().borderWidth.thin));
@@ -148,6 +153,32 @@ void AutocompleteOverlay::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void AutocompleteOverlay::paintEvent(QPaintEvent *)
+{
+    const ShadowToken &token = theme().shadow.floating.small;
+    const QRect panel = panelWidget->geometry();
+    if (token.layers.empty() || panel.isEmpty()) {
+        return;
+    }
+    const QMargins margins = shadowMargins(token);
+    const double scale = devicePixelRatioF();
+    const QSize canvas = panel.size().grownBy(margins);
+    if (shadow.size() != canvas * scale || shadow.devicePixelRatio() != scale) {
+        shadow = QImage(canvas * scale, QImage::Format_ARGB32_Premultiplied);
+        shadow.setDevicePixelRatio(scale);
+        shadow.fill(Qt::transparent);
+        QPainter painter(&shadow);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = theme().size().borderRadius.medium;
+        QPainterPath shape;
+        shape.addRoundedRect(
+            QRectF(QPointF(margins.left(), margins.top()), QSizeF(panel.size())), radius, radius);
+        primerShadow(painter, shape, token);
+    }
+    QPainter painter(this);
+    painter.drawImage(panel.topLeft() - QPoint(margins.left(), margins.top()), shadow);
+}
+
 void AutocompleteOverlay::resizeEvent(QResizeEvent *)
 {
     relayout();
@@ -155,10 +186,10 @@ void AutocompleteOverlay::resizeEvent(QResizeEvent *)
 
 void AutocompleteOverlay::themeChanged()
 {
-    applyShadow(panelWidget, theme().shadow.floating.small);
+    shadow = QImage();
     updateGeometry();
     relayout();
-    panelWidget->update();
+    update();
 }
 
 } // namespace HUI

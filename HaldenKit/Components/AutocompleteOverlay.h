@@ -4,14 +4,13 @@
 #include "HaldenKit/Components/AutocompleteState.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 namespace HUI {
-
-
 
 // The floating panel of an autocomplete, in place where the caller lays it out. Closed it is
 // hidden and takes no space; open it is raised and expanding, its panel at the top inside a
@@ -41,6 +40,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void themeChanged() override;
 
@@ -55,6 +55,9 @@ private:
     OverlayHeight heightCase = OverlayHeight::medium;
     QPointer<AutocompleteState> shared;
     QMetaObject::Connection connection;
+    // The panel's shadow, blurred once per panel size: drawn by this widget beneath the panel
+    // rather than by an effect on it, so a row repainting repaints that row alone.
+    QImage shadow;
 };
 
 } // namespace HUI
