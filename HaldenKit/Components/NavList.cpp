@@ -39,22 +39,52 @@ NavList &NavList::selectsOnFocus(bool on)
     return *this;
 }
 
-QList<NavListItemRow *> NavList::visibleRows() const
+namespace {
+
+void collectRows(const QWidget *list, QWidget *widget, QList<NavListItemRow *> &rows)
 {
-    // Each row's place is mapped once: mapping inside the comparison walked the parent chain
-    // a few dozen times per row of a long sidebar on every arrow press.
+    // Hidden at any level down from the list is what isVisibleTo(list) would say.
+    if (widget->isHidden()) {
+        return;
+    }
+    if (auto *row = qobject_cast<NavListItemRow *>(widget)) {
+        rows << row;
+        return;
+    }
+    // A column stacks its items top to bottom in layout order: walking it needs no mapping or
+    // sorting, which on every arrow press cost a long sidebar more than the repaint.
+    if (auto *box = qobject_cast<QBoxLayout *>(widget->layout());
+        box && box->direction() == QBoxLayout::TopToBottom) {
+        for (int i = 0; i < box->count(); ++i) {
+            if (QWidget *w = box->itemAt(i)->widget()) {
+                collectRows(list, w, rows);
+            }
+        }
+        return;
+    }
+    // Rows arranged some other way go by their place in the list.
     std::vector<std::pair<int, NavListItemRow *>> placed;
-    for (NavListItemRow *row : findChildren<NavListItemRow *>()) {
-        if (row->isVisibleTo(this)) {
-            placed.emplace_back(row->mapTo(this, QPoint()).y(), row);
+    for (NavListItemRow *row : widget->findChildren<NavListItemRow *>()) {
+        if (row->isVisibleTo(list)) {
+            placed.emplace_back(row->mapTo(list, QPoint()).y(), row);
         }
     }
     std::stable_sort(placed.begin(), placed.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<NavListItemRow *> rows;
-    rows.reserve(qsizetype(placed.size()));
     for (const auto &[y, row] : placed) {
         rows << row;
+    }
+}
+
+} // namespace
+
+QList<NavListItemRow *> NavList::visibleRows() const
+{
+    QList<NavListItemRow *> rows;
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget *w = column->itemAt(i)->widget()) {
+            collectRows(this, w, rows);
+        }
     }
     return rows;
 }

@@ -22,6 +22,13 @@ bool isCurrent(NavListItemState state)
     return state != NavListItemState::default_;
 }
 
+void announceChecked(const NavListItemRow *row)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    row->announce(changed);
+}
+
 QFont trailingFont(const Theme &theme)
 {
     const TypographyToken small = theme.typography().bodySmall();
@@ -166,11 +173,11 @@ QSize NavListItemRow::sizeHint() const
 {
     // The width that shows the whole label and every visual, measured in the selected row's
     // semibold so that selecting a row never cuts its label short.
-    const NavListItemLook look = owner->currentLook();
+    NavListItemLook look = owner->currentLook();
+    look.state = NavListItemState::selected;
     const QRectF wide(0, 0, 10000, navListItemHeight(theme()));
     const NavListItemGeometry g = navListItemGeometry(theme(), look, wide);
-    const double advance = std::ceil(QFontMetricsF(navListItemFont(theme(), NavListItemState::selected))
-                               .horizontalAdvance(look.label));
+    const double advance = g.label.width();
     const double gap = theme().spacing().small;
     const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
     const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
@@ -224,17 +231,27 @@ NavListItem::NavListItem(const QString &label, int depth, bool defaultOpen, QWid
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+// Callers set every row when the selection moves; only rows whose state changes repaint and
+// are announced, so moving it in a long list costs two rows.
 NavListItem &NavListItem::selected(bool on)
 {
-    look.state = on ? NavListItemState::selected : NavListItemState::default_;
-    changed();
+    const NavListItemState state = on ? NavListItemState::selected : NavListItemState::default_;
+    if (look.state != state) {
+        look.state = state;
+        changed();
+        announceChecked(rowWidget);
+    }
     return *this;
 }
 
 NavListItem &NavListItem::active(bool on)
 {
-    look.state = on ? NavListItemState::active : NavListItemState::default_;
-    changed();
+    const NavListItemState state = on ? NavListItemState::active : NavListItemState::default_;
+    if (look.state != state) {
+        look.state = state;
+        changed();
+        announceChecked(rowWidget);
+    }
     return *this;
 }
 
@@ -338,9 +355,6 @@ NavList *NavListItem::list() const
 void NavListItem::changed()
 {
     rowWidget->update();
-    QAccessible::State changedState;
-    changedState.checked = true;
-    rowWidget->announce(changedState);
     emit stateChanged();
 }
 

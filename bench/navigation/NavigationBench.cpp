@@ -288,6 +288,7 @@ SidebarFigures sidebar(Rig &rig, bool peer, int rows, int changes)
 {
     SidebarFigures figures;
     std::vector<HUI::NavListItem *> items;
+    HUI::NavListItem *current = nullptr;
     QWidget *focusTarget = nullptr;
     auto window = rig.open(
         [&]() -> QWidget * {
@@ -305,15 +306,17 @@ SidebarFigures sidebar(Rig &rig, bool peer, int rows, int changes)
             list->selectsOnFocus();
             for (int i = 0; i < rows; ++i) {
                 auto *item = new HUI::NavListItem(QStringLiteral("Note %1").arg(i));
-                item->leadingIcon(QStringLiteral("note.text")).action([&items, i] {
-                    for (HUI::NavListItem *other : items) {
-                        other->selected(other == items[size_t(i)]);
-                    }
+                // As a sidebar keeps its selection: it knows the selected row and moves it.
+                item->leadingIcon(QStringLiteral("note.text")).action([&current, item] {
+                    current->selected(false);
+                    item->selected(true);
+                    current = item;
                 });
                 list->addItem(item);
                 items.push_back(item);
             }
-            items.front()->selected(true);
+            current = items.front();
+            current->selected(true);
             focusTarget = list;
             // The way the notes sidebar holds every note.
             auto *area = new QScrollArea;

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -391,4 +392,104 @@ TEST(NavList, GroupsAndDividersSpaceTheirRules)
     EXPECT_EQ(inGroup->mapTo(untitled, QPoint()).y(), 1) << "no heading space without a title";
     EXPECT_EQ(titled->height(), 1 + 16 + titled->heading()->height() + 8)
         << "an empty title keeps its heading space";
+}
+
+namespace {
+
+// Counts the paint events of watched widgets.
+class PaintLog : public QObject
+{
+public:
+    QHash<QObject *, int> paints;
+
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A caller that sets every row when the selection moves repaints the two rows that changed:
+// in a long sidebar the others cost nothing.
+TEST(NavList, MovingTheSelectionRepaintsOnlyTheRowsItChanges)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *list = new NavList;
+    auto *marker = new QWidget;
+    marker->setFixedHeight(4);
+    layout->addWidget(list);
+    layout->addWidget(marker);
+    QList<NavListItem *> rows;
+    for (int i = 0; i < 12; ++i) {
+        rows << new NavListItem(QStringLiteral("Note %1").arg(i));
+        rows.last()->selected(i == 0);
+        list->addItem(rows.last());
+    }
+    window.resize(260, 12 * 32 + 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    PaintLog log;
+    for (NavListItem *row : rows) {
+        log.watch(row->row());
+    }
+    log.watch(marker);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i]->selected(i == 5);
+    }
+    // Repaints are flushed together: once the marker asked for after them has painted, every
+    // row that was going to repaint has.
+    marker->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.paints.value(marker) > 0; }));
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(log.paints.value(rows[i]->row()) > 0, i == 0 || i == 5) << "row " << i;
+    }
+}
+
+// The arrows follow the order rows stack in, through groups and open sub-navigations, past
+// folded and hidden ones, and into rows that sit in some other arrangement.
+TEST(NavList, VisibleRowsComeInTheOrderTheyStack)
+{
+    NavList list;
+    auto label = [](const QList<NavListItemRow *> &rows) {
+        QStringList labels;
+        for (NavListItemRow *row : rows) {
+            labels << row->item()->label();
+        }
+        return labels;
+    };
+    auto *open = new NavListItem(QStringLiteral("Open"), 0, true);
+    auto *openSub = new NavListSubNav;
+    openSub->addItem(new NavListItem(QStringLiteral("Open child"), 1));
+    open->subNav(openSub);
+    auto *folded = new NavListItem(QStringLiteral("Folded"));
+    auto *foldedSub = new NavListSubNav;
+    foldedSub->addItem(new NavListItem(QStringLiteral("Folded child"), 1));
+    folded->subNav(foldedSub);
+    auto *group = new NavListGroup(QStringLiteral("Group"));
+    auto *hidden = new NavListItem(QStringLiteral("Hidden"));
+    group->addItem(new NavListItem(QStringLiteral("In group")));
+    group->addItem(hidden);
+    auto *pair = new QWidget;
+    auto *across = new QHBoxLayout(pair);
+    across->addWidget(new NavListItem(QStringLiteral("Left")));
+    across->addWidget(new NavListItem(QStringLiteral("Right")));
+    auto *last = new NavListItem(QStringLiteral("Last"));
+    list.addItem(open).addItem(folded).addItem(group).addItem(pair).addItem(last);
+    hidden->hide();
+    showLaidOut(&list, {520, 400});
+    const QStringList rows = label(list.visibleRows());
+    EXPECT_EQ(rows.mid(0, 4),
+        (QStringList {"Open", "Open child", "Folded", "In group"}));
+    QStringList sideBySide = rows.mid(4, 2);
+    sideBySide.sort();
+    EXPECT_EQ(sideBySide, (QStringList {"Left", "Right"}));
+    EXPECT_EQ(rows.mid(6), QStringList {"Last"});
 }
