@@ -32,6 +32,13 @@ std::vector<std::unique_ptr<TreeNode>> toNodes(std::vector<TreeViewItem> items)
     return nodes;
 }
 
+void updateRow(TreeView &view, int row)
+{
+    if (row >= 0 && row < int(view.rows().size())) {
+        view.viewport()->update(view.rowRect(row));
+    }
+}
+
 TreeNode *findNode(std::vector<std::unique_ptr<TreeNode>> &nodes, const QString &id)
 {
     for (auto &node : nodes) {
@@ -83,7 +90,11 @@ TreeView::TreeView(std::vector<TreeViewItem> items, bool flat, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view paints its own bgColor.default_ background: an opaque viewport lets a scroll
+    // step move the drawn rows and paint only the strip it uncovers, where a see-through one
+    // repaints itself and everything under it on every step.
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(shared, &TreeViewCoordinator::changed, this, [this] { rebuild(); });
     setItems(std::move(items));
 }
@@ -205,9 +216,12 @@ void TreeView::setFocusedRow(int row)
     if (row < 0 || row >= int(flat_.size())) {
         return;
     }
+    const int previous = focused;
     focused = row;
     ensureVisible(row);
-    viewport()->update();
+    // The highlight moves between two rows; nothing else changes.
+    updateRow(*this, previous);
+    updateRow(*this, row);
 }
 
 void TreeView::toggle(int row)
@@ -236,18 +250,25 @@ QSize TreeView::sizeHint() const
     return {320, qMin(600, int(flat_.size()) * rowHeight())};
 }
 
-void TreeView::paintEvent(QPaintEvent *)
+void TreeView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
     const Theme &t = theme();
+    painter.fillRect(event->rect(), t.bgColor.default_.toQColor());
+    painter.setRenderHint(QPainter::Antialiasing);
     const SpacingTokens &spacing = t.spacing();
     const QFont body = tokenFont(t.typography().bodyMedium());
     const QFont small = tokenFont(t.typography().bodySmall());
     const QFontMetricsF bodyMetrics(body);
     const QFontMetricsF smallMetrics(small);
     const double icon = iconPoints(IconSize::small);
-    const auto [first, last] = visibleRange();
+    // Only the rows under the exposed area: a scroll step exposes one strip, a focus move two
+    // rows, and the rest of the viewport keeps what it drew.
+    const auto [shownFirst, shownLast] = visibleRange();
+    const QRect exposed = event->rect();
+    const int top = verticalScrollBar()->value();
+    const int first = qMax(shownFirst, (exposed.top() + top) / rowHeight());
+    const int last = qMin(shownLast, (exposed.bottom() + top) / rowHeight() + 1);
     for (int i = first; i < last; ++i) {
         const TreeRow &r = flat_[size_t(i)];
         const QRect line = rowRect(i);
@@ -398,13 +419,13 @@ void TreeView::focusInEvent(QFocusEvent *event)
     if (focused < 0 && !flat_.empty()) {
         focused = 0;
     }
-    viewport()->update();
+    updateRow(*this, focused);
     QAbstractScrollArea::focusInEvent(event);
 }
 
 void TreeView::focusOutEvent(QFocusEvent *event)
 {
-    viewport()->update();
+    updateRow(*this, focused);
     QAbstractScrollArea::focusOutEvent(event);
 }
 
@@ -423,7 +444,8 @@ void TreeView::themeChanged()
 
 void TreeView::scrollContentsBy(int dx, int dy)
 {
-    QAbstractScrollArea::scrollContentsBy(dx, dy);
+    // Moves what is drawn and repaints the uncovered strip; the base class repaints it all.
+    viewport()->scroll(dx, dy);
     placePlaceholders();
 }
 

@@ -3,6 +3,8 @@
 #include "HaldenKit/Components/SkeletonAvatar.h"
 #include "HaldenKit/Components/TreeView.h"
 
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -250,4 +252,56 @@ TEST(TreeView, LoadingRowsAreSkeletonWidgetsMadeOnlyForRowsOnScreen)
 
     tree.setSubTreeState(QStringLiteral("slow"), TreeViewSubTreeState::done);
     EXPECT_TRUE(tree.loadingRowWidgets().empty());
+}
+
+namespace {
+
+// The region each paint event of the viewport covered, in order.
+class PaintRegions : public QObject
+{
+public:
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// Moving the focus repaints the two rows it moves between, a scroll step the strip it
+// uncovers; the rest of the viewport keeps what it drew.
+TEST(TreeView, FocusMovesAndScrollStepsRepaintOnlyWhatChanged)
+{
+    std::vector<TreeViewItem> items;
+    for (int i = 0; i < 100; ++i) {
+        items.push_back(leaf(QString::number(i)));
+    }
+    TreeView tree(items);
+    showLaidOut(&tree, {300, 10 * tree.rowHeight()});
+    QApplication::setActiveWindow(&tree);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+    tree.setFocus();
+    tree.setFocusedRow(2);
+    QCoreApplication::processEvents();
+    PaintRegions log;
+    tree.viewport()->installEventFilter(&log);
+
+    QTest::keyClick(&tree, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.regions.empty(); }));
+    EXPECT_EQ(log.regions.front(), QRegion(tree.rowRect(2)) | tree.rowRect(3));
+
+    log.regions.clear();
+    const int step = tree.rowHeight();
+    tree.verticalScrollBar()->setValue(step);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.regions.empty(); }));
+    EXPECT_EQ(log.regions.front().boundingRect().height(), step)
+        << "one uncovered row, not the whole viewport";
+    EXPECT_LE(colourDistance(tree.grab().toImage().pixelColor(150, 5),
+                  Theme::default_().bgColor.default_.toQColor()),
+        2)
+        << "the view paints its own background";
 }
