@@ -316,4 +316,42 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
     ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
 }
 
+TEST_F(OmnibarWindowDesktopTest, DraggingTheCardBackgroundMovesThePanelAndKeepsThePlace)
+{
+    ASSERT_TRUE(open());
+    XQuery x;
+    const auto id = xcb_window_t(window->winId());
+    const QPoint before = x.rootPosition(id);
+    // Left of the magnifier: the search bar's own background.
+    const QPoint grip = before + card().topLeft() + QPoint(6, OmnibarView::searchBarHeight / 2);
+    const auto pointer = [](const char *verb, const QPoint &at) {
+        return xdotool({QLatin1String(verb), QString::number(at.x()), QString::number(at.y())});
+    };
+    ASSERT_TRUE(pointer("mousemove", grip));
+    QTest::qWait(100);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QTest::qWait(100);
+    for (int step = 1; step <= 5; ++step) {
+        ASSERT_TRUE(pointer("mousemove", grip - QPoint(20 * step, 10 * step)));
+        QTest::qWait(30);
+    }
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    const QPoint expected = before - QPoint(100, 50);
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
+        << x.rootPosition(id).x() << "," << x.rootPosition(id).y();
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] {
+            const std::optional<QPointF> saved = window->loadSavedPosition();
+            return saved && saved->x() == expected.x() && qRound(OmnibarWindow::flipped(saved->y())) == expected.y();
+        },
+        5000))
+        << "the user's move is kept";
+
+    // Hidden and shown again where the user left it.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000));
+}
+
 } // namespace
