@@ -197,12 +197,15 @@ void AnnotationCanvasView::paintImage(QPainter &painter)
         <= 4 * qint64(width() * ratio) * qint64(height() * ratio);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (cacheable && !pixels.isEmpty()) {
+    if (pixels == image.size()) {
+        // One to one: a cached copy would only cost a copy of the whole capture.
+        scaledCapture = QPixmap();
+        painter.drawImage(r.topLeft(), image);
+    } else if (cacheable && !pixels.isEmpty()) {
         if (scaledKey != image.cacheKey() || scaledZoom != z * ratio
             || scaledCapture.size() != pixels) {
-            scaledCapture = QPixmap::fromImage(pixels == image.size()
-                    ? image
-                    : image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaledCapture = QPixmap::fromImage(
+                image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             scaledCapture.setDevicePixelRatio(ratio);
             scaledKey = image.cacheKey();
             scaledZoom = z * ratio;
@@ -349,9 +352,11 @@ void AnnotationCanvasView::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
-    if (current && current->as<BlurAnnotation>()) {
-        // The blur being drawn lies under every other annotation: no layer to paint it over.
-        painter.fillRect(rect(), background);
+    if (!current || current->as<BlurAnnotation>()) {
+        // Without a gesture nothing is painted twice, so the layer would only cost its own
+        // buffer (on the first frame too); a blur being drawn lies under every other
+        // annotation, so there is no layer to paint it over.
+        painter.fillRect(event->rect(), background);
         paintScene(painter, true);
         return;
     }

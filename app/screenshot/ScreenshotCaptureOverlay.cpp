@@ -238,7 +238,19 @@ QImage ScreenshotCaptureOverlay::cropImage(const QImage &image, const QRectF &re
         Log::line(QStringLiteral("⚠️ Failed to crop the captured image"));
         return {};
     }
-    QImage cropped = image.copy(pixels);
+    QImage cropped;
+    if (image.depth() % 8 == 0 && image.colorCount() == 0) {
+        // A view into the screen's pixels: copying tens of megabytes of fresh memory was the
+        // largest cost between the mouse-up and the editor's first frame. The view is read-only
+        // (a write would copy) and keeps the screen's picture alive.
+        auto *held = new QImage(image);
+        const uchar *first = held->constBits() + qsizetype(pixels.y()) * held->bytesPerLine()
+            + qsizetype(pixels.x()) * (held->depth() / 8);
+        cropped = QImage(first, pixels.width(), pixels.height(), held->bytesPerLine(),
+            held->format(), [](void *info) { delete static_cast<QImage *>(info); }, held);
+    } else {
+        cropped = image.copy(pixels);
+    }
     cropped.setDevicePixelRatio(px);
     return cropped;
 }

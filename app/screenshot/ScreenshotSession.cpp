@@ -10,8 +10,10 @@
 #include "platform/core/Log.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 namespace {
 ScreenshotSession::EditorFactory &editorFactory()
@@ -19,6 +21,30 @@ ScreenshotSession::EditorFactory &editorFactory()
     static ScreenshotSession::EditorFactory factory;
     return factory;
 }
+
+// Deletes an object once a window has painted its first frame, or has gone.
+class DeleteAfterPaint : public QObject
+{
+public:
+    DeleteAfterPaint(QObject *doomed, QWidget *window) : QObject(doomed), doomed(doomed)
+    {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, doomed, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            // Later: the frame is flushed after this paint returns.
+            doomed->deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QObject *doomed;
+};
 
 QString threadDescription()
 {
@@ -140,9 +166,18 @@ void ScreenshotSession::startCapture()
 void ScreenshotSession::releaseOverlay()
 {
     // The overlay may be the caller (its completion runs this): let it return first.
-    if (overlay) {
-        overlay->close();
-        overlay.release()->deleteLater();
+    if (!overlay) {
+        return;
+    }
+    overlay->close();
+    ScreenshotCaptureOverlay *closing = overlay.release();
+    // Freeing the screens' pictures and the overlays' buffers takes tens of milliseconds: it
+    // waits until the editor is on screen.
+    QWidget *window = editor ? editor->widget() : nullptr;
+    if (window && window->isVisible()) {
+        new DeleteAfterPaint(closing, window);
+    } else {
+        closing->deleteLater();
     }
 }
 

@@ -81,19 +81,27 @@ QRectF SelectionOverlayView::labelBackground(const QRectF &rect) const
         rect.right() - text.width() - 8, rect.bottom() + 4, text.width() + 4, text.height() + 4};
 }
 
-QRectF SelectionOverlayView::dirtyArea(const std::optional<QRectF> &rect) const
+QRegion SelectionOverlayView::dirtyArea(const std::optional<QRectF> &rect) const
 {
     if (!rect) {
         return {};
     }
-    return rect->adjusted(-3, -3, 3, 3).united(labelBackground(*rect).adjusted(-2, -2, 2, 2));
+    // The frame and the label; the tinted inside is the same wherever two selections overlap.
+    const QRect outer = rect->adjusted(-3, -3, 3, 3).toAlignedRect();
+    const QRect inner = rect->adjusted(3, 3, -3, -3).toAlignedRect();
+    return QRegion(outer).subtracted(inner.isValid() ? QRegion(inner) : QRegion())
+        + labelBackground(*rect).adjusted(-2, -2, 2, 2).toAlignedRect();
 }
 
 void SelectionOverlayView::setSelection(std::optional<QRectF> rect)
 {
-    const QRectF before = dirtyArea(selection);
+    // Only what changes is painted again: a full 4K selection redrawn on every pointer move
+    // kept the event loop busy past the mouse-up.
+    const QRegion frames = dirtyArea(selection) + dirtyArea(rect);
+    const QRegion before = selection ? QRegion(selection->toAlignedRect()) : QRegion();
+    const QRegion after = rect ? QRegion(rect->toAlignedRect()) : QRegion();
     selection = rect;
-    update(before.united(dirtyArea(selection)).toAlignedRect());
+    update(frames + before.xored(after));
 }
 
 void SelectionOverlayView::pressAt(QPointF point)
@@ -132,15 +140,18 @@ void SelectionOverlayView::paintEvent(QPaintEvent *event)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The image has this screen's pixel ratio: the blit is one to one.
-        const QRect area = event->rect();
         const qreal sx = frozen.width() / qreal(width());
         const qreal sy = frozen.height() / qreal(height());
-        painter.drawImage(QRectF(area), frozen,
-            QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy));
+        for (const QRect &area : event->region()) {
+            painter.drawImage(QRectF(area), frozen,
+                QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy));
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(event->rect(), Qt::transparent);
+        for (const QRect &area : event->region()) {
+            painter.fillRect(area, Qt::transparent);
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     if (!selection) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 
@@ -48,7 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QRectF dirtyArea(const std::optional<QRectF> &rect) const;
+    QRegion dirtyArea(const std::optional<QRectF> &rect) const;
     void setSelection(std::optional<QRectF> rect);
 
     QPointer<QScreen> screen;
