@@ -8,7 +8,9 @@
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/screenshot/SelectionOverlayView.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -167,6 +169,7 @@ public:
         mark = at;
         reader = std::thread([this] { run(); });
     }
+    bool seen() const { return found.load(); }
     bool wait(int timeoutMs)
     {
         return QTest::qWaitFor([this] { return found.load(); }, timeoutMs);
@@ -294,20 +297,43 @@ bool overlayShown(const bench::x11::WindowMatch &match)
 void writeKsnipSettings()
 {
     // Its own quiet settings in the session's private home: the picture frozen while selecting,
-    // nothing copied, saved or asked, and the capture shown in the main window.
+    // nothing copied, saved or asked, and the capture shown in the main window. Its settings
+    // file starts empty and names no groups until a setting is changed, so the keys whose
+    // group is not certain are written into each of the groups they may belong to (unknown
+    // keys are ignored); the probe checks the behaviour itself (frozen picture, no file).
     const QString dir = QDir::homePath() + QStringLiteral("/.config/ksnip");
     QDir().mkpath(dir);
     QFile file(dir + QStringLiteral("/ksnip.conf"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("[Application]\nPromptSaveBeforeExit=false\nAutoSaveNewCaptures=false\n"
-                   "UseTabs=false\nCaptureOnStartup=false\nShowSnippingAreaInfoText=false\n"
-                   "\n[HotKeys]\nGlobalHotKeysEnabled=false\n"
-                   "\n[SnippingArea]\nAutoCopyToClipboardNewCaptures=false\n"
-                   "FreezeImageWhileSnippingEnabled=true\n"
-                   "SnippingAreaPositionAndSizeInfoEnabled=false\n"
-                   "SnippingAreaMagnifyingGlassEnabled=false\n"
-                   "ShowMainWindowAfterTakingScreenshotEnabled=true\n");
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
     }
+    const QByteArray uncertain = "AutoCopyToClipboardNewCaptures=false\n"
+                                 "FreezeImageWhileSnippingEnabled=true\n"
+                                 "SnippingAreaPositionAndSizeInfoEnabled=false\n"
+                                 "SnippingAreaMagnifyingGlassEnabled=false\n"
+                                 "SnippingAreaRulersEnabled=false\n"
+                                 "ShowSnippingAreaInfoText=false\n"
+                                 "ShowMainWindowAfterTakingScreenshotEnabled=true\n"
+                                 "HideMainWindowDuringScreenshot=false\n";
+    file.write("[Application]\nPromptSaveBeforeExit=false\nAutoSaveNewCaptures=false\n"
+               "UseTabs=false\nCaptureOnStartup=false\n"
+        + uncertain + "\n[ImageGrabber]\n" + uncertain + "\n[SnippingArea]\n" + uncertain
+        + "\n[HotKeys]\nGlobalHotKeysEnabled=false\n");
+}
+
+// Picture files written under the home since a moment: ksnip is set to save nothing.
+QStringList picturesSince(const QDateTime &since)
+{
+    QStringList found;
+    QDirIterator it(QDir::homePath(), {QStringLiteral("*.png"), QStringLiteral("*.jpg")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().lastModified() >= since) {
+            found << it.fileName();
+        }
+    }
+    return found;
 }
 } // namespace
 
@@ -362,6 +388,7 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
         return result;
     }
     writeKsnipSettings();
+    const QDateTime started = QDateTime::currentDateTime();
     CellDesktops desktop;
     QProcess instance;
     instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -397,16 +424,27 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
             continue;
         }
         QTest::qWait(500);
+        // The desktop changes under the selection: a frozen picture still shows the cells it
+        // had when the selection began.
+        desktop.show((i + 1) % 2);
         ShownWatch watch(ksnipWindows, i % 2);
+        ShownWatch live(ksnipWindows, (i + 1) % 2);
         const Clock::time_point released = pointer.drag(selection());
         watch.start(released);
-        if (!watch.wait(10000)) {
-            missed << QStringLiteral("%1: no capture shown").arg(i + 1);
+        live.start(released);
+        if (!QTest::qWaitFor([&] { return watch.seen() || live.seen(); }, 10000)
+            || !watch.seen()) {
+            missed << QStringLiteral("%1: %2").arg(QString::number(i + 1),
+                live.seen() ? QStringLiteral("picture not frozen")
+                             : QStringLiteral("no capture shown"));
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
             continue;
         }
         result.shownMs.push_back(watch.ms());
         QTest::qWait(500);
+    }
+    if (const QStringList saved = picturesSince(started); !saved.isEmpty()) {
+        missed << QStringLiteral("it saved %1").arg(saved.join(QStringLiteral(", ")));
     }
     instance.terminate();
     if (!instance.waitForFinished(3000)) {

@@ -358,15 +358,36 @@ OverlayLatency OverlayLatencyProbe::measureFlameshot(int trials)
         result.failure = QStringLiteral("the flameshot daemon did not start");
         return result;
     }
-    QTest::qWait(2000);
+    // `flameshot gui` hands the capture to the daemon over the session bus: a call made before
+    // the daemon owns its name would start a capture of its own.
+    const auto daemonListens = [] {
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                QStringLiteral("string:org.flameshot.Flameshot")});
+        return ask.waitForFinished(3000) && ask.readAllStandardOutput().contains("boolean true");
+    };
+    if (!QTest::qWaitFor(daemonListens, 30000)) {
+        result.failure = QStringLiteral("the flameshot daemon did not take its bus name");
+        return result;
+    }
+    QTest::qWait(1000);
     for (int i = 0; i < trials; ++i) {
         WindowProbe probe(monitors(), true);
         QProcess gui;
         const Clock::time_point t0 = Clock::now();
         probe.start(t0);
         gui.start(flameshot, {QStringLiteral("gui")});
-        if (!probe.waitMapped(10000) || !probe.waitDrawn(5000)) {
-            result.failure = QStringLiteral("flameshot's overlay did not show");
+        // Its daemon grabs and shows the overlay; on a busy machine that has taken from under
+        // a second to over fifteen.
+        if (!probe.waitMapped(30000)) {
+            result.failure = QStringLiteral("flameshot's overlay was not mapped within 30 s");
+            break;
+        }
+        if (!probe.waitDrawn(10000)) {
+            result.failure = QStringLiteral("flameshot's overlay was mapped but not drawn dimmed");
             break;
         }
         result.mappedMs.push_back(probe.mappedMs());

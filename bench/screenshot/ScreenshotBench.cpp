@@ -38,6 +38,14 @@ bool smoke()
     return qEnvironmentVariableIsSet("TAVRIN_BENCH_SMOKE");
 }
 
+// TAVRIN_SCREENSHOT_BENCH_PROBES=shown,repaint runs only those probes (for profiling one path):
+// overlay, flameshot, shown, ksnip, repaint, ksnip_repaint. Unset: all of them.
+bool probeWanted(const char *name)
+{
+    const QString only = qEnvironmentVariable("TAVRIN_SCREENSHOT_BENCH_PROBES");
+    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(name));
+}
+
 QString wantedScreens()
 {
     return smoke() ? QStringLiteral("1280x720,1280x720") : QStringLiteral("3840x2160,3840x2160");
@@ -162,28 +170,37 @@ int main(int argc, char **argv)
     HotkeyNames::define(shortcuts);
     shortcuts.onKeyUp(HotkeyNames::takeScreenshot, [&manager] { manager.startCapture(); });
     const int trials = smoke() ? 1 : 5;
-    const OverlayLatency ours = OverlayLatencyProbe::measureOurs(manager, trials);
+    OverlayLatency ours;
+    if (probeWanted("overlay")) {
+        ours = OverlayLatencyProbe::measureOurs(manager, trials);
+    }
     OverlayLatency flameshot;
-    if (!smoke()) {
+    if (!smoke() && probeWanted("flameshot")) {
         flameshot = OverlayLatencyProbe::measureFlameshot(trials);
     }
 
     const int shownTrials = smoke() ? 1 : 11;
-    const EditorShown shown = EditorShownProbe::measureOurs(manager, shownTrials);
+    EditorShown shown;
+    if (probeWanted("shown")) {
+        shown = EditorShownProbe::measureOurs(manager, shownTrials);
+    }
     EditorShown shownKsnip;
-    if (!smoke()) {
+    if (!smoke() && probeWanted("ksnip")) {
         shownKsnip = EditorShownProbe::measureKsnip(shownTrials);
     }
 
-    const EditorRepaint repaint = EditorRepaintProbe::measureOurs(smoke() ? 20 : 200);
+    EditorRepaint repaint;
+    if (probeWanted("repaint")) {
+        repaint = EditorRepaintProbe::measureOurs(smoke() ? 20 : 200);
+    }
 
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     std::printf("\nscreens: %lld, desktop %dx%d; overlay figures are medians of %d trials\n",
         qlonglong(QGuiApplication::screens().size()), desktop.width(), desktop.height(), trials);
-    if (!ours.ok) {
+    if (probeWanted("overlay") && !ours.ok) {
         std::printf("our overlay: %s\n", qPrintable(ours.failure));
     }
-    if (!smoke() && !flameshot.ok) {
+    if (!smoke() && probeWanted("flameshot") && !flameshot.ok) {
         std::printf("flameshot: %s\n", qPrintable(flameshot.failure));
     }
     // A failed side prints no figure rather than a zero that reads as fast.
@@ -204,14 +221,14 @@ int main(int argc, char **argv)
     bench::printHeadline("hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
 
     // The editor's figures last.
-    if (!shown.ok) {
+    if (probeWanted("shown") && !shown.ok) {
         std::printf("our editor: %s\n", qPrintable(shown.failure));
     }
     if (!smoke() && !shownKsnip.failure.isEmpty()) {
         std::printf("ksnip: %s; its figure is the median of %d\n", qPrintable(shownKsnip.failure),
             int(shownKsnip.shownMs.size()));
     }
-    if (!repaint.ok) {
+    if (probeWanted("repaint") && !repaint.ok) {
         std::printf("editor repaint: %s\n", qPrintable(repaint.failure));
     }
     std::printf("editor shown: medians of %d trials from the mouse-up ending the selection; "
@@ -231,5 +248,5 @@ int main(int argc, char **argv)
             "arrow_repaint_p95_ms", bench::percentile(repaint.moveMs, 0.95), "ms");
     }
     QDir(qEnvironmentVariable("TAVRIN_ROOT")).removeRecursively();
-    return ours.ok && shown.ok ? 0 : 1;
+    return (ours.ok || !probeWanted("overlay")) && (shown.ok || !probeWanted("shown")) ? 0 : 1;
 }
