@@ -3,6 +3,7 @@
 #include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/ResultRowContent.h"
 #include "tests/app/omnibar/OmnibarFixture.h"
+#include "tests/HaldenKit/Gallery/GalleryTestSupport.h"
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Textarea.h"
@@ -168,18 +169,26 @@ TEST(OmnibarView, KeysMoveTheSelectionAndReturnRunsItOnce)
     EXPECT_FALSE(f.view->clearButton()->isVisible());
 }
 
-TEST(OmnibarView, RowsDrawSelectionAndTheirPictureByPriority)
+// Under each of the nine themes: the rows paint their own tokens, and a picture of each.
+class OmnibarViewThemes : public testing::TestWithParam<QString>
 {
-    ViewFixture f(apps(2));
+};
+
+TEST_P(OmnibarViewThemes, RowsDrawSelectionAndTheirPictureByPriority)
+{
+    const Theme theme = *Theme::named(GetParam());
+    ViewFixture f(apps(2), theme);
     f.model->setSearchText(QStringLiteral("tool"));
-    const Theme theme = Theme::light();
     const QRect first = f.view->visibleRows()[0]->geometry().translated(f.view->visibleRows()[0]->mapTo(f.view, QPoint(0, 0)) - f.view->visibleRows()[0]->pos());
     const QColor selected = over(theme.selection.bgColor.toQColor(), theme.bgColor.default_.toQColor());
     EXPECT_TRUE(near(f.at(first.topLeft() + QPoint(first.width() / 2, 2)), selected));
     const QRect second = first.translated(0, first.height());
     EXPECT_TRUE(near(f.at(second.topLeft() + QPoint(second.width() / 2, 2)), theme.bgColor.default_.toQColor()));
     EXPECT_EQ(f.at(QPoint(12, 12)).alpha(), 0) << "the margin outside the shadow is clear";
-    f.save(QStringLiteral("results"));
+    if (theme.name == Theme::light().name) {
+        f.save(QStringLiteral("results"));
+    }
+    gallery_support::saveGalleryImage(f.render(), QStringLiteral("omnibar-results"), theme);
 
     OmnibarResult row;
     row.title = QStringLiteral("T");
@@ -188,6 +197,9 @@ TEST(OmnibarView, RowsDrawSelectionAndTheirPictureByPriority)
     plain.setResult(row, false);
     EXPECT_EQ(plain.heightForWidth(640), 56) << "one line of title: the 40-point picture and its padding";
 }
+
+INSTANTIATE_TEST_SUITE_P(AllThemes, OmnibarViewThemes, testing::ValuesIn(gallery_support::themeNames()),
+    gallery_support::themeTestName);
 
 TEST(OmnibarView, TheCalculatorAndTheBadgesShow)
 {
