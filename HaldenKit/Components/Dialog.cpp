@@ -4,7 +4,7 @@
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/FocusTrap.h"
 #include "HaldenKit/Components/IconButton.h"
-#include "HaldenKit/Components/ShadowEffect.h"
+#include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -52,16 +52,20 @@ class DialogPanel
     , public ThemeClient
 {
 public:
-    DialogPanel(Dialog *owner) : QWidget(owner), ThemeClient(this), owner(owner)
+    DialogPanel(Dialog *owner)
+        : QWidget(owner), ThemeClient(this), owner(owner), underlay(new ShadowUnderlay(this))
     {
         setFocusPolicy(Qt::ClickFocus);
         setAttribute(Qt::WA_NoMousePropagation);
-        applyShadow(this, theme().shadow.floating.medium);
+        themeChanged();
     }
     QWidget *header = nullptr;
 
 protected:
-    void themeChanged() override { applyShadow(this, theme().shadow.floating.medium); }
+    void themeChanged() override
+    {
+        underlay->shadow(theme().shadow.floating.medium).radius(theme().size().borderRadius.large);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -94,6 +98,7 @@ protected:
 
 private:
     Dialog *owner;
+    ShadowUnderlay *underlay;
 };
 
 Dialog::Dialog(Binding<bool> isPresented, const QString &title, QWidget *content, QWidget *host)

@@ -2,7 +2,7 @@
 
 #include "HaldenKit/Components/FocusTrap.h"
 #include "HaldenKit/Components/PortalContainerView.h"
-#include "HaldenKit/Components/ShadowEffect.h"
+#include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
@@ -63,15 +63,23 @@ class OverlayPanel
     , public ThemeClient
 {
 public:
-    explicit OverlayPanel(Overlay *owner, QWidget *parent) : QWidget(parent), ThemeClient(this), owner(owner)
+    explicit OverlayPanel(Overlay *owner, QWidget *parent)
+        : QWidget(parent), ThemeClient(this), owner(owner), underlay(new ShadowUnderlay(this))
     {
         setFocusPolicy(Qt::ClickFocus);
         setAttribute(Qt::WA_NoMousePropagation);
-        applyShadow(this, theme().shadow.floating.small);
+        restyle();
+    }
+
+    void restyle()
+    {
+        const Theme &t = theme();
+        underlay->shadow(t.shadow.floating.small)
+            .radius(owner->config.menuLook ? t.size().borderRadius.medium : t.size().borderRadius.large);
     }
 
 protected:
-    void themeChanged() override { applyShadow(this, theme().shadow.floating.small); }
+    void themeChanged() override { restyle(); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -100,6 +108,7 @@ protected:
 
 private:
     Overlay *owner;
+    ShadowUnderlay *underlay;
 };
 
 Overlay::Overlay(QWidget *content, QWidget *parent)
@@ -227,6 +236,7 @@ Overlay &Overlay::preventOverflow(bool prevent)
 Overlay &Overlay::menuLook(bool menu)
 {
     config.menuLook = menu;
+    static_cast<OverlayPanel *>(panelWidget)->restyle();
     backdropWidget->update();
     panelWidget->update();
     return *this;
