@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/FilteredActionList.h"
 
+#include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconGlyphs.h"
 #include "HaldenKit/Components/Pressable.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace HUI {
@@ -89,18 +91,27 @@ private:
     double pixels = 16;
 };
 
-// The "nothing matches" message under a large magnifying glass, centred and wrapped.
+// The "nothing matches" message under a large magnifying glass, centred and wrapped. Painted,
+// so it is described as a status for screen readers, named by its message.
 class EmptyState
     : public QWidget
     , public ThemeClient
 {
 public:
-    EmptyState() : ThemeClient(this) { }
+    EmptyState() : ThemeClient(this)
+    {
+        describeAccessible(this, {.role = QAccessible::StatusBar, .name = [this] { return message; }});
+    }
     void setText(const QString &text)
     {
+        if (text == message) {
+            return;
+        }
         message = text;
         updateGeometry();
         update();
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
     }
     QString text() const { return message; }
 
@@ -255,6 +266,12 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void allChanged()
+    {
+        if (rowCount() > 0) {
+            emit dataChanged(index(0), index(rowCount() - 1));
+        }
+    }
     void rowChanged(int row)
     {
         if (row >= 0 && row < rowCount()) {
@@ -272,6 +289,21 @@ class RowView : public QListView
 {
 public:
     using QListView::setViewportMargins;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // The viewport is opaque and the rows fill only themselves: the strip under a short
+        // list is the view's to paint.
+        const int rows = model() ? model()->rowCount() : 0;
+        const int below = rows > 0 ? visualRect(model()->index(rows - 1, 0)).bottom() + 1 : 0;
+        if (below < viewport()->height()) {
+            QPainter painter(viewport());
+            painter.fillRect(QRect(0, below, viewport()->width(), viewport()->height() - below),
+                palette().color(QPalette::Base));
+        }
+        QListView::paintEvent(event);
+    }
 };
 
 class RowDelegate : public QStyledItemDelegate
@@ -540,7 +572,20 @@ FilteredActionList &FilteredActionList::loading(bool loading)
 
 void FilteredActionList::setItems(std::vector<FilteredActionListItem> items)
 {
+    // New marks on the same rows (a choice in a multiple select) keep the rows, the current row
+    // and the scroll position, and repaint only what shows.
+    const bool sameRows = items.size() == allItems.size()
+        && std::equal(items.begin(), items.end(), allItems.begin(),
+            [](const FilteredActionListItem &a, const FilteredActionListItem &b) {
+                return a.id == b.id && a.filterableText() == b.filterableText() && a.disabled == b.disabled
+                    && a.groupId == b.groupId && a.description.has_value() == b.description.has_value()
+                    && a.descriptionVariant == b.descriptionVariant;
+            });
     allItems = std::move(items);
+    if (sameRows && !config.customFilter) {
+        model->allChanged();
+        return;
+    }
     refilter();
 }
 

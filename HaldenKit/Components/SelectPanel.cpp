@@ -533,8 +533,9 @@ double SelectPanel::anchoredWidth() const
 void SelectPanel::openChanged()
 {
     if (open.get()) {
+        // The list already holds the current items and marks: the observers keep it so, and
+        // opening over 10 000 items does not copy them again.
         openedWith = selected.get();
-        refreshList();
         if (anchoredOverlay) {
             anchoredOverlay->overlay()->panelWidth(anchoredWidth());
         }

@@ -3,6 +3,7 @@
 
 #include "HaldenKit/Components/FilteredActionList.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -150,6 +151,11 @@ TEST(FilteredActionList, TypingNarrowsTheRowsAndUpDownEnterChoose)
 
     QTest::keyClicks(field, QStringLiteral("model"));
     EXPECT_EQ(list.rows().size(), 3u);
+    // Under the three rows the list's own fill, not whatever lay behind the opaque viewport.
+    QWidget *viewport = list.listView()->viewport();
+    const QImage shown = list.grab().toImage();
+    const QPoint under = viewport->mapTo(&list, QPoint(viewport->width() / 2, viewport->height() - 4));
+    EXPECT_EQ(shown.pixelColor(under * shown.devicePixelRatio()), list.theme().bgColor.default_.toQColor());
     EXPECT_EQ(list.listView()->model()->rowCount(), 3);
     EXPECT_EQ(list.currentRow(), 0) << "the first match is current after typing";
     QTest::keyClick(field, Qt::Key_Down);
@@ -161,6 +167,13 @@ TEST(FilteredActionList, TypingNarrowsTheRowsAndUpDownEnterChoose)
 
     QTest::keyClicks(field, QStringLiteral("zz"));
     EXPECT_EQ(list.shownContent(), FilteredActionListContent::empty);
+    // A screen reader hears why the rows went: the painted message is a named status.
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(list.emptyView());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("No items found"));
+    list.emptyStateText(QStringLiteral("No models"));
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("No models"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(chosen.size(), 1) << "Enter with nothing shown chooses nothing";
     EXPECT_TRUE(list.clearButton()->isVisibleTo(&list));

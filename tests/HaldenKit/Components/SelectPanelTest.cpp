@@ -9,6 +9,7 @@
 #include "HaldenKit/Components/Text.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QAccessible>
 #include <QRegularExpression>
 
@@ -29,6 +30,21 @@ std::vector<FilteredActionListItem> greek()
     }
     return items;
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 bool waitForFocus(QWidget *widget)
 {
@@ -133,6 +149,62 @@ TEST(SelectPanel, KeyboardOpensFiltersAndChoosesThenTheFocusReturns)
     ASSERT_TRUE(waitForFocus(field));
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(open.get());
+}
+
+TEST(SelectPanel, TogglingWithTheKeyboardKeepsTheCurrentRowAndOpeningCopiesNothing)
+{
+    OverlayWindow w;
+    Binding<bool> open(false);
+    Binding<QStringList> chosen {QStringList {}};
+    auto *panel = new SelectPanel(open, QStringLiteral("Tags"), greek(), chosen, SelectPanelSelectionMode::multiple);
+    w.pageLayout->insertWidget(0, panel);
+    nextTurn();
+    LibraryLogCapture log;
+    open.set(true);
+    nextTurn();
+    EXPECT_TRUE(log.lines.isEmpty()) << "opening handed the list its items again";
+    QLineEdit *field = panel->list()->searchField();
+    ASSERT_TRUE(waitForFocus(field));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chosen.get(), QStringList {"beta"});
+    EXPECT_EQ(panel->list()->currentRow(), 1) << "the toggle moved the keyboard's row";
+    EXPECT_EQ(panel->list()->listView()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chosen.get(), (QStringList {"beta", "gamma"}));
+    EXPECT_TRUE(open.get());
+}
+
+TEST(SelectPanel, AKeystrokeRepaintsTheListNotThePanelAroundIt)
+{
+    OverlayWindow w;
+    Binding<bool> open(false);
+    std::vector<FilteredActionListItem> items;
+    for (int i = 0; i < 200; ++i) {
+        FilteredActionListItem item;
+        item.id = QStringLiteral("model-%1").arg(i);
+        item.text = item.id;
+        items.push_back(item);
+    }
+    auto *panel = new SelectPanel(open, QStringLiteral("Models"), items, Binding<QStringList>(QStringList {}));
+    w.pageLayout->insertWidget(0, panel);
+    nextTurn();
+    open.set(true);
+    QLineEdit *field = panel->list()->searchField();
+    ASSERT_TRUE(waitForFocus(field));
+    QWidget *surface = panel->panelContent();
+    for (QWidget *up = surface; up; up = up->parentWidget()) {
+        EXPECT_EQ(up->graphicsEffect(), nullptr)
+            << "an effect on " << up->metaObject()->className() << " re-renders the whole panel at each key";
+    }
+    QTest::qWait(0);
+    PaintCounter around(surface);
+    PaintCounter rows(panel->list()->listView()->viewport());
+    QTest::keyClicks(field, QStringLiteral("model-1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.paints > 0; }, 2000));
+    EXPECT_EQ(around.paints, 0);
 }
 
 TEST(SelectPanel, CancelRestoresTheOpeningSelectionAndOnlyCancelGesturesCallBack)
