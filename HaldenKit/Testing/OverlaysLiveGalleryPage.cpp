@@ -93,6 +93,21 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
     sizes->trigger()->setAccessibleName(QStringLiteral("Size"));
     sizes->block().setFixedWidth(160);
     middle->addWidget(sizes);
+    // The modal panel has no trigger of its own: the button opens it.
+    Binding<bool> providersOpen(false);
+    std::vector<FilteredActionListItem> providers;
+    for (const QString &name : {QStringLiteral("Local"), QStringLiteral("Hosted"), QStringLiteral("Mirror")}) {
+        FilteredActionListItem provider;
+        provider.id = name.toLower();
+        provider.text = name;
+        providers.push_back(provider);
+    }
+    auto *chooseProvider = new Button(QStringLiteral("Provider..."), [providersOpen] { providersOpen.set(true); });
+    middle->addWidget(chooseProvider);
+    auto *providerPanel = new SelectPanel(providersOpen, QStringLiteral("Select a provider"), providers,
+        Binding<QStringList>(QStringList {QStringLiteral("local")}));
+    providerPanel->variant(SelectPanelVariant::modal).onCancel([this] { ran(QStringLiteral("Cancelled")); });
+    middle->addWidget(providerPanel);
     middle->addStretch(1);
     column->addLayout(middle);
     column->addStretch(1);

@@ -128,6 +128,16 @@ protected:
         return std::nullopt;
     }
 
+    // The gallery's windows the screen shows: a context menu is one of its own.
+    int shownWindows() const
+    {
+        return int(gallery_session::run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(gallery.processId())})
+                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                       .size());
+    }
+
     // Waits until an object of that role and name is shown (or, with shown false, is gone).
     ::testing::AssertionResult becomes(AtspiRole role, const QString &name, bool shown = true,
         const std::function<bool(const Seen &)> &also = {})
@@ -379,12 +389,90 @@ TEST_F(OverlaysWindow, GatedConfirmationWaitsForItsCheckbox)
         << "the confirmation is not an alert";
     screenshot(QStringLiteral("confirmation-gated"));
     ASSERT_TRUE(focusIs(ATSPI_ROLE_CHECK_BOX, box)) << "opening focuses the body's first control";
-    key(QStringLiteral("Return"));
+    const auto checked = [](const Seen &s) { return s.checked; };
+    const auto unchecked = [](const Seen &s) { return !s.checked; };
+    const auto enabled = [](const Seen &s) { return s.enabled; };
+    const auto disabled = [](const Seen &s) { return !s.enabled; };
+    key(QStringLiteral("space"));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_CHECK_BOX, box, true, checked)) << "Space did not tick the box";
+    EXPECT_TRUE(becomes(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Delete"), true, enabled))
+        << "ticking did not offer Delete";
+    screenshot(QStringLiteral("confirmation-ticked"));
+    key(QStringLiteral("space"));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_CHECK_BOX, box, true, unchecked));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Delete"), true, disabled));
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(becomes(ATSPI_ROLE_CHECK_BOX, box, false));
-    // The marker: had Return confirmed, the log would read "Deleted, Saved".
+    // The marker: had anything confirmed, the log would read "Deleted, Saved".
     key(QStringLiteral("ctrl+s"));
     EXPECT_TRUE(logIs(QStringLiteral("Saved")));
+
+    // Shown again, the box is as the user left it; ticked, Delete runs.
+    click(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Delete all..."));
+    ASSERT_TRUE(focusIs(ATSPI_ROLE_CHECK_BOX, box));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_CHECK_BOX, box, true, unchecked));
+    key(QStringLiteral("space"));
+    ASSERT_TRUE(becomes(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Delete"), true, enabled));
+    click(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Delete"));
+    EXPECT_TRUE(logIs(QStringLiteral("Saved, Deleted")));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_CHECK_BOX, box, false));
+}
+
+TEST_F(OverlaysWindow, EscapeCancelsTheModalSelectPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(focusField());
+    click(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Provider..."));
+    ASSERT_TRUE(becomes(ATSPI_ROLE_DIALOG, QStringLiteral("Select a provider")));
+    ASSERT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Filter")));
+    screenshot(QStringLiteral("select-panel-modal"));
+    // A modal single choice is kept open until saved; Escape throws it away.
+    click(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Hosted"));
+    ASSERT_TRUE(find(ATSPI_ROLE_DIALOG, QStringLiteral("Select a provider")));
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_DIALOG, QStringLiteral("Select a provider"), false));
+    EXPECT_TRUE(logIs(QStringLiteral("Cancelled")));
+    // A click moves no focus: it goes back to the field it was in.
+    EXPECT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Note title")));
+}
+
+TEST_F(OverlaysWindow, MenusStayAboveTheTrayStrut)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_LT(available.bottom(), screen.bottom()) << "the tray host reserves no strut";
+    std::optional<Seen> trigger = find(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Actions"));
+    ASSERT_TRUE(trigger);
+    // The trigger just above the strut: the window holds room for the menu below it, the
+    // screen does not, and there is less room above.
+    const QRect frame = geometry();
+    const int y = frame.y() + (available.bottom() - 70 - trigger->rect.bottom());
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
+        QString::number(frame.x()), QString::number(y)}));
+    ASSERT_TRUE(waitUntil([&] {
+        trigger = find(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Actions"));
+        return trigger && qAbs(trigger->rect.bottom() - (available.bottom() - 70)) < 40;
+    })) << "the window did not move";
+    click(trigger->rect);
+    ASSERT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Copy note")));
+    // Rows keep their size inside a capped, scrolling panel: what shows of one ends where the
+    // innermost of its ancestors ends.
+    const QList<Seen> all = walk(gallery.processId());
+    int row = -1;
+    for (int n = 0; n < all.size(); ++n) {
+        if (all[n].role == ATSPI_ROLE_MENU_ITEM && all[n].name == QStringLiteral("Copy note")) {
+            row = n;
+        }
+    }
+    ASSERT_GE(row, 0);
+    int shownBottom = all[row].rect.bottom();
+    for (int at = all[row].parent; at >= 0 && all[at].role != ATSPI_ROLE_FRAME; at = all[at].parent) {
+        if (!all[at].rect.isEmpty()) {
+            shownBottom = std::min(shownBottom, all[at].rect.bottom());
+        }
+    }
+    EXPECT_LE(shownBottom, available.bottom()) << "the menu reaches under the strut";
+    EXPECT_GT(shownBottom, trigger->rect.bottom() + 16) << "the menu shows nothing below its trigger";
+    screenshot(QStringLiteral("menu-above-strut"));
 }
 
 TEST_F(OverlaysWindow, TypingFiltersTheSelectPanel)
@@ -397,10 +485,23 @@ TEST_F(OverlaysWindow, TypingFiltersTheSelectPanel)
     EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 13")));
     EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 2"), false));
     typeText(QStringLiteral("zz"));
-    // The empty state's text is painted, not named: the list's rows are gone.
-    ASSERT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 13"), false));
-    ASSERT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 3"), false));
+    ASSERT_TRUE(becomes(ATSPI_ROLE_STATUS_BAR, QStringLiteral("No items found")));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 13"), false));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Model 3"), false));
     screenshot(QStringLiteral("no-items"));
+
+    // The field's context menu is a window of its own; the panel stays open under it.
+    const std::optional<Seen> filter = find(ATSPI_ROLE_TEXT, QStringLiteral("Filter"));
+    ASSERT_TRUE(filter);
+    const int windows = shownWindows();
+    click(filter->rect, 3);
+    ASSERT_TRUE(waitUntil([&] { return shownWindows() > windows; })) << "no context menu";
+    screenshot(QStringLiteral("panel-context-menu"));
+    EXPECT_TRUE(find(ATSPI_ROLE_STATUS_BAR, QStringLiteral("No items found")))
+        << "the panel closed under the context menu";
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return shownWindows() == windows; })) << "Escape left the context menu";
+    EXPECT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Filter"))) << "the first Escape closed more than the menu";
 
     key(QStringLiteral("BackSpace"));
     key(QStringLiteral("BackSpace"));
