@@ -1,9 +1,11 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimeZone>
 
 #include <cmath>
@@ -282,10 +285,30 @@ UserDefaults &UserDefaults::standard()
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent), path(filePath)
 {
+    writer.setMaxThreadCount(1);
+    writer.setObjectName(QStringLiteral("UserDefaults writer"));
     load();
+    if (auto *app = QCoreApplication::instance()) {
+        // Every way out of the app passes here; what is set after it is written at once.
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            writeThrough = true;
+            sync();
+        });
+    }
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    writer.waitForDone();
+    finishWrites(false);
+    if (dirty()) {
+        const Snapshot current = snapshot();
+        const QString error = save(path, current);
+        if (error.isEmpty()) {
+            writtenGeneration = current.generation;
+        }
+    }
+}
 
 void UserDefaults::load()
 {
@@ -330,40 +353,131 @@ void UserDefaults::load()
     }
 }
 
-bool UserDefaults::save()
+QString UserDefaults::save(const QString &path, const Snapshot &snapshot)
 {
     QJsonObject root;
-    for (auto it = unknown.begin(); it != unknown.end(); ++it) {
+    for (auto it = snapshot.unknown.begin(); it != snapshot.unknown.end(); ++it) {
         root.insert(it.key(), it.value());
     }
-    for (auto it = values.begin(); it != values.end(); ++it) {
+    for (auto it = snapshot.values.begin(); it != snapshot.values.end(); ++it) {
         root.insert(it.key(), encode(it.value().value, it.value().kind));
     }
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
-        Log::line(QStringLiteral("❌ [UserDefaults] Cannot create %1").arg(info.absolutePath()));
-        return false;
+        const QString error = QStringLiteral("Cannot create %1").arg(info.absolutePath());
+        Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
+        return error;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        Log::line(
-            QStringLiteral("❌ [UserDefaults] Cannot write %1: %2").arg(path, file.errorString()));
-        return false;
+        const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
+        return error;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        Log::line(
-            QStringLiteral("❌ [UserDefaults] Cannot write %1: %2").arg(path, file.errorString()));
-        return false;
+        const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
+        return error;
     }
-    return true;
+    return {};
+}
+
+UserDefaults::Snapshot UserDefaults::snapshot() const
+{
+    QMutexLocker lock(&mutex);
+    return Snapshot {values, unknown, generation};
+}
+
+bool UserDefaults::dirty() const
+{
+    QMutexLocker lock(&mutex);
+    return generation != writtenGeneration;
+}
+
+void UserDefaults::changedOnDisk()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &UserDefaults::writeLater, Qt::QueuedConnection);
+        return;
+    }
+    writeLater();
+}
+
+void UserDefaults::writeLater()
+{
+    if (writeThrough || !QCoreApplication::instance()) {
+        sync();
+        return;
+    }
+    // A clock swapped since (tests install their own) would never run the earlier timer.
+    Clock &clock = Clock::shared();
+    if (writeScheduled && scheduledOn == &clock) {
+        return;
+    }
+    writeScheduled = true;
+    scheduledOn = &clock;
+    clock.after(writeDelayMs, this, [this, &clock] {
+        if (scheduledOn != &clock) {
+            return;
+        }
+        writeScheduled = false;
+        startWrite();
+    });
+}
+
+void UserDefaults::startWrite()
+{
+    if (!dirty()) {
+        return;
+    }
+    writer.start([this, current = snapshot()] {
+        const QString error = save(path, current);
+        {
+            QMutexLocker lock(&mutex);
+            results.append(WriteResult {current.generation, error});
+        }
+        QMetaObject::invokeMethod(this, [this] { finishWrites(true); }, Qt::QueuedConnection);
+    });
+}
+
+void UserDefaults::finishWrites(bool notify)
+{
+    QList<WriteResult> finished;
+    {
+        QMutexLocker lock(&mutex);
+        finished.swap(results);
+        for (const WriteResult &result : finished) {
+            if (result.error.isEmpty()) {
+                writtenGeneration = std::max(writtenGeneration, result.generation);
+            }
+        }
+    }
+    if (notify) {
+        for (const WriteResult &result : finished) {
+            emit written(result.error.isEmpty(), result.error);
+        }
+    }
 }
 
 bool UserDefaults::sync()
 {
-    QMutexLocker lock(&mutex);
-    return save();
+    writeScheduled = false;
+    scheduledOn = nullptr;
+    writer.waitForDone();
+    finishWrites(true);
+    if (!dirty()) {
+        return true;
+    }
+    const Snapshot current = snapshot();
+    const QString error = save(path, current);
+    if (error.isEmpty()) {
+        QMutexLocker lock(&mutex);
+        writtenGeneration = std::max(writtenGeneration, current.generation);
+    }
+    emit written(error.isEmpty(), error);
+    return error.isEmpty();
 }
 
 std::optional<UserDefaults::Entry> UserDefaults::entry(const QString &key) const
@@ -419,9 +533,10 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         QMutexLocker lock(&mutex);
         unknown.remove(key);
         values.insert(key, Entry {*k, normalised(value, *k)});
-        save();
+        ++generation;
     }
     emit changed(key);
+    changedOnDisk();
 }
 
 void UserDefaults::remove(const QString &key)
@@ -432,9 +547,10 @@ void UserDefaults::remove(const QString &key)
         if (!had) {
             return;
         }
-        save();
+        ++generation;
     }
     emit changed(key);
+    changedOnDisk();
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString &key) const

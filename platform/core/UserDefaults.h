@@ -4,12 +4,15 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QObject>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <optional>
 
-// The app's settings domain: one typed JSON document, written atomically on every change.
-// Each value keeps its kind, so typed reads can tell a Boolean from the string "false".
+// The app's settings domain: one typed JSON document. Values and changed() are immediate; the
+// file is rewritten atomically off the GUI thread once changes have settled for writeDelayMs on
+// the app's Clock, and at once by sync(), at quit and on destruction. Each value keeps its kind,
+// so typed reads can tell a Boolean from the string "false".
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -59,11 +62,17 @@ public:
     // Strings, and numbers as text; else none.
     std::optional<QString> stringForKey(const QString &key) const;
 
-    // Writes pending changes now; returns false (and logs) when the file cannot be written.
+    // Writes pending changes now on the calling thread, after a write already under way;
+    // returns false (and logs) when the file cannot be written.
     bool sync();
+
+    // A text editor sets per keystroke; the whole file is written once the typing pauses.
+    static constexpr qint64 writeDelayMs = 250;
 
 signals:
     void changed(const QString &key);
+    // After each write of the file; on failure, message says why (it is logged too).
+    void written(bool ok, const QString &message);
 
 private:
     struct Entry
@@ -71,13 +80,41 @@ private:
         Kind kind;
         QVariant value;
     };
+    struct Snapshot
+    {
+        QMap<QString, Entry> values;
+        QMap<QString, QJsonValue> unknown;
+        quint64 generation = 0;
+    };
+    struct WriteResult
+    {
+        quint64 generation;
+        QString error;
+    };
     void load();
-    bool save();
+    // Returns why the file could not be written, or empty.
+    static QString save(const QString &path, const Snapshot &snapshot);
+    Snapshot snapshot() const;
     std::optional<Entry> entry(const QString &key) const;
+    void changedOnDisk();
+    void writeLater();
+    void startWrite();
+    void finishWrites(bool notify);
+    bool dirty() const;
 
     QString path;
     mutable QMutex mutex;
     QMap<QString, Entry> values;
     // Entries of a kind this build does not know, written back untouched.
     QMap<QString, QJsonValue> unknown;
+    // Bumped by every change; the file holds writtenGeneration.
+    quint64 generation = 0;
+    quint64 writtenGeneration = 0;
+    QList<WriteResult> results;
+    // The object's thread only.
+    bool writeScheduled = false;
+    const void *scheduledOn = nullptr;
+    bool writeThrough = false;
+    // One thread, so writes land in the order they were taken.
+    QThreadPool writer;
 };

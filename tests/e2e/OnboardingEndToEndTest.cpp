@@ -136,9 +136,14 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
     ASSERT_NE(settings, 0u) << app.output.toStdString();
     EXPECT_TRUE(TextFieldProcess::waitUntil(
         [&] { return DesktopTools::activeWindow() == settings; }, 5000));
-    UserDefaults stored(settingsPath);
-    EXPECT_EQ(stored.boolValue(QStringLiteral("onboardingCompleted")), true);
-    EXPECT_EQ(stored.integerValue(QStringLiteral("onboardingCurrentStep")), 0);
+    // The app writes its settings once they have settled.
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] {
+            UserDefaults stored(settingsPath);
+            return stored.boolValue(QStringLiteral("onboardingCompleted")) == true
+                && stored.integerValue(QStringLiteral("onboardingCurrentStep")) == 0;
+        },
+        5000));
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/onboarding-finished.png"));
     EXPECT_FALSE(app.output.contains(testKey));

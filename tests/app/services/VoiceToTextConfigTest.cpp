@@ -120,6 +120,8 @@ TEST_F(VoiceToTextConfigTest, everySetIsWrittenWithItsKind)
     EXPECT_EQ(defaults->kind(VoiceToTextConfig::startRecordingSoundVolumeKey),
         UserDefaults::Kind::Double);
 
+    // Written when the old store goes, before the new one reads.
+    defaults.reset();
     defaults = std::make_unique<UserDefaults>(file());
     VoiceToTextConfig reloaded(*defaults);
     EXPECT_FALSE(reloaded.enableLists());

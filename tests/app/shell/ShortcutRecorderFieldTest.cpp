@@ -116,8 +116,9 @@ protected:
         ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots > before; }, 5000))
             << "the marker key never arrived";
     }
-    QJsonObject stored() const
+    QJsonObject stored()
     {
+        EXPECT_TRUE(defaults.sync());
         QFile file(dir.filePath("settings.json"));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(file.readAll()).object();

@@ -1,10 +1,14 @@
 #include "platform/core/UserDefaults.h"
+#include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,7 @@ TEST_F(UserDefaultsTest, removeAndChangeSignal)
     defaults.set("a", 1);
     defaults.remove("a");
     defaults.remove("a");
+    ASSERT_TRUE(defaults.sync());
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), "a");
     EXPECT_FALSE(defaults.contains("a"));
@@ -127,6 +132,7 @@ TEST_F(UserDefaultsTest, corruptFileIsKeptAsideNotOverwritten)
     EXPECT_EQ(kept.readAll(), "{ not json");
 
     defaults.set("x", true);
+    ASSERT_TRUE(defaults.sync());
     EXPECT_EQ(UserDefaults(file()).boolValue("x"), true);
 }
 
@@ -164,6 +170,7 @@ TEST_F(UserDefaultsTest, integersBeyondTheRange)
         EXPECT_EQ(defaults.integerForKey("k"), c.integer) << c.name;
         EXPECT_EQ(defaults.integerValue("k"), c.strict) << c.name;
     }
+    ASSERT_TRUE(defaults.sync());
     QFile back(file());
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_TRUE(back.readAll().contains("1e+300")) << "the unreadable integer was not kept";
@@ -184,6 +191,105 @@ TEST_F(UserDefaultsTest, unknownStoredEntriesAreKept)
     QFile back(file());
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_TRUE(back.readAll().contains("kind-from-later"));
+}
+
+// Writes wait on the app's clock; the file is written on the writer thread.
+class UserDefaultsWriteTest : public UserDefaultsTest
+{
+protected:
+    FakeClockScope time;
+
+    static bool waitFor(const QSignalSpy &writes, int count)
+    {
+        return QTest::qWaitFor([&] { return writes.count() >= count; }, 5000);
+    }
+};
+
+TEST_F(UserDefaultsWriteTest, aBurstOfSetsIsOneWriteOfTheLastValues)
+{
+    UserDefaults defaults(file());
+    QSignalSpy writes(&defaults, &UserDefaults::written);
+    QSignalSpy changes(&defaults, &UserDefaults::changed);
+    for (int i = 0; i < 50; ++i) {
+        defaults.set("dictionary", QString::number(i));
+    }
+    EXPECT_EQ(changes.count(), 50);
+    EXPECT_EQ(defaults.stringValue("dictionary"), "49");
+    time.clock.advance(UserDefaults::writeDelayMs - 1);
+    EXPECT_FALSE(QFile::exists(file()));
+
+    time.clock.advance(1);
+    ASSERT_TRUE(waitFor(writes, 1));
+    EXPECT_TRUE(writes.at(0).at(0).toBool());
+    EXPECT_EQ(UserDefaults(file()).stringValue("dictionary"), "49");
+
+    // The marker's write comes after any other the burst could have caused.
+    defaults.set("marker", true);
+    time.clock.advance(UserDefaults::writeDelayMs);
+    ASSERT_TRUE(waitFor(writes, 2));
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_EQ(UserDefaults(file()).boolValue("marker"), true);
+}
+
+TEST_F(UserDefaultsWriteTest, syncAfterAWriteUnderWayLeavesTheNewestValue)
+{
+    UserDefaults defaults(file());
+    defaults.set("volume", 0.2);
+    time.clock.advance(UserDefaults::writeDelayMs);
+    // Taken while the first write may still run; the writer is one thread, so they land in order.
+    defaults.set("volume", 0.7);
+    defaults.remove("gone");
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_EQ(UserDefaults(file()).numberValue("volume"), 0.7);
+    QSignalSpy writes(&defaults, &UserDefaults::written);
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_EQ(writes.count(), 0) << "nothing was left to write";
+}
+
+TEST_F(UserDefaultsWriteTest, quittingRightAfterASetKeepsIt)
+{
+    // Like standard(), never destroyed before the process ends.
+    auto *defaults = new UserDefaults(file());
+    QTimer::singleShot(0, [defaults] {
+        defaults->set("lastWord", QStringLiteral("kept"));
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(UserDefaults(file()).stringValue("lastWord"), "kept");
+
+    // After the quit began a set cannot wait for a timer that will not run.
+    defaults->set("afterQuit", 1);
+    EXPECT_EQ(UserDefaults(file()).integerValue("afterQuit"), 1);
+    delete defaults;
+}
+
+TEST_F(UserDefaultsWriteTest, destructionWritesWhatIsPending)
+{
+    {
+        UserDefaults defaults(file());
+        defaults.set("theme", QStringLiteral("dark-tavrin"));
+    }
+    EXPECT_EQ(UserDefaults(file()).stringValue("theme"), "dark-tavrin");
+}
+
+TEST_F(UserDefaultsWriteTest, aFailedWriteIsReportedAndTriedAgain)
+{
+    // A folder where the file should be: nothing can replace it.
+    ASSERT_TRUE(QDir().mkpath(file()));
+    Log::Capture log;
+    UserDefaults defaults(file());
+    QSignalSpy writes(&defaults, &UserDefaults::written);
+    defaults.set("k", 1);
+    time.clock.advance(UserDefaults::writeDelayMs);
+    ASSERT_TRUE(waitFor(writes, 1));
+    EXPECT_FALSE(writes.at(0).at(0).toBool());
+    EXPECT_TRUE(writes.at(0).at(1).toString().contains(file()));
+    EXPECT_TRUE(log.contains("Cannot write"));
+    EXPECT_EQ(defaults.integerValue("k"), 1);
+
+    ASSERT_TRUE(QDir(file()).removeRecursively());
+    EXPECT_TRUE(defaults.sync()) << "the failed change was dropped instead of kept pending";
+    EXPECT_EQ(UserDefaults(file()).integerValue("k"), 1);
 }
 
 } // namespace
