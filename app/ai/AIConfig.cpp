@@ -8,9 +8,11 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 namespace {
 const QString fallbackVoiceModelId = QStringLiteral("google/gemini-3-flash-preview");
@@ -58,6 +60,16 @@ AIConfig::AIConfig(
         = defaults.stringValue(defaultTransformModelIdKey).value_or(fallbackTransformModelId);
     // Written back at once, like every set of this property.
     setCustomTransformPrompt(defaults.stringValue(customTransformPromptKey));
+    connect(&keyWrite, &QFutureWatcher<bool>::finished, this, [this] {
+        keyWriteRunning = false;
+        lastKeyWriteHeld = keyWrite.result();
+        emit apiKeyChanged();
+        if (queuedKey) {
+            startKeyWrite();
+        } else {
+            emit apiKeyWritesFinished(lastKeyWriteHeld);
+        }
+    });
 }
 
 AIConfig::~AIConfig()
@@ -66,6 +78,7 @@ AIConfig::~AIConfig()
     for (QFuture<std::optional<QString>> &read : backgroundReads) {
         read.waitForFinished();
     }
+    keyWrite.waitForFinished();
 }
 
 void AIConfig::setDefaultVoiceModelId(const QString &id)
@@ -131,6 +144,39 @@ QCoro::Task<bool> AIConfig::isAIConfigured()
 
 bool AIConfig::setAPIKey(const std::optional<QString> &key)
 {
+    const bool stored = writeAPIKeyNow(key);
+    emit apiKeyChanged();
+    return stored;
+}
+
+void AIConfig::storeAPIKey(const std::optional<QString> &key)
+{
+    queuedKey = key;
+    if (!keyWriteRunning) {
+        startKeyWrite();
+    }
+}
+
+void AIConfig::startKeyWrite()
+{
+    const std::optional<QString> key = *queuedKey;
+    queuedKey.reset();
+    keyWriteRunning = true;
+    QFuture<bool> write = QtConcurrent::run([this, key] { return writeAPIKeyNow(key); });
+    keyWrite.setFuture(write);
+}
+
+QCoro::Task<bool> AIConfig::apiKeyWritten()
+{
+    QPointer<AIConfig> self(this);
+    while (self && apiKeyWritePending()) {
+        co_await qCoro(this, &AIConfig::apiKeyWritesFinished);
+    }
+    co_return self && lastKeyWriteHeld;
+}
+
+bool AIConfig::writeAPIKeyNow(const std::optional<QString> &key)
+{
     bool stored = false;
     if (!key || key->isEmpty()) {
         stored = deleteFromKeychain(keychainAccountAPIKey);
@@ -144,7 +190,6 @@ bool AIConfig::setAPIKey(const std::optional<QString> &key)
     } else {
         stored = saveToKeychain(*key, keychainAccountAPIKey);
     }
-    emit apiKeyChanged();
     return stored;
 }
 

@@ -3,6 +3,7 @@
 #include "app/ai/AIModel.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
@@ -64,6 +65,13 @@ public:
     // breaks or other control characters is refused. Returns whether the keyring now holds the
     // value; a failure is logged and published in lastKeychainError. Emits apiKeyChanged.
     bool setAPIKey(const std::optional<QString> &key);
+    // setAPIKey on a worker thread, since an unlock prompt can hold the keyring for seconds.
+    // Writes run one after another in the order asked; one still waiting is replaced by a newer.
+    // apiKeyWritesFinished follows once none is left.
+    void storeAPIKey(const std::optional<QString> &key);
+    bool apiKeyWritePending() const { return keyWriteRunning || queuedKey.has_value(); }
+    // Resumes once every key write asked for so far has ended; whether the last one held.
+    QCoro::Task<bool> apiKeyWritten();
 
     std::optional<QString> loadFromKeychain(const QString &account);
     bool saveToKeychain(const QString &value, const QString &account);
@@ -86,8 +94,12 @@ signals:
     void customTransformPromptChanged();
     void apiKeyChanged();
     void lastKeychainErrorChanged();
+    // stored: whether the keyring holds the key last asked for through storeAPIKey.
+    void apiKeyWritesFinished(bool stored);
 
 private:
+    bool writeAPIKeyNow(const std::optional<QString> &key);
+    void startKeyWrite();
     void publishKeychainError(const QString &error);
     AIModelService &catalogue() const;
 
@@ -100,4 +112,8 @@ private:
     QString keychainError;
     // Keyring reads still running on the pool; the object waits for them before it goes.
     std::vector<QFuture<std::optional<QString>>> backgroundReads;
+    QFutureWatcher<bool> keyWrite;
+    bool keyWriteRunning = false;
+    std::optional<std::optional<QString>> queuedKey;
+    bool lastKeyWriteHeld = true;
 };

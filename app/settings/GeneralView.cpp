@@ -124,6 +124,7 @@ GeneralView::GeneralView(
 
     connect(stores.aiConfig, &AIConfig::lastKeychainErrorChanged, this,
         &GeneralView::refreshKeyControls);
+    connect(stores.aiConfig, &AIConfig::apiKeyWritesFinished, this, &GeneralView::keyWritten);
     arrive();
 }
 
@@ -227,10 +228,17 @@ void GeneralView::flushKey()
     if (!pendingKey) {
         return;
     }
-    const std::optional<QString> key = *pendingKey;
+    requestedKey = *pendingKey;
     pendingKey.reset();
-    const bool held = stores.aiConfig->setAPIKey(key);
-    keyStored = held ? key.has_value() : keyStored;
+    // The keyring may wait on an unlock prompt: the field keeps taking keys meanwhile.
+    stores.aiConfig->storeAPIKey(requestedKey);
+}
+
+void GeneralView::keyWritten(bool held)
+{
+    if (held) {
+        keyStored = requestedKey.has_value();
+    }
     refreshKeyControls();
 }
 
@@ -245,6 +253,11 @@ QCoro::Task<> GeneralView::validateKey()
     AIConfig *config = stores.aiConfig;
     AIModelService *models = stores.modelService;
     showCheck(KeyCheck::checking);
+    // The check reads the key back from the keyring, so it waits for the key typed last.
+    co_await config->apiKeyWritten();
+    if (!self) {
+        co_return;
+    }
     KeyCheck result = KeyCheck::refused;
     QString failure;
     try {

@@ -43,6 +43,7 @@ private:
     QCoro::Task<> arrive();
     void edited(const QString &text);
     void flushKey();
+    void keyWritten(bool held);
     void showCheck(KeyCheck state, const QString &message = {});
     void refreshKeyControls();
 
@@ -55,6 +56,7 @@ private:
     QWidget *notice = nullptr;
     QString standIn;
     std::optional<std::optional<QString>> pendingKey;
+    std::optional<QString> requestedKey;
     bool keyStored = false;
     quint64 edits = 0;
     KeyCheck check = KeyCheck::none;

@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 
 namespace {
@@ -45,6 +47,13 @@ protected:
         runVoidTask(std::move(task));
     }
 
+    // Key writes run on a worker; their end reaches the pane through the event loop.
+    void keyWritesEnd()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !aiConfig.apiKeyWritePending(); }, 5000));
+        drain();
+    }
+
     QString key() { return keys.items[AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey]; }
     bool hasKey() { return keys.items.count(AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey) > 0; }
 
@@ -70,10 +79,12 @@ TEST_F(GeneralViewTest, TheFieldHoldsAStandInNeverTheKey)
     drain();
     QTest::keyClicks(field, QStringLiteral("sk-new"));
     drain();
+    keyWritesEnd();
     EXPECT_EQ(key(), QStringLiteral("sk-new"));
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     drain();
+    keyWritesEnd();
     EXPECT_FALSE(hasKey()) << "emptying deletes the key";
     EXPECT_TRUE(pane->noticeShown());
     EXPECT_FALSE(pane->validateButton()->isEnabled());
@@ -137,6 +148,82 @@ TEST_F(GeneralViewTest, ShowOnboardingResetsItsProgress)
     EXPECT_EQ(defaults.boolValue(QStringLiteral("onboardingCompleted")), false);
     EXPECT_EQ(defaults.integerValue(QStringLiteral("onboardingCurrentStep")), 0);
     EXPECT_EQ(onboardingShown, 1);
+}
+
+// A keyring held by an unlock prompt: each write waits until the test lets it through.
+class HeldKeyStore final : public APIKeyStore
+{
+public:
+    std::optional<QString> read(const QString &, const QString &) override
+    {
+        QMutexLocker lock(&mutex);
+        return stored;
+    }
+    void write(const QString &, const QString &, const QString &secret) override
+    {
+        gate.acquire();
+        QMutexLocker lock(&mutex);
+        stored = secret;
+        written.append(secret);
+    }
+    void remove(const QString &, const QString &) override
+    {
+        gate.acquire();
+        QMutexLocker lock(&mutex);
+        stored.reset();
+        written.append(QStringLiteral("(removed)"));
+    }
+    QStringList writes()
+    {
+        QMutexLocker lock(&mutex);
+        return written;
+    }
+
+    QSemaphore gate;
+
+private:
+    QMutex mutex;
+    std::optional<QString> stored;
+    QStringList written;
+};
+
+TEST_F(GeneralViewTest, AHeldKeyringNeitherBlocksTypingNorReordersKeys)
+{
+    HeldKeyStore held;
+    AIConfig config {defaults, held, &models};
+    SettingsStores heldStores = stores();
+    heldStores.aiConfig = &config;
+    pane = new GeneralView(heldStores, {});
+    portal = std::make_unique<HUI::PortalContainerView>(pane);
+    portal->show();
+    drain();
+    QLineEdit *field = pane->keyField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("sk-a"));
+    drain();
+    ASSERT_TRUE(config.apiKeyWritePending());
+    // The first write waits on the keyring; everything typed meanwhile replaces what waits.
+    QTest::keyClicks(field, QStringLiteral("bc"));
+    drain();
+    EXPECT_EQ(field->text(), QStringLiteral("sk-abc"));
+
+    service.enqueue("/key", FakeAIService::Answer::json(200, R"({"data":{"label":"x"}})"));
+    auto check = pane->validateKey();
+    EXPECT_EQ(pane->keyCheck(), GeneralView::KeyCheck::checking);
+    held.gate.release(2);
+    runVoidTask(std::move(check));
+    EXPECT_FALSE(config.apiKeyWritePending());
+    const QStringList writes = held.writes();
+    ASSERT_GE(writes.size(), 2);
+    EXPECT_EQ(writes.last(), QStringLiteral("sk-abc"));
+    EXPECT_EQ(writes.size(), writes.count(QStringLiteral("sk-abc")) + 1)
+        << "only the write under way and the newest key reach the keyring";
+    ASSERT_EQ(service.requestCount("/key"), 1);
+    EXPECT_EQ(service.requests("/key").front().header("Authorization"), "Bearer sk-abc")
+        << "the check ran before the newest key was stored";
+    EXPECT_EQ(pane->keyCheck(), GeneralView::KeyCheck::accepted);
+    EXPECT_FALSE(pane->noticeShown());
+    portal.reset();
 }
 
 } // namespace
