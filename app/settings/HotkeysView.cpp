@@ -78,10 +78,13 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
             [form](const KeyboardShortcut &keys) {
                 form->validationMessage(takenMessage(keys.displayText()), HUI::FormValidationStatus::error);
             });
-        showStatus(*row.name);
     }
     column->addStretch();
     setWidget(content);
+    // Rows are found through the content, so keys taken at open are told only once it is set.
+    for (const HotkeyRow &row : hotkeyRows) {
+        showStatus(*row.name);
+    }
     connect(&service, &GlobalShortcutService::statusChanged, this,
         [this](const QString &name) { showStatus(name); });
 }

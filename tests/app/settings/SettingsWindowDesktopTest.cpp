@@ -3,6 +3,7 @@
 #include "app/recorder/TranscriptHistoryList.h"
 #include "app/recorder/TranscriptHistoryView.h"
 #include "app/settings/AIShortcutEditView.h"
+#include "app/settings/GeneralView.h"
 #include "app/settings/AIShortcutsView.h"
 #include "app/settings/HomeView.h"
 #include "app/settings/SnippetCard.h"
@@ -11,6 +12,7 @@
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/settings/TextSnippetsSettingsView.h"
+#include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/SessionFacility.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -183,6 +185,52 @@ TEST_F(SettingsWindowDesktopTest, BothEditorsOverTheWindow)
     settle();
     EXPECT_FALSE(snippetsPane->editor());
     EXPECT_EQ(snippets.snippets().front().voiceTrigger, QStringLiteral("sig")) << "nothing saved";
+}
+
+TEST_F(SettingsWindowDesktopTest, KeyErrorsUnderTheField)
+{
+    FakeAIService service;
+    ASSERT_TRUE(service.start());
+    qputenv("TAVRIN_AI_BASE_URL", service.baseURL().toUtf8());
+    themeManager.setCurrentTheme(AppTheme::light);
+    aiConfig.setAPIKey(QStringLiteral("sk-or-v1-0123456789abcdef"));
+    const auto window = open();
+    window->view()->selectTab(QStringLiteral("General"));
+    auto *general = qobject_cast<GeneralView *>(window->view()->currentPane());
+    ASSERT_TRUE(general);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !general->keyField()->text().isEmpty(); }, 5000));
+
+    struct Row
+    {
+        const char *shot;
+        int status;
+        GeneralView::KeyCheck shown;
+    };
+    const Row rows[] = {
+        {"key-refused", 401, GeneralView::KeyCheck::refused},
+        {"key-outage", 503, GeneralView::KeyCheck::failed},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.shot);
+        service.enqueue("/key",
+            FakeAIService::Answer::json(row.status, QByteArray(R"({"error":{"message":"The service is down for maintenance"}})")));
+        runVoidTask(general->validateKey());
+        EXPECT_EQ(general->keyCheck(), row.shown);
+        screenshot(*window, QString::fromLatin1(row.shot));
+    }
+
+    // A keyring that refuses every write.
+    keys.failures = 1000;
+    general->keyField()->setFocus();
+    settle(); // focus selects the stand-in, so typing replaces it
+    QTest::keyClicks(general->keyField(), QStringLiteral("sk-or-v1-new"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aiConfig.apiKeyWritePending(); }, 5000));
+    settle();
+    EXPECT_TRUE(general->keyMessage().startsWith(QStringLiteral("Could not save the API key")))
+        << general->keyMessage().toStdString();
+    screenshot(*window, QStringLiteral("key-keyring-error"));
+    keys.failures = 0;
+    qunsetenv("TAVRIN_AI_BASE_URL");
 }
 
 } // namespace
