@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
+#include "HaldenKit/Theme/ReduceMotion.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -12,6 +13,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -101,6 +105,15 @@ SnippetCard::SnippetCard(TextSnippet snippet, std::function<void()> onEdit,
     QSizePolicy keep = actionRow->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     actionRow->setSizePolicy(keep);
+    actionRow->setVisible(false);
+    actionsFade = new QGraphicsOpacityEffect(actionRow);
+    actionsFade->setOpacity(0);
+    actionRow->setGraphicsEffect(actionsFade);
+    hoverFade = new QVariantAnimation(this);
+    hoverFade->setDuration(hoverFadeMs);
+    hoverFade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(hoverFade, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { showLevel(value.toDouble()); });
     titleRow->addWidget(actionRow);
     column->addLayout(titleRow);
 
@@ -133,7 +146,7 @@ void SnippetCard::setSnippet(const TextSnippet &snippet)
 
 bool SnippetCard::actionsShown() const
 {
-    return actionRow->isVisibleTo(const_cast<SnippetCard *>(this));
+    return wanted;
 }
 
 void SnippetCard::confirmDelete()
@@ -181,7 +194,35 @@ void SnippetCard::refreshActions()
 {
     const QWidget *focused = QApplication::focusWidget();
     const bool focusInside = focused && (focused == this || isAncestorOf(focused));
-    actionRow->setVisible(hovering || focusInside);
+    const bool want = hovering || focusInside;
+    if (want == wanted) {
+        return;
+    }
+    wanted = want;
+    // A fading-out row lets clicks through to what lies under it.
+    actionRow->setAttribute(Qt::WA_TransparentForMouseEvents, !want);
+    // Shown at once, so Tab from the focused card reaches the buttons.
+    if (want) {
+        actionRow->setVisible(true);
+    }
+    hoverFade->stop();
+    const double target = want ? 1.0 : 0.0;
+    if (HUI::reduceMotion() || HUI::animationsFrozen() || !isVisible()) {
+        showLevel(target);
+        return;
+    }
+    hoverFade->setStartValue(level);
+    hoverFade->setEndValue(target);
+    hoverFade->setDuration(int(hoverFadeMs * std::abs(target - level)));
+    hoverFade->start();
+}
+
+void SnippetCard::showLevel(double value)
+{
+    level = value;
+    actionsFade->setOpacity(value);
+    actionRow->setVisible(value > 0 || wanted);
+    update();
 }
 
 void SnippetCard::paintEvent(QPaintEvent *)
@@ -193,9 +234,7 @@ void SnippetCard::paintEvent(QPaintEvent *)
     const double radius = size.borderRadius.medium;
     const QRectF shape = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     QColor fill = theme().bgColor.inset.toQColor();
-    if (!hovering) {
-        fill.setAlphaF(fill.alphaF() * 0.8);
-    }
+    fill.setAlphaF(fill.alphaF() * (0.8 + 0.2 * level));
     painter.setBrush(fill);
     painter.setPen(QPen((shown.isEnabled ? theme().borderColor.default_ : theme().borderColor.muted)
                             .toQColor(),
@@ -208,7 +247,6 @@ void SnippetCard::enterEvent(QEnterEvent *event)
     QWidget::enterEvent(event);
     hovering = true;
     refreshActions();
-    update();
 }
 
 void SnippetCard::leaveEvent(QEvent *event)
@@ -216,5 +254,4 @@ void SnippetCard::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
     hovering = false;
     refreshActions();
-    update();
 }

@@ -11,6 +11,7 @@
 
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QVariantAnimation;
 
 namespace HUI {
 class IconButton;
@@ -36,7 +37,11 @@ public:
     void setSnippet(const TextSnippet &snippet);
     const TextSnippet &snippet() const { return shown; }
 
+    // Whether the actions are shown or fading in; they take clicks only then.
     bool actionsShown() const;
+    // 0 at rest, 1 under the pointer or focus; the fill and the actions fade with it.
+    double hoverLevel() const { return level; }
+    static constexpr int hoverFadeMs = 150;
     // The delete confirmation, as the delete button opens it.
     void confirmDelete();
 
@@ -56,12 +61,15 @@ protected:
 private:
     void refresh();
     void refreshActions();
+    void showLevel(double value);
 
     TextSnippet shown;
     std::function<void()> onEdit;
     std::function<void()> onToggle;
     std::function<void()> onDelete;
     bool hovering = false;
+    bool wanted = false;
+    double level = 0;
     bool asking = false;
     HUI::Binding<bool> enabled;
     HUI::Text *nameLabel;
@@ -74,4 +82,6 @@ private:
     HUI::ToggleSwitch *toggle;
     QGraphicsOpacityEffect *titleFade;
     QGraphicsOpacityEffect *previewFade;
+    QGraphicsOpacityEffect *actionsFade;
+    QVariantAnimation *hoverFade;
 };

@@ -10,7 +10,15 @@
 #include "HaldenKit/Components/Text.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// Enough cards to fill a tall window; the rest are built as the list scrolls towards them.
+constexpr std::size_t cardBatch = 12;
+
+} // namespace
 
 TextSnippetsSettingsView::TextSnippetsSettingsView(SettingsStores stores, QWidget *parent)
     : QScrollArea(parent), ThemeClient(this), stores(stores)
@@ -66,6 +74,8 @@ TextSnippetsSettingsView::TextSnippetsSettingsView(SettingsStores stores, QWidge
     setWidget(content);
 
     connect(stores.snippets, &TextSnippetManager::snippetsChanged, this, [this] { refresh(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMoreIfNear(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildMoreIfNear(); });
     refresh();
 }
 
@@ -77,37 +87,60 @@ TextSnippetsSettingsView::~TextSnippetsSettingsView()
 
 void TextSnippetsSettingsView::refresh()
 {
-    const QList<TextSnippet> snippets = stores.snippets->snippets();
-    const bool sameCards = std::size_t(snippets.size()) == cardList.size()
-        && std::equal(cardList.begin(), cardList.end(), snippets.begin(),
+    listed = stores.snippets->snippets();
+    const bool sameCards = std::size_t(listed.size()) >= cardList.size()
+        && std::equal(cardList.begin(), cardList.end(), listed.begin(),
             [](const SnippetCard *card, const TextSnippet &snippet) {
                 return card->snippet().id == snippet.id;
             });
     if (sameCards) {
-        // A switch or an edit: the cards stay, so focus and hover stay where they are.
+        // A switch, an edit or an addition: the cards stay, so focus and hover stay where they are.
         for (std::size_t i = 0; i < cardList.size(); ++i) {
-            cardList[i]->setSnippet(snippets[qsizetype(i)]);
+            cardList[i]->setSnippet(listed[qsizetype(i)]);
         }
     } else {
+        // As many as before, so the list does not jump back under the pointer.
+        const std::size_t keep = std::max(cardBatch, cardList.size());
         for (SnippetCard *card : cardList) {
             card->hide();
             card->deleteLater();
         }
         cardList.clear();
-        TextSnippetManager *store = stores.snippets;
-        for (const TextSnippet &snippet : snippets) {
-            auto *card = new SnippetCard(
-                snippet, [this, snippet] { showEditSheet(snippet); },
-                [store, id = snippet.id] { store->toggleSnippet(id); },
-                [store, id = snippet.id] { store->deleteSnippet(id); });
-            card->setObjectName(snippet.id.toString(QUuid::WithoutBraces));
-            cardColumn->addWidget(card);
-            cardList.push_back(card);
-        }
+        buildCards(keep);
     }
-    const bool none = snippets.isEmpty();
+    if (cardList.size() < cardBatch) {
+        buildCards(cardBatch - cardList.size());
+    }
+    const bool none = listed.isEmpty();
     headerAdd->setVisible(!none);
     emptyState->setVisible(none);
+}
+
+void TextSnippetsSettingsView::buildCards(std::size_t count)
+{
+    TextSnippetManager *store = stores.snippets;
+    while (count-- > 0 && cardList.size() < std::size_t(listed.size())) {
+        const TextSnippet &snippet = listed[qsizetype(cardList.size())];
+        auto *card = new SnippetCard(
+            snippet, [this, snippet] { showEditSheet(snippet); },
+            [store, id = snippet.id] { store->toggleSnippet(id); },
+            [store, id = snippet.id] { store->deleteSnippet(id); });
+        card->setObjectName(snippet.id.toString(QUuid::WithoutBraces));
+        cardColumn->addWidget(card);
+        cardList.push_back(card);
+    }
+}
+
+void TextSnippetsSettingsView::buildMoreIfNear()
+{
+    if (cardList.size() >= std::size_t(listed.size())) {
+        return;
+    }
+    const QScrollBar *bar = verticalScrollBar();
+    // Within a page of the end (or no scrolling yet): the next cards come into view.
+    if (bar->maximum() - bar->value() <= viewport()->height()) {
+        buildCards(cardBatch);
+    }
 }
 
 void TextSnippetsSettingsView::showAddSheet()

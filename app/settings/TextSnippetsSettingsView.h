@@ -20,7 +20,8 @@ class Button;
 }
 
 // The "Snippets" pane: a card per snippet in store order, with add, edit, switch and delete.
-// Every change goes through the snippet store; the pane redraws from its announcements.
+// Every change goes through the snippet store; the pane redraws from its announcements. Cards
+// are built as the list scrolls near them, so a long list opens as fast as a short one.
 class TextSnippetsSettingsView
     : public QScrollArea
     , public HUI::ThemeClient
@@ -34,6 +35,7 @@ public:
     void showEditSheet(const TextSnippet &snippet);
 
     SnippetEditSheet *editor() const;
+    // The cards built so far, in store order: those scrolled near, not every snippet's.
     const std::vector<SnippetCard *> &cards() const { return cardList; }
     // "Add Snippet" in the header; hidden while there are no snippets.
     HUI::Button *addButton() const { return headerAdd; }
@@ -41,6 +43,8 @@ public:
 
 private:
     void refresh();
+    void buildCards(std::size_t count);
+    void buildMoreIfNear();
     void closeSheet();
 
     SettingsStores stores;
@@ -48,6 +52,7 @@ private:
     HUI::Button *firstAdd;
     QWidget *emptyState;
     QVBoxLayout *cardColumn;
+    QList<TextSnippet> listed;
     std::vector<SnippetCard *> cardList;
     QPointer<SettingsSheet> sheet;
 };

@@ -14,10 +14,12 @@
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/Textarea.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
+#include "HaldenKit/Theme/ReduceMotion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -227,6 +229,76 @@ TEST_F(SnippetSettingsTest, DeleteAsksWithTheNameAndCancelKeepsTheSnippet)
     EXPECT_TRUE(snippets.snippets().isEmpty());
     EXPECT_TRUE(view->cards().empty());
     EXPECT_TRUE(TextSnippetManager(defaults).snippets().isEmpty()) << "stored";
+}
+
+TEST_F(SnippetSettingsTest, HoverFadesTheFillAndActionsInAndOut)
+{
+    snippets.addSnippet(snippet(QStringLiteral("Signature")));
+    auto *view = host(new TextSnippetsSettingsView(stores()));
+    SnippetCard *card = view->cards().front();
+    const auto fill = [&] { return card->grab().toImage().pixelColor(card->width() / 2, card->height() - 3); };
+    const QColor rest = fill();
+    const auto pointer = [&](QEvent::Type type) {
+        if (type == QEvent::Enter) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(card, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(card, &leave);
+        }
+    };
+
+    pointer(QEvent::Enter);
+    EXPECT_TRUE(card->actionsShown());
+    EXPECT_TRUE(card->actions()->isVisibleTo(card)) << "the row shows as the fade starts";
+    EXPECT_LT(card->hoverLevel(), 1.0) << "no fade: the hover state jumped";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->hoverLevel() == 1.0; }, 2000));
+    const QColor hovered = fill();
+    EXPECT_EQ(hovered.rgb(), card->theme().bgColor.inset.toQColor().rgb()) << "the full fill under the pointer";
+    EXPECT_NE(rest, hovered);
+
+    pointer(QEvent::Leave);
+    EXPECT_FALSE(card->actionsShown());
+    EXPECT_TRUE(card->actions()->testAttribute(Qt::WA_TransparentForMouseEvents))
+        << "a fading-out row still takes clicks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->hoverLevel() == 0.0; }, 2000));
+    EXPECT_FALSE(card->actions()->isVisibleTo(card));
+    EXPECT_EQ(fill(), rest);
+
+    // Pictures and reduced motion take the end state at once.
+    HUI::setAnimationsFrozen(true);
+    pointer(QEvent::Enter);
+    EXPECT_EQ(card->hoverLevel(), 1.0);
+    HUI::setAnimationsFrozen(false);
+}
+
+TEST_F(SnippetSettingsTest, ALongListBuildsItsCardsAsTheyScrollNear)
+{
+    for (int i = 0; i < 300; ++i) {
+        snippets.addSnippet(snippet(QStringLiteral("Snippet %1").arg(i)));
+    }
+    auto *view = host(new TextSnippetsSettingsView(stores()));
+    drain();
+    const std::size_t first = view->cards().size();
+    EXPECT_GE(first, 5u) << "the visible page is not filled";
+    EXPECT_LT(first, 60u) << "cards far below the view were built at open";
+    QScrollBar *bar = view->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+
+    for (int page = 0; page < 400 && view->cards().size() < 300; ++page) {
+        bar->setValue(bar->maximum());
+        drain();
+    }
+    ASSERT_EQ(view->cards().size(), 300u);
+    for (std::size_t i = 0; i < 300; ++i) {
+        ASSERT_EQ(view->cards()[i]->snippet().name, QStringLiteral("Snippet %1").arg(i)) << "out of store order";
+    }
+
+    // A change far down the list rebuilds in place, with every card built so far.
+    snippets.deleteSnippet(snippets.snippets().at(10).id);
+    drain();
+    EXPECT_EQ(view->cards().size(), 299u);
+    EXPECT_EQ(view->cards()[10]->snippet().name, QStringLiteral("Snippet 11"));
 }
 
 } // namespace
