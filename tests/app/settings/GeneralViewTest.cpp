@@ -199,6 +199,7 @@ TEST_F(GeneralViewTest, AHeldKeyringNeitherBlocksTypingNorReordersKeys)
     drain();
     QLineEdit *field = pane->keyField();
     field->setFocus();
+    drain(); // focus selects the field's text, which typing then replaces
     QTest::keyClicks(field, QStringLiteral("sk-a"));
     drain();
     ASSERT_TRUE(config.apiKeyWritePending());
