@@ -153,11 +153,18 @@ std::optional<Figures> runTavrin(const Options &options, const QString &root, be
     pause(1000);
     Figures figures;
     for (int show = 0; show < options.shows; ++show) {
-        probe.watchNewWindow({.pid = tavrin.pid(), .wmClass = {}});
-        const Clock::time_point sent = Clock::now();
-        input.chord({XK_Alt_L, XK_space});
-        probe.mark(sent);
-        if (!probe.waitForWindow(10000)) {
+        // The hot key's grab may come a little after the tray under load: the first show is
+        // asked again until it answers.
+        Clock::time_point sent;
+        bool shown = false;
+        for (int attempt = 0; attempt < (show == 0 ? 10 : 1) && !shown; ++attempt) {
+            probe.watchNewWindow({.pid = tavrin.pid(), .wmClass = {}});
+            sent = Clock::now();
+            input.chord({XK_Alt_L, XK_space});
+            probe.mark(sent);
+            shown = probe.waitForWindow(show == 0 ? 3000 : 10000);
+        }
+        if (!shown) {
             say(QStringLiteral("tavrin: the omnibar did not show"));
             return std::nullopt;
         }
