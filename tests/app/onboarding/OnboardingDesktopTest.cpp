@@ -123,10 +123,6 @@ protected:
         defaults.set(OnboardingSteps::currentStepKey, OnboardingSteps::rawValue(step));
         window.reset();
         window = std::make_unique<OnboardingWindow>(environment());
-        // The page's first keyring read may end before the window is exposed.
-        if (APIKeyStepView *page = keyPage()) {
-            loaded = std::make_unique<QSignalSpy>(page, &APIKeyStepView::settled);
-        }
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
@@ -136,8 +132,9 @@ protected:
 
     void waitLoaded()
     {
-        ASSERT_TRUE(loaded);
-        ASSERT_TRUE(loaded->count() > 0 || loaded->wait(10000));
+        // By state: the first keyring read can answer before the page is even shown.
+        ASSERT_NE(keyPage(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return keyPage()->hasLookedForStoredKey(); }, 10000));
     }
 
     void waitSettled()
@@ -154,7 +151,6 @@ protected:
     KeyringAPIKeyStore keyring;
     std::unique_ptr<AIModelService> catalogue;
     std::unique_ptr<AIConfig> configuration;
-    std::unique_ptr<QSignalSpy> loaded;
     bool microphone = true;
     bool trusted = true;
     bool capturable = true;
@@ -366,8 +362,8 @@ TEST(OnboardingKeyringMissingTest, TheErrorShowsAndASecondContinueGoesOn)
     env.observeInputDevices = [](QObject *, std::function<void()>) {};
     OnboardingView view(env, OnboardingStep::apiKey);
     auto *page = view.findChild<APIKeyStepView *>();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasLookedForStoredKey(); }, 5000));
     QSignalSpy settled(page, &APIKeyStepView::settled);
-    ASSERT_TRUE(settled.wait(5000));
     QTest::keyClicks(page->keyField()->editor(), QStringLiteral("sk-or-v1-k"));
     QTest::mouseClick(page->wrapper()->continueButton(), Qt::LeftButton);
     ASSERT_TRUE(settled.wait(5000));
