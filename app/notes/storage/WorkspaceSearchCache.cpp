@@ -41,6 +41,8 @@ bool WorkspaceSearchCache::isCurrent(SQLiteDatabase &db)
 
 void WorkspaceSearchCache::clear()
 {
+    rankedMetas = {};
+    rankByRowid = {};
     ftsRows.clear();
     ftsRowidsByDocId.clear();
     documents.clear();
@@ -150,7 +152,7 @@ int WorkspaceSearchCache::loadFtsRows(SQLiteDatabase &db, int rows)
     return read;
 }
 
-void WorkspaceSearchCache::link(FtsRow &row) const
+void WorkspaceSearchCache::link(FtsRow &row)
 {
     row.entry = nullptr;
     const auto entry = documents.find(row.id);
@@ -204,11 +206,30 @@ void WorkspaceSearchCache::rank()
         }
         return a.rowid < b.rowid;
     });
-    rankedEntries.clear();
-    rankedEntries.reserve(rows.size());
+    for (auto &[id, entry] : documents) {
+        entry.ranks.clear();
+    }
+    qint64 minRowid = 0;
+    qint64 maxRowid = 0;
     for (const Ranked &row : rows) {
-        row.row->rank = int(rankedEntries.size());
-        rankedEntries.push_back(row.row->entry);
+        minRowid = std::min(minRowid, row.rowid);
+        maxRowid = std::max(maxRowid, row.rowid);
+    }
+    rankByRowid.clear();
+    if (minRowid >= 0 && maxRowid < 4 * qint64(rows.size()) + 1024) {
+        rankByRowid.assign(size_t(maxRowid) + 1, -1);
+    }
+    rankedMetas.clear();
+    rankedMetas.reserve(rows.size());
+    for (const Ranked &row : rows) {
+        const int rank = int(rankedMetas.size());
+        Entry &entry = *row.row->entry;
+        entry.ranks.append(rank);
+        row.row->rank = rank;
+        if (!rankByRowid.empty()) {
+            rankByRowid[size_t(row.rowid)] = rank;
+        }
+        rankedMetas.push_back(entry.meta);
     }
     ranked = true;
 }
@@ -234,13 +255,27 @@ void appendRead(QList<DocumentMeta> &result, const DocumentMeta &meta, const QDa
 
 QList<DocumentMeta> WorkspaceSearchCache::rankedDocumentsFor(const QList<qint64> &ftsRowids) const
 {
-    std::vector<quint64> marks((rankedEntries.size() + 63) / 64);
+    std::vector<quint64> marks((rankedMetas.size() + 63) / 64);
     qsizetype count = 0;
-    for (qint64 rowid : ftsRowids) {
-        const auto fts = ftsRows.constFind(rowid);
-        if (fts != ftsRows.constEnd() && fts->rank >= 0) {
-            marks[size_t(fts->rank) / 64] |= quint64(1) << (fts->rank % 64);
+    const auto mark = [&](int rank) {
+        if (rank >= 0) {
+            marks[size_t(rank) / 64] |= quint64(1) << (rank % 64);
             ++count;
+        }
+    };
+    if (!rankByRowid.empty()) {
+        const auto size = qint64(rankByRowid.size());
+        for (qint64 rowid : ftsRowids) {
+            if (rowid >= 0 && rowid < size) {
+                mark(rankByRowid[size_t(rowid)]);
+            }
+        }
+    } else {
+        for (qint64 rowid : ftsRowids) {
+            const auto fts = ftsRows.constFind(rowid);
+            if (fts != ftsRows.constEnd()) {
+                mark(fts->rank);
+            }
         }
     }
     QList<DocumentMeta> result;
@@ -249,7 +284,7 @@ QList<DocumentMeta> WorkspaceSearchCache::rankedDocumentsFor(const QList<qint64>
     for (size_t word = 0; word < marks.size(); ++word) {
         for (quint64 bits = marks[word]; bits; bits &= bits - 1) {
             const size_t rank = word * 64 + size_t(std::countr_zero(bits));
-            appendRead(result, rankedEntries[rank]->meta, now);
+            appendRead(result, rankedMetas[rank], now);
         }
     }
     return result;
@@ -333,6 +368,11 @@ void WorkspaceSearchCache::updateDocument(const QUuid &id, const std::optional<Q
         entry.meta.pinned = *pinned;
     }
     entry.meta.updatedAt = updatedAt;
+    if (ranked) {
+        for (int rank : entry.ranks) {
+            rankedMetas[size_t(rank)] = entry.meta;
+        }
+    }
 }
 
 void WorkspaceSearchCache::removeDocument(const QUuid &id)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QVarLengthArray>
 
 #include <unordered_map>
 
@@ -49,6 +50,8 @@ private:
         QString createdText;
         // The same order as the text when it is a well-formed date, and much cheaper to compare.
         std::optional<qint64> createdSeconds;
+        // Its places in `rankedMetas`, while `ranked` (one per full-text row it joins).
+        QVarLengthArray<int, 1> ranks;
     };
     // A full-text row and the index row it joins (none when no row has that id text).
     struct FtsRow
@@ -57,7 +60,7 @@ private:
         QString docId;
         // docId is the canonical text of id, so equal ids mean equal texts.
         bool canonical = true;
-        const Entry *entry = nullptr;
+        Entry *entry = nullptr;
         // Place in `rankedEntries`, while `ranked`.
         int rank = -1;
     };
@@ -72,7 +75,7 @@ private:
     void clear();
     int loadDocuments(SQLiteDatabase &db, int rows);
     int loadFtsRows(SQLiteDatabase &db, int rows);
-    void link(FtsRow &row) const;
+    void link(FtsRow &row);
     void relink(const QUuid &id);
     QList<DocumentMeta> rankedDocumentsFor(const QList<qint64> &ftsRowids) const;
     QList<DocumentMeta> sortedDocumentsFor(const QList<qint64> &ftsRowids) const;
@@ -87,5 +90,10 @@ private:
     QHash<qint64, FtsRow> ftsRows;
     QMultiHash<QUuid, qint64> ftsRowidsByDocId;
     bool ranked = false;
-    std::vector<const Entry *> rankedEntries;
+    // The joined rows' documents in list order, side by side, so that copying a search's
+    // matches reads memory in order instead of chasing one node per match.
+    std::vector<DocumentMeta> rankedMetas;
+    // Place in `rankedMetas` by full-text rowid, while `ranked` and the rowids are dense enough
+    // for a table (otherwise the rows' own `rank`).
+    std::vector<int> rankByRowid;
 };
