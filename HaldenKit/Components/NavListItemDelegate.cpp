@@ -35,24 +35,37 @@ NavListItemLook lookFor(const QStyleOptionViewItem &option, const QModelIndex &i
 
 } // namespace
 
-int NavListItemDelegate::rowWidth(const QWidget *view, const QModelIndex &index)
+NavListItemDelegate::RowMeter::RowMeter(const QWidget *view)
+    : label(navListItemFont(themeFor(view), NavListItemState::default_))
+    , heading(headingFont(themeFor(view)))
 {
     const Theme &theme = themeFor(view);
+    headingInsets = 2 * theme.spacing().small;
+    // Everything but the label's own advance is the same for every row of a kind.
+    const auto insets = [&theme](bool icon) {
+        NavListItemLook look;
+        if (icon)
+            look.leadingIcon = QStringLiteral("dot");
+        const QRectF row(0, 0, 10000, navListItemHeight(theme));
+        const NavListItemGeometry geometry = navListItemGeometry(theme, look, row);
+        return geometry.label.left() + (row.right() - geometry.background.right()) + theme.spacing().small;
+    };
+    rowInsets = insets(false);
+    iconRowInsets = insets(true);
+}
+
+int NavListItemDelegate::RowMeter::width(const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
     if (index.data(HeadingRole).toBool())
-        return int(std::ceil(QFontMetricsF(headingFont(theme))
-                       .horizontalAdvance(index.data(Qt::DisplayRole).toString())
-                + 2 * theme.spacing().small));
-    NavListItemLook look;
-    look.label = index.data(Qt::DisplayRole).toString();
-    const QString icon = index.data(LeadingIconRole).toString();
-    if (!icon.isEmpty())
-        look.leadingIcon = icon;
-    const QRectF row(0, 0, 10000, navListItemHeight(theme));
-    const NavListItemGeometry geometry = navListItemGeometry(theme, look, row);
-    const double text = QFontMetricsF(navListItemFont(theme, NavListItemState::default_))
-                            .horizontalAdvance(look.label);
-    return int(std::ceil(geometry.label.left() + text + (row.right() - geometry.background.right())
-        + theme.spacing().small));
+        return int(std::ceil(heading.horizontalAdvance(text) + headingInsets));
+    const bool icon = !index.data(LeadingIconRole).toString().isEmpty();
+    return int(std::ceil(label.horizontalAdvance(text) + (icon ? iconRowInsets : rowInsets)));
+}
+
+int NavListItemDelegate::rowWidth(const QWidget *view, const QModelIndex &index)
+{
+    return RowMeter(view).width(index);
 }
 
 void NavListItemDelegate::paint(

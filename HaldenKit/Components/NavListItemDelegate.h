@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 namespace HUI {
@@ -23,6 +24,22 @@ public:
 
     // The width a row needs for its whole label (and icon).
     static int rowWidth(const QWidget *view, const QModelIndex &index);
+
+    // rowWidth for many rows of one view at one text advance each: a list of thousands is
+    // measured without laying out a row for each.
+    class RowMeter
+    {
+    public:
+        explicit RowMeter(const QWidget *view);
+        int width(const QModelIndex &index) const;
+
+    private:
+        QFontMetricsF label;
+        QFontMetricsF heading;
+        double headingInsets;
+        double rowInsets;
+        double iconRowInsets;
+    };
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;

@@ -318,13 +318,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Options options;
     options.smoke = qEnvironmentVariableIntValue("TAVRIN_BENCH_SMOKE") == 1;
-    if (argc > 1)
-        options.notes = std::max(1, std::atoi(argv[1]));
     if (options.smoke) {
         options.notes = 20;
         options.keys = 5;
         options.shows = 2;
     }
+    // A smoke run with a count times tavrin alone over that many notes.
+    if (argc > 1)
+        options.notes = std::max(1, std::atoi(argv[1]));
     bench::DamageProbe probe;
     bench::XTestInput input;
     if (!probe.ok() || !input.ok()) {

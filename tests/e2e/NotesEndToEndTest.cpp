@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,16 +42,27 @@ void shoot(const QString &name)
     QGuiApplication::primaryScreen()->grabWindow(window).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The text of the one note in the app's notes folder, as its file holds it now.
-QString storedText(const QString &root)
+// The one note file in the app's notes folder; empty without exactly one.
+QString noteFile(const QString &root)
 {
     const QDir documents(root + QStringLiteral("/data/Zundra/Notes/documents"));
     const QStringList files = documents.entryList({QStringLiteral("*.notes")}, QDir::Files);
-    if (files.size() != 1)
+    return files.size() == 1 ? documents.filePath(files.first()) : QString();
+}
+
+// The text of that note, as its file holds it now.
+QString storedText(const QString &root)
+{
+    const QString file = noteFile(root);
+    if (file.isEmpty())
         return {};
     QString text;
-    for (const Block &block : NoteStore::openExisting(documents.filePath(files.first()))->loadDocument().blocks)
-        text += block.content.textValue();
+    try {
+        for (const Block &block : NoteStore::openExisting(file)->loadDocument().blocks)
+            text += block.content.textValue();
+    } catch (const std::exception &) {
+        return {}; // the app holds the file in the middle of a write; polled again
+    }
     return text;
 }
 
@@ -102,6 +114,40 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     ASSERT_TRUE(app.waitFor("🔎 Find bar opened", 10000));
     ASSERT_TRUE(app.quit());
     EXPECT_EQ(storedText(root.path()), QStringLiteral("hello from the session and more"));
+}
+
+TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstAndCancelKeepsTheApp)
+{
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9"))) << app.output.toStdString();
+    ASSERT_TRUE(press("ctrl+alt+h"));
+    ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
+    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+    ASSERT_TRUE(press("ctrl+n"));
+    ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
+    ASSERT_TRUE(type(QStringLiteral("Plan")));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
+    ASSERT_TRUE(press("Tab"));
+    ASSERT_TRUE(press("Tab"));
+    ASSERT_TRUE(type(QStringLiteral("kept")));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return storedText(root.path()) == QStringLiteral("kept"); }, 10000))
+        << "the auto-save wrote the first words";
+
+    // SQLite refuses to write to a file that was unlinked under it, as when the notes folder
+    // is deleted while the app runs.
+    ASSERT_TRUE(QFile::remove(noteFile(root.path())));
+    ASSERT_TRUE(type(QStringLiteral(" lost")));
+    ASSERT_TRUE(press("ctrl+q"));
+    ASSERT_TRUE(app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000))
+        << app.output.toStdString();
+    QTest::qWait(300);
+    shoot(QStringLiteral("quit-question-after-a-failed-save"));
+    ASSERT_TRUE(press("Escape"));
+    // Asking again proves the cancelled question quit nothing.
+    ASSERT_TRUE(press("ctrl+q"));
+    ASSERT_TRUE(app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000, 2));
+    EXPECT_TRUE(app.running()) << "Cancel keeps the app";
+
 }
 
 } // namespace

@@ -15,6 +15,7 @@ public:
     bool waitFor(const char *fragment, int timeoutMs, int occurrences = 1);
     int count(const char *fragment) const { return int(output.count(fragment)); }
     bool quit();
+    bool running() const { return process.state() != QProcess::NotRunning; }
 
     QByteArray output;
 

@@ -2,22 +2,58 @@
 
 #include "HaldenKit/Components/NavListItemDelegate.h"
 
+#include <algorithm>
+#include <utility>
+
 void NoteListModel::setLists(const QList<DocumentMeta> &pinned, const QList<DocumentMeta> &recent,
     const std::optional<QUuid> &selected)
 {
-    beginResetModel();
-    rows.clear();
-    selection = selected;
-    const auto group = [this](const QString &heading, const QList<DocumentMeta> &notes) {
+    QList<Row> next;
+    next.reserve(pinned.size() + recent.size() + 2);
+    const auto group = [&next](const QString &heading, const QList<DocumentMeta> &notes) {
         if (notes.isEmpty())
             return;
-        rows.append(Row{heading, std::nullopt});
+        next.append(Row{heading, std::nullopt});
         for (const DocumentMeta &meta : notes)
-            rows.append(Row{{}, meta});
+            next.append(Row{{}, meta});
     };
     group(QStringLiteral("Pinned"), pinned);
     group(QStringLiteral("Recent"), recent);
+    // Every switch reloads the same list, its dates touched: a reset would make the view lay
+    // out every row again for nothing it shows.
+    if (sameLook(next, rows)) {
+        rows = std::move(next);
+        setSelection(selected);
+        return;
+    }
+    beginResetModel();
+    rows = std::move(next);
+    selection = selected;
     endResetModel();
+}
+
+bool NoteListModel::sameLook(const QList<Row> &a, const QList<Row> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Row &x, const Row &y) {
+        if (x.note.has_value() != y.note.has_value())
+            return false;
+        if (!x.note)
+            return x.heading == y.heading;
+        return x.note->id == y.note->id && x.note->title == y.note->title
+            && x.note->pinned == y.note->pinned;
+    });
+}
+
+void NoteListModel::setSelection(const std::optional<QUuid> &selected)
+{
+    if (selected == selection)
+        return;
+    const std::optional<QUuid> previous = std::exchange(selection, selected);
+    for (const std::optional<QUuid> &id : {previous, selected}) {
+        const int row = id ? rowOf(*id) : -1;
+        if (row >= 0)
+            emit dataChanged(index(row), index(row), {HUI::NavListItemDelegate::SelectedRole});
+    }
 }
 
 int NoteListModel::rowOf(const QUuid &id) const

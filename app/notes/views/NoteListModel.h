@@ -16,6 +16,8 @@ public:
 
     void setLists(const QList<DocumentMeta> &pinned, const QList<DocumentMeta> &recent,
         const std::optional<QUuid> &selected);
+    // The selected note's look moves without a reset.
+    void setSelection(const std::optional<QUuid> &selected);
     // The row of that note; -1 without one.
     int rowOf(const QUuid &id) const;
     // The note of a row; none for a heading.
@@ -32,6 +34,8 @@ private:
         QString heading;
         std::optional<DocumentMeta> note;
     };
+    static bool sameLook(const QList<Row> &a, const QList<Row> &b);
+
     QList<Row> rows;
     std::optional<QUuid> selection;
 };

@@ -10,6 +10,7 @@
 #include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/NavListItemDelegate.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     emptyHolder = emptyBox;
     column->addWidget(emptyBox, 1);
 
+    measuredWith = measureKey();
     connect(&viewModel, &NotesViewModel::documentsChanged, this, &NoteListView::reload);
     connect(&viewModel, &NotesViewModel::selectedDocumentIdChanged, this, &NoteListView::reload);
     reload();
@@ -114,6 +116,7 @@ void NoteListView::reload()
     const std::optional<QUuid> current = currentNote();
     rowModel->setLists(viewModel.pinnedDocuments(), viewModel.recentDocuments(),
         viewModel.selectedDocumentId());
+    measureRows();
     const std::optional<QUuid> keep = current ? current : viewModel.selectedDocumentId();
     if (keep) {
         const int row = rowModel->rowOf(*keep);
@@ -139,14 +142,54 @@ void NoteListView::openRow(int row)
         viewModel.setSelectedDocumentId(note->id);
 }
 
+void NoteListView::measureRows()
+{
+    // Layouts ask for the size hint many times per show: measure once per list, and each
+    // title only the first time it is seen. Renames leave old titles behind.
+    if (rowWidths.size() > 2 * rowModel->rowCount() + 64)
+        rowWidths.clear();
+    std::optional<HUI::NavListItemDelegate::RowMeter> meter;
+    int widest = minPaneWidth;
+    for (int row = 0; row < rowModel->rowCount() && widest < maxPaneWidth; ++row) {
+        const QModelIndex index = rowModel->index(row);
+        const QString key = index.data(HUI::NavListItemDelegate::LeadingIconRole).toString()
+            + QChar(index.data(HUI::NavListItemDelegate::HeadingRole).toBool() ? u'#' : u'|')
+            + index.data(Qt::DisplayRole).toString();
+        auto known = rowWidths.constFind(key);
+        if (known == rowWidths.cend()) {
+            if (!meter)
+                meter.emplace(list);
+            known = rowWidths.insert(key, meter->width(index));
+        }
+        widest = std::max(widest, *known);
+    }
+    widestRow = widest;
+}
+
 int NoteListView::preferredWidth() const
 {
-    int widest = minPaneWidth;
-    for (int row = 0; row < rowModel->rowCount(); ++row)
-        widest = std::max(widest, HUI::NavListItemDelegate::rowWidth(list, rowModel->index(row)));
+    int widest = widestRow;
     if (list->verticalScrollBar()->isVisible())
         widest += list->verticalScrollBar()->width();
     return std::min(widest, maxPaneWidth);
+}
+
+QString NoteListView::measureKey() const
+{
+    return HUI::navListItemFont(theme(), HUI::NavListItemState::default_).key() + QLatin1Char('/')
+        + QString::number(theme().spacing().small);
+}
+
+void NoteListView::themeChanged()
+{
+    // Attaching to a window refreshes the theme too; only other type sizes measure again.
+    const QString measure = measureKey();
+    if (measure == measuredWith)
+        return;
+    measuredWith = measure;
+    rowWidths.clear();
+    measureRows();
+    updateGeometry();
 }
 
 QSize NoteListView::sizeHint() const

@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Theme/ThemedWidget.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <optional>
@@ -43,11 +44,14 @@ public:
     static HUI::Blankslate *makeEmptyState(QWidget *parent = nullptr);
 
 protected:
+    void themeChanged() override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reload();
+    void measureRows();
+    QString measureKey() const;
     void openRow(int row);
     void showMenu(int row, const QPoint &globalPosition);
     std::optional<QUuid> currentNote() const;
@@ -62,4 +66,8 @@ private:
     HUI::ConfirmationDialog *dialog = nullptr;
     std::optional<QUuid> deleteTargetId;
     bool showDeleteConfirm = false;
+    int widestRow = 0;
+    // Row widths by icon, kind and label: a reload measures only titles not seen before.
+    QHash<QString, int> rowWidths;
+    QString measuredWith;
 };

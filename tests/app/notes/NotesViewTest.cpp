@@ -1,5 +1,9 @@
 #include "tests/app/notes/NotesViewFixture.h"
 
+#include "HaldenKit/Components/NavListItemDelegate.h"
+
+#include <QSignalSpy>
+
 namespace {
 
 using namespace notes_view;
@@ -295,6 +299,31 @@ TEST_F(NotesViewTest, ListRowsAndTheDeleteQuestion)
     EXPECT_EQ(focused->label(), QStringLiteral("Cancel"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(model.documents().size(), 2) << "Escape cancels";
+}
+
+TEST_F(NotesViewTest, ThePaneFitsTheWidestTitleAndASwitchMovesOnlyTheSelection)
+{
+    NoteListView &list = *view.noteList();
+    open(QStringLiteral("Plan"));
+    const QUuid plan = note().documentId();
+    EXPECT_EQ(list.preferredWidth(), 200) << "a short title keeps the narrowest pane";
+    open(QStringLiteral("A title long enough to ask for more room than the sidebar ever gives"));
+    EXPECT_EQ(list.preferredWidth(), 320);
+    const QUuid longer = note().documentId();
+    note().setTitle(QStringLiteral("Short"));
+    model.setSelectedDocumentId(plan);
+    EXPECT_EQ(list.preferredWidth(), 200) << "a renamed title is measured again";
+
+    NoteListModel &rows = *list.rows();
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    model.setSelectedDocumentId(longer);
+    model.setSelectedDocumentId(plan);
+    EXPECT_EQ(resets.count(), 0) << "the same notes keep their rows";
+    int selected = 0;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        selected += rows.index(row).data(HUI::NavListItemDelegate::SelectedRole).toBool();
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(rows.index(rows.rowOf(plan)).data(HUI::NavListItemDelegate::SelectedRole).toBool());
 }
 
 TEST_F(NotesViewTest, ScreenshotsOfTheMainStates)
