@@ -418,7 +418,7 @@ void UserDefaults::writeLater()
     }
     writeScheduled = true;
     scheduledOn = &clock;
-    clock.after(writeDelayMs, this, [this, &clock] {
+    scheduledTimer = clock.after(writeDelayMs, this, [this, &clock] {
         if (scheduledOn != &clock) {
             return;
         }
@@ -463,6 +463,11 @@ void UserDefaults::finishWrites(bool notify)
 
 bool UserDefaults::sync()
 {
+    // The timer goes too, so a clock in a test counts only timers that still mean something.
+    // Only on the clock it was set on: one swapped since may be gone.
+    if (writeScheduled && scheduledOn == &Clock::shared()) {
+        Clock::shared().cancel(scheduledTimer);
+    }
     writeScheduled = false;
     scheduledOn = nullptr;
     writer.waitForDone();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Clock.h"
+
 #include <QDateTime>
 #include <QJsonValue>
 #include <QMutex>
@@ -114,6 +116,7 @@ private:
     // The object's thread only.
     bool writeScheduled = false;
     const void *scheduledOn = nullptr;
+    Clock::TimerId scheduledTimer = 0;
     bool writeThrough = false;
     // One thread, so writes land in the order they were taken.
     QThreadPool writer;

@@ -95,6 +95,8 @@ TEST_F(AnalyticsManagerTest, countsGoOutAsTextAtQuitAndAfterSixHours)
     clock.clock.advance(1);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2].parameters.value("omnibar_open_count"), "1");
+    // The settings file's own write waits on the same clock.
+    defaults.sync();
     EXPECT_EQ(clock.clock.pendingCount(), 1);
 }
 
