@@ -14,6 +14,7 @@
 #include "app/services/HotkeyNames.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/DamageProbe.h"
+#include "bench/support/DrawnAfterMark.h"
 #include "bench/support/XTestInput.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/NullDesktopBackend.h"
@@ -67,19 +68,6 @@ struct Services
     AIConfig config {defaults, keyring, &catalogue};
     OnboardingEnvironment env;
 };
-
-// Spins the event loop until the probe sees damage after its mark.
-std::optional<Clock::time_point> drawnAfterMark(bench::DamageProbe &probe, int timeoutMs = 5000)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (const auto at = probe.damageAfterMark()) {
-            return at;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return std::nullopt;
-}
 
 // Keeps the event loop running until no drawing has come for quietMs.
 void settle(bench::DamageProbe &probe, int quietMs = 120)
@@ -136,7 +124,7 @@ Figures run(Subject &subject, int rounds, int steps)
         if (!probe.waitForWindow(5000)) {
             QCoreApplication::processEvents();
         }
-        const auto drawn = drawnAfterMark(probe);
+        const auto drawn = bench::drawnAfterMark(probe, 5000);
         if (!drawn) {
             std::fprintf(stderr, "round %d: the window was not drawn\n", round);
             subject.close();
@@ -150,7 +138,7 @@ Figures run(Subject &subject, int rounds, int steps)
         for (int step = 0; step < steps; ++step) {
             const auto pressed = input.chord({XK_Return}).pressed;
             probe.mark(pressed);
-            if (const auto next = drawnAfterMark(probe)) {
+            if (const auto next = bench::drawnAfterMark(probe, 5000)) {
                 figures.stepMs.push_back(ms(pressed, *next));
             } else {
                 std::fprintf(stderr, "round %d step %d: the next page was not drawn\n", round, step);

@@ -20,6 +20,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/DamageProbe.h"
+#include "bench/support/DrawnAfterMark.h"
 #include "bench/support/XTestInput.h"
 #include "platform/core/UserDefaults.h"
 
@@ -72,18 +73,6 @@ void spin(int rounds = 20)
     for (int i = 0; i < rounds; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-}
-
-std::optional<Clock::time_point> drawnAfterMark(bench::DamageProbe &probe, int timeoutMs = 5000)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (const auto at = probe.damageAfterMark()) {
-            return at;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return std::nullopt;
 }
 
 // The settings file of a user with a full history and a fetched model catalogue.
@@ -300,7 +289,7 @@ double clickUntilDrawn(bench::DamageProbe &probe, bench::XTestInput &input, QWid
     spin();
     const auto sent = input.click();
     probe.mark(sent);
-    const auto drawn = drawnAfterMark(probe);
+    const auto drawn = bench::drawnAfterMark(probe, 5000);
     return drawn ? ms(sent, *drawn) : -1;
 }
 
@@ -362,7 +351,7 @@ WindowFigures measureWindow()
             input.moveTo(centre.x(), centre.y());
             const auto sent = input.click(5);
             probe.mark(sent);
-            if (const auto drawn = drawnAfterMark(probe, 2000)) {
+            if (const auto drawn = bench::drawnAfterMark(probe, 2000)) {
                 frames.push_back(ms(sent, *drawn));
             }
         }
@@ -381,7 +370,7 @@ WindowFigures measureWindow()
         for (int i = 0; i < (smoke() ? 3 : 30); ++i) {
             const auto sent = input.tap(XK_a);
             probe.mark(sent);
-            if (const auto drawn = drawnAfterMark(probe, 2000)) {
+            if (const auto drawn = bench::drawnAfterMark(probe, 2000)) {
                 keys.push_back(ms(sent, *drawn));
             }
             spin(5);
