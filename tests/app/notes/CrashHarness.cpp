@@ -164,7 +164,10 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
         }
         return found;
     };
-    for (int round = 0; round < kills; ++round) {
+    // A run whose kills all fell between transactions proves nothing about recovery, so it
+    // goes on, within bounds, until one lands inside.
+    for (int round = 0; round < kills || (report.killsMidTransaction == 0 && round < kills * 4);
+         ++round) {
         // Notes that were never listed keep their journals; only new ones count.
         const QStringList journalsBefore = journals();
         QProcess child;
@@ -181,9 +184,20 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
         // Every fifth kill comes after an acknowledged save, so some always exist to check,
         // however slowly a loaded machine lets the saver run.
         const bool afterASave = !early && round % 5 == 4;
+        // Every fifth, offset, is aimed at a save that has begun and not yet returned.
+        const bool midSave = !early && round % 5 == 2;
+        const auto lastLineStartsSave = [&] {
+            const qsizetype end = output.endsWith('\n') ? output.size() - 1 : -1;
+            if (end < 0) {
+                return false;
+            }
+            const qsizetype start = output.lastIndexOf('\n', end - 1) + 1;
+            return output.mid(start, end - start).startsWith(marker + "s ");
+        };
         const auto ready = [&] {
             return output.contains(marker + "R\n")
-                && (!afterASave || output.contains(marker + "S "));
+                && (!afterASave || output.contains(marker + "S "))
+                && (!midSave || lastLineStartsSave());
         };
         while (!early && !ready()) {
             if (!child.waitForReadyRead(10'000)) {
@@ -191,7 +205,9 @@ CrashHarness::Report CrashHarness::run(const QString &program, const QStringList
             }
             output += child.readAllStandardOutput();
         }
-        QThread::usleep(early ? random.bounded(20'000) : 1000 + random.bounded(40'000));
+        if (!midSave) {
+            QThread::usleep(early ? random.bounded(20'000) : 1000 + random.bounded(40'000));
+        }
         child.kill();
         child.waitForFinished(10'000);
         output += child.readAllStandardOutput();

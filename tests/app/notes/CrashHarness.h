@@ -21,7 +21,8 @@ struct Report
     QStringList problems;
 };
 
-// program + arguments start one saving child; the base folder and seed are appended.
+// program + arguments start one saving child; the base folder and seed are appended. At least
+// `kills` kills are made, more while none has yet landed inside a transaction.
 Report run(const QString &program, const QStringList &arguments, const QString &baseFolder,
     int kills, quint32 seed);
 } // namespace CrashHarness
