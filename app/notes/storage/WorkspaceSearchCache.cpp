@@ -278,14 +278,39 @@ QList<DocumentMeta> WorkspaceSearchCache::rankedDocumentsFor(const QList<qint64>
             }
         }
     }
+    std::vector<quint32> ranks;
+    ranks.reserve(size_t(count));
+    for (size_t word = 0; word < marks.size(); ++word) {
+        for (quint64 bits = marks[word]; bits; bits &= bits - 1) {
+            ranks.push_back(quint32(word * 64 + size_t(std::countr_zero(bits))));
+        }
+    }
+    // Copying a result takes a reference on its title and path, whose headers lie all over
+    // the heap: one cache miss each, one after the other, unless they are fetched ahead.
+    const auto prefetch = [this](quint32 rank) {
+        const DocumentMeta &meta = rankedMetas[rank];
+        __builtin_prefetch(const_cast<QString &>(meta.title).data_ptr().d_ptr(), 1);
+        __builtin_prefetch(const_cast<QString &>(meta.filePath).data_ptr().d_ptr(), 1);
+    };
+    // The result itself is fetched further ahead, since the strings' addresses are read from it.
+    constexpr size_t ahead = 16;
+    for (size_t i = 0; i < std::min(2 * ahead, ranks.size()); ++i) {
+        __builtin_prefetch(&rankedMetas[ranks[i]]);
+    }
+    for (size_t i = 0; i < std::min(ahead, ranks.size()); ++i) {
+        prefetch(ranks[i]);
+    }
     QList<DocumentMeta> result;
     result.reserve(count);
     const QDateTime now = Clock::shared().now();
-    for (size_t word = 0; word < marks.size(); ++word) {
-        for (quint64 bits = marks[word]; bits; bits &= bits - 1) {
-            const size_t rank = word * 64 + size_t(std::countr_zero(bits));
-            appendRead(result, rankedMetas[rank], now);
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        if (i + 2 * ahead < ranks.size()) {
+            __builtin_prefetch(&rankedMetas[ranks[i + 2 * ahead]]);
         }
+        if (i + ahead < ranks.size()) {
+            prefetch(ranks[i + ahead]);
+        }
+        appendRead(result, rankedMetas[ranks[i]], now);
     }
     return result;
 }
