@@ -1,6 +1,6 @@
 #include "HaldenKit/Components/Popover.h"
 
-#include "HaldenKit/Components/ShadowEffect.h"
+#include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ShadowPainter.h"
 
@@ -35,10 +35,14 @@ class PopoverBox
     , public ThemeClient
 {
 public:
-    explicit PopoverBox(Popover *owner) : QWidget(owner), ThemeClient(this), owner(owner) { }
+    explicit PopoverBox(Popover *owner)
+        : QWidget(owner), ThemeClient(this), owner(owner), underlay(new ShadowUnderlay(this))
+    {
+    }
     void restyle()
     {
-        applyShadow(this, owner->clipsOverflow() ? ShadowToken::none() : theme().shadow.floating.small);
+        underlay->shadow(owner->clipsOverflow() ? ShadowToken::none() : theme().shadow.floating.small)
+            .radius(theme().size().borderRadius.medium);
     }
 
 protected:
@@ -55,6 +59,7 @@ protected:
 
 private:
     Popover *owner;
+    ShadowUnderlay *underlay;
 };
 
 class PopoverCaret

@@ -16,6 +16,12 @@ ShadowUnderlay::ShadowUnderlay(QWidget *surface) : QWidget(surface->parentWidget
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     surface->installEventFilter(this);
+    // A surface that goes with its parent's other children takes the shadow along; one deleted on
+    // its own (a tooltip bubble) must not leave it behind in the shared parent.
+    connect(surface, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
     follow();
 }
 
@@ -44,7 +50,8 @@ bool ShadowUnderlay::drawsSomething() const
 
 void ShadowUnderlay::follow()
 {
-    if (!surface || surface->parentWidget() != parentWidget() || !drawsSomething()) {
+    // Without a parent this would be a window of its own.
+    if (!surface || !parentWidget() || surface->parentWidget() != parentWidget() || !drawsSomething()) {
         hide();
         return;
     }

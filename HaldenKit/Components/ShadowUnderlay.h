@@ -18,7 +18,8 @@ namespace HUI {
 class ShadowUnderlay : public QWidget
 {
 public:
-    // Lives in surface's parent and follows surface's geometry, visibility and stacking.
+    // Lives in surface's parent, follows surface's geometry, visibility, stacking and parent, and
+    // goes when surface is deleted.
     explicit ShadowUnderlay(QWidget *surface);
 
     ShadowUnderlay &shadow(const ShadowToken &token);

@@ -2,7 +2,7 @@
 
 #include "HaldenKit/Components/PortalContainer.h"
 #include "HaldenKit/Components/PortalContainerView.h"
-#include "HaldenKit/Components/ShadowEffect.h"
+#include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
@@ -36,15 +36,16 @@ class TooltipBubble
     , public ThemeClient
 {
 public:
-    explicit TooltipBubble(const QString &text) : QWidget(nullptr), ThemeClient(this), text(text)
+    explicit TooltipBubble(const QString &text)
+        : QWidget(nullptr), ThemeClient(this), text(text), underlay(new ShadowUnderlay(this))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        applyShadow(this, theme().shadow.floating.small);
+        restyle();
     }
 
 protected:
-    void themeChanged() override { applyShadow(this, theme().shadow.floating.small); }
+    void themeChanged() override { restyle(); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -58,7 +59,13 @@ protected:
     }
 
 private:
+    void restyle()
+    {
+        underlay->shadow(theme().shadow.floating.small).radius(theme().size().borderRadius.medium);
+    }
+
     QString text;
+    ShadowUnderlay *underlay;
 };
 
 } // namespace
