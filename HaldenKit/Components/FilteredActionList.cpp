@@ -10,6 +10,7 @@
 
 #include <QAbstractListModel>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,13 +51,13 @@ InputMetrics inputMetrics(const Theme &theme, TextInputSize size)
     return {t.bodyMedium(), s.medium, s.xsmall};
 }
 
-ActionListRowItem rowItemOf(const FilteredActionListItem &item)
+ActionListRowItem rowItemOf(const FilteredActionListItem &item, std::optional<bool> selected)
 {
     ActionListRowItem row;
     row.label = item.displayText();
     row.variant = item.variant;
     row.disabled = item.disabled;
-    row.selected = item.selected;
+    row.selected = selected;
     row.leadingVisual = item.leadingVisual;
     row.trailingVisual = item.trailingVisual;
     row.description = item.description;
@@ -164,6 +165,11 @@ public:
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
         field->setAccessibleName(QObject::tr("Filter"));
         spinner->size(SpinnerSize::small);
+        // The first key and the last erase show and hide the clear button: holding its room
+        // keeps the field, and the panel around it, from being laid out and painted again.
+        QSizePolicy keep = clear->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        clear->setSizePolicy(keep);
         clear->hide();
         spinner->hide();
     }
@@ -239,7 +245,7 @@ public:
             return item.description.value_or(QString());
         case Qt::CheckStateRole:
             if (owner->options().selectionVariant) {
-                return item.selected.value_or(false) ? Qt::Checked : Qt::Unchecked;
+                return owner->isSelected(item).value_or(false) ? Qt::Checked : Qt::Unchecked;
             }
             return {};
         default:
@@ -343,8 +349,9 @@ public:
         ActionListRowState state;
         state.hovered = index.row() == model->current
             || ((option.state & QStyle::State_MouseOver) && (option.state & QStyle::State_Enabled));
-        paintActionListRow(*painter, t, rowItemOf(owner->items()[size_t(row.index)]), environment,
-            state, option.rect);
+        const FilteredActionListItem &item = owner->items()[size_t(row.index)];
+        paintActionListRow(*painter, t, rowItemOf(item, owner->isSelected(item)), environment, state,
+            option.rect);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
@@ -422,18 +429,31 @@ std::vector<FilteredActionListRow> filteredActionListRows(const std::vector<Filt
         }
         return rows;
     }
+    // One pass over the passing items into their groups' buckets, not one pass per group.
+    QHash<QString, std::vector<int>> byGroupId;
+    for (const FilteredActionListGroup &group : *groups) {
+        byGroupId.insert(group.groupId, {});
+    }
+    for (int index : passing) {
+        const std::optional<QString> &id = items[size_t(index)].groupId;
+        if (!id) {
+            continue;
+        }
+        if (auto bucket = byGroupId.find(*id); bucket != byGroupId.end()) {
+            bucket->push_back(index);
+        }
+    }
+    rows.reserve(passing.size() + groups->size());
     for (int g = 0; g < int(groups->size()); ++g) {
         const FilteredActionListGroup &group = (*groups)[size_t(g)];
-        bool headed = false;
-        for (int index : passing) {
-            const FilteredActionListItem &item = items[size_t(index)];
-            if (!item.groupId || *item.groupId != group.groupId) {
-                continue;
-            }
-            if (!headed && group.title) {
-                rows.push_back({FilteredActionListRow::Kind::heading, g, g});
-            }
-            headed = true;
+        const std::vector<int> &members = *byGroupId.constFind(group.groupId);
+        if (members.empty()) {
+            continue;
+        }
+        if (group.title) {
+            rows.push_back({FilteredActionListRow::Kind::heading, g, g});
+        }
+        for (int index : members) {
             rows.push_back({FilteredActionListRow::Kind::item, index, g});
         }
     }
@@ -444,7 +464,7 @@ FilteredActionList::FilteredActionList(
     std::vector<FilteredActionListItem> items, FilteredActionListOptions options, QWidget *parent)
     : QWidget(parent)
     , ThemeClient(this)
-    , allItems(std::move(items))
+    , allItems(std::make_shared<const std::vector<FilteredActionListItem>>(std::move(items)))
     , config(std::move(options))
     , search(new FilteredActionListSearch(this))
     , rule(new QWidget)
@@ -531,6 +551,7 @@ FilteredActionList &FilteredActionList::emptyStateText(const QString &text)
 FilteredActionList &FilteredActionList::customFilter(FilteredActionListFilter filter)
 {
     config.customFilter = std::move(filter);
+    passingNeedle.clear();
     refilter();
     return *this;
 }
@@ -572,10 +593,21 @@ FilteredActionList &FilteredActionList::loading(bool loading)
 
 void FilteredActionList::setItems(std::vector<FilteredActionListItem> items)
 {
+    setItems(std::make_shared<const std::vector<FilteredActionListItem>>(std::move(items)));
+}
+
+void FilteredActionList::setItems(FilteredActionListItems items)
+{
+    if (!items) {
+        items = std::make_shared<const std::vector<FilteredActionListItem>>();
+    }
+    if (items == allItems) {
+        return;
+    }
     // New marks on the same rows (a choice in a multiple select) keep the rows, the current row
     // and the scroll position, and repaint only what shows.
-    const bool sameRows = items.size() == allItems.size()
-        && std::equal(items.begin(), items.end(), allItems.begin(),
+    const bool sameRows = items->size() == allItems->size()
+        && std::equal(items->begin(), items->end(), allItems->begin(),
             [](const FilteredActionListItem &a, const FilteredActionListItem &b) {
                 return a.id == b.id && a.filterableText() == b.filterableText() && a.disabled == b.disabled
                     && a.groupId == b.groupId && a.description.has_value() == b.description.has_value()
@@ -586,7 +618,23 @@ void FilteredActionList::setItems(std::vector<FilteredActionListItem> items)
         model->allChanged();
         return;
     }
+    foldedTexts.clear();
+    passingNeedle.clear();
     refilter();
+}
+
+void FilteredActionList::setSelectedIds(std::optional<QSet<QString>> ids)
+{
+    if (ids == selectedIds) {
+        return;
+    }
+    selectedIds = std::move(ids);
+    model->allChanged();
+}
+
+std::optional<bool> FilteredActionList::isSelected(const FilteredActionListItem &item) const
+{
+    return selectedIds ? std::optional(selectedIds->contains(item.id)) : item.selected;
 }
 
 void FilteredActionList::setGroups(std::optional<std::vector<FilteredActionListGroup>> groups)
@@ -657,7 +705,7 @@ void FilteredActionList::clearFilter()
 
 std::vector<int> FilteredActionList::filteredItems() const
 {
-    return filterActionListItems(allItems, effectiveFilterValue(), config.customFilter);
+    return filterActionListItems(*allItems, effectiveFilterValue(), config.customFilter);
 }
 
 FilteredActionListContent FilteredActionList::shownContent() const
@@ -665,14 +713,36 @@ FilteredActionListContent FilteredActionList::shownContent() const
     return filteredActionListContent(config.isLoading, !passing.empty(), config.groups.has_value());
 }
 
+std::vector<int> FilteredActionList::passingItems()
+{
+    const QString query = trimSpacesAndTabs(effectiveFilterValue());
+    if (config.customFilter || query.isEmpty()) {
+        passingNeedle.clear();
+        return filteredItems();
+    }
+    if (foldedTexts.size() != allItems->size()) {
+        foldedTexts.clear();
+        foldedTexts.reserve(allItems->size());
+        for (const FilteredActionListItem &item : *allItems) {
+            foldedTexts.push_back(item.filterableText().toCaseFolded());
+        }
+    }
+    const QString needle = query.toCaseFolded();
+    // A text holding the longer needle holds the shorter one inside it.
+    const bool narrows = !passingNeedle.isEmpty() && needle.contains(passingNeedle);
+    std::vector<int> found = filterFoldedTexts(foldedTexts, needle, narrows ? &passing : nullptr);
+    passingNeedle = needle;
+    return found;
+}
+
 void FilteredActionList::refilter()
 {
-    passing = filteredItems();
-    shownRows = filteredActionListRows(allItems, config.groups, passing);
+    passing = passingItems();
+    shownRows = filteredActionListRows(*allItems, config.groups, passing);
     // One height for every row lets the view lay out 10 000 rows without asking each.
     bool uniform = !config.groups;
     for (size_t i = 0; uniform && i < passing.size(); ++i) {
-        const FilteredActionListItem &item = allItems[size_t(passing[i])];
+        const FilteredActionListItem &item = (*allItems)[size_t(passing[i])];
         uniform = !(item.description && item.descriptionVariant == ActionListDescriptionVariant::block);
     }
     view->setUniformItemSizes(uniform);
@@ -681,7 +751,7 @@ void FilteredActionList::refilter()
         // Typing then Enter chooses the first match.
         for (int row = 0; row < int(shownRows.size()); ++row) {
             if (shownRows[size_t(row)].kind == FilteredActionListRow::Kind::item
-                && !allItems[size_t(shownRows[size_t(row)].index)].disabled) {
+                && !items()[size_t(shownRows[size_t(row)].index)].disabled) {
                 model->current = row;
                 break;
             }
@@ -730,7 +800,7 @@ void FilteredActionList::moveCurrent(int step)
         }
         const FilteredActionListRow &candidate = shownRows[size_t(row)];
         if (candidate.kind == FilteredActionListRow::Kind::item
-            && !allItems[size_t(candidate.index)].disabled) {
+            && !items()[size_t(candidate.index)].disabled) {
             setCurrentRow(row);
             return;
         }
@@ -746,13 +816,19 @@ void FilteredActionList::choose(int row)
     if (chosen.kind != FilteredActionListRow::Kind::item) {
         return;
     }
-    const FilteredActionListItem &item = allItems[size_t(chosen.index)];
-    if (item.disabled || !item.onAction) {
+    // The action may replace the items: the ones chosen from stay alive until it returns.
+    const FilteredActionListItems keep = allItems;
+    const FilteredActionListItem &item = (*keep)[size_t(chosen.index)];
+    if (item.disabled) {
         return;
     }
-    // A copy: the action may replace the items.
-    const auto action = item.onAction;
-    action();
+    if (config.onChoose) {
+        const auto action = config.onChoose;
+        action(item);
+    } else if (item.onAction) {
+        const auto action = item.onAction;
+        action();
+    }
 }
 
 QLineEdit *FilteredActionList::searchField() const

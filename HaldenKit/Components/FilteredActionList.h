@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/TextInputStyle.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -34,6 +35,8 @@ struct FilteredActionListOptions
     TextInputSize inputSize = TextInputSize::medium;
     bool isLoading = false;
     bool autoFocus = true;
+    // Present: what choosing an item runs, instead of the item's own onAction.
+    std::function<void(const FilteredActionListItem &)> onChoose;
 };
 
 // What the list area shows, the first that applies.
@@ -83,8 +86,14 @@ public:
     FilteredActionList &loading(bool loading);
 
     void setItems(std::vector<FilteredActionListItem> items);
+    // The same items as before (the same storage) cost nothing.
+    void setItems(FilteredActionListItems items);
     void setGroups(std::optional<std::vector<FilteredActionListGroup>> groups);
-    const std::vector<FilteredActionListItem> &items() const { return allItems; }
+    const std::vector<FilteredActionListItem> &items() const { return *allItems; }
+    // Marks by id that stand for the items' own `selected` (none: the items' own); a change
+    // repaints the rows in view and keeps the rows, the current row and the scroll position.
+    void setSelectedIds(std::optional<QSet<QString>> ids);
+    std::optional<bool> isSelected(const FilteredActionListItem &item) const;
     const FilteredActionListOptions &options() const { return config; }
 
     QString effectiveFilterValue() const;
@@ -116,15 +125,21 @@ private:
     void typed(const QString &text);
     void valueInEffectChanged();
     void refilter();
+    std::vector<int> passingItems();
     void moveCurrent(int step);
 
-    std::vector<FilteredActionListItem> allItems;
+    FilteredActionListItems allItems;
+    std::optional<QSet<QString>> selectedIds;
     FilteredActionListOptions config;
     QString internalValue;
     QString handledValue;
     bool clearing = false;
     std::vector<FilteredActionListRow> shownRows;
     std::vector<int> passing;
+    // The items' filterable texts folded once, and the needle the passing items were found for
+    // through them (empty when found otherwise): typing on narrows among the last matches.
+    std::vector<QString> foldedTexts;
+    QString passingNeedle;
     FilteredActionListSearch *search;
     QWidget *rule;
     QStackedWidget *area;

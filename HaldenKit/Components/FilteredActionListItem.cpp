@@ -2,6 +2,9 @@
 
 #include "HaldenKit/Components/Graphemes.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace HUI {
 
 namespace {
@@ -70,6 +73,25 @@ std::vector<int> filterActionListItems(const std::vector<FilteredActionListItem>
     // Case-insensitive search without lower-casing every label on every keystroke.
     for (int i = 0; i < int(items.size()); ++i) {
         if (items[size_t(i)].filterableText().contains(trimmed, Qt::CaseInsensitive)) {
+            passing.push_back(i);
+        }
+    }
+    return passing;
+}
+
+std::vector<int> filterFoldedTexts(const std::vector<QString> &foldedTexts, const QString &needle,
+    const std::vector<int> *among)
+{
+    std::vector<int> passing;
+    const auto holds = [&](int i) { return foldedTexts[size_t(i)].contains(needle, Qt::CaseSensitive); };
+    if (among) {
+        passing.reserve(among->size());
+        std::copy_if(among->begin(), among->end(), std::back_inserter(passing), holds);
+        return passing;
+    }
+    passing.reserve(foldedTexts.size());
+    for (int i = 0; i < int(foldedTexts.size()); ++i) {
+        if (holds(i)) {
             passing.push_back(i);
         }
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct FilteredActionListItem
     bool operator==(const FilteredActionListItem &other) const { return id == other.id; }
 };
 
+// Items one owner hands a list without copying them; neither side changes them in place.
+using FilteredActionListItems = std::shared_ptr<const std::vector<FilteredActionListItem>>;
+
 // A named section; items join it by naming its groupId. Several groups may share a groupId.
 struct FilteredActionListGroup
 {
@@ -62,5 +66,10 @@ QString leadingGraphemes(const QString &text, int limit);
 // replaces the built-in case-insensitive substring match.
 std::vector<int> filterActionListItems(const std::vector<FilteredActionListItem> &items,
     const QString &query, const FilteredActionListFilter &customFilter = {});
+
+// The built-in match over texts case-folded once (QString::toCaseFolded) for a folded, trimmed,
+// non-empty needle: the indices of the texts holding it, among the given ones (all when none).
+std::vector<int> filterFoldedTexts(const std::vector<QString> &foldedTexts, const QString &needle,
+    const std::vector<int> *among = nullptr);
 
 } // namespace HUI

@@ -350,7 +350,9 @@ void Overlay::place()
 
 void Overlay::applyGeometry()
 {
-    panelWidget->setGeometry(placed.frame.translated(slideOffset).toAlignedRect());
+    // Whole pixels of slide: a fractional offset would grow the aligned frame by a pixel now and
+    // then, laying the panel out and drawing its shadow again in the middle of the slide.
+    panelWidget->setGeometry(placed.frame.toAlignedRect().translated(slideOffset.toPoint()));
 }
 
 void Overlay::finishEntrance()

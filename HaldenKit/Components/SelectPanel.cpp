@@ -189,7 +189,7 @@ SelectPanel::SelectPanel(Binding<bool> isOpen, const QString &title, std::vector
     , ThemeClient(this)
     , open(std::move(isOpen))
     , titleText(title)
-    , allItems(std::move(items))
+    , allItems(std::make_shared<const std::vector<FilteredActionListItem>>(std::move(items)))
     , selected(std::move(selectedItems))
     , mode(selectionMode)
     , groupList(std::move(groups))
@@ -238,7 +238,9 @@ SelectPanel::SelectPanel(Binding<bool> isOpen, const QString &title, std::vector
         : std::nullopt;
     listOptions.showDividers = groupList.has_value();
     listOptions.isLoading = config.isLoading;
-    filtered = new FilteredActionList(itemsForList(), listOptions);
+    listOptions.onChoose = [this](const FilteredActionListItem &item) { handleItemSelect(item.id); };
+    filtered = new FilteredActionList({}, listOptions);
+    refreshList();
     filtered->setMinimumHeight(200);
     filtered->setMaximumHeight(350);
     column->addWidget(filtered, 1);
@@ -397,7 +399,7 @@ SelectPanel &SelectPanel::variant(SelectPanelVariant variant)
 
 void SelectPanel::setItems(std::vector<FilteredActionListItem> items)
 {
-    allItems = std::move(items);
+    allItems = std::make_shared<const std::vector<FilteredActionListItem>>(std::move(items));
     refreshTrigger();
     refreshList();
 }
@@ -411,25 +413,17 @@ void SelectPanel::setGroups(std::optional<std::vector<FilteredActionListGroup>> 
 
 QString SelectPanel::triggerButtonLabel() const
 {
-    return selectPanelTriggerLabel(config.buttonLabel, selected.get(), allItems, mode);
+    return triggerLabel;
 }
 
-std::vector<FilteredActionListItem> SelectPanel::itemsForList() const
+SelectPanelListItems SelectPanel::itemsForList() const
 {
     QElapsedTimer timer;
     timer.start();
     const QStringList chosen = selected.get();
-    const QSet<QString> lookup(chosen.begin(), chosen.end());
-    std::vector<FilteredActionListItem> list;
-    list.reserve(allItems.size());
-    for (const FilteredActionListItem &item : allItems) {
-        FilteredActionListItem copy = item;
-        copy.selected = lookup.contains(item.id);
-        copy.onAction = [this, id = item.id] { const_cast<SelectPanel *>(this)->handleItemSelect(id); };
-        list.push_back(std::move(copy));
-    }
+    SelectPanelListItems list {allItems, QSet<QString>(chosen.begin(), chosen.end())};
     logLine(QString::asprintf("⏱️ [SelectPanel] itemsForList: %.1fms, count=%d",
-        double(timer.nsecsElapsed()) / 1e6, int(list.size())));
+        double(timer.nsecsElapsed()) / 1e6, int(list.items->size())));
     return list;
 }
 
@@ -506,12 +500,17 @@ void SelectPanel::rebuildFooter()
 
 void SelectPanel::refreshList()
 {
-    filtered->setItems(itemsForList());
+    SelectPanelListItems list = itemsForList();
+    filtered->setSelectedIds(std::move(list.selected));
+    filtered->setItems(std::move(list.items));
 }
 
 void SelectPanel::refreshTrigger()
 {
-    setAccessibleValue(defaultTrigger, triggerButtonLabel());
+    // Worked out once per change: the trigger asks at every paint and layout, and the chosen
+    // items' texts take a walk over all the items.
+    triggerLabel = selectPanelTriggerLabel(config.buttonLabel, selected.get(), *allItems, mode);
+    setAccessibleValue(defaultTrigger, triggerLabel);
     defaultTrigger->updateGeometry();
     defaultTrigger->update();
 }

@@ -6,6 +6,7 @@
 #include "HaldenKit/Components/OverlaySize.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -69,6 +70,14 @@ double selectPanelWidth(std::optional<double> classWidth, double triggerWidth, d
 // The modal panel's most width, a fixed figure per class.
 double selectPanelModalWidth(OverlayWidth width);
 
+// What the panel hands its list: the caller's items, shared, and the marks over them by id
+// (choosing goes through the panel). Nothing per item is copied.
+struct SelectPanelListItems
+{
+    FilteredActionListItems items;
+    QSet<QString> selected;
+};
+
 // A chooser of one or several items out of a long list the user filters by typing: a trigger
 // showing the choice, and a panel with a title, the filtered list and an optional footer. The
 // anchored panel floats under the trigger; the modal one is centred over a dimmed window.
@@ -116,8 +125,8 @@ public:
     void setGroups(std::optional<std::vector<FilteredActionListGroup>> groups);
 
     QString triggerButtonLabel() const;
-    // The caller's items with the selection marks and the choosing action; logs its time.
-    std::vector<FilteredActionListItem> itemsForList() const;
+    // The caller's items with the selection marks; logs its time.
+    SelectPanelListItems itemsForList() const;
     void handleItemSelect(const QString &id);
     void handleCancel();
     void handleSave();
@@ -143,13 +152,14 @@ private:
 
     Binding<bool> open;
     QString titleText;
-    std::vector<FilteredActionListItem> allItems;
+    FilteredActionListItems allItems;
     Binding<QStringList> selected;
     SelectPanelSelectionMode mode;
     std::optional<std::vector<FilteredActionListGroup>> groupList;
     SelectPanelOptions config;
     Binding<QString> filter = QString();
     QStringList openedWith;
+    QString triggerLabel;
     QWidget *customTriggerWidget = nullptr;
     QWidget *secondary = nullptr;
     SelectPanelTrigger *defaultTrigger;

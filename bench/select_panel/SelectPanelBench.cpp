@@ -1,8 +1,8 @@
 // What a user of a long model picker waits for: a click on the trigger until the panel is drawn
 // with its filter focused, and each key typed into the filter ("model-4" a prefix at a time, then
 // erased) until the narrowed list is drawn. 10 000 items, flat and in 20 groups, in a 900×800
-// window. rofi -dmenu -i gets the same lines and keys. In-process, the selection-marked copy of
-// the items that the panel hands its list (itemsForList, which logs its own time).
+// window. rofi -dmenu -i gets the same lines and keys. In-process, what the panel hands its list
+// when the items or the selection change (itemsForList, which logs its own time).
 #include "HaldenKit/Components/FilteredActionList.h"
 #include "HaldenKit/Components/LibraryLog.h"
 #include "HaldenKit/Components/PortalContainerView.h"

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,54 @@ TEST(FilteredActionList, TypingNarrowsTheRowsAndUpDownEnterChoose)
     EXPECT_EQ(field->text(), QString());
     EXPECT_FALSE(list.clearButton()->isVisibleTo(&list));
     EXPECT_EQ(list.rows().size(), 4u);
+}
+
+TEST(FilteredActionList, SharedItemsAndMarksByIdChangeNoRowsAndChooseThroughTheOwner)
+{
+    QStringList ownActions;
+    std::vector<FilteredActionListItem> made;
+    for (int i = 0; i < 200; ++i) {
+        FilteredActionListItem row = item(QStringLiteral("m%1").arg(i), QStringLiteral("model %1").arg(i));
+        row.selected = i == 0;
+        row.onAction = [&ownActions, id = row.id] { ownActions << id; };
+        made.push_back(row);
+    }
+    const FilteredActionListItems shared = std::make_shared<const std::vector<FilteredActionListItem>>(made);
+    QStringList chosen;
+    FilteredActionListOptions options;
+    options.autoFocus = false;
+    options.selectionVariant = ActionListSelectionVariant::multiple;
+    options.onChoose = [&chosen](const FilteredActionListItem &picked) { chosen << picked.id; };
+    FilteredActionList list({}, options);
+    list.setItems(shared);
+    showLaidOut(&list, QSize(320, 300));
+    EXPECT_EQ(&list.items(), shared.get()) << "the items were copied on the way in";
+
+    QLineEdit *field = list.searchField();
+    field->setFocus();
+    for (int i = 0; i < 150; ++i) {
+        QTest::keyClick(field, Qt::Key_Down);
+    }
+    const int scrolled = list.listView()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QAbstractItemModel *model = list.listView()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    const auto mark = [&](int row) { return model->index(row, 0).data(Qt::CheckStateRole).toInt(); };
+    EXPECT_EQ(mark(0), Qt::Checked) << "without marks by id the items' own show";
+
+    list.setSelectedIds(QSet<QString> {QStringLiteral("m149")});
+    list.setItems(shared);
+    EXPECT_EQ(mark(0), Qt::Unchecked);
+    EXPECT_EQ(mark(149), Qt::Checked);
+    EXPECT_EQ(resets.count(), 0) << "new marks or the same items rebuilt the rows";
+    EXPECT_EQ(list.currentRow(), 149);
+    EXPECT_EQ(list.listView()->verticalScrollBar()->value(), scrolled);
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList {"m149"});
+    EXPECT_TRUE(ownActions.isEmpty()) << "the owner's choosing stands for the item's own action";
+    list.setSelectedIds(std::nullopt);
+    EXPECT_EQ(mark(0), Qt::Checked);
 }
 
 TEST(FilteredActionList, TheFilterTextLivesWhereTheCallerPutIt)

@@ -165,10 +165,12 @@ TEST(SelectPanel, TogglingWithTheKeyboardKeepsTheCurrentRowAndOpeningCopiesNothi
     EXPECT_TRUE(log.lines.isEmpty()) << "opening handed the list its items again";
     QLineEdit *field = panel->list()->searchField();
     ASSERT_TRUE(waitForFocus(field));
+    const auto *storage = &panel->list()->items();
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(chosen.get(), QStringList {"beta"});
+    EXPECT_EQ(&panel->list()->items(), storage) << "a choice handed the list a copy of the items";
     EXPECT_EQ(panel->list()->currentRow(), 1) << "the toggle moved the keyboard's row";
     EXPECT_EQ(panel->list()->listView()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     QTest::keyClick(field, Qt::Key_Down);
