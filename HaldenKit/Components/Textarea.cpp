@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/EditorTextSync.h"
 #include "HaldenKit/Components/Graphemes.h"
+#include "HaldenKit/Components/PlainTextLoader.h"
 #include "HaldenKit/Components/PlainTextMirror.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -60,13 +61,20 @@ Textarea::Textarea(const QString &placeholder, Binding<QString> text, QWidget *p
     placeholderView->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholderView->lineLimit(std::nullopt);
     auto *plain = new PlainTextMirror(field->document());
+    auto *loader = new PlainTextLoader(field);
     sync = new EditorTextSync(
-        field, std::move(text), [plain] { return plain->text(); },
-        [this](const QString &value) {
+        field, std::move(text),
+        [plain, loader] { return loader->isLoading() ? loader->text() : plain->text(); },
+        [this, loader](const QString &value) {
             revealScrollBarFor(value);
-            field->setPlainText(value);
+            loader->load(value);
         });
-    connect(field, &QPlainTextEdit::textChanged, sync, &EditorTextSync::editorChanged);
+    // While a long text goes in, the document holds only part of what the binding already has.
+    connect(field, &QPlainTextEdit::textChanged, sync, [this, loader] {
+        if (!loader->isLoading()) {
+            sync->editorChanged();
+        }
+    });
     connect(field, &QPlainTextEdit::textChanged, this, &Textarea::refreshPlaceholder);
     GraphemeKeys::install(field);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

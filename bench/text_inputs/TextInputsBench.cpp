@@ -123,6 +123,7 @@ struct TextareaFigures
 {
     std::vector<double> keys;
     double setMs = -1;
+    double loadedMs = -1;
 };
 
 TextareaFigures measureTextarea(const QString &text, const std::vector<xcb_keysym_t> &keys)
@@ -138,12 +139,20 @@ TextareaFigures measureTextarea(const QString &text, const std::vector<xcb_keysy
     if (!window.open(content, QSize(800, 760))) {
         return figures;
     }
+    QPlainTextEdit *editor = area->editor();
     QElapsedTimer timer;
     timer.start();
     body.set(text);
     QCoreApplication::processEvents();
     figures.setMs = double(timer.nsecsElapsed()) / 1e6;
-    QPlainTextEdit *editor = area->editor();
+    // The rest goes in between events; this is when the whole text is there.
+    while (editor->document()->characterCount() - 1 < text.size()) {
+        QCoreApplication::processEvents();
+    }
+    figures.loadedMs = double(timer.nsecsElapsed()) / 1e6;
+    if (editor->toPlainText() != text) {
+        std::fprintf(stderr, "the text area does not hold the text it was given\n");
+    }
     editor->setFocus();
     editor->moveCursor(QTextCursor::End);
     bench::settle(300);
@@ -316,6 +325,7 @@ int main(int argc, char **argv)
     const double completion = bench::percentile(autocomplete, 0.99);
     const double rofiP99 = bench::percentile(rofi, 0.99);
     bench::printHeadline("textarea_1mb_set_ms", textarea.setMs, "ms");
+    bench::printHeadline("textarea_1mb_loaded_ms", textarea.loadedMs, "ms");
     bench::printHeadline("textarea_1mb_keystroke_median", bench::median(textarea.keys), "ms", 2);
     bench::printHeadline("gnote_1mb_keystroke_median", bench::median(gnote), "ms", 2);
     bench::printHeadline("autocomplete_10k_keystroke_median", bench::median(autocomplete), "ms", 2);
