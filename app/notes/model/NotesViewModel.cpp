@@ -16,8 +16,8 @@ NotesViewModel::NotesViewModel(IndexProvider provider, QObject *parent)
     : QObject(parent)
     , indexProvider(std::move(provider))
 {
-    // The query's first value reaches the search like every later one, after the debounce.
-    scheduleSearch();
+    // The first, empty query is answered by the load below: a second read of every row after
+    // the debounce would only repeat it.
     openSelectedDocument(std::nullopt);
     loadDocuments();
 }

@@ -255,7 +255,7 @@ void WorkspaceIndex::scheduleRanking()
         return;
     }
     rankingQueued = true;
-    queue->async([this] {
+    queue->whenIdle([this] {
         rankingQueued = false;
         if (db && searchCache.needsRanking()) {
             searchCache.rank();
@@ -274,8 +274,9 @@ void WorkspaceIndex::scheduleCacheSlice()
         return;
     }
     cacheSliceQueued = true;
-    // At the back of the queue, so searches and changes already waiting go first.
-    queue->async([this] { loadCacheSlice(); });
+    // Behind every other call, also those made while the load goes on: the list read of a first
+    // show must not wait for ten thousand rows of cache.
+    queue->whenIdle([this] { loadCacheSlice(); });
 }
 
 void WorkspaceIndex::loadCacheSlice()

@@ -21,11 +21,11 @@ WorkspaceIndexQueue::~WorkspaceIndexQueue()
     worker.join();
 }
 
-void WorkspaceIndexQueue::post(std::function<void()> work)
+void WorkspaceIndexQueue::post(std::function<void()> work, std::deque<std::function<void()>> &into)
 {
     {
         std::lock_guard lock(mutex);
-        pending.push_back(std::move(work));
+        into.push_back(std::move(work));
     }
     wake.notify_one();
 }
@@ -36,12 +36,13 @@ void WorkspaceIndexQueue::run()
         std::function<void()> work;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return stopping || !pending.empty(); });
-            if (pending.empty()) {
+            wake.wait(lock, [this] { return stopping || !pending.empty() || !idle.empty(); });
+            std::deque<std::function<void()>> &next = pending.empty() ? idle : pending;
+            if (pending.empty() && (stopping || idle.empty())) {
                 return;
             }
-            work = std::move(pending.front());
-            pending.pop_front();
+            work = std::move(next.front());
+            next.pop_front();
         }
         work();
     }

@@ -17,7 +17,7 @@ class WorkspaceIndexQueue
 {
 public:
     WorkspaceIndexQueue();
-    // Runs what is queued, then joins the worker.
+    // Runs what is queued (but no idle work), then joins the worker.
     ~WorkspaceIndexQueue();
     WorkspaceIndexQueue(const WorkspaceIndexQueue &) = delete;
     WorkspaceIndexQueue &operator=(const WorkspaceIndexQueue &) = delete;
@@ -63,13 +63,30 @@ public:
         return future;
     }
 
+    // Runs fn on the worker once no other work waits: long background jobs go in small turns
+    // this way, so a caller waiting for an answer is never queued behind them.
+    // What it throws is dropped, as with a future nobody reads.
+    void whenIdle(std::function<void()> fn)
+    {
+        post(
+            [fn = std::move(fn)] {
+                try {
+                    fn();
+                } catch (...) {
+                }
+            },
+            idle);
+    }
+
 private:
-    void post(std::function<void()> work);
+    void post(std::function<void()> work) { post(std::move(work), pending); }
+    void post(std::function<void()> work, std::deque<std::function<void()>> &into);
     void run();
 
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> pending;
+    std::deque<std::function<void()>> idle;
     bool stopping = false;
     std::thread worker;
     std::thread::id workerId;

@@ -318,6 +318,17 @@ TEST_F(NotesViewModelTest, SearchIsDebouncedToTheLastQuery)
     EXPECT_EQ(model.documents().first().title, QStringLiteral("Beta"));
 }
 
+TEST_F(NotesViewModelTest, ANewModelReadsTheListOnce)
+{
+    index.createDocument(QStringLiteral("Alpha"));
+    NotesViewModel fresh([this] { return &index; });
+    ASSERT_EQ(fresh.documents().size(), 1);
+    int changes = 0;
+    QObject::connect(&fresh, &NotesViewModel::documentsChanged, [&] { ++changes; });
+    time.clock.advance(NotesViewModel::defaultSearchDebounceMs * 2);
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(NotesViewModelTest, AnIndexThatCannotBeBuiltIsReportedAndRetried)
 {
     WorkspaceIndex *available = nullptr;

@@ -426,3 +426,29 @@ TEST_F(WorkspaceIndexTest, FirstSearchAfterOpeningAnswersLikeTheCache)
     EXPECT_EQ(fromCache[0].first().id, ids[3]);
     EXPECT_TRUE(fromCache[5].isEmpty());
 }
+
+// The search cache loads in idle turns: a call made while turns wait runs before all of them,
+// and a turn that queues the next one still lets waiting calls go first.
+TEST(WorkspaceIndexQueueTest, IdleWorkYieldsToEveryWaitingCall)
+{
+    std::vector<std::string> order;
+    std::promise<void> gate;
+    std::promise<void> finished;
+    WorkspaceIndexQueue queue;
+    // Held shut so everything below is queued before the worker takes any of it.
+    queue.async([opened = gate.get_future().share()] { opened.wait(); });
+    queue.whenIdle([&] {
+        order.push_back("slice 1");
+        queue.whenIdle([&] {
+            order.push_back("slice 2");
+            finished.set_value();
+        });
+        queue.async([&] { order.push_back("change"); });
+    });
+    queue.async([&] { order.push_back("list"); });
+    queue.async([&] { order.push_back("search"); });
+    gate.set_value();
+    finished.get_future().wait();
+    EXPECT_EQ(order,
+        (std::vector<std::string> {"list", "search", "slice 1", "change", "slice 2"}));
+}
