@@ -11,6 +11,7 @@
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/Label.h"
+#include "HaldenKit/Components/ScaleFadeTransition.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
 
@@ -310,10 +311,11 @@ void NoteEditorView::presentEditPopup(const TextSelectionInfo &selection)
         popup = new EditPopupView(popupState, {}, textEditor);
         popup->installEventFilter(this);
         connect(&popupState, &EditPopupViewModel::stateChanged, this, &NoteEditorView::placeEditPopup);
+        popupTransition = new HUI::ScaleFadeTransition(popup);
     }
     showEditPopup = true;
     placeEditPopup();
-    popup->show();
+    popupTransition->show();
     popup->raise();
 }
 
@@ -323,7 +325,7 @@ void NoteEditorView::hideEditPopup()
         return;
     showEditPopup = false;
     const bool hadFocus = popup->isAncestorOf(QApplication::focusWidget());
-    popup->hide();
+    popupTransition->hide();
     // Leaving the popup drops its run: an answer must not arrive for a popup no longer shown.
     popupModel->cancel();
     if (hadFocus)

@@ -18,6 +18,7 @@ class QLabel;
 
 namespace HUI {
 class ActionMenu;
+class ScaleFadeTransition;
 class Label;
 class Text;
 class TextInput;
@@ -104,6 +105,7 @@ private:
     PopupModelFactory popupFactory;
     std::unique_ptr<EditPopupViewModel> popupModel;
     EditPopupView *popup = nullptr;
+    HUI::ScaleFadeTransition *popupTransition = nullptr;
     bool showEditPopup = false;
     TextSelectionInfo selectionInfo;
     QRect popupAnchorRect;

@@ -3,8 +3,10 @@
 #include "app/editpopup/EditPopupView.h"
 #include "app/editpopup/EditPopupViewModel.h"
 #include "HaldenKit/Components/ActionListItem.h"
+#include "HaldenKit/Components/ScaleFadeTransition.h"
 
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -24,6 +26,19 @@ protected:
     }
 
     QString shownText() { return text().toPlainText(); }
+
+    HUI::ScaleFadeTransition *popupTransition()
+    {
+        return pane().editPopup() ? pane().editPopup()->findChild<HUI::ScaleFadeTransition *>() : nullptr;
+    }
+
+    // Ends the popup's scale and fade at once.
+    void settlePopup()
+    {
+        if (HUI::ScaleFadeTransition *transition = popupTransition())
+            if (transition->animation()->state() != QAbstractAnimation::Stopped)
+                transition->animation()->setCurrentTime(transition->animation()->duration());
+    }
 
     HUI::ActionListItem *actionItem(const QString &label)
     {
@@ -92,6 +107,9 @@ TEST_F(NoteEditorViewTest, TheEditPopupOpensWhenASelectionSettlesAndACaretHidesI
     EXPECT_EQ(frame.center().x() + 1, NoteEditorView::popupInset) << "the selection is at the far left";
     EXPECT_GT(frame.top(), pane().popupAnchor().bottom()) << "below the selected line";
     EXPECT_LE(frame.bottom(), pane().editor()->height());
+    ASSERT_NE(popupTransition(), nullptr);
+    EXPECT_LT(popupTransition()->progress(), 1) << "it scales and fades in";
+    settlePopup();
     shoot(QStringLiteral("edit-popup"));
 
     // Shown again with the new text and an empty prompt.
@@ -103,6 +121,7 @@ TEST_F(NoteEditorViewTest, TheEditPopupOpensWhenASelectionSettlesAndACaretHidesI
 
     select(9, 9);
     EXPECT_FALSE(pane().isEditPopupShown()) << "a bare caret hides it at once";
+    settlePopup();
     EXPECT_FALSE(pane().editPopup()->isVisible());
     select(0, 3);
     select(3, 3);
