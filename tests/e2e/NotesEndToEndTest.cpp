@@ -116,7 +116,7 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     EXPECT_EQ(storedText(root.path()), QStringLiteral("hello from the session and more"));
 }
 
-TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstAndCancelKeepsTheApp)
+TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstCancelKeepsTheAppQuitAnywayQuits)
 {
     TavrinProcess app;
     ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9"))) << app.output.toStdString();
@@ -148,6 +148,12 @@ TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstAndCancelKeepsTheApp)
     ASSERT_TRUE(app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000, 2));
     EXPECT_TRUE(app.running()) << "Cancel keeps the app";
 
+    // "Cancel" has the focus; the next stop is "Quit Anyway".
+    ASSERT_TRUE(press("Tab"));
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(app.waitForExit(10000)) << app.output.toStdString();
+    EXPECT_TRUE(app.output.contains("📝 Notes: the open note could not be saved before quitting"));
+    EXPECT_TRUE(noteFile(root.path()).isEmpty()) << "nothing wrote the deleted note again";
 }
 
 } // namespace

@@ -52,3 +52,9 @@ bool TavrinProcess::quit()
     process.terminate();
     return process.waitForFinished(10000) && process.exitCode() == 0;
 }
+
+bool TavrinProcess::waitForExit(int timeoutMs)
+{
+    return (process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs))
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
