@@ -2,7 +2,9 @@
 // home folder of its own on the private desktop.
 //   1. Hot key (Ctrl+Alt+H) to the window mapped and its drawing settled, over a workspace of
 //      10 000 notes, first and later shows; gnote's DisplaySearch over as many notes alike.
-//   2. Keystroke to repaint in an open note: 200 XTest keys at 10 a second, auto-save on;
+//   2. A note of 1 000 blocks holding 20 MB of images opened (a click on its row) to its first
+//      paint and to its images drawn; zim opening the same page (a second `zim NOTEBOOK PAGE`).
+//   3. Keystroke to repaint in an open note: 200 XTest keys at 10 a second, auto-save on;
 //      the same in a gnote note and a zim page.
 // TAVRIN_BENCH_SMOKE=1: a small workspace, few keys, tavrin alone.
 #include "bench/support/BenchFigures.h"
@@ -10,15 +12,19 @@
 #include "bench/support/DamageProbe.h"
 #include "bench/support/XTestInput.h"
 
-#include "app/notes/storage/NotesText.h"
-#include "app/notes/storage/SQLiteDatabase.h"
+#include "bench/notes_window/NotesBenchWorkspace.h"
+
+#include "app/notes/storage/NoteStore.h"
 #include "app/notes/storage/WorkspaceIndex.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +34,7 @@
 #include <QTimeZone>
 
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +50,67 @@ struct Options
     int notes = 10000;
     int keys = 200;
     int shows = 5;
+    int blocks = 1000;
+    int images = 20;
 };
+
+// About a megabyte of PNG each: noise does not compress.
+QByteArray noisePng(int seed)
+{
+    QImage image(580, 580, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(seed + 1));
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString paragraph(int i)
+{
+    return QStringLiteral("Paragraph %1: the agenda, the actions, who does what by when.").arg(i);
+}
+
+// The large note: text paragraphs with an image every blocks / images of them.
+void fillLargeNote(const QString &folder, const Options &options)
+{
+    WorkspaceIndex index(folder);
+    const DocumentMeta meta = index.createDocument(QStringLiteral("Large"));
+    std::shared_ptr<NoteStore> store = NoteStore::openExisting(meta.filePath);
+    QList<Block> blocks;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int every = std::max(1, options.blocks / std::max(1, options.images));
+    for (int i = 0; i < options.blocks; ++i) {
+        Block block {QUuid::createUuid(), BlockType::text, BlockContent::text(paragraph(i)), now, now};
+        if (i % every == every / 2 && i / every < options.images) {
+            const QUuid blob = QUuid::createUuid();
+            store->saveBlob(blob, noisePng(i), QStringLiteral("image/png"),
+                QStringLiteral("image-%1.png").arg(i));
+            block.type = BlockType::image;
+            block.content = BlockContent::image(blob);
+        }
+        blocks.append(block);
+    }
+    store->saveWorkingState(QStringLiteral("Large"), blocks);
+}
+
+// Where a point of a window is on the screen.
+QPoint onScreen(xcb_window_t window, QPoint at)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(connection,
+        xcb_translate_coordinates(connection, window, root, int16_t(at.x()), int16_t(at.y())), nullptr);
+    const QPoint point = reply ? QPoint(reply->dst_x, reply->dst_y) : at;
+    free(reply);
+    xcb_disconnect(connection);
+    return point;
+}
 
 void say(const QString &line)
 {
@@ -85,9 +152,9 @@ QProcessEnvironment homeEnvironment(const QString &home)
 }
 
 // Trigger to the newly shown window drawn: the last damage before 150 ms of quiet.
-std::optional<double> timeShow(bench::DamageProbe &probe, uint32_t pid, const std::function<Clock::time_point()> &trigger)
+std::optional<double> timeShow(bench::DamageProbe &probe, const bench::x11::WindowMatch &match, const std::function<Clock::time_point()> &trigger)
 {
-    probe.watchNewWindow({.pid = pid});
+    probe.watchNewWindow(match);
     const Clock::time_point sent = trigger();
     probe.mark(sent);
     if (!probe.waitForWindow(60000)) {
@@ -123,35 +190,62 @@ struct Figures
     std::vector<double> keys;
 };
 
-// A workspace of that many notes: a few real note files, the rest index rows, as the sidebar
-// only reads the index.
-void fillWorkspace(const QString &folder, int notes)
+struct OpenFigures
 {
-    WorkspaceIndex index(folder);
-    const int files = std::min(notes, 50);
-    for (int i = 0; i < files; ++i)
-        index.createDocument(QStringLiteral("Note %1").arg(i));
-    SQLiteDatabase db(index.databasePath());
-    const QDateTime base(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
-    db.transaction([&] {
-        for (int i = files; i < notes; ++i) {
-            const QUuid id = QUuid::createUuid();
-            const QString title = QStringLiteral("Meeting notes %1").arg(i);
-            const QDateTime at = base.addSecs(i * 60);
-            db.run("INSERT INTO documents (id, title, pinned, created_at, updated_at, file_path) "
-                   "VALUES (?, ?, ?, ?, ?, ?)",
-                {id, title, i % 100 == 0 ? 1 : 0, at, at, index.filePathFor(id)});
-            db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, ?)",
-                {NotesText::formatUUID(id), title});
-        }
-    });
+    double firstPaint = 0;
+    double imagesDrawn = 0;
+};
+
+std::optional<OpenFigures> timeOpen(bench::DamageProbe &probe, const std::function<Clock::time_point()> &trigger)
+{
+    const Clock::time_point sent = trigger();
+    probe.mark(sent);
+    const std::optional<double> first = probe.waitMsFromMark(30000);
+    const std::optional<Clock::time_point> settled = probe.waitForSettled(500, 60000);
+    if (!first || !settled)
+        return std::nullopt;
+    return OpenFigures {*first, msBetween(sent, *settled)};
+}
+
+// The window up over the large note's workspace, then a click on the note's row.
+std::optional<OpenFigures> runTavrinOpen(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
+    fillLargeNote(root.filePath(QStringLiteral("data/Zundra/Notes")), options);
+    QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    bench::ChildProgram tavrin;
+    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
+        || !tavrin.waitForLine("Status item shown in the tray", 30000)) {
+        say(QStringLiteral("tavrin did not start"));
+        return std::nullopt;
+    }
+    pause(1000);
+    if (!timeShow(probe, {.pid = tavrin.pid()}, [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; })) {
+        say(QStringLiteral("tavrin: the notes window did not show"));
+        return std::nullopt;
+    }
+    // The one note's row: under the sidebar's "Recent" heading.
+    const QPoint row = onScreen(probe.window(), QPoint(100, 104));
+    input.moveTo(row.x(), row.y());
+    input.sync();
+    pause(300);
+    const std::optional<OpenFigures> figures = timeOpen(probe, [&] { return input.click(); });
+    tavrin.drain();
+    if (!tavrin.waitForLine("saveCurrentDocument: Starting", 5000)) {
+        say(QStringLiteral("tavrin: the click did not open the note"));
+        return std::nullopt;
+    }
+    return figures;
 }
 
 std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     QTemporaryDir root;
     writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
-    fillWorkspace(root.filePath(QStringLiteral("data/Zundra/Notes")), options.notes);
+    notes_bench::fillWorkspace(root.filePath(QStringLiteral("data/Zundra/Notes")), options.notes);
     QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -165,7 +259,7 @@ std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &pro
     const auto hotKey = [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; };
     Figures figures;
     for (int show = 0; show < options.shows; ++show) {
-        const std::optional<double> ms = timeShow(probe, tavrin.pid(), hotKey);
+        const std::optional<double> ms = timeShow(probe, {.pid = tavrin.pid()}, hotKey);
         tavrin.drain();
         if (!ms) {
             say(QStringLiteral("tavrin: the notes window did not show"));
@@ -248,7 +342,8 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
         return sent;
     };
     for (int show = 0; show < options.shows; ++show) {
-        const std::optional<double> ms = timeShow(probe, gnote.pid(), displaySearch);
+        // Its windows belong to the instance D-Bus started, not to the process started here.
+        const std::optional<double> ms = timeShow(probe, {.pid = 0, .wmClass = "gnote"}, displaySearch);
         gnote.drain();
         if (!ms) {
             say(QStringLiteral("gnote: the search window did not show"));
@@ -261,7 +356,7 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
         input.chord({XK_Control_L, XK_w});
         pause(600);
     }
-    probe.watchNewWindow({.pid = gnote.pid()});
+    probe.watchNewWindow({.pid = 0, .wmClass = "gnote"});
     bus.call(gnoteCall(QStringLiteral("DisplayNote"), {QStringLiteral("note://gnote/") + typingId}));
     if (probe.waitForWindow(15000) && probe.waitForSettled(300, 15000)) {
         input.chord({XK_Control_L, XK_End});
@@ -272,7 +367,30 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
     return figures;
 }
 
-std::optional<std::vector<double>> runZim(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+struct ZimFigures
+{
+    std::vector<double> keys;
+    std::optional<OpenFigures> open;
+};
+
+// The large note as a zim page: the same paragraphs, the same images beside it.
+void writeLargeZimPage(const QString &notebook, const Options &options)
+{
+    QByteArray page = "Content-Type: text/x-zim-wiki\nWiki-Format: zim 0.4\n\n====== Large ======\n\n";
+    const int every = std::max(1, options.blocks / std::max(1, options.images));
+    for (int i = 0; i < options.blocks; ++i) {
+        if (i % every == every / 2 && i / every < options.images) {
+            const QString name = QStringLiteral("image-%1.png").arg(i);
+            writeFile(notebook + QStringLiteral("/Large/") + name, noisePng(i));
+            page += "{{./" + name.toUtf8() + "}}\n\n";
+        } else {
+            page += paragraph(i).toUtf8() + "\n\n";
+        }
+    }
+    writeFile(notebook + QStringLiteral("/Large.txt"), page);
+}
+
+std::optional<ZimFigures> runZim(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     const QString executable = QStandardPaths::findExecutable(QStringLiteral("zim"));
     if (executable.isEmpty()) {
@@ -284,9 +402,11 @@ std::optional<std::vector<double>> runZim(const Options &options, bench::DamageP
     writeFile(notebook + QStringLiteral("/notebook.zim"), "[Notebook]\nversion=0.4\nname=Bench\n");
     writeFile(notebook + QStringLiteral("/Typing.txt"),
         "Content-Type: text/x-zim-wiki\nWiki-Format: zim 0.4\n\n====== Typing ======\n\n");
+    writeLargeZimPage(notebook, options);
+    const QProcessEnvironment env = homeEnvironment(home.path());
     bench::ChildProgram zim;
     probe.watchNewWindow({.pid = 0, .wmClass = "zim"});
-    if (!zim.start(executable, {notebook, QStringLiteral("Typing")}, homeEnvironment(home.path()))
+    if (!zim.start(executable, {notebook, QStringLiteral("Typing")}, env)
         || !probe.waitForWindow(60000) || !probe.waitForSettled(500, 30000)) {
         say(QStringLiteral("zim: no window"));
         return std::nullopt;
@@ -294,9 +414,20 @@ std::optional<std::vector<double>> runZim(const Options &options, bench::DamageP
     pause(1000);
     input.chord({XK_Control_L, XK_End});
     pause(300);
-    std::vector<double> keys = timeKeys(probe, input, options.keys);
+    ZimFigures figures;
+    figures.keys = timeKeys(probe, input, options.keys);
     zim.drain();
-    return keys;
+    // A second zim for the same notebook hands the page to the running one and ends.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    figures.open = timeOpen(probe, [&] {
+        const Clock::time_point sent = Clock::now();
+        second.start(executable, {notebook, QStringLiteral("Large")});
+        return sent;
+    });
+    second.waitForFinished(10000);
+    zim.drain();
+    return figures;
 }
 
 void headline(const std::string &name, const std::vector<double> &samples, double p = 0.5)
@@ -322,6 +453,8 @@ int main(int argc, char **argv)
         options.notes = 20;
         options.keys = 5;
         options.shows = 2;
+        options.blocks = 40;
+        options.images = 2;
     }
     // A smoke run with a count times tavrin alone over that many notes.
     if (argc > 1)
@@ -335,8 +468,9 @@ int main(int argc, char **argv)
     const std::optional<Figures> ours = runTavrin(options, probe, input);
     if (!ours)
         return 1;
+    const std::optional<OpenFigures> opened = runTavrinOpen(options, probe, input);
     std::optional<Figures> gnote;
-    std::optional<std::vector<double>> zim;
+    std::optional<ZimFigures> zim;
     if (!options.smoke) {
         gnote = runGnote(options, probe, input);
         zim = runZim(options, probe, input);
@@ -344,6 +478,10 @@ int main(int argc, char **argv)
     say(QStringLiteral("%1 notes, %2 keys").arg(options.notes).arg(options.keys));
     headline("notes_window_open_first", ours->first);
     headline("notes_window_open_second", ours->later);
+    if (opened) {
+        bench::printHeadline("note_open_first_paint", opened->firstPaint, "ms");
+        bench::printHeadline("note_open_images_drawn", opened->imagesDrawn, "ms");
+    }
     headline("keystroke_repaint_p50", ours->keys, 0.5);
     headline("keystroke_repaint_p99", ours->keys, 0.99);
     if (gnote) {
@@ -356,9 +494,17 @@ int main(int argc, char **argv)
         ratio("keystroke_repaint_p99_ratio_to_gnote", ours->keys, gnote->keys, 0.99);
     }
     if (zim) {
-        headline("zim_keystroke_repaint_p50", *zim, 0.5);
-        headline("zim_keystroke_repaint_p99", *zim, 0.99);
-        ratio("keystroke_repaint_p99_ratio_to_zim", ours->keys, *zim, 0.99);
+        if (zim->open) {
+            bench::printHeadline("zim_note_open_first_paint", zim->open->firstPaint, "ms");
+            bench::printHeadline("zim_note_open_images_drawn", zim->open->imagesDrawn, "ms");
+            if (opened && zim->open->firstPaint > 0 && zim->open->imagesDrawn > 0) {
+                bench::printHeadline("note_open_first_paint_ratio_to_zim", opened->firstPaint / zim->open->firstPaint, "x", 2);
+                bench::printHeadline("note_open_images_drawn_ratio_to_zim", opened->imagesDrawn / zim->open->imagesDrawn, "x", 2);
+            }
+        }
+        headline("zim_keystroke_repaint_p50", zim->keys, 0.5);
+        headline("zim_keystroke_repaint_p99", zim->keys, 0.99);
+        ratio("keystroke_repaint_p99_ratio_to_zim", ours->keys, zim->keys, 0.99);
     }
     return 0;
 }
