@@ -16,6 +16,8 @@ public:
     NotesView *notesView() const { return view; }
     // Brings the window up focused, also right after a global hot key.
     void present();
+    // The user chose to quit without saving: the close that quitting brings goes ahead.
+    void allowUnsavedClose() { closeRefused = true; }
 
 signals:
     // Ctrl+Q: quitting the app, which asks first when the open note cannot be written.

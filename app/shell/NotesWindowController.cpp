@@ -45,7 +45,12 @@ void NotesWindowController::requestQuit(std::function<void()> quit)
     }
     Log::line(QStringLiteral("📝 Notes: the open note could not be saved, asking before quitting"));
     windowValue->present();
-    windowValue->notesView()->askToQuitAnyway(std::move(quit));
+    // Qt's quit closes every window first; without this the notes window would refuse again.
+    windowValue->notesView()->askToQuitAnyway([window = windowValue, quit = std::move(quit)] {
+        if (window)
+            window->allowUnsavedClose();
+        quit();
+    });
 }
 
 bool NotesWindowController::saveBeforeQuit()
