@@ -15,25 +15,34 @@ Animation platformDefaultAnimation()
     return {EasingToken(0.42, 0, 0.58, 1).easingCurve(), 200};
 }
 
-ExpansionAnimator::ExpansionAnimator(QWidget *content, bool expanded, QObject *parent)
-    : QObject(parent)
-    , content(content)
-    , runner(new QVariantAnimation(this))
-    , expanded(expanded)
-    , current(expanded ? 1 : 0)
+QVariantAnimation *platformDefaultRunner(
+    QObject *owner, std::function<void(double)> apply, std::function<void()> finishNow)
 {
+    auto *runner = new QVariantAnimation(owner);
     const Animation motion = platformDefaultAnimation();
     runner->setEasingCurve(motion.curve);
     runner->setDuration(motion.durationMs);
-    connect(runner, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant &value) { apply(value.toDouble()); });
-    // Reduced motion while unfolding: the rest of the way is skipped, not played out.
-    connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this, [this] {
-        if (reduceMotion() && runner->state() != QAbstractAnimation::Stopped) {
-            runner->stop();
-            apply(this->expanded ? 1 : 0);
-        }
-    });
+    QObject::connect(runner, &QVariantAnimation::valueChanged, owner,
+        [apply = std::move(apply)](const QVariant &value) { apply(value.toDouble()); });
+    // Reduced motion while running: the rest of the way is skipped, not played out.
+    QObject::connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, owner,
+        [runner, finishNow = std::move(finishNow)] {
+            if (reduceMotion() && runner->state() != QAbstractAnimation::Stopped) {
+                runner->stop();
+                finishNow();
+            }
+        });
+    return runner;
+}
+
+ExpansionAnimator::ExpansionAnimator(QWidget *content, bool expanded, QObject *parent)
+    : QObject(parent)
+    , content(content)
+    , runner(platformDefaultRunner(
+          this, [this](double value) { apply(value); }, [this] { apply(this->expanded ? 1 : 0); }))
+    , expanded(expanded)
+    , current(expanded ? 1 : 0)
+{
     content->setVisible(expanded);
 }
 

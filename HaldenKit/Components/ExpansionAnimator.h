@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class QWidget;
@@ -12,6 +14,11 @@ namespace HUI {
 
 // "The platform default": 0.2 s, ease-in-out (0.42, 0, 0.58, 1).
 Animation platformDefaultAnimation();
+
+// A runner of owner's in the platform default animation, handing each value to apply; when
+// motion becomes reduced while it runs, it stops and finishNow draws the end at once.
+QVariantAnimation *platformDefaultRunner(
+    QObject *owner, std::function<void(double)> apply, std::function<void()> finishNow);
 
 // Shows and hides content that unfolds under a row: its maximum height and opacity run from
 // 0 to the full height and 1 (and back), and progress() drives a chevron. Tests step the

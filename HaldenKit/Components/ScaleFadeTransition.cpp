@@ -56,21 +56,11 @@ ScaleFadeFrame ScaleFadeFrame::at(double progress)
 ScaleFadeTransition::ScaleFadeTransition(QWidget *target)
     : QObject(target)
     , target(target)
-    , runner(new QVariantAnimation(this))
+    , runner(platformDefaultRunner(
+          this, [this](double value) { apply(value); }, [this] { apply(shown ? 1 : 0); }))
     , shown(target->isVisible())
     , current(shown ? 1 : 0)
 {
-    const Animation motion = platformDefaultAnimation();
-    runner->setEasingCurve(motion.curve);
-    runner->setDuration(motion.durationMs);
-    connect(runner, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant &value) { apply(value.toDouble()); });
-    connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this, [this] {
-        if (reduceMotion() && runner->state() != QAbstractAnimation::Stopped) {
-            runner->stop();
-            apply(shown ? 1 : 0);
-        }
-    });
 }
 
 ScaleFadeTransition::~ScaleFadeTransition()

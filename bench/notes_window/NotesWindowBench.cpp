@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -207,23 +208,32 @@ std::optional<OpenFigures> timeOpen(bench::DamageProbe &probe, const std::functi
     return OpenFigures {*first, msBetween(sent, *settled)};
 }
 
+// Tavrin in a root of its own, onboarding done, its notes folder filled first; true once its
+// status item is up.
+bool startTavrin(QTemporaryDir &root, bench::ChildProgram &tavrin, const std::function<void(const QString &)> &fillNotes)
+{
+    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
+    fillNotes(root.filePath(QStringLiteral("data/Zundra/Notes")));
+    QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
+        || !tavrin.waitForLine("Status item shown in the tray", 30000)) {
+        say(QStringLiteral("tavrin did not start"));
+        return false;
+    }
+    pause(1000);
+    return true;
+}
+
 // The window up over the large note's workspace, then a click on the note's row.
 std::optional<OpenFigures> runTavrinOpen(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     QTemporaryDir root;
-    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
-    fillLargeNote(root.filePath(QStringLiteral("data/Zundra/Notes")), options);
-    QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     bench::ChildProgram tavrin;
-    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
-        || !tavrin.waitForLine("Status item shown in the tray", 30000)) {
-        say(QStringLiteral("tavrin did not start"));
+    if (!startTavrin(root, tavrin, [&](const QString &notes) { fillLargeNote(notes, options); }))
         return std::nullopt;
-    }
-    pause(1000);
-    if (!timeShow(probe, {.pid = tavrin.pid()}, [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; })) {
+    if (!timeShow(probe, {.pid = tavrin.pid(), .wmClass = {}}, [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; })) {
         say(QStringLiteral("tavrin: the notes window did not show"));
         return std::nullopt;
     }
@@ -244,22 +254,13 @@ std::optional<OpenFigures> runTavrinOpen(const Options &options, bench::DamagePr
 std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     QTemporaryDir root;
-    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
-    notes_bench::fillWorkspace(root.filePath(QStringLiteral("data/Zundra/Notes")), options.notes);
-    QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     bench::ChildProgram tavrin;
-    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
-        || !tavrin.waitForLine("Status item shown in the tray", 30000)) {
-        say(QStringLiteral("tavrin did not start"));
+    if (!startTavrin(root, tavrin, [&](const QString &notes) { notes_bench::fillWorkspace(notes, options.notes); }))
         return std::nullopt;
-    }
-    pause(1000);
     const auto hotKey = [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; };
     Figures figures;
     for (int show = 0; show < options.shows; ++show) {
-        const std::optional<double> ms = timeShow(probe, {.pid = tavrin.pid()}, hotKey);
+        const std::optional<double> ms = timeShow(probe, {.pid = tavrin.pid(), .wmClass = {}}, hotKey);
         tavrin.drain();
         if (!ms) {
             say(QStringLiteral("tavrin: the notes window did not show"));
