@@ -57,6 +57,11 @@ public:
         if (t == QAccessible::Value) {
             return control ? control->accessibleValue() : widget()->property(valueProperty).toString();
         }
+        if (t == QAccessible::Name && control && widget()->accessibleName().isEmpty()) {
+            if (QString label = control->accessibleLabel(); !label.isEmpty()) {
+                return label;
+            }
+        }
         return QAccessibleWidget::text(t);
     }
 

@@ -19,6 +19,10 @@ public:
     virtual QAccessible::Role accessibleRole() const = 0;
     virtual QAccessible::State accessibleState() const { return {}; }
     virtual QString accessibleValue() const { return {}; }
+    // The name when the widget has none of its own: a control whose name is its label answers
+    // here instead of setAccessibleName, which builds an interface per widget while AT-SPI
+    // listens.
+    virtual QString accessibleLabel() const { return {}; }
 
 protected:
     // Tells assistive technology that the states in changed are different now.

@@ -41,14 +41,18 @@ NavList &NavList::selectsOnFocus(bool on)
 
 namespace {
 
-void collectRows(const QWidget *list, QWidget *widget, QList<NavListItemRow *> &rows)
+void collectRows(const QWidget *list, QWidget *widget, QList<NavListItem *> &rows)
 {
     // Hidden at any level down from the list is what isVisibleTo(list) would say.
     if (widget->isHidden()) {
         return;
     }
-    if (auto *row = qobject_cast<NavListItemRow *>(widget)) {
+    if (auto *row = qobject_cast<NavListItem *>(widget)) {
         rows << row;
+        // An unfolded sub-navigation's rows come right after their row.
+        if (QWidget *sub = row->subNavContent()) {
+            collectRows(list, sub, rows);
+        }
         return;
     }
     // A column stacks its items top to bottom in layout order: walking it needs no mapping or
@@ -63,8 +67,8 @@ void collectRows(const QWidget *list, QWidget *widget, QList<NavListItemRow *> &
         return;
     }
     // Rows arranged some other way go by their place in the list.
-    std::vector<std::pair<int, NavListItemRow *>> placed;
-    for (NavListItemRow *row : widget->findChildren<NavListItemRow *>()) {
+    std::vector<std::pair<int, NavListItem *>> placed;
+    for (NavListItem *row : widget->findChildren<NavListItem *>()) {
         if (row->isVisibleTo(list)) {
             placed.emplace_back(row->mapTo(list, QPoint()).y(), row);
         }
@@ -78,9 +82,9 @@ void collectRows(const QWidget *list, QWidget *widget, QList<NavListItemRow *> &
 
 } // namespace
 
-QList<NavListItemRow *> NavList::visibleRows() const
+QList<NavListItem *> NavList::visibleRows() const
 {
-    QList<NavListItemRow *> rows;
+    QList<NavListItem *> rows;
     for (int i = 0; i < column->count(); ++i) {
         if (QWidget *w = column->itemAt(i)->widget()) {
             collectRows(this, w, rows);
@@ -89,12 +93,12 @@ QList<NavListItemRow *> NavList::visibleRows() const
     return rows;
 }
 
-bool NavList::moveFocus(NavListItemRow *from, int key)
+bool NavList::moveFocus(NavListItem *from, int key)
 {
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) {
         return false;
     }
-    const QList<NavListItemRow *> rows = visibleRows();
+    const QList<NavListItem *> rows = visibleRows();
     if (rows.isEmpty()) {
         return true;
     }
@@ -112,24 +116,27 @@ bool NavList::moveFocus(NavListItemRow *from, int key)
     if (next < 0 || next == at) {
         return true;
     }
-    NavListItemRow *target = rows[next];
+    NavListItem *target = rows[next];
     target->setFocus(Qt::OtherFocusReason);
     // A long list in a scrolling sidebar keeps the focused row in view, with the list's own
     // padding at its ends.
-    if (auto *area = nearestAncestor<QScrollArea>(this)) {
-        area->ensureWidgetVisible(target, 0, int(theme().spacing().xsmall));
+    if (auto *area = nearestAncestor<QScrollArea>(this); area && area->widget()) {
+        // The row, not the sub-navigation unfolded under it.
+        const QRect row = target->rowRect();
+        const QPoint middle = target->mapTo(area->widget(), row.center());
+        area->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + int(theme().spacing().xsmall));
     }
     if (followFocus) {
-        target->item()->tap();
+        target->tap();
     }
     return true;
 }
 
-NavListItemRow *NavList::entryRow() const
+NavListItem *NavList::entryRow() const
 {
-    const QList<NavListItemRow *> rows = visibleRows();
-    for (NavListItemRow *row : rows) {
-        if (row->item()->itemState() != NavListItemState::default_) {
+    const QList<NavListItem *> rows = visibleRows();
+    for (NavListItem *row : rows) {
+        if (row->itemState() != NavListItemState::default_) {
             return row;
         }
     }
@@ -139,7 +146,7 @@ NavListItemRow *NavList::entryRow() const
 void NavList::focusInEvent(QFocusEvent *event)
 {
     ThemedWidget::focusInEvent(event);
-    if (NavListItemRow *row = entryRow()) {
+    if (NavListItem *row = entryRow()) {
         row->setFocus(event->reason());
     }
 }

@@ -9,7 +9,6 @@ class QVBoxLayout;
 namespace HUI {
 
 class NavListItem;
-class NavListItemRow;
 
 // The vertical navigation of a sidebar: rows, groups and dividers from the top, 8 below its top
 // edge, filling the space it is given. It is one Tab stop, entered at the selected row;
@@ -27,11 +26,11 @@ public:
     bool selectsOnFocusEnabled() const { return followFocus; }
 
     // The rows a user can reach now, top to bottom (folded sub-navigations left out).
-    QList<NavListItemRow *> visibleRows() const;
+    QList<NavListItem *> visibleRows() const;
     // Moves the focus from row by an arrow, Home or End key; false for other keys.
-    bool moveFocus(NavListItemRow *from, int key);
+    bool moveFocus(NavListItem *from, int key);
     // Where Tab enters: the selected row, else the first visible one.
-    NavListItemRow *entryRow() const;
+    NavListItem *entryRow() const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

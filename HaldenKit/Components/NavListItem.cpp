@@ -22,13 +22,6 @@ bool isCurrent(NavListItemState state)
     return state != NavListItemState::default_;
 }
 
-void announceChecked(const NavListItemRow *row)
-{
-    QAccessible::State changed;
-    changed.checked = true;
-    row->announce(changed);
-}
-
 QFont trailingFont(const Theme &theme)
 {
     const TypographyToken small = theme.typography().bodySmall();
@@ -148,111 +141,133 @@ void paintNavListItem(
     painter.restore();
 }
 
-NavListItemRow::NavListItemRow(NavListItem *item)
-    : Pressable([item] { item->tap(); }, item), AccessibleControl(this), owner(item)
+NavListItem::NavListItem(const QString &label, int depth, bool defaultOpen, QWidget *parent)
+    : Pressable([this] { tap(); }, parent), AccessibleControl(this), defaultOpen(defaultOpen)
 {
+    look.label = label;
+    look.depth = qMax(0, depth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The list is the Tab stop and hands the focus to a row.
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &Pressable::stateChanged, this, [this] { update(); });
 }
 
-QAccessible::State NavListItemRow::accessibleState() const
+QAccessible::State NavListItem::accessibleState() const
 {
     QAccessible::State state;
     state.checkable = true;
-    state.checked = owner->itemState() != NavListItemState::default_;
-    state.expandable = owner->hasSubNav();
-    state.expanded = owner->hasSubNav() && owner->isExpanded();
-    state.collapsed = owner->hasSubNav() && !owner->isExpanded();
+    state.checked = look.state != NavListItemState::default_;
+    state.expandable = hasSubNav();
+    state.expanded = hasSubNav() && isExpanded();
+    state.collapsed = hasSubNav() && !isExpanded();
     state.focusable = true;
     return state;
 }
 
-QSize NavListItemRow::sizeHint() const
+QRect NavListItem::rowRect() const
+{
+    return {0, 0, width(), int(navListItemHeight(theme()))};
+}
+
+QSize NavListItem::sizeHint() const
 {
     // The width that shows the whole label and every visual, measured in the selected row's
     // semibold so that selecting a row never cuts its label short.
-    NavListItemLook look = owner->currentLook();
-    look.state = NavListItemState::selected;
-    const QRectF wide(0, 0, 10000, navListItemHeight(theme()));
-    const NavListItemGeometry g = navListItemGeometry(theme(), look, wide);
-    const double advance = g.label.width();
+    NavListItemLook wideLook = currentLook();
+    wideLook.state = NavListItemState::selected;
+    const double height = navListItemHeight(theme());
+    const QRectF wide(0, 0, 10000, height);
+    const NavListItemGeometry g = navListItemGeometry(theme(), wideLook, wide);
     const double gap = theme().spacing().small;
     const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
     const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
         : !g.chevron.isEmpty()                      ? g.chevron.left()
                                                     : g.background.right() - gap;
-    const double used = g.label.left() + advance + gap + (trailingParts ? gap : 0)
+    const double used = g.label.left() + g.label.width() + gap + (trailingParts ? gap : 0)
         + (wide.right() - firstRight);
-    return {int(std::ceil(used)), int(navListItemHeight(theme()))};
+    const QSize row(int(std::ceil(used)), int(height));
+    // The column holds the sub-navigation under a top margin as high as the row.
+    return column ? row.expandedTo(column->sizeHint()) : row;
 }
 
-void NavListItemRow::paintEvent(QPaintEvent *)
+void NavListItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    NavListItemLook look = owner->currentLook();
-    look.hovered = isHovered();
-    look.pressed = isPressed();
-    look.focusRing = showsFocusRing();
-    paintNavListItem(painter, theme(), look, QRectF(rect()));
+    NavListItemLook shown = currentLook();
+    shown.hovered = rowHovered();
+    shown.pressed = isPressed();
+    shown.focusRing = showsFocusRing();
+    paintNavListItem(painter, theme(), shown, QRectF(rowRect()));
 }
 
-void NavListItemRow::keyPressEvent(QKeyEvent *event)
+bool NavListItem::rowHovered() const
+{
+    return isHovered() && !(subNavWidget && subNavWidget->underMouse());
+}
+
+void NavListItem::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (NavList *list = owner->list(); list && list->moveFocus(this, key)) {
+    if (NavList *owner = list(); owner && owner->moveFocus(this, key)) {
         event->accept();
         return;
     }
-    if (key == Qt::Key_Right && owner->hasSubNav() && !owner->isExpanded()) {
-        owner->setExpanded(true);
+    if (key == Qt::Key_Right && hasSubNav() && !isExpanded()) {
+        setExpanded(true);
         event->accept();
         return;
     }
-    if (key == Qt::Key_Left && owner->hasSubNav() && owner->isExpanded()) {
-        owner->setExpanded(false);
+    if (key == Qt::Key_Left && hasSubNav() && isExpanded()) {
+        setExpanded(false);
         event->accept();
         return;
     }
     Pressable::keyPressEvent(event);
 }
 
-NavListItem::NavListItem(const QString &label, int depth, bool defaultOpen, QWidget *parent)
-    : QWidget(parent), defaultOpen(defaultOpen), column(new QVBoxLayout(this))
+bool NavListItem::eventFilter(QObject *watched, QEvent *event)
 {
-    look.label = label;
-    look.depth = qMax(0, depth);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    rowWidget = new NavListItemRow(this);
-    rowWidget->setAccessibleName(label);
-    column->addWidget(rowWidget);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The pointer crossing between the row and its sub-navigation sends the item no event of
+    // its own: the row's hover fill follows it from here.
+    if (watched == subNavWidget
+        && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        update(rowRect());
+    }
+    return Pressable::eventFilter(watched, event);
+}
+
+void NavListItem::themeChanged()
+{
+    if (column) {
+        column->setContentsMargins(0, int(navListItemHeight(theme())), 0, 0);
+    }
+    updateGeometry();
+    Pressable::themeChanged();
 }
 
 // Callers set every row when the selection moves; only rows whose state changes repaint and
 // are announced, so moving it in a long list costs two rows.
 NavListItem &NavListItem::selected(bool on)
 {
-    const NavListItemState state = on ? NavListItemState::selected : NavListItemState::default_;
-    if (look.state != state) {
-        look.state = state;
-        changed();
-        announceChecked(rowWidget);
-    }
+    setCurrentState(on ? NavListItemState::selected : NavListItemState::default_);
     return *this;
 }
 
 NavListItem &NavListItem::active(bool on)
 {
-    const NavListItemState state = on ? NavListItemState::active : NavListItemState::default_;
-    if (look.state != state) {
-        look.state = state;
-        changed();
-        announceChecked(rowWidget);
-    }
+    setCurrentState(on ? NavListItemState::active : NavListItemState::default_);
     return *this;
+}
+
+void NavListItem::setCurrentState(NavListItemState state)
+{
+    if (look.state == state) {
+        return;
+    }
+    look.state = state;
+    changed();
+    QAccessible::State checked;
+    checked.checked = true;
+    announceStateChange(checked);
 }
 
 NavListItem &NavListItem::href(const QString &value)
@@ -271,6 +286,7 @@ NavListItem &NavListItem::leadingIcon(const QString &symbolName)
 {
     look.leadingIcon = symbolName;
     changed();
+    updateGeometry();
     return *this;
 }
 
@@ -279,6 +295,7 @@ NavListItem &NavListItem::trailingText(const QString &text)
     look.trailingText = text;
     look.trailingIcon.reset();
     changed();
+    updateGeometry();
     return *this;
 }
 
@@ -287,6 +304,7 @@ NavListItem &NavListItem::trailingIcon(const QString &symbolName)
     look.trailingIcon = symbolName;
     look.trailingText.reset();
     changed();
+    updateGeometry();
     return *this;
 }
 
@@ -298,12 +316,21 @@ NavListItem &NavListItem::subNav(QWidget *content)
     animator = nullptr;
     look.hasSubNav = content != nullptr;
     if (content) {
+        if (!column) {
+            column = new QVBoxLayout(this);
+            column->setSpacing(0);
+            column->setContentsMargins(0, int(navListItemHeight(theme())), 0, 0);
+        }
         column->addWidget(content);
+        // Presses that the sub-navigation's own rows leave unaccepted are not the row's.
+        content->setAttribute(Qt::WA_NoMousePropagation);
+        content->installEventFilter(this);
         animator = new ExpansionAnimator(content, defaultOpen, this);
-        connect(animator, &ExpansionAnimator::progressChanged, rowWidget,
-            [this] { rowWidget->update(); });
+        connect(animator, &ExpansionAnimator::progressChanged, this,
+            [this] { update(rowRect()); });
     }
     changed();
+    updateGeometry();
     return *this;
 }
 
@@ -321,8 +348,8 @@ void NavListItem::setExpanded(bool expanded, bool animated)
     QAccessible::State changedState;
     changedState.expanded = true;
     changedState.collapsed = true;
-    rowWidget->announce(changedState);
-    rowWidget->update();
+    announceStateChange(changedState);
+    update(rowRect());
 }
 
 void NavListItem::tap()
@@ -354,8 +381,7 @@ NavList *NavListItem::list() const
 
 void NavListItem::changed()
 {
-    rowWidget->update();
-    emit stateChanged();
+    update(rowRect());
 }
 
 } // namespace HUI

@@ -54,40 +54,19 @@ void paintNavListItem(
 // The row height: size.control.medium.size.
 double navListItemHeight(const Theme &theme);
 
-class NavListItem;
-
-// The clickable row of a NavListItem: a Button for assistive technology, checked while
-// selected or active, expandable with a sub-navigation.
-class NavListItemRow
-    : public Pressable
-    , public AccessibleControl
-{
-    Q_OBJECT
-public:
-    explicit NavListItemRow(NavListItem *item);
-    NavListItem *item() const { return owner; }
-    void announce(QAccessible::State changed) const { announceStateChange(changed); }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    QAccessible::State accessibleState() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    NavListItem *owner;
-};
-
 // One row of a NavList: label, optional icons and trailing text, indentation by depth, and an
-// optional sub-navigation that a click (or Right/Left) unfolds. A click toggles the
+// optional sub-navigation that a click (or Right/Left) unfolds under it. The item is itself the
+// clickable 32-high row (a Button for assistive technology, checked while selected or active,
+// expandable with a sub-navigation) and the list's Tab stop when current: one widget and no
+// layout per row, so a sidebar of thousands builds and shows quickly. A click toggles the
 // sub-navigation first, then runs the action; it never selects the row by itself: the caller
 // calls selected(), which repaints in place.
 //
 //     auto *row = new HUI::NavListItem(tr("General"));
 //     row->leadingIcon(QStringLiteral("gear")).selected(true).action([=] { show(general); });
-class NavListItem : public QWidget
+class NavListItem
+    : public Pressable
+    , public AccessibleControl
 {
     Q_OBJECT
 public:
@@ -113,25 +92,37 @@ public:
     void setExpanded(bool expanded, bool animated = true);
     // Runs what a click runs.
     void tap();
-    // The clickable 32-high row (the list's Tab stop when current).
-    NavListItemRow *row() const { return rowWidget; }
+    // The part that is the clickable row (the top 32 of the item, above any sub-navigation).
+    QRect rowRect() const;
     QWidget *subNavContent() const { return subNavWidget; }
     ExpansionAnimator *expansion() const { return animator; }
     NavListItemLook currentLook() const;
     NavList *list() const;
 
-signals:
-    void stateChanged();
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QAccessible::State accessibleState() const override;
+    QString accessibleLabel() const override { return look.label; }
+    QSize sizeHint() const override;
+
+protected:
+    // Hover and press show on the row only; the sub-navigation repaints itself.
+    void refreshStyle() override { update(rowRect()); }
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void themeChanged() override;
 
 private:
     void changed();
+    void setCurrentState(NavListItemState state);
+    // Over the row itself, not over the unfolded sub-navigation below it.
+    bool rowHovered() const;
 
     NavListItemLook look;
     QString address;
     std::function<void()> tapAction;
     bool defaultOpen;
-    QVBoxLayout *column;
-    NavListItemRow *rowWidget;
+    QVBoxLayout *column = nullptr;
     QWidget *subNavWidget = nullptr;
     ExpansionAnimator *animator = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -63,7 +64,7 @@ struct KeyboardFixture
     int focusedRow() const
     {
         for (int i = 0; i < rows.size(); ++i) {
-            if (rows[i]->row()->hasFocus()) {
+            if (rows[i]->hasFocus()) {
                 return i;
             }
         }
@@ -108,7 +109,7 @@ TEST(NavList, RowsAre32HighFromTheTopWithLabelsWhereTheIndentAndIconPutThem)
     showLaidOut(&list, {260, 400});
     for (int i = 0; i < rows.size(); ++i) {
         const Case &c = cases[i];
-        NavListItemRow *row = rows[i]->row();
+        NavListItem *row = rows[i];
         EXPECT_EQ(row->mapTo(&list, QPoint()).y(), 8 + 32 * i) << c.name;
         EXPECT_EQ(row->height(), 32) << c.name;
         const NavListItemGeometry g
@@ -126,7 +127,7 @@ TEST(NavList, ARowAsWideAsItAsksShowsItsWholeLabelWhenSelected)
     for (const QString label : {QStringLiteral("AI Shortcuts"), QStringLiteral("Appearance")}) {
         NavListItem item(label);
         item.leadingIcon(QStringLiteral("sparkles")).trailingText(QStringLiteral("3"));
-        const int width = item.row()->sizeHint().width();
+        const int width = item.sizeHint().width();
         item.selected(true);
         const NavListItemGeometry g
             = navListItemGeometry(light(), item.currentLook(), QRectF(0, 0, width, 32));
@@ -199,9 +200,10 @@ TEST(NavList, SelectedRepaintsInPlaceAndBoldsTheLabel)
 {
     NavListItem row(QStringLiteral("General"));
     EXPECT_EQ(navListItemFont(light(), row.itemState()).weight(), QFont::Normal);
-    NavListItemRow *button = row.row();
     row.selected(true);
-    EXPECT_EQ(row.row(), button) << "the same widget, not a rebuilt one";
+    // A row is one widget: a sidebar of thousands must not pay for a layout and children each.
+    EXPECT_TRUE(row.findChildren<QWidget *>().isEmpty());
+    EXPECT_FALSE(row.layout());
     EXPECT_EQ(row.itemState(), NavListItemState::selected);
     EXPECT_GT(navListItemFont(light(), row.itemState()).weight(), QFont::Medium);
     row.selected(true).active(false);
@@ -222,7 +224,7 @@ TEST(NavList, AClickTogglesTheSubNavigationBeforeTheActionRuns)
     showLaidOut(&list, {260, 300});
     EXPECT_FALSE(sub->isVisible());
 
-    QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(100, 16));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, 16));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0]) << "expanded before the action ran";
     QVariantAnimation *animation = row->expansion()->animation();
@@ -233,11 +235,40 @@ TEST(NavList, AClickTogglesTheSubNavigationBeforeTheActionRuns)
     EXPECT_TRUE(sub->isVisible());
     EXPECT_DOUBLE_EQ(row->currentLook().expansion, 1);
 
-    QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(100, 16));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, 16));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_FALSE(seen[1]);
     animation->setCurrentTime(animation->duration());
     EXPECT_FALSE(sub->isVisible());
+}
+
+TEST(NavList, ClicksInAnUnfoldedSubNavigationAreNotTheParentRows)
+{
+    NavList list;
+    auto *parent = new NavListItem(QStringLiteral("Shortcuts"), 0, true);
+    auto *sub = new NavListSubNav;
+    auto *child = new NavListItem(QStringLiteral("Prompts"), 1);
+    auto *note = new QLabel(QStringLiteral("Two prompts"));
+    sub->addItem(child).addItem(note);
+    int parentRuns = 0;
+    int childRuns = 0;
+    parent->subNav(sub).action([&] { ++parentRuns; });
+    child->action([&] { ++childRuns; });
+    list.addItem(parent);
+    showLaidOut(&list, {260, 300});
+    ASSERT_TRUE(child->isVisible());
+    EXPECT_EQ(parent->rowRect().height(), 32);
+    EXPECT_EQ(child->mapTo(parent, QPoint()).y(), 32) << "the sub-navigation starts under the row";
+
+    QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(100, 16));
+    EXPECT_EQ(childRuns, 1);
+    // A press on a plain widget of the sub-navigation goes unaccepted; it must not reach the row.
+    QTest::mouseClick(note, Qt::LeftButton, {}, note->rect().center());
+    EXPECT_EQ(parentRuns, 0);
+    EXPECT_TRUE(parent->isExpanded());
+    QTest::mouseClick(parent, Qt::LeftButton, {}, QPoint(100, 16));
+    EXPECT_EQ(parentRuns, 1);
+    EXPECT_FALSE(parent->isExpanded());
 }
 
 TEST(NavList, DefaultOpenOnlyMattersWithASubNavigation)
@@ -261,7 +292,7 @@ TEST(NavList, TabEntersAtTheSelectedRowArrowsMoveAndEnterRunsThatRowOnce)
     KeyboardFixture f(5, 1);
     f.key(Qt::Key_Tab);
     EXPECT_EQ(f.focusedRow(), 1) << "entered at the selected row";
-    EXPECT_TRUE(f.rows[1]->row()->showsFocusRing());
+    EXPECT_TRUE(f.rows[1]->showsFocusRing());
     f.key(Qt::Key_Down);
     f.key(Qt::Key_Down);
     EXPECT_EQ(f.focusedRow(), 3);
@@ -307,19 +338,19 @@ TEST(NavList, ArrowsKeepTheFocusedRowInsideAScrollingSidebar)
     area.show();
     QApplication::setActiveWindow(&area);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
-    rows[0]->row()->setFocus();
+    rows[0]->setFocus();
     auto inView = [&](int i) {
-        const QRect shown(rows[i]->row()->mapTo(area.viewport(), QPoint()), rows[i]->row()->size());
+        const QRect shown(rows[i]->mapTo(area.viewport(), QPoint()), rows[i]->size());
         return area.viewport()->rect().contains(shown);
     };
-    QTest::keyClick(rows[0]->row(), Qt::Key_End);
-    EXPECT_TRUE(rows[39]->row()->hasFocus());
+    QTest::keyClick(rows[0], Qt::Key_End);
+    EXPECT_TRUE(rows[39]->hasFocus());
     EXPECT_TRUE(inView(39));
     for (int i = 39; i > 30; --i) {
-        QTest::keyClick(rows[i]->row(), Qt::Key_Up);
+        QTest::keyClick(rows[i], Qt::Key_Up);
     }
     EXPECT_TRUE(inView(30));
-    QTest::keyClick(rows[30]->row(), Qt::Key_Home);
+    QTest::keyClick(rows[30], Qt::Key_Home);
     EXPECT_TRUE(inView(0));
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
 }
@@ -349,7 +380,7 @@ TEST(NavList, RightAndLeftUnfoldAndFoldAndTheArrowsSkipFoldedRows)
     f.rows[0]->expansion()->animation()->setCurrentTime(1000);
     EXPECT_TRUE(f.rows[0]->isExpanded());
     f.key(Qt::Key_Down);
-    EXPECT_TRUE(child->row()->hasFocus());
+    EXPECT_TRUE(child->hasFocus());
     f.key(Qt::Key_Up);
     f.key(Qt::Key_Left);
     EXPECT_FALSE(f.rows[0]->isExpanded());
@@ -360,7 +391,7 @@ TEST(NavList, RowsAreButtonsForAssistiveTechnologyWithCheckedAndExpandedStates)
 {
     NavListItem row(QStringLiteral("Shortcuts"));
     row.subNav(new NavListSubNav).selected(true);
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row.row());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&row);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::Button);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Shortcuts"));
@@ -438,7 +469,7 @@ TEST(NavList, MovingTheSelectionRepaintsOnlyTheRowsItChanges)
 
     PaintLog log;
     for (NavListItem *row : rows) {
-        log.watch(row->row());
+        log.watch(row);
     }
     log.watch(marker);
     for (int i = 0; i < rows.size(); ++i) {
@@ -449,7 +480,7 @@ TEST(NavList, MovingTheSelectionRepaintsOnlyTheRowsItChanges)
     marker->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.paints.value(marker) > 0; }));
     for (int i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(log.paints.value(rows[i]->row()) > 0, i == 0 || i == 5) << "row " << i;
+        EXPECT_EQ(log.paints.value(rows[i]) > 0, i == 0 || i == 5) << "row " << i;
     }
 }
 
@@ -458,10 +489,10 @@ TEST(NavList, MovingTheSelectionRepaintsOnlyTheRowsItChanges)
 TEST(NavList, VisibleRowsComeInTheOrderTheyStack)
 {
     NavList list;
-    auto label = [](const QList<NavListItemRow *> &rows) {
+    auto label = [](const QList<NavListItem *> &rows) {
         QStringList labels;
-        for (NavListItemRow *row : rows) {
-            labels << row->item()->label();
+        for (NavListItem *row : rows) {
+            labels << row->label();
         }
         return labels;
     };

@@ -245,7 +245,7 @@ TEST(SplitPageLayout, TabSkipsTheScrollingRegionsForWhatIsInThem)
     window.setFocus();
 
     QTest::keyClick(&window, Qt::Key_Tab);
-    EXPECT_TRUE(dictation->row()->hasFocus()) << QApplication::focusWidget();
+    EXPECT_TRUE(dictation->hasFocus()) << QApplication::focusWidget();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(field->hasFocus()) << QApplication::focusWidget();
 }

@@ -42,11 +42,11 @@ protected:
         return selected;
     }
 
-    static HUI::NavListItemRow *rowOf(const SettingsView &view, const QString &label)
+    static HUI::NavListItem *rowOf(const SettingsView &view, const QString &label)
     {
         for (auto *item : view.sidebar()->findChildren<HUI::NavListItem *>()) {
             if (item->label() == label) {
-                return item->row();
+                return item;
             }
         }
         return nullptr;
@@ -70,7 +70,7 @@ TEST_F(SettingsViewTest, AClickShowsOnlyThatTabsPaneAtOnce)
     for (const SettingsTab &tab : settingsTabs()) {
         SCOPED_TRACE(tab.title.toStdString());
         const QPointer<QWidget> before = view->currentPane();
-        HUI::NavListItemRow *row = rowOf(*view, tab.title);
+        HUI::NavListItem *row = rowOf(*view, tab.title);
         ASSERT_TRUE(row);
         QTest::mouseClick(row, Qt::LeftButton);
         // No event loop turn: the pane, title and highlight change within the click.
@@ -98,7 +98,7 @@ TEST_F(SettingsViewTest, ArrowKeysInTheSidebarSwitchTabs)
 {
     const auto view = makeView();
     view->activateWindow();
-    HUI::NavListItemRow *home = rowOf(*view, QStringLiteral("Home"));
+    HUI::NavListItem *home = rowOf(*view, QStringLiteral("Home"));
     home->setFocus(Qt::TabFocusReason);
     QTest::keyClick(home, Qt::Key_Down);
     EXPECT_EQ(view->selectedTab(), QStringLiteral("General"));
