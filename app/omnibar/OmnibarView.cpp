@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -381,7 +382,7 @@ void OmnibarView::mousePressEvent(QMouseEvent *event)
 
 void OmnibarView::themeChanged()
 {
-    shadowCard = QSize();
+    shadows.clear();
     for (ResultRowContent *row : rows) {
         row->updateGeometry();
     }
@@ -391,8 +392,13 @@ void OmnibarView::themeChanged()
 const QImage &OmnibarView::shadowFor(const QSize &card)
 {
     const qreal ratio = devicePixelRatioF();
-    if (card == shadowCard && !shadow.isNull() && qFuzzyCompare(shadow.devicePixelRatio(), ratio)) {
-        return shadow;
+    for (const auto &[size, image] : shadows) {
+        if (size == card && qFuzzyCompare(image.devicePixelRatio(), ratio)) {
+            return image;
+        }
+    }
+    if (shadows.size() >= 4) {
+        shadows.erase(shadows.begin());
     }
     const double radius = theme().size().borderRadius.large;
     QImage shape(card * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -405,9 +411,35 @@ const QImage &OmnibarView::shadowFor(const QSize &card)
         painter.setBrush(Qt::black);
         painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(card)), radius, radius);
     }
-    shadow = HUI::primerShadowLayer(shape, cardShadow());
-    shadowCard = card;
-    return shadow;
+    shadows.emplace_back(card, HUI::primerShadowLayer(shape, cardShadow()));
+    return shadows.back().second;
+}
+
+void OmnibarView::paintShadow(QPainter &painter, const QRect &card)
+{
+    const QMargins margins = HUI::shadowMargins(cardShadow());
+    const QPoint origin = card.topLeft() - QPoint(margins.left(), margins.top());
+    // Rows of the shadow far enough from the card's rounded ends are all alike, so a taller card
+    // stretches the middle row of a short one's shadow: the blur is computed once per width, not
+    // for every height the list takes while the user types.
+    const int radius = qCeil(theme().size().borderRadius.large);
+    const int shortHeight = 2 * (margins.top() + margins.bottom() + radius) + 2;
+    if (card.height() <= shortHeight) {
+        painter.drawImage(origin, shadowFor(card.size()));
+        return;
+    }
+    const QImage &image = shadowFor(QSize(card.width(), shortHeight));
+    const qreal ratio = image.devicePixelRatio();
+    const int width = qRound(image.width() / ratio);
+    const int upper = margins.top() + shortHeight / 2;
+    const int lower = qRound(image.height() / ratio) - upper - 1;
+    const int gap = card.height() + margins.top() + margins.bottom() - upper - lower;
+    const auto source = [ratio, &image](int y, int height) {
+        return QRectF(0, y * ratio, image.width(), height * ratio);
+    };
+    painter.drawImage(QRectF(origin.x(), origin.y(), width, upper), image, source(0, upper));
+    painter.drawImage(QRectF(origin.x(), origin.y() + upper, width, gap), image, source(upper, 1));
+    painter.drawImage(QRectF(origin.x(), origin.y() + upper + gap, width, lower), image, source(upper + 1, lower));
 }
 
 void OmnibarView::paintEvent(QPaintEvent *)
@@ -416,8 +448,7 @@ void OmnibarView::paintEvent(QPaintEvent *)
     const QRect card = cardRect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QMargins margins = HUI::shadowMargins(cardShadow());
-    painter.drawImage(card.topLeft() - QPoint(margins.left(), margins.top()), shadowFor(card.size()));
+    paintShadow(painter, card);
     const double radius = t.size().borderRadius.large;
     QPainterPath path;
     path.addRoundedRect(QRectF(card), radius, radius);

@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
+
+class QPainter;
 
 class AIResultView;
 class CustomTextField;
@@ -44,6 +47,8 @@ public:
     QRect cardRect() const;
     int cardHeight() const;
     QSize sizeHint() const override;
+    // The height of the search card at its longest list, with the shadow margin.
+    static constexpr int tallestSearchHeight() { return searchBarHeight + 1 + scrollHeight + 2 * shadowMargin; }
 
     // Puts the keyboard where the state wants it: the search field, the input area or the
     // result view.
@@ -66,6 +71,7 @@ private:
     void switchContent();
     void relayout();
     const QImage &shadowFor(const QSize &card);
+    void paintShadow(QPainter &painter, const QRect &card);
 
     OmnibarViewModel &model;
     QWidget *searchContent;
@@ -80,7 +86,6 @@ private:
     int shownSelection = -1;
     AIResultView *aiView;
     QWidget *outline;
-    QImage shadow;
-    QSize shadowCard;
-    QString shadowTheme;
+    // A few card sizes' shadows: the short card's and the one the taller cards stretch.
+    std::vector<std::pair<QSize, QImage>> shadows;
 };

@@ -157,7 +157,7 @@ std::optional<QPointF> OmnibarWindow::loadSavedPosition() const
 
 bool OmnibarWindow::isPositionOnScreen(const QPoint &topLeft) const
 {
-    const QPoint bottomLeft(topLeft.x(), topLeft.y() + height() - 1);
+    const QPoint bottomLeft(topLeft.x(), topLeft.y() + panelSize().height() - 1);
     for (const QScreen *screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().contains(bottomLeft)) {
             return true;
@@ -177,9 +177,9 @@ void OmnibarWindow::centerOnScreen()
         return;
     }
     const QRect v = screen->availableGeometry();
-    const QPoint topLeft(v.center().x() + 1 - width() / 2, v.center().y() + 1 + centreOffset - height() / 2);
+    const QPoint topLeft(v.center().x() + 1 - width() / 2, v.center().y() + 1 + centreOffset - panelSize().height() / 2);
     Log::line(QStringLiteral("📍 Centering omnibar - Screen: %1, Window: %2, Position: (%3, %4)")
-                  .arg(frameText(v), frameText(geometry()), number(topLeft.x()), number(topLeft.y())));
+                  .arg(frameText(v), frameText(QRect(pos(), panelSize())), number(topLeft.x()), number(topLeft.y())));
     placeAt(topLeft);
 }
 
@@ -190,7 +190,7 @@ void OmnibarWindow::savePosition()
     const double y = flipped(liftedFrom.value_or(pos().y()));
     defaults.set(positionKey, QVariantMap {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}});
     Log::line(QStringLiteral("💾 Saved omnibar top-left position: x=%1, y=%2 (frame height: %3)")
-                  .arg(number(x), number(y), number(height())));
+                  .arg(number(x), number(y), number(panelSize().height())));
 }
 
 void OmnibarWindow::restorePosition()
@@ -240,7 +240,7 @@ void OmnibarWindow::showWindow()
     // The root comes on screen with an empty query.
     model->setSearchText(QString());
     restorePosition();
-    Log::line(QStringLiteral("📍 Window frame after restore: ") + frameText(geometry()));
+    Log::line(QStringLiteral("📍 Window frame after restore: ") + frameText(QRect(pos(), panelSize())));
     const quint32 time = desktop().lastHotKeyTime();
     model->setActivationTime(time ? std::optional<quint32>(time) : std::nullopt);
     PanelWindowHints::prepareForMap(windowHandle());
@@ -272,7 +272,7 @@ void OmnibarWindow::hideWindow()
 
 void OmnibarWindow::hideFor(bool giveFocusBack)
 {
-    Log::line(QStringLiteral("❌ hideWindow called - frame before hide: ") + frameText(geometry()));
+    Log::line(QStringLiteral("❌ hideWindow called - frame before hide: ") + frameText(QRect(pos(), panelSize())));
     savePosition();
     shouldMonitorFocus = false;
     const bool heldFocus = isVisible() && isActiveWindow();
@@ -331,6 +331,7 @@ bool OmnibarWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == windowHandle() && event->type() == QEvent::Expose && reshapeOnExpose
         && windowHandle()->isExposed()) {
         reshapeOnExpose = false;
+        shapedCard = QRect();
         applyShapes();
     }
     return QWidget::eventFilter(watched, event);
@@ -338,6 +339,7 @@ bool OmnibarWindow::eventFilter(QObject *watched, QEvent *event)
 
 void OmnibarWindow::showEvent(QShowEvent *event)
 {
+    shapedCard = QRect();
     applyShapes();
     QWidget::showEvent(event);
     // The window manager copies the shapes onto its frame once it manages the window.
@@ -355,15 +357,21 @@ void OmnibarWindow::moveEvent(QMoveEvent *event)
     }
 }
 
+QSize OmnibarWindow::panelSize() const
+{
+    return root->sizeHint();
+}
+
 void OmnibarWindow::followCard()
 {
     // Sized here, not by a layout: a layout hears of the view's new size only through events
     // posted up the chain, and a hidden one not at all, so the window kept its first height.
-    const QSize next = root->sizeHint();
-    content->setGeometry(QRect(QPoint(), next));
-    if (next == size()) {
-        return;
-    }
+    const QSize panel = panelSize();
+    content->setGeometry(QRect(QPoint(), panel));
+    // The X window stays at the tallest card it has needed and only its shapes follow the card:
+    // a resize per keystroke costs a round trip through the window manager and a full repaint.
+    fullHeight = std::max({panel.height(), OmnibarView::tallestSearchHeight(), fullHeight});
+    const QSize full(panel.width(), fullHeight);
     // Growing or shrinking keeps the top edge where it was, unless the card would then run
     // past the bottom of the screen: it is lifted just enough, and goes back down as it shrinks.
     const int top = liftedFrom.value_or(pos().y());
@@ -371,22 +379,19 @@ void OmnibarWindow::followCard()
     if (const QScreen *on = screen()) {
         const QRect visible = on->availableGeometry();
         const int margin = OmnibarView::shadowMargin;
-        const int overflow = top + next.height() - margin - (visible.y() + visible.height());
+        const int overflow = top + panel.height() - margin - (visible.y() + visible.height());
         if (overflow > 0) {
             shownTop = std::max(top - overflow, visible.y() - margin);
         }
     }
     liftedFrom = shownTop != top ? std::optional<int>(top) : std::nullopt;
+    if (full != size()) {
+        setFixedSize(full);
+    }
     const QPoint topLeft(pos().x(), shownTop);
-    setFixedSize(next);
     if (pos() != topLeft) {
         placeAt(topLeft);
     }
-}
-
-void OmnibarWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
     applyShapes();
 }
 
@@ -397,6 +402,10 @@ void OmnibarWindow::applyShapes()
         return;
     }
     const QRect card = root->cardRect().translated(root->mapTo(this, QPoint(0, 0)));
+    if (card == shapedCard) {
+        return;
+    }
+    shapedCard = card;
     if (translucent) {
         PanelWindowHints::setInputShape(handle, QRegion(card));
         return;

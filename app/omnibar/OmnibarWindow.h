@@ -70,7 +70,6 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -81,6 +80,8 @@ private:
     void applyShapes();
     void followCard();
     void placeAt(const QPoint &topLeft);
+    // The panel as the user sees it: the card and its shadow margin, not the whole X window.
+    QSize panelSize() const;
     bool capturing() const;
     DesktopBackend &desktop() const;
 
@@ -97,6 +98,8 @@ private:
     std::optional<FrontmostApplication> cameFrom;
     // Where the program last put the window, to tell its own moves from the user's.
     QPoint placedAt;
+    QRect shapedCard;
+    int fullHeight = 0;
     // The top edge the user chose, while a long list has the window lifted above it.
     std::optional<int> liftedFrom;
 };

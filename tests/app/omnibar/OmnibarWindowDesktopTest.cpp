@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -76,6 +77,17 @@ protected:
             configure(options);
         }
         window = std::make_unique<OmnibarWindow>(options);
+    }
+    void useAI(AIStack &ai, AITransformService &transform)
+    {
+        index.shortcuts = {IndexerHarness::shortcut(QStringLiteral("Fix Spelling"))};
+        index.indexer->publishScan(index.scanned);
+        configure = [&](OmnibarWindow::Options &options) {
+            options.viewModel.config = &ai.env.config;
+            options.viewModel.transformService = &transform;
+            options.viewModel.catalogue = &ai.env.catalogue;
+        };
+        makeWindow();
     }
     void TearDown() override
     {
@@ -149,7 +161,8 @@ protected:
         // The compositor draws what was painted a frame later.
         QTest::qWait(100);
         QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session"));
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->width(), window->height());
+        const QSize panel = window->view().size();
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), panel.width(), panel.height());
         shot.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session/") + name + QStringLiteral(".png"));
     }
 
@@ -195,14 +208,75 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(OmnibarWindowDesktopTest, ActivatingAnotherWindowHidesIt)
+// For its first 0.2 s on the app's clock the panel ignores losing the keyboard to another of
+// our own windows, which the hot key's own focus dance can cause; another application taking
+// the focus hides it at once, except while the text capture visits the application behind.
+TEST_F(OmnibarWindowDesktopTest, AClickElsewhereHidesItButNotWithinTheFirstFifthOfASecondOrDuringACapture)
 {
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000))
-        << "another window activated within the first 0.2 s still hides it";
-}
+    struct Case
+    {
+        const char *name;
+        bool ownWindow;
+        qint64 clockMs;
+        bool capturing;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"own window at once", true, 0, false, false},
+        {"own window just before 0.2 s", true, OmnibarWindow::focusMonitorDelayMs - 1, false, false},
+        {"own window after 0.2 s", true, OmnibarWindow::focusMonitorDelayMs, false, true},
+        {"another application at once", false, 0, false, true},
+        {"another application during a capture", false, OmnibarWindow::focusMonitorDelayMs, true, false},
+    };
+    bool capturing = false;
+    configure = [&](OmnibarWindow::Options &options) { options.isCapturing = [&] { return capturing; }; };
+    makeWindow();
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("another window of ours"));
+    own.setGeometry(40, 40, 300, 200);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    XQuery x;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+        ASSERT_TRUE(open());
+        capturing = c.capturing;
+        index.clockScope.clock.advance(c.clockMs);
+        EXPECT_EQ(window->isMonitoringFocus(), c.clockMs >= OmnibarWindow::focusMonitorDelayMs);
 
+        // A point of the other window that the card does not cover.
+        const auto target = xcb_window_t(c.ownWindow ? own.winId() : field.windowId());
+        const QRect other(x.rootPosition(target), x.size(target));
+        const QRect panel = card().translated(x.rootPosition(xcb_window_t(window->winId())));
+        std::optional<QPoint> spot;
+        for (const QPoint &p : {other.topLeft() + QPoint(8, 8), other.bottomLeft() + QPoint(8, -8),
+                 other.topRight() + QPoint(-8, 8), other.bottomRight() - QPoint(8, 8)}) {
+            if (!panel.contains(p) && !spot) {
+                spot = p;
+            }
+        }
+        ASSERT_TRUE(spot.has_value());
+        QSignalSpy activeChanged(backend.get(), &DesktopBackend::activeWindowChanged);
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y()),
+            QStringLiteral("click"), QStringLiteral("1")}));
+        // The click has landed once the other window holds the focus, on the X server and, for
+        // our own, in Qt; the panel heard of it before then.
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [&] {
+                return DesktopTools::activeWindow() == target && !activeChanged.isEmpty()
+                    && (!c.ownWindow || own.isActiveWindow());
+            },
+            5000));
+        if (c.hides) {
+            EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+        } else {
+            EXPECT_TRUE(window->isVisible());
+            window->hideWindow();
+        }
+        capturing = false;
+    }
+}
 
 TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnScreen)
 {
@@ -215,16 +289,19 @@ TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnSc
         }
         ASSERT_EQ(window->isTranslucent(), compositor);
         const auto id = xcb_window_t(window->winId());
+        // The X window keeps one size while the card grows and shrinks; the shapes follow it.
+        const QSize full = window->size();
         const auto follows = [&](const char *name) {
             const QSize wanted = window->view().sizeHint();
             const auto shape = [&] {
                 return compositor ? x.shape(id, XCB_SHAPE_SK_INPUT) : x.shape(id, XCB_SHAPE_SK_BOUNDING);
             };
             const bool ok = TextFieldProcess::waitUntil(
-                [&] { return window->size() == wanted && x.size(id) == wanted && shape().boundingRect() == card(); }, 5000);
-            EXPECT_TRUE(ok) << name << ": window " << window->height() << " high, on the server "
-                            << x.size(id).height() << ", wanted " << wanted.height() << "; shape "
-                            << shape().boundingRect().height() << " high for a card of " << card().height();
+                [&] { return window->view().size() == wanted && shape().boundingRect() == card(); }, 5000);
+            EXPECT_TRUE(ok) << name << ": view " << window->view().height() << " high, wanted " << wanted.height()
+                            << "; shape " << shape().boundingRect().height() << " high for a card of " << card().height();
+            EXPECT_EQ(x.size(id), full) << name << ": the X window is not resized";
+            EXPECT_GE(full.height(), wanted.height()) << name;
             if (compositor) {
                 EXPECT_EQ(shape(), QRegion(card())) << name << ": only the card takes the pointer";
             }
@@ -283,14 +360,7 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
         std::make_unique<OpenRouterProvider>(QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
     ai.service.enqueue("/chat/completions",
         FakeAIService::Answer::json(200, FakeAIService::chatReply(QStringLiteral("the text"))));
-    index.shortcuts = {IndexerHarness::shortcut(QStringLiteral("Fix Spelling"))};
-    index.indexer->publishScan(index.scanned);
-    configure = [&](OmnibarWindow::Options &options) {
-        options.viewModel.config = &ai.env.config;
-        options.viewModel.transformService = &transform;
-        options.viewModel.catalogue = &ai.env.catalogue;
-    };
-    makeWindow();
+    useAI(ai, transform);
     field.setText(QStringLiteral("I wrote teh text here"));
     ASSERT_TRUE(field.select(8, 8));
 
@@ -314,6 +384,42 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
     ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
+}
+
+TEST_F(OmnibarWindowDesktopTest, WithoutAnAPIKeyAnAIShortcutPointsToSettingsAndLeavesTheSelectionAlone)
+{
+    AIStack ai;
+    ai.setKey(std::nullopt);
+    AITransformService transform(ai.env.config,
+        std::make_unique<OpenRouterProvider>(QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
+    useAI(ai, transform);
+    QStringList pasted;
+    const auto withAI = configure;
+    configure = [&, withAI](OmnibarWindow::Options &options) {
+        withAI(options);
+        options.viewModel.paste = [&](const QString &text) { pasted << text; };
+    };
+    makeWindow();
+    field.setText(QStringLiteral("I wrote teh text here"));
+    ASSERT_TRUE(field.select(8, 8));
+
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(search(QStringLiteral("fix sp")));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(runClockUntil([&] { return window->viewModel().aiResultIsError(); }, 20000));
+    EXPECT_EQ(window->viewModel().aiResultText(), OmnibarViewModel::noAPIKeyText);
+    EXPECT_TRUE(window->viewModel().showAIResultView());
+    EXPECT_TRUE(window->isVisible());
+    screenshot(QStringLiteral("ai-no-key"));
+
+    // Return on the error pastes nothing. Escape leaves the answer view only after the Return
+    // before it was handled, and the clock then runs past every delay a paste would wait out.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->viewModel().showAIResultView(); }, 5000));
+    EXPECT_TRUE(window->isVisible());
+    index.clockScope.clock.advance(OmnibarViewModel::pasteDelayMs + OmnibarViewModel::activationWaitMs + 1000);
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_TRUE(ai.service.requests("/chat/completions").empty()) << "nothing is sent without a key";
 }
 
 TEST_F(OmnibarWindowDesktopTest, DraggingTheCardBackgroundMovesThePanelAndKeepsThePlace)
