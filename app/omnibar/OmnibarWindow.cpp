@@ -275,6 +275,7 @@ void OmnibarWindow::hideFor(bool giveFocusBack)
     Log::line(QStringLiteral("❌ hideWindow called - frame before hide: ") + frameText(QRect(pos(), panelSize())));
     savePosition();
     shouldMonitorFocus = false;
+    returningFromCapture = false;
     const bool heldFocus = isVisible() && isActiveWindow();
     hide();
     model->panelDidHide();
@@ -287,10 +288,17 @@ void OmnibarWindow::hideFor(bool giveFocusBack)
 void OmnibarWindow::activeWindowChanged()
 {
     const std::optional<FrontmostApplication> front = desktop().frontmostApplication();
+    if (front && front->window == quint32(winId())) {
+        returningFromCapture = false;
+    }
     if (!front || front->processId == QCoreApplication::applicationPid()) {
         return;
     }
     const QString name = front->name.isEmpty() ? QStringLiteral("Unknown") : front->name;
+    if (stillReturningFrom(*front)) {
+        Log::line(QStringLiteral("🔒 OmnibarWindow: activeAppChanged (%1) - skipping hide (coming back from the text capture)").arg(name));
+        return;
+    }
     if (capturing()) {
         Log::line(QStringLiteral("🔒 OmnibarWindow: activeAppChanged (%1) - skipping hide (text capture in progress)").arg(name));
         return;
@@ -304,6 +312,7 @@ void OmnibarWindow::activeWindowChanged()
 void OmnibarWindow::handleRestoreAfterCapture()
 {
     Log::line(QStringLiteral("🔄 OmnibarWindow: Restoring after clipboard capture"));
+    returningFromCapture = true;
     show();
     raise();
     activateWindow();
@@ -318,12 +327,34 @@ bool OmnibarWindow::event(QEvent *event)
             Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping (focus monitoring disabled)"));
         } else if (capturing()) {
             Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping hide (text capture in progress)"));
+        } else if (deactivationIsStale()) {
+            Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping hide (the focus is coming back after the text capture)"));
         } else {
             Log::line(QStringLiteral("👋 OmnibarWindow: resignKey - hiding omnibar"));
             hideFor(false);
         }
     }
+    if (event->type() == QEvent::WindowActivate) {
+        returningFromCapture = false;
+    }
     return QWidget::event(event);
+}
+
+bool OmnibarWindow::stillReturningFrom(const FrontmostApplication &front) const
+{
+    return returningFromCapture && cameFrom && front.window == cameFrom->window;
+}
+
+bool OmnibarWindow::deactivationIsStale()
+{
+    // Qt reports losing the focus a little after the X server moved it, so the capture's visit
+    // to the application behind can arrive once the capture is over and the panel is (or is
+    // about to be) in front again.
+    if (!returningFromCapture) {
+        return false;
+    }
+    const std::optional<FrontmostApplication> front = desktop().frontmostApplication();
+    return front && (front->window == quint32(winId()) || stillReturningFrom(*front));
 }
 
 bool OmnibarWindow::eventFilter(QObject *watched, QEvent *event)

@@ -77,6 +77,10 @@ private:
     void hideFor(bool giveFocusBack);
     void activeWindowChanged();
     void handleRestoreAfterCapture();
+    // Losing the focus is stale when the panel holds it again, or while it is still on its way
+    // back from the application the text capture visited.
+    bool deactivationIsStale();
+    bool stillReturningFrom(const FrontmostApplication &front) const;
     void applyShapes();
     void followCard();
     void placeAt(const QPoint &topLeft);
@@ -95,6 +99,7 @@ private:
     bool shouldMonitorFocus = false;
     bool programMove = false;
     bool reshapeOnExpose = false;
+    bool returningFromCapture = false;
     std::optional<FrontmostApplication> cameFrom;
     // Where the program last put the window, to tell its own moves from the user's.
     QPoint placedAt;
