@@ -1,5 +1,7 @@
 #include "EditorShown.h"
 
+#include "KsnipPeer.h"
+
 #include "bench/support/X11Windows.h"
 #include "bench/support/XTestInput.h"
 
@@ -39,13 +41,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int cellSize = 160;
 
-// Two sets of cell colours, used in turn, so a picture left over from the trial before never
-// counts as the new one.
-const std::array<std::array<QRgb, 6>, 2> palettes {{
+// Sets of cell colours: the first two in turn, so a picture left over from the trial before never
+// counts as the new one; the third only while a peer selects, so a live picture is told from a
+// frozen one and from an older capture still in the peer's window.
+constexpr int livePalette = 2;
+const std::array<std::array<QRgb, 6>, 3> palettes {{
     {qRgb(230, 25, 75), qRgb(60, 180, 75), qRgb(0, 130, 200), qRgb(245, 130, 48),
         qRgb(145, 30, 180), qRgb(70, 240, 240)},
     {qRgb(255, 225, 25), qRgb(240, 50, 230), qRgb(210, 245, 60), qRgb(0, 128, 128),
         qRgb(170, 110, 40), qRgb(128, 0, 0)},
+    {qRgb(0, 0, 128), qRgb(128, 128, 0), qRgb(255, 215, 180), qRgb(170, 255, 195),
+        qRgb(220, 190, 255), qRgb(255, 160, 160)},
 }};
 
 // Colour cells over a whole screen, under every other window.
@@ -294,33 +300,6 @@ bool overlayShown(const bench::x11::WindowMatch &match)
     return shown;
 }
 
-void writeKsnipSettings()
-{
-    // Its own quiet settings in the session's private home: the picture frozen while selecting,
-    // nothing copied, saved or asked, and the capture shown in the main window. Its settings
-    // file starts empty and names no groups until a setting is changed, so the keys whose
-    // group is not certain are written into each of the groups they may belong to (unknown
-    // keys are ignored); the probe checks the behaviour itself (frozen picture, no file).
-    const QString dir = QDir::homePath() + QStringLiteral("/.config/ksnip");
-    QDir().mkpath(dir);
-    QFile file(dir + QStringLiteral("/ksnip.conf"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    const QByteArray uncertain = "AutoCopyToClipboardNewCaptures=false\n"
-                                 "FreezeImageWhileSnippingEnabled=true\n"
-                                 "SnippingAreaPositionAndSizeInfoEnabled=false\n"
-                                 "SnippingAreaMagnifyingGlassEnabled=false\n"
-                                 "SnippingAreaRulersEnabled=false\n"
-                                 "ShowSnippingAreaInfoText=false\n"
-                                 "ShowMainWindowAfterTakingScreenshotEnabled=true\n"
-                                 "HideMainWindowDuringScreenshot=false\n";
-    file.write("[Application]\nPromptSaveBeforeExit=false\nAutoSaveNewCaptures=false\n"
-               "UseTabs=false\nCaptureOnStartup=false\n"
-        + uncertain + "\n[ImageGrabber]\n" + uncertain + "\n[SnippingArea]\n" + uncertain
-        + "\n[HotKeys]\nGlobalHotKeysEnabled=false\n");
-}
-
 // Picture files written under the home since a moment: ksnip is set to save nothing.
 QStringList picturesSince(const QDateTime &since)
 {
@@ -382,12 +361,12 @@ EditorShown EditorShownProbe::measureOurs(ScreenshotManager &manager, int trials
 EditorShown EditorShownProbe::measureKsnip(int trials)
 {
     EditorShown result;
-    const QString ksnip = QStandardPaths::findExecutable(QStringLiteral("ksnip"));
+    const QString ksnip = KsnipPeer::program();
     if (ksnip.isEmpty()) {
         result.failure = QStringLiteral("ksnip is not installed");
         return result;
     }
-    writeKsnipSettings();
+    KsnipPeer::writeSettings();
     const QDateTime started = QDateTime::currentDateTime();
     CellDesktops desktop;
     QProcess instance;
@@ -426,9 +405,9 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
         QTest::qWait(500);
         // The desktop changes under the selection: a frozen picture still shows the cells it
         // had when the selection began.
-        desktop.show((i + 1) % 2);
+        desktop.show(livePalette);
         ShownWatch watch(ksnipWindows, i % 2);
-        ShownWatch live(ksnipWindows, (i + 1) % 2);
+        ShownWatch live(ksnipWindows, livePalette);
         const Clock::time_point released = pointer.drag(selection());
         watch.start(released);
         live.start(released);

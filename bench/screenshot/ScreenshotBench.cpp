@@ -1,7 +1,7 @@
 // Screenshot benchmarks: the capture overlay's latency beside flameshot's on two 4K screens side
 // by side, the editor shown after a 3600 × 2000 selection on the first beside ksnip's, the export
 // of an annotated 4K capture, the hit test per mouse move, and the editor's repaint per pointer
-// move while an arrow is dragged over 200 annotations (ours only so far).
+// move while an arrow is dragged over 200 annotations beside ksnip's.
 //
 // The program puts itself into a private desktop session of the screens it needs
 // (TAVRIN_SESSION_SCREENS), unless it already runs in one.
@@ -193,6 +193,13 @@ int main(int argc, char **argv)
     if (probeWanted("repaint")) {
         repaint = EditorRepaintProbe::measureOurs(smoke() ? 20 : 200);
     }
+    EditorRepaint repaintKsnip;
+    if (!smoke() && probeWanted("ksnip_repaint")) {
+        // TAVRIN_SCREENSHOT_BENCH_SHOTS=DIR keeps its window after the drag, to check its tools.
+        const QString shots = qEnvironmentVariable("TAVRIN_SCREENSHOT_BENCH_SHOTS");
+        repaintKsnip = EditorRepaintProbe::measureKsnip(200, 200,
+            shots.isEmpty() ? QString() : shots + QStringLiteral("/ksnip-repaint.png"));
+    }
 
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     std::printf("\nscreens: %lld, desktop %dx%d; overlay figures are medians of %d trials\n",
@@ -231,6 +238,9 @@ int main(int argc, char **argv)
     if (probeWanted("repaint") && !repaint.ok) {
         std::printf("editor repaint: %s\n", qPrintable(repaint.failure));
     }
+    if (!smoke() && probeWanted("ksnip_repaint") && !repaintKsnip.ok) {
+        std::printf("ksnip repaint: %s\n", qPrintable(repaintKsnip.failure));
+    }
     std::printf("editor shown: medians of %d trials from the mouse-up ending the selection; "
                 "repaint: %d pointer moves\n",
         shownTrials, int(repaint.moveMs.size()));
@@ -246,6 +256,15 @@ int main(int argc, char **argv)
         bench::printHeadline("arrow_repaint_p50_ms", bench::median(repaint.moveMs), "ms");
         bench::printHeadline(
             "arrow_repaint_p95_ms", bench::percentile(repaint.moveMs, 0.95), "ms");
+    }
+    if (repaintKsnip.ok) {
+        bench::printHeadline("arrow_repaint_ksnip_p50_ms", bench::median(repaintKsnip.moveMs), "ms");
+        bench::printHeadline(
+            "arrow_repaint_ksnip_p95_ms", bench::percentile(repaintKsnip.moveMs, 0.95), "ms");
+        if (repaint.ok) {
+            bench::printHeadline("arrow_repaint_ratio",
+                bench::median(repaint.moveMs) / bench::median(repaintKsnip.moveMs), "x", 2);
+        }
     }
     QDir(qEnvironmentVariable("TAVRIN_ROOT")).removeRecursively();
     return (ours.ok || !probeWanted("overlay")) && (shown.ok || !probeWanted("shown")) ? 0 : 1;

@@ -82,12 +82,22 @@ XTestInput::Clock::time_point XTestInput::moveTo(int x, int y)
     return send();
 }
 
-XTestInput::Clock::time_point XTestInput::click(int button)
+XTestInput::Clock::time_point XTestInput::buttonDown(int button)
 {
     fake(XCB_BUTTON_PRESS, uint8_t(button));
-    const Clock::time_point at = send();
+    return send();
+}
+
+XTestInput::Clock::time_point XTestInput::buttonUp(int button)
+{
     fake(XCB_BUTTON_RELEASE, uint8_t(button));
-    send();
+    return send();
+}
+
+XTestInput::Clock::time_point XTestInput::click(int button)
+{
+    const Clock::time_point at = buttonDown(button);
+    buttonUp(button);
     return at;
 }
 

@@ -42,6 +42,9 @@ public:
     Clock::time_point tap(xcb_keysym_t key) { return chord({key}).released; }
 
     Clock::time_point moveTo(int x, int y);
+    // Drags: the button goes down (or up) where the pointer is.
+    Clock::time_point buttonDown(int button = 1);
+    Clock::time_point buttonUp(int button = 1);
     // A press and release of the button where the pointer is; the press's moment.
     Clock::time_point click(int button = 1);
 
