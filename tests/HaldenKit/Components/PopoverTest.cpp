@@ -74,8 +74,14 @@ TEST(Popover, DefaultsSizeAndPaintFromTheTheme)
     EXPECT_EQ(popover.sizeHint().height() - room.top() - room.bottom(), 256 + 16);
     popover.height(fitContent);
 
+    EXPECT_EQ(popover.box()->graphicsEffect(), nullptr) << "an effect renders the box again at every repaint";
     const QImage image = render(&popover);
     const QRectF box = popover.boxRect();
+    bool shaded = false;
+    for (int y = int(box.bottom()) + 1; y < popover.height() && !shaded; ++y) {
+        shaded = image.pixelColor(int(box.center().x()), y).lightness() < 250;
+    }
+    EXPECT_TRUE(shaded) << "no shadow under the box";
     EXPECT_LE(colourDistance(image.pixelColor(int(box.left()) + 30, int(box.bottom()) - 4),
                   overWhite(theme.bgColor.default_)),
         2);

@@ -1,7 +1,10 @@
 #include "OverlayFixture.h"
 
 #include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Tooltip.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +70,20 @@ TEST(Tooltip, KeyboardFocusShowsItAndEscapeHidesIt)
     Tooltip *tip = withTooltip(button, QStringLiteral("Copy to clipboard"));
     button->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(tip->isShown(), 2000);
+    EXPECT_EQ(tip->bubble()->graphicsEffect(), nullptr) << "an effect renders the bubble again at every repaint";
+    QPointer<ShadowUnderlay> shadow;
+    for (QWidget *child : w.view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        auto *under = dynamic_cast<ShadowUnderlay *>(child);
+        if (under && under->isVisible() && under->geometry().contains(tip->bubble()->geometry())) {
+            shadow = under;
+        }
+    }
+    ASSERT_TRUE(shadow) << "no shadow under the bubble";
     EXPECT_EQ(tip->bubble()->parentWidget(), w.view) << "floats in the container";
     EXPECT_TRUE(tip->bubble()->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QRect anchor(button->mapTo(w.view, QPoint()), button->size());
     EXPECT_EQ(tip->bubble()->geometry().top(), anchor.bottom() + 1 + 8);
     QTest::keyClick(button, Qt::Key_Escape);
     EXPECT_FALSE(tip->isShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shadow.isNull(); })) << "the shadow outlived its bubble";
 }
