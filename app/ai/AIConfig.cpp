@@ -117,11 +117,32 @@ std::optional<QString> AIConfig::apiKey()
     return key;
 }
 
-QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
+QFuture<std::optional<QString>> AIConfig::startKeyRead()
 {
     QFuture<std::optional<QString>> read = QtConcurrent::run([this] { return apiKey(); });
     std::erase_if(backgroundReads, [](const auto &pending) { return pending.isFinished(); });
     backgroundReads.push_back(read);
+    return read;
+}
+
+std::shared_ptr<void> AIConfig::shareKeyReads()
+{
+    if (std::shared_ptr<void> held = keyReadShare.lock()) {
+        return held;
+    }
+    auto handle = std::make_shared<char>();
+    keyReadShare = handle;
+    sharedKeyRead = startKeyRead();
+    return handle;
+}
+
+QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
+{
+    const bool sharing = !keyReadShare.expired();
+    if (sharing && !sharedKeyRead.isValid()) {
+        sharedKeyRead = startKeyRead();
+    }
+    QFuture<std::optional<QString>> read = sharing ? sharedKeyRead : startKeyRead();
     std::optional<QString> key = co_await read;
     if (key && hasControlCharacters(*key)) {
         Log::line(QStringLiteral(
@@ -144,6 +165,7 @@ QCoro::Task<bool> AIConfig::isAIConfigured()
 
 bool AIConfig::setAPIKey(const std::optional<QString> &key)
 {
+    sharedKeyRead = {};
     const bool stored = writeAPIKeyNow(key);
     emit apiKeyChanged();
     return stored;
@@ -151,6 +173,7 @@ bool AIConfig::setAPIKey(const std::optional<QString> &key)
 
 void AIConfig::storeAPIKey(const std::optional<QString> &key)
 {
+    sharedKeyRead = {};
     queuedKey = key;
     if (!keyWriteRunning) {
         startKeyWrite();

@@ -59,6 +59,10 @@ public:
     // apiKey() on a worker thread; resumes on the main thread. Throws AIError::invalidAPIKey
     // for a stored key that still holds a control character, so no request carries it.
     QCoro::Task<std::optional<QString>> readAPIKey();
+    // While a returned handle is held, readAPIKey() answers from one keyring read, started at
+    // once, instead of a round trip each: a dictation reads the key in three layers, and the
+    // read then overlaps the recorder's stop. A key write ends the sharing for later reads.
+    [[nodiscard]] std::shared_ptr<void> shareKeyReads();
     // A non-empty key is stored, read as readAPIKey() does; false when the keyring fails.
     QCoro::Task<bool> isAIConfigured();
     // Absent or empty deletes the item; otherwise stores the key unchanged. A key holding line
@@ -99,6 +103,7 @@ signals:
 
 private:
     bool writeAPIKeyNow(const std::optional<QString> &key);
+    QFuture<std::optional<QString>> startKeyRead();
     void startKeyWrite();
     void publishKeychainError(const QString &error);
     AIModelService &catalogue() const;
@@ -112,6 +117,8 @@ private:
     QString keychainError;
     // Keyring reads still running on the pool; the object waits for them before it goes.
     std::vector<QFuture<std::optional<QString>>> backgroundReads;
+    std::weak_ptr<void> keyReadShare;
+    QFuture<std::optional<QString>> sharedKeyRead;
     QFutureWatcher<bool> keyWrite;
     bool keyWriteRunning = false;
     std::optional<std::optional<QString>> queuedKey;

@@ -221,6 +221,8 @@ QCoro::Task<> RecordingViewModel::performStopAndTranscribe()
     service->setFocusedApp(frontmostAppName());
     setState(State::processing());
 
+    // The key's keyring read runs while the recorder stops; the transcription reuses it.
+    const std::shared_ptr<void> keyRead = service->shareKeyReads();
     QPointer<RecordingViewModel> self(this);
     const std::optional<QString> file = co_await recorder->stopRecordingAsync();
     if (!self) {

@@ -63,6 +63,11 @@ AITranscriptionService &TranscriptionService::facade() const
     return facadeOverride ? *facadeOverride : AITranscriptionService::shared();
 }
 
+std::shared_ptr<void> TranscriptionService::shareKeyReads()
+{
+    return config().shareKeyReads();
+}
+
 AIConfig &TranscriptionService::config() const
 {
     return configOverride ? *configOverride : AIConfig::shared();

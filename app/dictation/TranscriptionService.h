@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -35,6 +36,8 @@ public:
     // zero attempts, or the last attempt's error.
     QCoro::Task<QString> transcribe(QString filePath, int maxRetries);
     void cancel();
+    // AIConfig::shareKeyReads() of the settings this service reads the key from.
+    [[nodiscard]] std::shared_ptr<void> shareKeyReads();
 
     // The application in front, by the name the desktop shows; none when unknown.
     static std::optional<QString> frontmostAppName();

@@ -3,19 +3,22 @@
 // from the hot key's release to the recording engine running, and from the stop key's release to
 // the text in the field minus the paste's planned 0.1 s before its keys.
 #include "bench/support/BenchFigures.h"
+#include "bench/support/XTestInput.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/TextFieldProcess.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -40,11 +43,6 @@ bool run(const QString &program, const QStringList &args, const QByteArray &inpu
     process.write(input);
     process.closeWriteChannel();
     return process.waitForFinished(30000) && process.exitCode() == 0;
-}
-
-bool xdotool(const char *action, const char *keys)
-{
-    return DesktopTools::xdotool({QString::fromLatin1(action), QString::fromLatin1(keys)});
 }
 
 } // namespace
@@ -97,14 +95,18 @@ int main(int argc, char **argv)
     tavrin.setProcessEnvironment(env);
     QByteArray output;
     // When each line of the app arrived, for the phases of a round.
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    // On the clock XTestInput stamps its input with.
+    const auto sinceStart = [start = std::chrono::steady_clock::now()](
+                                std::chrono::steady_clock::time_point at) {
+        return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(at - start).count());
+    };
+    const auto nowNs = [&] { return sinceStart(std::chrono::steady_clock::now()); };
     std::vector<std::pair<qint64, QByteArray>> arrivals;
     QObject::connect(&tavrin, &QProcess::readyReadStandardOutput, [&] {
         const QByteArray chunk = tavrin.readAllStandardOutput();
         output += chunk;
         for (const QByteArray &line : chunk.split('\n')) {
-            arrivals.emplace_back(sinceStart.nsecsElapsed(), line);
+            arrivals.emplace_back(nowNs(), line);
         }
     });
     const auto phaseMs = [&](qint64 fromNs, const char *fragment) {
@@ -126,32 +128,39 @@ int main(int argc, char **argv)
     }
     TextFieldProcess::waitUntil([] { return false; }, 1500);
 
+    // Keys go out on our own XTest connection: a helper program's start-up would be timed too.
+    bench::XTestInput input;
+    if (!input.ok()) {
+        say(QStringLiteral("dictation_overhead: no XTest"));
+        return 1;
+    }
+    const auto hotKey = [&] {
+        input.press(XK_Alt_L);
+        input.press(XK_d);
+        input.release(XK_d);
+        const auto released = input.release(XK_Alt_L);
+        return released;
+    };
     std::vector<double> toRecording, toPaste;
     for (int round = 0; round < rounds; ++round) {
         field.setText(QString());
         field.waitForText(QString(), 2000);
         DesktopTools::activate(field.windowId());
         const int started = int(output.count("Engine started successfully"));
-        xdotool("keydown", "alt+d");
-        QElapsedTimer clock;
-        clock.start();
-        xdotool("keyup", "alt+d");
+        const qint64 startNs = sinceStart(hotKey());
         if (!waitFor("Engine started successfully", started + 1, 10000)) {
             say(QStringLiteral("round %1: recording did not start").arg(round + 1));
             break;
         }
-        toRecording.push_back(double(clock.nsecsElapsed()) / 1e6);
+        toRecording.push_back(double(nowNs() - startNs) / 1e6);
         run(QStringLiteral("paplay"),
             {QStringLiteral("-d"), qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), speech});
-        xdotool("keydown", "alt+d");
-        clock.restart();
-        const qint64 stopNs = sinceStart.nsecsElapsed();
-        xdotool("keyup", "alt+d");
+        const qint64 stopNs = sinceStart(hotKey());
         if (!field.waitForText(spokenText, 15000)) {
             say(QStringLiteral("round %1: no paste (%2)").arg(round + 1).arg(field.text()));
             break;
         }
-        toPaste.push_back(double(clock.nsecsElapsed()) / 1e6 - plannedPasteDelayMs);
+        toPaste.push_back(double(nowNs() - stopNs) / 1e6 - plannedPasteDelayMs);
         say(QStringLiteral("round %1: key to recording %2 ms, stop to paste beyond the planned "
                            "delay %3 ms (after the stop: file %4, transcribed %5, pasting %6, "
                            "keys sent %7)")
