@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 // GLib's D-Bus headers name a struct member "signals", which Qt defines as a keyword.
@@ -230,6 +231,68 @@ KeychainError failure(const char *operation, const QString &service, const QStri
     return KeychainError(kind, message);
 }
 
+// Replacing an item only replaces one with the same attributes, and ours carry the schema name
+// besides service and account: an item another tool stored under the same service and account
+// (`secret-tool store`) would stay beside ours, and a lookup could answer with either. Removed
+// only after ours is stored, so the secret is never missing in between.
+void removeOthers(const QString &service, const QString &account)
+{
+    Attributes attributes(service, account);
+    GList *items = nullptr;
+    {
+        LocalCall call;
+        secret_service_search(nullptr, genericPasswordSchema(), attributes.get(), SECRET_SEARCH_ALL,
+            call.cancel(), call.callback(), call.userData());
+        GAsyncResult *result = call.wait();
+        GError *error = nullptr;
+        if (result) {
+            items = secret_service_search_finish(nullptr, result, &error);
+        }
+        if (error || !result) {
+            const KeychainError thrown = failure("write", service, account, error, call.expired());
+            g_clear_error(&error);
+            throw thrown;
+        }
+    }
+    std::vector<SecretItem *> others;
+    for (GList *node = items; node; node = node->next) {
+        auto *item = static_cast<SecretItem *>(node->data);
+        GHashTable *itemAttributes = secret_item_get_attributes(item);
+        const auto *schema = static_cast<const char *>(
+            itemAttributes ? g_hash_table_lookup(itemAttributes, "xdg:schema") : nullptr);
+        if (!schema || std::strcmp(schema, genericPasswordSchema()->name) != 0) {
+            others.push_back(item);
+        }
+        if (itemAttributes) {
+            g_hash_table_unref(itemAttributes);
+        }
+    }
+    GError *firstError = nullptr;
+    bool expired = false;
+    for (SecretItem *item : others) {
+        LocalCall call;
+        secret_item_delete(item, call.cancel(), call.callback(), call.userData());
+        GAsyncResult *result = call.wait();
+        GError *error = nullptr;
+        if (result) {
+            secret_item_delete_finish(item, result, &error);
+        }
+        if ((error || !result) && !firstError && !expired) {
+            firstError = error;
+            expired = !result;
+            error = nullptr;
+        }
+        g_clear_error(&error);
+    }
+    g_list_free_full(items, g_object_unref);
+    if (firstError || expired) {
+        // The new secret is stored, but a lookup may still answer with the old one.
+        const KeychainError thrown = failure("write", service, account, firstError, expired);
+        g_clear_error(&firstError);
+        throw thrown;
+    }
+}
+
 } // namespace
 
 namespace Keychain {
@@ -304,6 +367,7 @@ void write(const QString &service, const QString &account, const QString &secret
         g_clear_error(&error);
         throw thrown;
     }
+    removeOthers(service, account);
 }
 
 void remove(const QString &service, const QString &account)

@@ -167,6 +167,15 @@ TEST_F(KeychainTest, SecretToolSeesTheAppsItemAndTheAppSeesSecretTools)
                   .exitCode,
         0);
     EXPECT_EQ(Keychain::read(other, account), QStringLiteral("from secret-tool"));
+    // Written over by the app, that item goes: left beside ours, a lookup could answer with it.
+    Keychain::write(other, account, QStringLiteral("from the app"));
+    EXPECT_EQ(itemCount(other, account), 1);
+    EXPECT_EQ(Keychain::read(other, account), QStringLiteral("from the app"));
+    EXPECT_EQ(runTool(QStringLiteral("secret-tool"),
+                  {QStringLiteral("lookup"), QStringLiteral("service"), other,
+                      QStringLiteral("account"), account})
+                  .out,
+        QStringLiteral("from the app"));
 
     Keychain::remove(s, account);
     EXPECT_NE(runTool(QStringLiteral("secret-tool"), lookup).exitCode, 0);
