@@ -71,6 +71,7 @@ Avatar *Avatar::initials(const QString &text, QWidget *parent)
 Avatar &Avatar::size(AvatarSize size)
 {
     sizeCase = size;
+    face = {};
     updateGeometry();
     if (isVisible()) {
         startLoading();
@@ -82,6 +83,7 @@ Avatar &Avatar::size(AvatarSize size)
 Avatar &Avatar::square(bool isSquare)
 {
     squareShape = isSquare;
+    face = {};
     update();
     return *this;
 }
@@ -134,6 +136,7 @@ void Avatar::setPhase(Phase phase, QImage image)
 {
     loadPhase = phase;
     picture = std::move(image);
+    face = {};
     if (phase == Phase::loading && !animationsFrozen()) {
         turn->start();
     } else {
@@ -145,13 +148,45 @@ void Avatar::setPhase(Phase phase, QImage image)
 
 void Avatar::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setOpacity(shownOpacity);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const Theme &current = theme();
     const double s = sizeCase.rawValue();
     const QRectF frame((width() - s) / 2, (height() - s) / 2, s, s);
+    // Everything but the spinner only changes with the avatar's state, and a page of spinning
+    // avatars repaints all of them each frame: the rest is drawn once and blitted.
+    const double scale = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
+    if (face.size() != pixels || face.devicePixelRatio() != scale) {
+        face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        face.setDevicePixelRatio(scale);
+        face.fill(Qt::transparent);
+        QPainter facePainter(&face);
+        paintFace(facePainter, frame, current);
+    }
+    if (auto *effect = qobject_cast<ShadowEffect *>(graphicsEffect())) {
+        // The spinner lies inside the opaque shape: only the face and the opacity move the alpha.
+        effect->setAlphaKey(quint64(face.cacheKey()) * 1000003u + quint64(std::llround(shownOpacity * 1e6)) + 1);
+    }
+    QPainter painter(this);
+    painter.setOpacity(shownOpacity);
+    painter.drawImage(QPointF(0, 0), face);
+    if (kind == ContentKind::image && loadPhase == Phase::loading) {
+        // A medium spinner drawn at s ÷ control.large.size about the centre; it takes no space
+        // of its own and lies inside the shape, so it is drawn unclipped, as a plain blit.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double spinnerScale = sizeCase.loadingScale(current);
+        const double d = spinnerDiameter(SpinnerSize::medium, current);
+        painter.translate(frame.center());
+        painter.scale(spinnerScale, spinnerScale);
+        Spinner::paintSpinner(painter, QRectF(-d / 2, -d / 2, d, d), current, SpinnerSize::medium,
+            turn->state() == QAbstractAnimation::Stopped ? 0 : turn->currentValue().toDouble());
+    }
+}
+
+void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &current) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double radius = sizeCase.squareCornerRadius(current);
     QPainterPath shape;
     if (squareShape) {
@@ -184,18 +219,6 @@ void Avatar::paintEvent(QPaintEvent *)
         break;
     }
     painter.restore();
-    if (kind == ContentKind::image && loadPhase == Phase::loading) {
-        // A medium spinner drawn at s ÷ control.large.size about the centre; it takes no space
-        // of its own and lies inside the shape, so it is drawn unclipped, as a plain blit.
-        const double scale = sizeCase.loadingScale(current);
-        const double d = spinnerDiameter(SpinnerSize::medium, current);
-        painter.save();
-        painter.translate(frame.center());
-        painter.scale(scale, scale);
-        Spinner::paintSpinner(painter, QRectF(-d / 2, -d / 2, d, d), current, SpinnerSize::medium,
-            turn->state() == QAbstractAnimation::Stopped ? 0 : turn->currentValue().toDouble());
-        painter.restore();
-    }
     Surface {Color::clear(), current.components.avatar.borderColor, current.size().borderWidth.thin,
         squareShape ? radius : 0, !squareShape}
         .paint(painter, frame);
@@ -203,6 +226,7 @@ void Avatar::paintEvent(QPaintEvent *)
 
 void Avatar::themeChanged()
 {
+    face = {};
     applyShadow(this, theme().components.avatar.shadow);
     turn->setDuration(spinnerPeriodMs(theme()));
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace HUI {
@@ -67,6 +68,7 @@ private:
     void startLoading();
     void setPhase(Phase phase, QImage image = {});
     QSize pixelSize() const;
+    void paintFace(QPainter &painter, const QRectF &frame, const Theme &current) const;
 
     ContentKind kind;
     QString value;
@@ -77,6 +79,8 @@ private:
     QImage picture;
     QSize requestedPixels;
     QVariantAnimation *turn;
+    // All but the spinner, at device pixels; null when the state changed since it was drawn.
+    QImage face;
 };
 
 } // namespace HUI

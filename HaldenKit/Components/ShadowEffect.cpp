@@ -25,6 +25,7 @@ void ShadowEffect::setToken(const ShadowToken &token)
 {
     shadowToken = token;
     shadowAlpha.clear();
+    shadowAlphaKey = 0;
     updateBoundingRect();
     update();
 }
@@ -45,22 +46,29 @@ void ShadowEffect::draw(QPainter *painter)
     if (source.isNull()) {
         return;
     }
-    // The blur is the expensive part and follows the alpha alone: a spinner turning inside an
-    // opaque shape repaints the content every frame but never the shadow.
-    const QImage content = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QByteArray alpha(qsizetype(content.width()) * content.height(), Qt::Uninitialized);
-    char *out = alpha.data();
-    for (int y = 0; y < content.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(content.constScanLine(y));
-        for (int x = 0; x < content.width(); ++x) {
-            *out++ = char(qAlpha(line[x]));
+    const bool known = alphaKey != 0 && alphaKey == shadowAlphaKey && !shadow.isNull()
+        && source.size() == shadowSourceSize
+        && source.devicePixelRatio() == shadow.devicePixelRatio();
+    if (!known) {
+        // The blur is the expensive part and follows the alpha alone: a spinner turning inside
+        // an opaque shape repaints the content every frame but never the shadow.
+        const QImage content
+            = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QByteArray alpha(qsizetype(content.width()) * content.height(), Qt::Uninitialized);
+        char *out = alpha.data();
+        for (int y = 0; y < content.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(content.constScanLine(y));
+            for (int x = 0; x < content.width(); ++x) {
+                *out++ = char(qAlpha(line[x]));
+            }
         }
-    }
-    if (alpha != shadowAlpha || content.size() != shadowSourceSize
-        || content.devicePixelRatio() != shadow.devicePixelRatio()) {
-        shadow = primerShadowLayer(content, shadowToken);
-        shadowAlpha = alpha;
-        shadowSourceSize = content.size();
+        if (alpha != shadowAlpha || content.size() != shadowSourceSize
+            || content.devicePixelRatio() != shadow.devicePixelRatio()) {
+            shadow = primerShadowLayer(content, shadowToken);
+            shadowAlpha = alpha;
+            shadowSourceSize = content.size();
+        }
+        shadowAlphaKey = alphaKey;
     }
     const QMargins margins = shadowMargins(shadowToken);
     const QTransform restore = painter->worldTransform();

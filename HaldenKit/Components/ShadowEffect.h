@@ -22,6 +22,11 @@ public:
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 
+    // A widget that knows its painted alpha only changes with some state of its own names that
+    // state here, from its paint event; while the key stays the same (and not 0), the shadow is
+    // reused without reading the painted pixels back.
+    void setAlphaKey(quint64 key) { alphaKey = key; }
+
 protected:
     void draw(QPainter *painter) override;
 
@@ -31,6 +36,8 @@ private:
     QImage shadow;
     QByteArray shadowAlpha;
     QSize shadowSourceSize;
+    quint64 alphaKey = 0;
+    quint64 shadowAlphaKey = 0;
 };
 
 // Attaches, updates or removes the widget's ShadowEffect so it draws token.

@@ -209,3 +209,47 @@ TEST(Avatar, ShapeAndColours)
     EXPECT_EQ(avatar.shownInitials(), QStringLiteral("AD"));
     EXPECT_EQ(avatar.sizeHint(), QSize(40, 40));
 }
+
+// The avatar keeps what it drew and only repaints its spinner over it: every change of state
+// must still show.
+TEST(Avatar, ChangesOfShapeAndOpacityShow)
+{
+    QWidget host;
+    host.resize(48, 48);
+    auto *avatar = new Avatar(Avatar::ContentKind::initials, QStringLiteral("Ada"), &host);
+    avatar->size(AvatarSize::s40);
+    avatar->move(4, 4);
+    avatar->resize(avatar->sizeHint());
+    host.show();
+    QCoreApplication::processEvents();
+    const auto onBlack = [&] {
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const int face = overWhite(avatar->theme().components.avatar.bgColor).lightness();
+    ASSERT_GT(face, 100) << "the face must show on black";
+    // Inside the frame's top-left corner, which only the square reaches; and the face's left side.
+    const QPoint corner(6, 6);
+    const QPoint side(7, 24);
+
+    QImage image = onBlack();
+    EXPECT_LT(image.pixelColor(corner).lightness(), 20);
+    EXPECT_NEAR(image.pixelColor(side).lightness(), face, 24);
+
+    avatar->square();
+    image = onBlack();
+    EXPECT_NEAR(image.pixelColor(corner).lightness(), face, 24);
+
+    // A quarter of the face, over the shadow under it at a quarter too.
+    avatar->opacity(0.25);
+    image = onBlack();
+    EXPECT_GT(image.pixelColor(side).lightness(), face / 5);
+    EXPECT_LT(image.pixelColor(side).lightness(), face / 2);
+    avatar->square(false);
+    avatar->opacity(1);
+    image = onBlack();
+    EXPECT_LT(image.pixelColor(corner).lightness(), 20);
+    EXPECT_NEAR(image.pixelColor(side).lightness(), face, 24);
+}
