@@ -20,16 +20,6 @@ struct Band
     bool ok = false;
 };
 
-inline int paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) {
-        return a;
-    }
-    return pb <= pc ? b : c;
-}
-
 // One row of the image as PNG samples: RGB or RGBA, 8 bits each.
 void samples(const QImage &image, int y, bool alpha, uchar *out)
 {
@@ -46,85 +36,127 @@ void samples(const QImage &image, int y, bool alpha, uchar *out)
     }
 }
 
-// The filter whose output has the smallest sum of absolute values, as libpng chooses.
+// libpng's measure of how well a filtered row will compress: the sum of its bytes read as signed.
+unsigned rowCost(const uchar *filtered, int length)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < length; ++i) {
+        sum += unsigned(std::abs(int(static_cast<signed char>(filtered[i]))));
+    }
+    return sum;
+}
+
+// The filter whose output costs least, as libpng chooses. Each filter runs as its own loop over
+// the row (the compiler vectorises them); one loop deciding the filter per byte took most of the
+// export's time. `previous` is a row of zeros above the first.
 void filterRow(const uchar *row, const uchar *previous, int length, int bpp, uchar *out)
 {
-    static thread_local std::vector<uchar> trial[5];
-    long best = -1;
-    int bestType = 0;
-    for (int type = 0; type < 5; ++type) {
-        std::vector<uchar> &f = trial[type];
+    static thread_local std::vector<uchar> trial[4];
+    for (std::vector<uchar> &f : trial) {
         f.resize(size_t(length));
-        long sum = 0;
-        for (int i = 0; i < length; ++i) {
-            const int a = i >= bpp ? row[i - bpp] : 0;
-            const int b = previous ? previous[i] : 0;
-            const int c = (previous && i >= bpp) ? previous[i - bpp] : 0;
-            int value = row[i];
-            switch (type) {
-            case 1:
-                value -= a;
-                break;
-            case 2:
-                value -= b;
-                break;
-            case 3:
-                value -= (a + b) / 2;
-                break;
-            case 4:
-                value -= paeth(a, b, c);
-                break;
-            default:
-                break;
-            }
-            const uchar v = uchar(value);
-            f[size_t(i)] = v;
-            sum += v < 128 ? v : 256 - v;
-        }
-        if (best < 0 || sum < best) {
-            best = sum;
+    }
+    uchar *sub = trial[0].data();
+    uchar *up = trial[1].data();
+    uchar *average = trial[2].data();
+    uchar *paeth = trial[3].data();
+    const int head = std::min(bpp, length);
+    // No left neighbour: a = c = 0, so Paeth predicts b.
+    for (int i = 0; i < head; ++i) {
+        sub[i] = row[i];
+        average[i] = uchar(row[i] - (previous[i] >> 1));
+        paeth[i] = uchar(row[i] - previous[i]);
+    }
+    for (int i = 0; i < length; ++i) {
+        up[i] = uchar(row[i] - previous[i]);
+    }
+    for (int i = head; i < length; ++i) {
+        sub[i] = uchar(row[i] - row[i - bpp]);
+    }
+    for (int i = head; i < length; ++i) {
+        average[i] = uchar(row[i] - ((row[i - bpp] + previous[i]) >> 1));
+    }
+    for (int i = head; i < length; ++i) {
+        const int a = row[i - bpp];
+        const int b = previous[i];
+        const int c = previous[i - bpp];
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        paeth[i] = uchar(row[i] - predicted);
+    }
+    const uchar *best = row;
+    unsigned bestCost = rowCost(row, length);
+    int bestType = 0;
+    for (int type = 1; type < 5; ++type) {
+        const uchar *candidate = trial[type - 1].data();
+        const unsigned cost = rowCost(candidate, length);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = candidate;
             bestType = type;
         }
     }
     out[0] = uchar(bestType);
-    std::copy(trial[bestType].begin(), trial[bestType].end(), out + 1);
+    std::copy(best, best + length, out + 1);
+}
+
+// Runs deflate over the input until it is all taken (and, when flushing, all given out), growing
+// the output as it goes.
+bool deflateAll(z_stream &stream, QByteArray &compressed, int flush)
+{
+    for (;;) {
+        if (stream.avail_out == 0) {
+            const qsizetype used = compressed.size();
+            compressed.resize(std::max<qsizetype>(used * 2, 1 << 16));
+            stream.next_out = reinterpret_cast<Bytef *>(compressed.data() + used);
+            stream.avail_out = uInt(compressed.size() - used);
+        }
+        const int result = deflate(&stream, flush);
+        if (result == Z_STREAM_END) {
+            return flush == Z_FINISH;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            return false;
+        }
+        if (stream.avail_in == 0 && stream.avail_out > 0) {
+            return flush != Z_FINISH;
+        }
+    }
 }
 
 void compressBand(const QImage &image, bool alpha, bool last, Band &band)
 {
     const int bpp = alpha ? 4 : 3;
     const int length = image.width() * bpp;
-    std::vector<uchar> previous(static_cast<size_t>(length));
+    // Zeros: the row above the first.
+    std::vector<uchar> previous(static_cast<size_t>(length), 0);
     std::vector<uchar> current(static_cast<size_t>(length));
-    QByteArray filtered(qsizetype(band.rowCount) * (length + 1), Qt::Uninitialized);
-    auto *out = reinterpret_cast<uchar *>(filtered.data());
+    // Rows go to deflate one by one: a band's filtered rows in one buffer were tens of megabytes
+    // of fresh pages, and faulting them in cost as much as compressing them.
+    std::vector<uchar> filtered(static_cast<size_t>(length) + 1);
     if (band.firstRow > 0) {
         samples(image, band.firstRow - 1, alpha, previous.data());
     }
-    for (int r = 0; r < band.rowCount; ++r) {
-        const int y = band.firstRow + r;
-        samples(image, y, alpha, current.data());
-        filterRow(current.data(), y > 0 ? previous.data() : nullptr, length, bpp, out);
-        out += length + 1;
-        std::swap(previous, current);
-    }
-    band.rawLength = uLong(filtered.size());
-    band.adler
-        = adler32(1, reinterpret_cast<const Bytef *>(filtered.constData()), uInt(filtered.size()));
-
     z_stream stream {};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
         != Z_OK) {
         return;
     }
-    band.compressed.resize(qsizetype(deflateBound(&stream, uLong(filtered.size())) + 16));
-    stream.next_in = reinterpret_cast<Bytef *>(filtered.data());
-    stream.avail_in = uInt(filtered.size());
-    stream.next_out = reinterpret_cast<Bytef *>(band.compressed.data());
-    stream.avail_out = uInt(band.compressed.size());
+    band.compressed.clear();
+    bool ok = true;
+    for (int r = 0; r < band.rowCount && ok; ++r) {
+        samples(image, band.firstRow + r, alpha, current.data());
+        filterRow(current.data(), previous.data(), length, bpp, filtered.data());
+        band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
+        stream.next_in = filtered.data();
+        stream.avail_in = uInt(filtered.size());
+        ok = deflateAll(stream, band.compressed, Z_NO_FLUSH);
+        std::swap(previous, current);
+    }
+    band.rawLength = uLong(band.rowCount) * uLong(length + 1);
     // All but the last band end byte-aligned and not final, so the bands join into one stream.
-    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
+    band.ok = ok && deflateAll(stream, band.compressed, last ? Z_FINISH : Z_SYNC_FLUSH);
     band.compressed.resize(qsizetype(stream.total_out));
     deflateEnd(&stream);
 }

@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QMimeData>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -219,7 +220,20 @@ TEST(ScreenshotFilesTest, PngReadsBackToTheSamePixels)
             translucent.setPixel(x, y, qRgba(x * 2, y % 256, (x * y) % 256, (x + y) % 256));
         }
     }
-    for (const QImage &image : {opaque, translucent}) {
+    // Noise compresses to more than deflate's first output buffer; one column is narrower than
+    // a pixel's bytes reach back.
+    QImage noise(400, 300, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+        }
+    }
+    QImage column(1, 150, QImage::Format_ARGB32);
+    for (int y = 0; y < column.height(); ++y) {
+        column.setPixel(0, y, qRgba(y, 255 - y, y * 3 % 256, 100 + y % 100));
+    }
+    for (const QImage &image : {opaque, translucent, noise, column}) {
         const QByteArray png = ScreenshotFiles::encodePng(image);
         ASSERT_FALSE(png.isEmpty());
         QImage decoded;
