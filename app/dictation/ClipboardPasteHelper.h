@@ -7,7 +7,8 @@
 class DesktopBackend;
 
 // The omnibar's paste: the text on the clipboard, the paste keys 10 ms later, the user's
-// clipboard back 0.2 s after the keys. No trust check: the keys are always tried.
+// clipboard back 0.2 s after the keys, and not before the target has read the text. No trust
+// check: the keys are always tried.
 class ClipboardPasteHelper : public QObject
 {
     Q_OBJECT

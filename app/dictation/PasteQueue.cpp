@@ -8,6 +8,14 @@
 
 #include <QGuiApplication>
 
+namespace {
+// A target may ask for several formats in a row; the last one's answer must still be ours.
+constexpr qint64 quietAfterReadMs = 100;
+// Keys that reached no text field are never followed by a read.
+constexpr qint64 readWaitLimitMs = 2000;
+constexpr qint64 readPollMs = 10;
+} // namespace
+
 PasteQueue &PasteQueue::shared()
 {
     static PasteQueue *queue = new PasteQueue;
@@ -73,7 +81,9 @@ QCoro::Task<> PasteQueue::run()
             PasteboardSnapshot::putText(job.text, QClipboard::Selection);
         }
         const KeyChord chord = keystroke.pasteChord();
+        const std::optional<SelectionReads> readsBefore = backend().selectionReads();
         const KeySendResult sent = co_await backend().sendKeyChord(chord);
+        const qint64 keysAtMs = Clock::shared().elapsedMs();
 
         PasteOutcome outcome;
         outcome.keysSent = sent.sent;
@@ -97,6 +107,23 @@ QCoro::Task<> PasteQueue::run()
         }
         if (sent.sent) {
             co_await Clock::shared().sleep(job.delayBeforeRestoreMs);
+            // A loaded target reads the clipboard well after the keys: restoring first would
+            // paste the user's old clipboard in place of the text.
+            while (readsBefore) {
+                const std::optional<SelectionReads> reads = backend().selectionReads();
+                const qint64 now = Clock::shared().elapsedMs();
+                if (!reads
+                    || (reads->count > readsBefore->count
+                        && now - reads->lastAtMs >= quietAfterReadMs)) {
+                    break;
+                }
+                if (now - keysAtMs >= readWaitLimitMs) {
+                    Log::line(QStringLiteral("📋 No program read the pasted text within ")
+                        + QString::number(readWaitLimitMs) + QStringLiteral(" ms"));
+                    break;
+                }
+                co_await Clock::shared().sleep(readPollMs);
+            }
         }
     }
     restore();

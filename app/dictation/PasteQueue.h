@@ -15,6 +15,8 @@ class DesktopBackend;
 // Runs the pastes of the dictation and the omnibar one after another. A paste that comes while
 // another is pending waits its turn; the user's clipboard is saved once, before the first, and
 // written back once, after the last, and only while the clipboard still holds our own text.
+// Where the backend sees other programs read our clipboard, the restore also waits for the
+// target's read (100 ms quiet after it), or gives up 2 s after the keys.
 class PasteQueue : public QObject
 {
     Q_OBJECT

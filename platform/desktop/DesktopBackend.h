@@ -52,6 +52,14 @@ struct AccessibleSelection
     std::optional<QString> text;
 };
 
+// Other clients' reads of the data of a selection this program owns.
+struct SelectionReads
+{
+    quint64 count = 0;
+    // Clock::elapsedMs() of the last one.
+    qint64 lastAtMs = 0;
+};
+
 enum class GrabResult { Grabbed, Taken, UnknownKey, Unavailable };
 
 // The desktop facilities that hot keys, paste and selected-text capture need. One backend per
@@ -93,6 +101,10 @@ public:
     // The server time of the last hot-key release, 0 when none (or no server clock). A window
     // shown for the key carries it, so focus-stealing prevention lets it take the focus.
     virtual quint32 lastHotKeyTime() const { return 0; }
+
+    // The reads of our CLIPBOARD and PRIMARY by other programs so far; none when they cannot be
+    // seen. A paste's target reads some time after the keys, later still on a loaded machine.
+    virtual std::optional<SelectionReads> selectionReads() const { return std::nullopt; }
 
 signals:
     void hotKeyReleased(int id);

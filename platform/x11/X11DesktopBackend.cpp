@@ -2,10 +2,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/x11/AtspiSelectionReader.h"
+#include "platform/x11/SelectionReadWatch.h"
 #include "platform/desktop/ShortcutKeyTable.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <X11/keysym.h>
@@ -85,6 +87,21 @@ X11DesktopBackend::X11DesktopBackend()
 
     notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11DesktopBackend::readEvents);
+
+    // Our clipboard is owned by Qt's connection, so its requests arrive there, not here.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        readWatch = std::make_unique<SelectionReadWatch>(
+            atom("CLIPBOARD"), atom("TARGETS"), atom("TIMESTAMP"));
+    }
+}
+
+std::optional<SelectionReads> X11DesktopBackend::selectionReads() const
+{
+    if (!readWatch) {
+        return std::nullopt;
+    }
+    return readWatch->reads();
 }
 
 X11DesktopBackend::~X11DesktopBackend()
@@ -92,6 +109,7 @@ X11DesktopBackend::~X11DesktopBackend()
     if (!connection) {
         return;
     }
+    readWatch.reset();
     delete notifier;
     xcb_key_symbols_free(keySymbols);
     xcb_disconnect(connection);

@@ -4,9 +4,12 @@
 
 #include <QHash>
 
+#include <memory>
+
 #include <vector>
 
 class QSocketNotifier;
+class SelectionReadWatch;
 struct xcb_connection_t;
 struct _XCBKeySymbols;
 
@@ -40,6 +43,8 @@ public:
     QCoro::Task<AccessibleSelection> accessibleSelection(qint64 processId) override;
 
     quint32 lastHotKeyTime() const override { return hotKeyTime; }
+
+    std::optional<SelectionReads> selectionReads() const override;
 
     // True while any Shift, Ctrl, Alt or Super key is down.
     bool modifiersHeld();
@@ -75,4 +80,5 @@ private:
     QHash<QByteArray, quint32> atoms;
     quint32 hotKeyTime = 0;
     quint32 activeWindowAtom = 0;
+    std::unique_ptr<SelectionReadWatch> readWatch;
 };

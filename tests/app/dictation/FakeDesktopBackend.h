@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Clock.h"
 #include "platform/desktop/DesktopBackend.h"
 
 #include <QList>
@@ -32,7 +33,16 @@ public:
         co_return AccessibleSelection {};
     }
 
+    std::optional<SelectionReads> selectionReads() const override { return reads; }
+    // Stands for the target fetching the pasted text from our clipboard.
+    void targetReads()
+    {
+        reads = SelectionReads {reads ? reads->count + 1 : 1, Clock::shared().elapsedMs()};
+    }
+
     std::optional<FrontmostApplication> front;
+    // Unset: reads cannot be seen, as in a session without X.
+    std::optional<SelectionReads> reads;
     QString failure;
     QStringList sent;
 };

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QByteArray smallPng()
@@ -139,6 +142,59 @@ INSTANTIATE_TEST_SUITE_P(Owners, PasteDelays,
     testing::Values(
         TimingCase {"dictation", true, 100, 600}, TimingCase {"omnibar", false, 10, 210}),
     [](const testing::TestParamInfo<TimingCase> &info) { return std::string(info.param.label); });
+
+struct ReadCase
+{
+    const char *label;
+    bool dictation;
+    // When the target reads our clipboard, from the call (the keys go at 100 or 10 ms).
+    std::vector<qint64> readsAtMs;
+    qint64 restoreAtMs;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class PasteReads
+    : public PasteTiming
+    , public testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(PasteReads, TheClipboardComesBackOnlyAfterTheTargetReadIt)
+{
+    const ReadCase &c = GetParam();
+    backend.reads = SelectionReads {};
+    Log::Capture log;
+    if (c.dictation) {
+        ASSERT_TRUE(manager.pasteText(QStringLiteral("dictated")));
+    } else {
+        helper.paste(QStringLiteral("dictated"));
+    }
+    for (qint64 t = 1; t < c.restoreAtMs; ++t) {
+        scope.clock.advance(1);
+        if (std::find(c.readsAtMs.begin(), c.readsAtMs.end(), t) != c.readsAtMs.end()) {
+            backend.targetReads();
+        }
+        ASSERT_EQ(clipboardText(), QStringLiteral("dictated")) << "restored early, at " << t;
+    }
+    EXPECT_EQ(backend.sent.size(), 1);
+    scope.clock.advance(1);
+    EXPECT_TRUE(clipboardIsUsers());
+    EXPECT_EQ(log.contains(QStringLiteral("No program read the pasted text within 2000 ms")),
+        c.restoreAtMs - (c.dictation ? 100 : 10) == 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PasteReads,
+    testing::Values(ReadCase {"read_at_once", false, {15}, 210},
+        ReadCase {"read_after_the_usual_delay", false, {460}, 560},
+        ReadCase {"several_formats_one_after_another", false, {160, 250}, 350},
+        ReadCase {"a_read_before_the_keys_is_not_the_target", false, {5}, 2010},
+        ReadCase {"keys_no_program_took", false, {}, 2010},
+        ReadCase {"dictation_keeps_its_longer_delay", true, {120}, 600}),
+    [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.label); });
 
 TEST_F(PasteTiming, OverlappingPastesQueueAndRestoreTheFirstSnapshotOnce)
 {

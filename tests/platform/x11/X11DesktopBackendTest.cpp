@@ -8,7 +8,10 @@
 
 #include <X11/keysym.h>
 
+#include <QClipboard>
 #include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -212,5 +215,54 @@ TEST_F(X11DesktopBackendTest, ReadsTheFocusedFieldsSelectionOverTheAccessibility
     EXPECT_GT(selection.selectionEnd, selection.selectionStart);
     EXPECT_FALSE(selection.role.isEmpty());
 }
+
+struct ReadCase
+{
+    const char *label;
+    const char *selection;
+    const char *target;
+    quint64 counted;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class SelectionReadsTest
+    : public X11DesktopBackendTest
+    , public testing::WithParamInterface<ReadCase>
+{
+};
+
+// xclip asks our own X connection, so the test's event loop must keep answering while it runs.
+TEST_P(SelectionReadsTest, CountsAnotherProgramReadingOurSelectionButNotItsFormatList)
+{
+    const ReadCase &c = GetParam();
+    QGuiApplication::clipboard()->setText(QStringLiteral("ours"), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(QStringLiteral("ours"), QClipboard::Selection);
+    const std::optional<SelectionReads> before = backend.selectionReads();
+    ASSERT_TRUE(before.has_value()) << "the xcb platform's requests are seen";
+
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QString::fromLatin1(c.selection), QStringLiteral("-t"),
+            QString::fromLatin1(c.target), QStringLiteral("-o")});
+    ASSERT_TRUE(xclip.waitForStarted(5000));
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return xclip.state() == QProcess::NotRunning; }, 15000));
+    // Its answer came from our connection, after the request went past the watch.
+    ASSERT_EQ(xclip.exitCode(), 0);
+    EXPECT_FALSE(xclip.readAllStandardOutput().isEmpty());
+    const std::optional<SelectionReads> after = backend.selectionReads();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->count - before->count, c.counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SelectionReadsTest,
+    testing::Values(ReadCase {"clipboardText", "clipboard", "UTF8_STRING", 1},
+        ReadCase {"primaryText", "primary", "UTF8_STRING", 1},
+        ReadCase {"clipboardFormatList", "clipboard", "TARGETS", 0}),
+    [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.label); });
 
 } // namespace
