@@ -63,7 +63,8 @@ void EditorTextSync::editorChanged()
     if (applying) {
         return;
     }
-    const QString current = withoutLoneSurrogates(read());
+    const QString current =
+        hasLoneSurrogates && !hasLoneSurrogates() ? read() : withoutLoneSurrogates(read());
     if (current == text.get()) {
         return;
     }

@@ -33,6 +33,9 @@ public:
 
     // Call when the editor's text changed (its textChanged signal).
     void editorChanged();
+    // For an editor that knows whether its text holds half a character: then a long text is
+    // not searched for one on every key.
+    void setLoneSurrogateTest(std::function<bool()> test) { hasLoneSurrogates = std::move(test); }
     // Shows the binding's value (after a rebinding or on start).
     void pull();
     bool isComposing() const { return composing; }
@@ -48,6 +51,7 @@ private:
     Binding<QString> text;
     Reader read;
     Writer write;
+    std::function<bool()> hasLoneSurrogates;
     bool composing = false;
     bool pending = false;
     bool applying = false;

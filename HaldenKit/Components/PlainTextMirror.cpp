@@ -3,6 +3,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace HUI {
 
 namespace {
@@ -29,6 +31,26 @@ void toPlain(QString &text)
     }
 }
 
+bool isLoneSurrogateAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate()) {
+        return i + 1 == text.size() || !text.at(i + 1).isLowSurrogate();
+    }
+    return c.isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
+// Whether a character is half a pair depends only on its neighbours, so an edit can change that
+// only inside its range and for the one character on either side of it.
+qsizetype loneSurrogatesAround(const QString &text, qsizetype from, qsizetype to)
+{
+    qsizetype count = 0;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < std::min(to, text.size()); ++i) {
+        count += isLoneSurrogateAt(text, i) ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace
 
 PlainTextMirror::PlainTextMirror(QTextDocument *document) : QObject(document), document(document)
@@ -45,6 +67,12 @@ const QString &PlainTextMirror::text()
         reload();
     }
     return mirrored;
+}
+
+bool PlainTextMirror::hasLoneSurrogates()
+{
+    text();
+    return loneSurrogates > 0;
 }
 
 qsizetype PlainTextMirror::documentLength() const
@@ -78,12 +106,15 @@ void PlainTextMirror::contentsChange(int position, int removed, int added)
             return;
         }
     }
+    loneSurrogates -= loneSurrogatesAround(mirrored, position - 1, position + removed + 1);
     mirrored.replace(position, removed, inserted);
+    loneSurrogates += loneSurrogatesAround(mirrored, position - 1, position + added + 1);
 }
 
 void PlainTextMirror::reload()
 {
     mirrored = document ? document->toPlainText() : QString();
+    loneSurrogates = loneSurrogatesAround(mirrored, 0, mirrored.size());
 }
 
 } // namespace HUI

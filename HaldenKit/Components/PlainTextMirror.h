@@ -18,6 +18,8 @@ public:
     explicit PlainTextMirror(QTextDocument *document);
 
     const QString &text();
+    // Whether text() holds half a character anywhere (known without reading it).
+    bool hasLoneSurrogates();
 
 private:
     void contentsChange(int position, int removed, int added);
@@ -26,6 +28,7 @@ private:
 
     QPointer<QTextDocument> document;
     QString mirrored;
+    qsizetype loneSurrogates = 0;
 };
 
 } // namespace HUI

@@ -32,6 +32,7 @@ ThemedTextEditor::ThemedTextEditor(
     sync = new HUI::EditorTextSync(
         this, std::move(text), [plain] { return plain->text(); },
         [this](const QString &value) { setPlainText(value); });
+    sync->setLoneSurrogateTest([plain] { return plain->hasLoneSurrogates(); });
     connect(this, &QPlainTextEdit::textChanged, sync, &HUI::EditorTextSync::editorChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, viewport(),
         qOverload<>(&QWidget::update));

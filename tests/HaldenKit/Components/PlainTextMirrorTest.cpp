@@ -1,5 +1,7 @@
 #include "HaldenKit/Components/PlainTextMirror.h"
 
+#include "HaldenKit/Components/EditorTextSync.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -104,4 +106,47 @@ TEST(PlainTextMirror, CatchesAnEditMadeInsideAnotherChange)
     });
     at(editor.document(), 3).insertText(QStringLiteral("d"));
     EXPECT_EQ(mirror.text(), editor.toPlainText());
+}
+
+// The mirror answers "is half a character anywhere?" from each edit's range alone; after every
+// edit the answer must equal a search of the whole text.
+TEST(PlainTextMirror, KnowsWhenHalfACharacterIsLeft)
+{
+    const QString face = QStringLiteral("\U0001F600");
+    const QString high = face.left(1);
+    const QString low = face.mid(1);
+    struct Case
+    {
+        const char *name;
+        QString start;
+        std::function<void(QTextDocument *)> edit;
+        bool lone;
+    };
+    const Case cases[] = {
+        {"a whole pair typed", "ab", [&](QTextDocument *d) { at(d, 1).insertText(face); }, false},
+        {"text typed inside a pair", "a" + face + "b",
+            [](QTextDocument *d) { at(d, 2).insertText("x"); }, true},
+        {"the text between two halves removed", "a" + high + "x" + low,
+            [](QTextDocument *d) { at(d, 3, 2).removeSelectedText(); }, false},
+        {"the high half deleted", face + "\nz", [](QTextDocument *d) { at(d, 1, 0).removeSelectedText(); },
+            true},
+        {"a lone low half deleted", "a" + low + "b",
+            [](QTextDocument *d) { at(d, 2, 1).removeSelectedText(); }, false},
+        {"a high half completed by typing its low half", "a" + high,
+            [&](QTextDocument *d) { at(d, 2).insertText(low); }, false},
+        {"a lone half far from the edit stays", high + QString(200, u'.'),
+            [](QTextDocument *d) { at(d, 150).insertText("y"); }, true},
+        {"the whole text replaced", "a" + high,
+            [](QTextDocument *d) { at(d, 2, 0).insertText("clean"); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPlainTextEdit editor;
+        editor.setPlainText(c.start);
+        PlainTextMirror mirror(editor.document());
+        c.edit(editor.document());
+        ASSERT_EQ(mirror.text(), editor.toPlainText());
+        EXPECT_EQ(mirror.hasLoneSurrogates(), c.lone);
+        EXPECT_EQ(mirror.hasLoneSurrogates(), withoutLoneSurrogates(mirror.text()) != mirror.text());
+    }
 }
