@@ -5,12 +5,14 @@
 #include "HaldenKit/Components/PlainTextLoader.h"
 #include "HaldenKit/Components/PlainTextMirror.h"
 #include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/WrappedPlainTextLayout.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cmath>
@@ -49,6 +51,9 @@ Textarea::Textarea(const QString &placeholder, Binding<QString> text, QWidget *p
     , field(new PaddedEditor(this))
     , placeholderView(new Text(placeholder, this))
 {
+    auto *document = new QTextDocument(field);
+    document->setDocumentLayout(new WrappedPlainTextLayout(document));
+    field->setDocument(document);
     field->setFrameShape(QFrame::NoFrame);
     field->setTabChangesFocus(false);
     field->setAccessibleName(placeholder);
@@ -69,6 +74,7 @@ Textarea::Textarea(const QString &placeholder, Binding<QString> text, QWidget *p
             revealScrollBarFor(value);
             loader->load(value);
         });
+    sync->setLoneSurrogateTest([plain] { return plain->hasLoneSurrogates(); });
     // While a long text goes in, the document holds only part of what the binding already has.
     connect(field, &QPlainTextEdit::textChanged, sync, [this, loader] {
         if (!loader->isLoading()) {

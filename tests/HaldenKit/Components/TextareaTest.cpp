@@ -198,3 +198,23 @@ TEST(Textarea, CompositionEchoUndoPasteAndFlags)
     QTest::keyClick(editor, Qt::Key_Right);
     EXPECT_EQ(editor->textCursor().position(), flagged.size()) << "the flag is one step";
 }
+
+// However an edit splits or joins a surrogate pair, the caller's string never holds half of one.
+TEST(Textarea, TheBindingNeverHoldsHalfACharacter)
+{
+    const QString face = QStringLiteral("\U0001F600");
+    Binding<QString> text(QStringLiteral("ab") + face + QStringLiteral("cd"));
+    Textarea area(QString(), text);
+    QTextDocument *document = area.editor()->document();
+    QTextCursor inside(document);
+    inside.setPosition(3);
+    inside.insertText(QStringLiteral("x"));
+    EXPECT_EQ(text.get(), QStringLiteral("abxcd"));
+    inside.setPosition(3);
+    inside.setPosition(4, QTextCursor::KeepAnchor);
+    inside.removeSelectedText();
+    EXPECT_EQ(text.get(), QStringLiteral("ab") + face + QStringLiteral("cd"));
+    inside.setPosition(5);
+    inside.insertText(QStringLiteral("!"));
+    EXPECT_EQ(text.get(), QStringLiteral("ab") + face + QStringLiteral("c!d"));
+}
