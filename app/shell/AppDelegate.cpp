@@ -29,6 +29,7 @@
 #include "platform/x11/X11KeyLookup.h"
 
 #include "HaldenKit/Components/ThemedHotkeyField.h"
+#include "HaldenKit/Theme/TypographyToken.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -114,6 +115,8 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     ThemeManager::shared();
+    // Read at launch, so the first window opened does not wait for the font files.
+    HUI::registerFonts();
     installReduceMotionSetting(AppearancePortal::shared());
 
     closeUnwantedWindows();
