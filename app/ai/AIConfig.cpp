@@ -18,16 +18,6 @@ namespace {
 const QString fallbackVoiceModelId = QStringLiteral("google/gemini-3-flash-preview");
 const QString fallbackTransformModelId = QStringLiteral("openai/gpt-oss-120b");
 
-bool hasControlCharacters(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control) {
-            return true;
-        }
-    }
-    return false;
-}
-
 QString describe(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
@@ -63,6 +53,9 @@ AIConfig::AIConfig(
     connect(&keyWrite, &QFutureWatcher<bool>::finished, this, [this] {
         keyWriteRunning = false;
         lastKeyWriteHeld = keyWrite.result();
+        if (lastKeyWriteHeld) {
+            setKeyStatus(APIKeyStatus::of(writingKey));
+        }
         emit apiKeyChanged();
         if (queuedKey) {
             startKeyWrite();
@@ -75,7 +68,7 @@ AIConfig::AIConfig(
 AIConfig::~AIConfig()
 {
     // A read on the pool calls into this object and its key store.
-    for (QFuture<std::optional<QString>> &read : backgroundReads) {
+    for (QFuture<KeyRead> &read : backgroundReads) {
         read.waitForFinished();
     }
     keyWrite.waitForFinished();
@@ -106,23 +99,38 @@ void AIConfig::setCustomTransformPrompt(const std::optional<QString> &prompt)
     emit customTransformPromptChanged();
 }
 
-std::optional<QString> AIConfig::apiKey()
+AIConfig::KeyRead AIConfig::readKey()
 {
-    std::optional<QString> key = loadFromKeychain(keychainAccountAPIKey);
-    if (key) {
+    KeyRead read;
+    read.key = loadFromKeychain(keychainAccountAPIKey, &read.failed);
+    if (read.key) {
         // `echo "$KEY" | secret-tool store …` leaves a line break at the end; the item itself
         // stays as the user stored it.
-        key = key->trimmed();
+        read.key = read.key->trimmed();
     }
-    return key;
+    return read;
 }
 
-QFuture<std::optional<QString>> AIConfig::startKeyRead()
+std::optional<QString> AIConfig::apiKey()
 {
-    QFuture<std::optional<QString>> read = QtConcurrent::run([this] { return apiKey(); });
-    std::erase_if(backgroundReads, [](const auto &pending) { return pending.isFinished(); });
-    backgroundReads.push_back(read);
-    return read;
+    const quint64 writesBefore = keyWritesAsked;
+    KeyRead read = readKey();
+    read.writesBefore = writesBefore;
+    noteKeyRead(read);
+    return read.key;
+}
+
+QFuture<AIConfig::KeyRead> AIConfig::startKeyRead()
+{
+    const quint64 writesBefore = keyWritesAsked;
+    QFuture<KeyRead> pending = QtConcurrent::run([this, writesBefore] {
+        KeyRead read = readKey();
+        read.writesBefore = writesBefore;
+        return read;
+    });
+    std::erase_if(backgroundReads, [](const auto &read) { return read.isFinished(); });
+    backgroundReads.push_back(pending);
+    return pending;
 }
 
 std::shared_ptr<void> AIConfig::shareKeyReads()
@@ -138,19 +146,56 @@ std::shared_ptr<void> AIConfig::shareKeyReads()
 
 QCoro::Task<std::optional<QString>> AIConfig::readAPIKey()
 {
+    QPointer<AIConfig> self(this);
     const bool sharing = !keyReadShare.expired();
     if (sharing && !sharedKeyRead.isValid()) {
         sharedKeyRead = startKeyRead();
     }
-    QFuture<std::optional<QString>> read = sharing ? sharedKeyRead : startKeyRead();
-    std::optional<QString> key = co_await read;
-    if (key && hasControlCharacters(*key)) {
+    QFuture<KeyRead> pending = sharing ? sharedKeyRead : startKeyRead();
+    const KeyRead read = co_await pending;
+    if (self) {
+        // Every reader of a shared read notes it; the status only changes once.
+        noteKeyRead(read);
+    }
+    const std::optional<QString> key = read.key;
+    if (key && APIKeyStatus::holdsControlCharacter(*key)) {
         Log::line(QStringLiteral(
             "🔴 [AIConfig] The stored API key holds a control character (length %1); not used")
                       .arg(ReplyText::characterCount(*key)));
         throw AIError::invalidAPIKey();
     }
     co_return key;
+}
+
+QCoro::Task<APIKeyStatus> AIConfig::knownKeyStatus()
+{
+    if (status.known()) {
+        co_return status;
+    }
+    QPointer<AIConfig> self(this);
+    try {
+        co_await readAPIKey();
+    } catch (...) {
+        // A key no request can carry reads as absent; the status already says so.
+    }
+    co_return self ? self->status : APIKeyStatus::unknown();
+}
+
+void AIConfig::noteKeyRead(const KeyRead &read)
+{
+    // The status belongs to the main thread; a read elsewhere reaches it through readAPIKey.
+    if (!MainThread::isCurrent() || read.writesBefore != keyWritesAsked || keyWriteRunning) {
+        return;
+    }
+    setKeyStatus(read.failed ? APIKeyStatus::unknown() : APIKeyStatus::of(read.key));
+}
+
+void AIConfig::setKeyStatus(const APIKeyStatus &now)
+{
+    if (status != now) {
+        status = now;
+        emit keyStatusChanged();
+    }
 }
 
 QCoro::Task<bool> AIConfig::isAIConfigured()
@@ -166,7 +211,11 @@ QCoro::Task<bool> AIConfig::isAIConfigured()
 bool AIConfig::setAPIKey(const std::optional<QString> &key)
 {
     sharedKeyRead = {};
+    ++keyWritesAsked;
     const bool stored = writeAPIKeyNow(key);
+    if (stored) {
+        setKeyStatus(APIKeyStatus::of(key));
+    }
     emit apiKeyChanged();
     return stored;
 }
@@ -174,6 +223,7 @@ bool AIConfig::setAPIKey(const std::optional<QString> &key)
 void AIConfig::storeAPIKey(const std::optional<QString> &key)
 {
     sharedKeyRead = {};
+    ++keyWritesAsked;
     queuedKey = key;
     if (!keyWriteRunning) {
         startKeyWrite();
@@ -184,6 +234,7 @@ void AIConfig::startKeyWrite()
 {
     const std::optional<QString> key = *queuedKey;
     queuedKey.reset();
+    writingKey = key;
     keyWriteRunning = true;
     QFuture<bool> write = QtConcurrent::run([this, key] { return writeAPIKeyNow(key); });
     keyWrite.setFuture(write);
@@ -203,7 +254,7 @@ bool AIConfig::writeAPIKeyNow(const std::optional<QString> &key)
     bool stored = false;
     if (!key || key->isEmpty()) {
         stored = deleteFromKeychain(keychainAccountAPIKey);
-    } else if (hasControlCharacters(*key)) {
+    } else if (APIKeyStatus::holdsControlCharacter(*key)) {
         // Would break the Authorization header, and is never a real key.
         Log::line(
             QStringLiteral("🔴 [AIConfig] Refused an API key with control characters (length %1)")
@@ -218,6 +269,11 @@ bool AIConfig::writeAPIKeyNow(const std::optional<QString> &key)
 
 std::optional<QString> AIConfig::loadFromKeychain(const QString &account)
 {
+    return loadFromKeychain(account, nullptr);
+}
+
+std::optional<QString> AIConfig::loadFromKeychain(const QString &account, bool *failed)
+{
     try {
         std::optional<QString> key = keyStore.read(keychainService, account);
         publishKeychainError(QString());
@@ -227,6 +283,9 @@ std::optional<QString> AIConfig::loadFromKeychain(const QString &account)
             + describe(error));
         publishKeychainError(
             QStringLiteral("Could not read the API key from the keyring: ") + describe(error));
+        if (failed) {
+            *failed = true;
+        }
         return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/AIModel.h"
+#include "app/ai/APIKeyStatus.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -9,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,7 +56,7 @@ public:
 
     // Read from the keyring on every call, without surrounding white space; none when absent or
     // when the keyring fails. The keyring may wait for an unlock prompt, so the request paths
-    // use readAPIKey().
+    // use readAPIKey(). Every read and write of the key also renews keyStatus().
     std::optional<QString> apiKey();
     // apiKey() on a worker thread; resumes on the main thread. Throws AIError::invalidAPIKey
     // for a stored key that still holds a control character, so no request carries it.
@@ -77,6 +79,13 @@ public:
     // Resumes once every key write asked for so far has ended; whether the last one held.
     QCoro::Task<bool> apiKeyWritten();
 
+    // What the keyring holds, from the last read or write of the key that nothing newer
+    // overtook; unknown before the first read and after one that failed. Never touches the
+    // keyring, so views may ask it while painting.
+    APIKeyStatus keyStatus() const { return status; }
+    // keyStatus(), read from the keyring first (off the GUI thread) while it is unknown.
+    QCoro::Task<APIKeyStatus> knownKeyStatus();
+
     std::optional<QString> loadFromKeychain(const QString &account);
     bool saveToKeychain(const QString &value, const QString &account);
     bool deleteFromKeychain(const QString &account);
@@ -97,13 +106,28 @@ signals:
     void defaultTransformModelIdChanged();
     void customTransformPromptChanged();
     void apiKeyChanged();
+    void keyStatusChanged();
     void lastKeychainErrorChanged();
     // stored: whether the keyring holds the key last asked for through storeAPIKey.
     void apiKeyWritesFinished(bool stored);
 
 private:
+    struct KeyRead
+    {
+        std::optional<QString> key;
+        bool failed = false;
+        // keyWritesAsked when the read began.
+        quint64 writesBefore = 0;
+    };
+
+    // Any thread.
+    KeyRead readKey();
+    std::optional<QString> loadFromKeychain(const QString &account, bool *failed);
+    // A read applies only when no key write was asked for since it began: the write knows better.
+    void noteKeyRead(const KeyRead &read);
+    void setKeyStatus(const APIKeyStatus &now);
     bool writeAPIKeyNow(const std::optional<QString> &key);
-    QFuture<std::optional<QString>> startKeyRead();
+    QFuture<KeyRead> startKeyRead();
     void startKeyWrite();
     void publishKeychainError(const QString &error);
     AIModelService &catalogue() const;
@@ -116,11 +140,15 @@ private:
     std::optional<QString> transformPrompt;
     QString keychainError;
     // Keyring reads still running on the pool; the object waits for them before it goes.
-    std::vector<QFuture<std::optional<QString>>> backgroundReads;
+    std::vector<QFuture<KeyRead>> backgroundReads;
     std::weak_ptr<void> keyReadShare;
-    QFuture<std::optional<QString>> sharedKeyRead;
+    QFuture<KeyRead> sharedKeyRead;
     QFutureWatcher<bool> keyWrite;
     bool keyWriteRunning = false;
     std::optional<std::optional<QString>> queuedKey;
     bool lastKeyWriteHeld = true;
+    std::optional<QString> writingKey;
+    // Key writes asked for so far; a read that began under an older count is stale.
+    std::atomic<quint64> keyWritesAsked = 0;
+    APIKeyStatus status;
 };

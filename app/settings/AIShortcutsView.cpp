@@ -4,7 +4,6 @@
 #include "app/ai/AIModelService.h"
 #include "app/settings/AIShortcutEditView.h"
 #include "app/settings/SearchableModelPicker.h"
-#include "app/settings/SettingsBindings.h"
 #include "app/settings/SettingsFormPane.h"
 #include "app/settings/SettingsSheet.h"
 #include "app/shortcuts/AIShortcutManager.h"
@@ -126,7 +125,12 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
 
     connect(stores.aiShortcuts, &AIShortcutManager::shortcutsChanged, this,
         [this] { refreshList(); });
-    connect(stores.aiConfig, &AIConfig::apiKeyChanged, this, [this] { refreshModelSection(); });
+    // Only a key coming or going changes the section, not every keystroke.
+    connect(stores.aiConfig, &AIConfig::keyStatusChanged, this, [this] {
+        if (shownKeyPresent != this->stores.aiConfig->keyStatus().present()) {
+            refreshModelSection();
+        }
+    });
     refreshList();
     refreshModelSection();
 }
@@ -141,10 +145,12 @@ QCoro::Task<> AIShortcutsView::refreshModelSection()
 {
     QPointer<AIShortcutsView> self(this);
     AIConfig *config = stores.aiConfig;
-    const bool keyPresent = co_await storedKeyPresent(*config);
+    const APIKeyStatus status = co_await config->knownKeyStatus();
     if (!self) {
         co_return;
     }
+    const bool keyPresent = status.present();
+    shownKeyPresent = keyPresent;
     delete modelSection;
     modelSection = nullptr;
     picker = nullptr;

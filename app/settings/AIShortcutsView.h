@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 class AIShortcutEditView;
@@ -61,6 +63,7 @@ private:
     QWidget *modelSection = nullptr;
     SearchableModelPicker *picker = nullptr;
     bool decided = false;
+    std::optional<bool> shownKeyPresent;
     HUI::Button *adder;
     HUI::DataTable<AIShortcut> *list;
     HUI::Blankslate *empty;

@@ -124,7 +124,8 @@ GeneralView::GeneralView(
 
     connect(stores.aiConfig, &AIConfig::lastKeychainErrorChanged, this,
         &GeneralView::refreshKeyControls);
-    connect(stores.aiConfig, &AIConfig::apiKeyWritesFinished, this, &GeneralView::keyWritten);
+    connect(stores.aiConfig, &AIConfig::keyStatusChanged, this, &GeneralView::showKeyStatus);
+    showKeyStatus();
     arrive();
 }
 
@@ -195,21 +196,31 @@ QWidget *GeneralView::keySection()
 QCoro::Task<> GeneralView::arrive()
 {
     QPointer<GeneralView> self(this);
-    AIConfig *config = stores.aiConfig;
-    std::optional<QString> key;
+    // Read again on every visit, so a key stored outside the app shows too; the cached status
+    // filled the field meanwhile.
     try {
-        key = co_await config->readAPIKey();
+        co_await stores.aiConfig->readAPIKey();
     } catch (...) {
-        key.reset();
+        // A key no request can carry reads as absent.
     }
-    // Typing before the keyring answered wins over the arrival.
-    if (!self || edits > 0) {
+    if (!self) {
         co_return;
     }
-    keyStored = key && !key->isEmpty();
-    // Only the length reaches the field: the key itself never sits in a widget.
-    standIn = keyStored ? QString(int(Text::characterCount(*key)), QLatin1Char('*')) : QString();
-    field->setText(standIn);
+    arrived = true;
+    showKeyStatus();
+}
+
+void GeneralView::showKeyStatus()
+{
+    const APIKeyStatus status = stores.aiConfig->keyStatus();
+    // Typing wins over what the keyring says about an earlier key.
+    if (edits == 0 && status.known()) {
+        // Only the length reaches the field: the key itself never sits in a widget.
+        standIn = status.present() ? QString(int(status.length), QLatin1Char('*')) : QString();
+        if (field->text() != standIn) {
+            field->setText(standIn);
+        }
+    }
     refreshKeyControls();
 }
 
@@ -228,18 +239,10 @@ void GeneralView::flushKey()
     if (!pendingKey) {
         return;
     }
-    requestedKey = *pendingKey;
+    const std::optional<QString> key = *pendingKey;
     pendingKey.reset();
     // The keyring may wait on an unlock prompt: the field keeps taking keys meanwhile.
-    stores.aiConfig->storeAPIKey(requestedKey);
-}
-
-void GeneralView::keyWritten(bool held)
-{
-    if (held) {
-        keyStored = requestedKey.has_value();
-    }
-    refreshKeyControls();
+    stores.aiConfig->storeAPIKey(key);
 }
 
 QCoro::Task<> GeneralView::validateKey()
@@ -344,5 +347,8 @@ void GeneralView::refreshKeyControls()
     }
     message->setVisible(!message->text().isEmpty());
     validate->setEnabled(!field->text().isEmpty() && check != KeyCheck::checking);
-    notice->setVisible(!keyStored);
+    // Unknown until the keyring first answers; a failed read then counts as no key.
+    const APIKeyStatus status = stores.aiConfig->keyStatus();
+    notice->setVisible(
+        status.state == APIKeyStatus::State::absent || (arrived && !status.present()));
 }

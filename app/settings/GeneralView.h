@@ -35,6 +35,8 @@ public:
     // The message under the field: a keyring failure or why a check could not be made.
     QString keyMessage() const;
     bool noticeShown() const;
+    // This visit's keyring read has answered.
+    bool keyArrived() const { return arrived; }
     // Runs the check; resumes when its result is shown (or dropped as stale).
     QCoro::Task<> validateKey();
 
@@ -43,7 +45,7 @@ private:
     QCoro::Task<> arrive();
     void edited(const QString &text);
     void flushKey();
-    void keyWritten(bool held);
+    void showKeyStatus();
     void showCheck(KeyCheck state, const QString &message = {});
     void refreshKeyControls();
 
@@ -56,8 +58,7 @@ private:
     QWidget *notice = nullptr;
     QString standIn;
     std::optional<std::optional<QString>> pendingKey;
-    std::optional<QString> requestedKey;
-    bool keyStored = false;
+    bool arrived = false;
     quint64 edits = 0;
     KeyCheck check = KeyCheck::none;
     QString checkMessage;

@@ -1,6 +1,5 @@
 #include "app/settings/SettingsBindings.h"
 
-#include "app/ai/AIConfig.h"
 #include "platform/core/UserDefaults.h"
 
 HUI::Binding<QString> defaultsTextBinding(
@@ -15,15 +14,4 @@ HUI::Binding<QString> defaultsTextBinding(
         }
     });
     return binding;
-}
-
-QCoro::Task<bool> storedKeyPresent(AIConfig &config)
-{
-    std::optional<QString> key;
-    try {
-        key = co_await config.readAPIKey();
-    } catch (...) {
-        key.reset();
-    }
-    co_return key && !key->isEmpty();
 }

@@ -7,7 +7,6 @@
 #include "app/services/VoiceToTextConfig.h"
 #include "app/settings/AttentionNotice.h"
 #include "app/settings/SearchableModelPicker.h"
-#include "app/settings/SettingsBindings.h"
 #include "app/settings/SettingsFormPane.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -194,7 +193,12 @@ VoiceToTextSettingsView::VoiceToTextSettingsView(
     lastVolume = config.startRecordingSoundVolume();
     connect(&config, &VoiceToTextConfig::changed, this, &VoiceToTextSettingsView::configChanged);
     configChanged();
-    connect(stores.aiConfig, &AIConfig::apiKeyChanged, this, [this] { refreshModelSection(); });
+    // Only a key coming or going changes the section, not every keystroke.
+    connect(stores.aiConfig, &AIConfig::keyStatusChanged, this, [this] {
+        if (shownKeyPresent != this->stores.aiConfig->keyStatus().present()) {
+            refreshModelSection();
+        }
+    });
     connect(stores.modelService, &AIModelService::modelsChanged, this,
         [this] { refreshModelSection(); });
     refreshModelSection();
@@ -211,10 +215,12 @@ QCoro::Task<> VoiceToTextSettingsView::refreshModelSection()
 {
     QPointer<VoiceToTextSettingsView> self(this);
     AIConfig *config = stores.aiConfig;
-    const bool keyPresent = co_await storedKeyPresent(*config);
+    const APIKeyStatus status = co_await config->knownKeyStatus();
     if (!self) {
         co_return;
     }
+    const bool keyPresent = status.present();
+    shownKeyPresent = keyPresent;
     delete modelContent;
     if (keyPresent) {
         HUI::Binding<QString> model([config] { return config->defaultVoiceModelId(); },

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QScrollArea>
 
+#include <optional>
+
 namespace HUI {
 class Button;
 class Select;
@@ -51,6 +53,7 @@ private:
     int maxCharacters;
     QVBoxLayout *modelColumn = nullptr;
     QWidget *modelContent = nullptr;
+    std::optional<bool> shownKeyPresent;
     QWidget *soundDetails = nullptr;
     QWidget *promptDetails = nullptr;
     HUI::Text *counterLabel = nullptr;

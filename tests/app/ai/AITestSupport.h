@@ -10,11 +10,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
+#include <QSemaphore>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -52,6 +56,63 @@ private:
             throw std::runtime_error("no Secret Service on the session bus");
         }
     }
+};
+
+// A keyring behind an unlock prompt. While holdWrites is set each write or removal waits for
+// writeGate; while holdReads is set each read takes what is stored, says so on asked, and
+// answers only at readGate, however the keyring has changed meanwhile.
+class HeldKeyStore final : public APIKeyStore
+{
+public:
+    std::optional<QString> read(const QString &, const QString &) override
+    {
+        ++reads;
+        std::optional<QString> answer;
+        {
+            QMutexLocker lock(&mutex);
+            answer = stored;
+        }
+        if (holdReads) {
+            asked.release();
+            readGate.acquire();
+        }
+        return answer;
+    }
+    void write(const QString &, const QString &, const QString &secret) override
+    {
+        if (holdWrites) {
+            writeGate.acquire();
+        }
+        QMutexLocker lock(&mutex);
+        stored = secret;
+        written.append(secret);
+    }
+    void remove(const QString &, const QString &) override
+    {
+        if (holdWrites) {
+            writeGate.acquire();
+        }
+        QMutexLocker lock(&mutex);
+        stored.reset();
+        written.append(QStringLiteral("(removed)"));
+    }
+    QStringList writes()
+    {
+        QMutexLocker lock(&mutex);
+        return written;
+    }
+
+    std::atomic<bool> holdReads = false;
+    std::atomic<bool> holdWrites = false;
+    std::atomic<int> reads = 0;
+    QSemaphore asked;
+    QSemaphore readGate;
+    QSemaphore writeGate;
+
+private:
+    QMutex mutex;
+    std::optional<QString> stored;
+    QStringList written;
 };
 
 // The outcome of a task run to its end: its value, or what it threw.

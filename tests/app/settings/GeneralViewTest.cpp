@@ -8,9 +8,9 @@
 
 #include <QAccessible>
 #include <QLineEdit>
-#include <QMutex>
-#include <QSemaphore>
+#include <QScopeGuard>
 #include <QTest>
+
 
 namespace {
 
@@ -33,10 +33,8 @@ protected:
         portal = std::make_unique<HUI::PortalContainerView>(pane);
         portal->resize(640, 900);
         portal->show();
-        // The key arrives from the keyring off the GUI thread.
-        for (int i = 0; i < 50 && pane->keyField()->text().isEmpty() && keys.items.size(); ++i) {
-            QTest::qWait(10);
-        }
+        // The visit's keyring read runs off the GUI thread; typing races it otherwise.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane->keyArrived(); }, 5000));
         drain();
         return pane;
     }
@@ -99,19 +97,26 @@ TEST_F(GeneralViewTest, ACheckTellsAWrongKeyFromAnOutage)
         GeneralView::KeyCheck shown;
         bool message;
     };
+    // Status 0: nothing listens at the address.
     const Row rows[] {
         {"accepted", 200, GeneralView::KeyCheck::accepted, false},
         {"refused", 401, GeneralView::KeyCheck::refused, false},
         {"outage", 503, GeneralView::KeyCheck::failed, true},
+        {"unreachable", 0, GeneralView::KeyCheck::failed, true},
     };
     aiConfig.setAPIKey(storedKey);
     open();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        service.enqueue("/key",
-            FakeAIService::Answer::json(row.status,
-                row.status == 200 ? QByteArray(R"({"data":{"label":"x"}})")
-                                  : QByteArray(R"({"error":{"message":"down"}})")));
+        if (row.status == 0) {
+            qputenv("TAVRIN_AI_BASE_URL", "http://127.0.0.1:9");
+        } else {
+            qputenv("TAVRIN_AI_BASE_URL", service.baseURL().toUtf8());
+            service.enqueue("/key",
+                FakeAIService::Answer::json(row.status,
+                    row.status == 200 ? QByteArray(R"({"data":{"label":"x"}})")
+                                      : QByteArray(R"({"error":{"message":"down"}})")));
+        }
         check();
         EXPECT_EQ(pane->keyCheck(), row.shown);
         EXPECT_EQ(!pane->keyMessage().isEmpty(), row.message);
@@ -150,46 +155,10 @@ TEST_F(GeneralViewTest, ShowOnboardingResetsItsProgress)
     EXPECT_EQ(onboardingShown, 1);
 }
 
-// A keyring held by an unlock prompt: each write waits until the test lets it through.
-class HeldKeyStore final : public APIKeyStore
-{
-public:
-    std::optional<QString> read(const QString &, const QString &) override
-    {
-        QMutexLocker lock(&mutex);
-        return stored;
-    }
-    void write(const QString &, const QString &, const QString &secret) override
-    {
-        gate.acquire();
-        QMutexLocker lock(&mutex);
-        stored = secret;
-        written.append(secret);
-    }
-    void remove(const QString &, const QString &) override
-    {
-        gate.acquire();
-        QMutexLocker lock(&mutex);
-        stored.reset();
-        written.append(QStringLiteral("(removed)"));
-    }
-    QStringList writes()
-    {
-        QMutexLocker lock(&mutex);
-        return written;
-    }
-
-    QSemaphore gate;
-
-private:
-    QMutex mutex;
-    std::optional<QString> stored;
-    QStringList written;
-};
-
 TEST_F(GeneralViewTest, AHeldKeyringNeitherBlocksTypingNorReordersKeys)
 {
     HeldKeyStore held;
+    held.holdWrites = true;
     AIConfig config {defaults, held, &models};
     SettingsStores heldStores = stores();
     heldStores.aiConfig = &config;
@@ -211,7 +180,7 @@ TEST_F(GeneralViewTest, AHeldKeyringNeitherBlocksTypingNorReordersKeys)
     service.enqueue("/key", FakeAIService::Answer::json(200, R"({"data":{"label":"x"}})"));
     auto check = pane->validateKey();
     EXPECT_EQ(pane->keyCheck(), GeneralView::KeyCheck::checking);
-    held.gate.release(2);
+    held.writeGate.release(2);
     runVoidTask(std::move(check));
     EXPECT_FALSE(config.apiKeyWritePending());
     const QStringList writes = held.writes();
@@ -225,6 +194,43 @@ TEST_F(GeneralViewTest, AHeldKeyringNeitherBlocksTypingNorReordersKeys)
     EXPECT_EQ(pane->keyCheck(), GeneralView::KeyCheck::accepted);
     EXPECT_FALSE(pane->noticeShown());
     portal.reset();
+}
+
+TEST_F(GeneralViewTest, TheFieldFollowsTheStoredKeyWithoutWaitingForTheKeyring)
+{
+    HeldKeyStore held;
+    AIConfig config {defaults, held, &models};
+    ASSERT_TRUE(config.setAPIKey(storedKey));
+    SettingsStores heldStores = stores();
+    heldStores.aiConfig = &config;
+    // Whatever fails, the pane goes and the read ends before the config does.
+    auto cleanUp = qScopeGuard([&] {
+        portal.reset();
+        held.readGate.release();
+    });
+    // The visit's own read stays behind an unlock prompt for the whole test.
+    held.holdReads = true;
+    pane = new GeneralView(heldStores, {});
+    portal = std::make_unique<HUI::PortalContainerView>(pane);
+    portal->show();
+    EXPECT_EQ(pane->keyField()->text(), QString(storedKey.size(), QLatin1Char('*')));
+    EXPECT_FALSE(pane->noticeShown());
+    ASSERT_TRUE(held.asked.tryAcquire(1, 5000));
+
+    // Another window stores or deletes the key: the untouched field follows.
+    ASSERT_TRUE(config.setAPIKey(QStringLiteral("sk-other")));
+    EXPECT_EQ(pane->keyField()->text(), QStringLiteral("********"));
+    ASSERT_TRUE(config.setAPIKey(std::nullopt));
+    EXPECT_TRUE(pane->keyField()->text().isEmpty());
+    EXPECT_TRUE(pane->noticeShown());
+    EXPECT_FALSE(pane->keyArrived());
+
+    // The held read still holds the first key: arriving after those writes, it is stale.
+    held.readGate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->keyArrived(); }, 5000));
+    EXPECT_EQ(config.keyStatus().state, APIKeyStatus::State::absent);
+    EXPECT_TRUE(pane->keyField()->text().isEmpty());
+    EXPECT_TRUE(pane->noticeShown());
 }
 
 } // namespace
