@@ -10,12 +10,41 @@
 #define TAVRIN_VERSION "0.0.0"
 #endif
 
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("Zundra"));
+}
+
+// A start that finds Tavrin running only hands it a command. That needs no display: building
+// the GUI application first (display, input method, accessibility bus) took most of the time
+// until the running one showed its settings window. False when no running Tavrin answered; the
+// full start then decides.
+bool handedOverToRunningInstance(int &argc, char **argv)
+{
+    QCoreApplication core(argc, argv);
+    nameApplication();
+    SingleInstance instance;
+    if (!instance.heldElsewhere()
+        || !instance.tellRunningInstance(SingleInstance::openSettingsCommand)) {
+        return false;
+    }
+    Log::line(QStringLiteral("Tavrin is already running; it opens its settings window"));
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (handedOverToRunningInstance(argc, argv)) {
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrin"));
-    QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Zundra"));
+    nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     const bool quitAfterStart = app.arguments().contains(QStringLiteral("--quit-after-start"));
 

@@ -17,6 +17,7 @@
 #include "HaldenKit/Components/SettingsToggle.h"
 #include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
@@ -137,22 +138,16 @@ QWidget *GeneralView::keySection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(int(spacing.medium));
 
-    field = new QLineEdit;
+    // The themed field paints its own box: a style sheet here cost the pane a full style
+    // polish each time it was built.
+    auto *input
+        = new HUI::TextInput(QStringLiteral(TAVRIN_AI_KEY_PLACEHOLDER), HUI::Binding<QString>());
+    input->setAccessibleName(QStringLiteral("OpenRouter API Key"));
+    input->setFixedWidth(350);
+    field = input->editor();
     field->setObjectName(QStringLiteral("apiKeyField"));
     field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(QStringLiteral(TAVRIN_AI_KEY_PLACEHOLDER));
-    field->setAccessibleName(QStringLiteral("OpenRouter API Key"));
-    field->setFixedWidth(350);
     field->installEventFilter(new SelectOnFocus(field));
-    const Theme &current = theme();
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: %3px solid %4;"
-                                        " border-radius: %5px; padding: %6px; }")
-                             .arg(current.bgColor.inset.toQColor().name(QColor::HexArgb),
-                                 current.fgColor.default_.toQColor().name(QColor::HexArgb))
-                             .arg(current.size().borderWidth.thin)
-                             .arg(current.borderColor.default_.toQColor().name(QColor::HexArgb))
-                             .arg(current.size().borderRadius.medium)
-                             .arg(spacing.small));
     connect(field, &QLineEdit::textEdited, this, &GeneralView::edited);
 
     spinner = new HUI::Spinner;
@@ -162,7 +157,7 @@ QWidget *GeneralView::keySection()
     auto *row = new QHBoxLayout(fieldRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(spacing.small));
-    row->addWidget(field, 1);
+    row->addWidget(input, 1);
     row->addWidget(spinner);
     row->addWidget(mark);
     row->addStretch();

@@ -78,6 +78,20 @@ bool SingleInstance::claim()
     return true;
 }
 
+bool SingleInstance::heldElsewhere() const
+{
+    if (lock) {
+        return false;
+    }
+    QLockFile probe(path + QStringLiteral(".lock"));
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    return probe.error() == QLockFile::LockFailedError;
+}
+
 bool SingleInstance::tellRunningInstance(const QByteArray &command)
 {
     QLocalSocket socket;

@@ -25,6 +25,9 @@ public:
     // the claim, or when the socket could not be set up (claimError() then says why).
     bool claim();
     QString claimError() const { return error; }
+    // Whether another process holds the claim, without taking it. Needs no application object,
+    // so a later start can hand its command over before it builds the GUI.
+    bool heldElsewhere() const;
     // Sends the command to the running instance; false when none answered.
     bool tellRunningInstance(const QByteArray &command);
 

@@ -318,6 +318,7 @@ WindowFigures measureWindow()
             HUI::NavListItem *row = rows[i % rows.size()];
             const double step = clickUntilDrawn(probe, input, row, row->rect().center());
             spin(10);
+            say(QStringLiteral("switch to %1: %2 ms").arg(row->label()).arg(step, 0, 'f', 1));
             if (step >= 0) {
                 switches.push_back(step);
             }

@@ -51,4 +51,23 @@ TEST(SingleInstanceClaim, ASocketThatCannotBeSetUpIsNoClaim)
     EXPECT_TRUE(next.claim()) << next.claimError().toStdString();
 }
 
+TEST(SingleInstanceClaim, AClaimHeldElsewhereIsSeenWithoutTakingIt)
+{
+    SingleInstance later;
+    EXPECT_FALSE(later.heldElsewhere()) << "nobody holds it";
+
+    QProcess holder;
+    holder.start(QStringLiteral(TAVRIN_SINGLE_INSTANCE_PROBE), QStringList {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.canReadLine(); }, 20000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("claimed")) << "the look took nothing";
+    EXPECT_TRUE(later.heldElsewhere());
+    EXPECT_FALSE(later.claim());
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+
+    EXPECT_FALSE(later.heldElsewhere()) << "the holder is gone";
+    ASSERT_TRUE(later.claim()) << later.claimError().toStdString();
+    EXPECT_FALSE(later.heldElsewhere()) << "held here, not elsewhere";
+}
+
 } // namespace
