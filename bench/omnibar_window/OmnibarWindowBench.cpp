@@ -23,6 +23,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -106,16 +107,24 @@ QProcessEnvironment environmentIn(const QString &root)
 
 // Every prefix of each query: the key to the last damage before 30 ms of quiet. The typed
 // query is erased again untimed.
-std::vector<double> timeQueries(bench::DamageProbe &probe, bench::XTestInput &input, int count)
+struct KeySample
 {
-    std::vector<double> samples;
+    double ms = 0;
+    // The query typed so far, this key's character last.
+    QString typed;
+};
+
+std::vector<KeySample> timeQueries(bench::DamageProbe &probe, bench::XTestInput &input, int count)
+{
+    std::vector<KeySample> samples;
     for (int q = 0; q < count; ++q) {
-        const std::vector<xcb_keysym_t> keys = bench::typed(queries[q % int(std::size(queries))]);
-        for (const xcb_keysym_t key : keys) {
-            const Clock::time_point sent = input.tap(key);
+        const char *query = queries[q % int(std::size(queries))];
+        const std::vector<xcb_keysym_t> keys = bench::typed(query);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const Clock::time_point sent = input.tap(keys[k]);
             probe.mark(sent);
             if (const std::optional<Clock::time_point> settled = probe.waitForSettled(30, 2000)) {
-                samples.push_back(bench::ms(sent, *settled));
+                samples.push_back({bench::ms(sent, *settled), QString::fromLatin1(query).left(int(k) + 1)});
             }
         }
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -130,7 +139,15 @@ std::vector<double> timeQueries(bench::DamageProbe &probe, bench::XTestInput &in
 struct Figures
 {
     std::vector<double> shows;
-    std::vector<double> keys;
+    std::vector<KeySample> keySamples;
+    std::vector<double> keys() const
+    {
+        std::vector<double> ms;
+        for (const KeySample &sample : keySamples) {
+            ms.push_back(sample.ms);
+        }
+        return ms;
+    }
 };
 
 std::optional<Figures> runTavrin(const Options &options, const QString &root, bench::DamageProbe &probe, bench::XTestInput &input)
@@ -178,7 +195,7 @@ std::optional<Figures> runTavrin(const Options &options, const QString &root, be
             pause(300);
         }
     }
-    figures.keys = timeQueries(probe, input, options.queries);
+    figures.keySamples = timeQueries(probe, input, options.queries);
     input.tap(XK_Escape);
     tavrin.drain();
     return figures;
@@ -209,7 +226,7 @@ std::optional<Figures> runRofi(const Options &options, const QString &root, benc
         probe.waitForSettled(100, 3000);
         const bool last = show + 1 == options.shows;
         if (last) {
-            figures.keys = timeQueries(probe, input, options.queries);
+            figures.keySamples = timeQueries(probe, input, options.queries);
         }
         input.tap(XK_Escape);
         if (!rofi.waitForFinished(5000)) {
@@ -221,6 +238,8 @@ std::optional<Figures> runRofi(const Options &options, const QString &root, benc
     return figures;
 }
 
+// The p99 rests on the two or three slowest keys: which ones they were tells a first-use cost
+// from a per-key one.
 void report(const char *name, const Figures &figures)
 {
     say(QStringLiteral("%1: %2 shows, median %3 ms, worst %4 ms; %5 keys, median %6 ms")
@@ -228,8 +247,15 @@ void report(const char *name, const Figures &figures)
             .arg(figures.shows.size())
             .arg(bench::median(figures.shows), 0, 'f', 1)
             .arg(bench::percentile(figures.shows, 1.0), 0, 'f', 1)
-            .arg(figures.keys.size())
-            .arg(bench::median(figures.keys), 0, 'f', 1));
+            .arg(figures.keySamples.size())
+            .arg(bench::median(figures.keys()), 0, 'f', 1));
+    std::vector<KeySample> slowest = figures.keySamples;
+    std::sort(slowest.begin(), slowest.end(), [](const KeySample &a, const KeySample &b) { return a.ms > b.ms; });
+    QStringList named;
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, slowest.size()); ++i) {
+        named << QStringLiteral("\"%1\" %2").arg(slowest[i].typed).arg(slowest[i].ms, 0, 'f', 1);
+    }
+    say(QStringLiteral("%1: slowest keys (text typed so far, ms): %2").arg(QLatin1String(name), named.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -255,7 +281,7 @@ int main(int argc, char **argv)
     say(QStringLiteral("entries: %1 desktop files, no system folders").arg(options.entries));
 
     const std::optional<Figures> ours = runTavrin(options, root.path(), probe, input);
-    if (!ours || ours->shows.empty() || ours->keys.empty()) {
+    if (!ours || ours->shows.empty() || ours->keySamples.empty()) {
         say(QStringLiteral("tavrin gave no figures"));
         return 1;
     }
@@ -263,7 +289,7 @@ int main(int argc, char **argv)
     std::optional<Figures> peer;
     if (!options.smoke) {
         peer = runRofi(options, root.path(), probe, input);
-        if (peer && !peer->shows.empty() && !peer->keys.empty()) {
+        if (peer && !peer->shows.empty() && !peer->keySamples.empty()) {
             report("rofi", *peer);
         } else {
             peer.reset();
@@ -271,14 +297,14 @@ int main(int argc, char **argv)
     }
 
     const double show = bench::median(ours->shows);
-    const double keys = bench::percentile(ours->keys, 0.99);
+    const double keys = bench::percentile(ours->keys(), 0.99);
     bench::printHeadline("omnibar_show", show, "ms");
     if (peer) {
         bench::printHeadline("rofi_show", bench::median(peer->shows), "ms");
     }
     bench::printHeadline("omnibar_keystroke_p99", keys, "ms");
     if (peer) {
-        const double peerKeys = bench::percentile(peer->keys, 0.99);
+        const double peerKeys = bench::percentile(peer->keys(), 0.99);
         bench::printHeadline("rofi_keystroke_p99", peerKeys, "ms");
         bench::printHeadline("omnibar_show_vs_rofi", show / bench::median(peer->shows), "x", 2);
         bench::printHeadline("omnibar_keystroke_vs_rofi", keys / peerKeys, "x", 2);
