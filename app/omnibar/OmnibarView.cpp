@@ -236,7 +236,9 @@ void OmnibarView::showResults()
     shownRows = int(results.size());
     shownSelection = model.selectedIndex();
     list->verticalScrollBar()->setValue(0);
-    relayout();
+    // The rows repaint what changed in them, and a new card size repaints the view; the
+    // shadow and the search bar stay as they were.
+    relayout(Repaint::Changed);
 }
 
 void OmnibarView::showSelection()
@@ -271,7 +273,7 @@ int OmnibarView::cardHeight() const
     return searchBarHeight + 1 + listHeight;
 }
 
-void OmnibarView::relayout()
+void OmnibarView::relayout(Repaint repaint)
 {
     const bool any = shownRows > 0;
     divider->setVisible(any);
@@ -279,10 +281,13 @@ void OmnibarView::relayout()
     if (any) {
         list->setFixedHeight(cardHeight() - searchBarHeight - 1);
     }
-    if (any) {
+    const int radius = qRound(theme().size().borderRadius.large);
+    const QSize area(list->width() > 0 ? list->width() : qRound(theme().size().overlay.width.large), list->maximumHeight());
+    // A new mask repaints the whole list: only a list of another size needs one.
+    if (any && (area != maskedArea || radius != maskedRadius)) {
+        maskedArea = area;
+        maskedRadius = radius;
         // The last row's highlight stops at the card's rounded corners.
-        const int radius = qRound(theme().size().borderRadius.large);
-        const QSize area(list->width() > 0 ? list->width() : qRound(theme().size().overlay.width.large), list->maximumHeight());
         QRegion shape(0, 0, area.width(), area.height() - radius);
         shape += QRegion(radius, 0, area.width() - 2 * radius, area.height());
         shape += QRegion(0, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
@@ -296,7 +301,9 @@ void OmnibarView::relayout()
         setFixedSize(next);
         emit cardResized();
     }
-    update();
+    if (repaint == Repaint::All) {
+        update();
+    }
 }
 
 QSize OmnibarView::sizeHint() const

@@ -69,7 +69,8 @@ private:
     void showResults();
     void showSelection();
     void switchContent();
-    void relayout();
+    enum class Repaint { All, Changed };
+    void relayout(Repaint repaint = Repaint::All);
     const QImage &shadowFor(const QSize &card);
     void paintShadow(QPainter &painter, const QRect &card);
 
@@ -84,6 +85,8 @@ private:
     std::vector<ResultRowContent *> rows;
     int shownRows = 0;
     int shownSelection = -1;
+    QSize maskedArea;
+    int maskedRadius = -1;
     AIResultView *aiView;
     QWidget *outline;
     // A few card sizes' shadows: the short card's and the one the taller cards stretch.

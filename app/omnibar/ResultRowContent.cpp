@@ -43,8 +43,27 @@ ResultRowContent::ResultRowContent(QWidget *parent)
     setAccessibleName(QString());
 }
 
+namespace {
+
+bool looksAlike(const OmnibarResult &a, const OmnibarResult &b)
+{
+    const auto iconKey = [](const OmnibarResult &r) { return r.icon ? r.icon->cacheKey() : 0; };
+    return a.title == b.title && a.subtitle == b.subtitle && a.badge == b.badge && a.emoji == b.emoji
+        && a.systemIcon == b.systemIcon && a.icon.has_value() == b.icon.has_value()
+        && iconKey(a) == iconKey(b);
+}
+
+} // namespace
+
 void ResultRowContent::setResult(const OmnibarResult &result, bool isSelected)
 {
+    // Most keys keep most rows: one that shows the same thing is neither measured nor painted
+    // again, so the frame holds only the rows that changed.
+    if (looksAlike(row, result) && !hovering) {
+        row = result;
+        setSelected(isSelected);
+        return;
+    }
     row = result;
     selected = isSelected;
     // A new row starts without the pointer over it, wherever the pointer is.
