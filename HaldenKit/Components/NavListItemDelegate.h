@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace HUI {
@@ -32,8 +35,15 @@ public:
     public:
         explicit RowMeter(const QWidget *view);
         int width(const QModelIndex &index) const;
+        // width() from cached per-character advances, without shaping: off only by kerning,
+        // ligatures and joined scripts, so it ranks rows but does not replace width().
+        double estimate(const QModelIndex &index) const;
 
     private:
+        double advance(const QString &text, qsizetype at, qsizetype length) const;
+
+        mutable std::array<float, 0x250> latinAdvances;
+        mutable QHash<char32_t, float> otherAdvances;
         QFontMetricsF label;
         QFontMetricsF heading;
         double headingInsets;

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int minPaneWidth = 200;
@@ -142,28 +144,83 @@ void NoteListView::openRow(int row)
         viewModel.setSelectedDocumentId(note->id);
 }
 
+namespace {
+
+// Shaping a title is the costly part of a first show over thousands of notes: the rows widest
+// by estimate are shaped before the first frame, the rest in slices after it.
+constexpr std::size_t shapedBeforeFrame = 200;
+constexpr std::size_t shapedPerSlice = 500;
+
+QString rowKey(const QModelIndex &index)
+{
+    return index.data(HUI::NavListItemDelegate::LeadingIconRole).toString()
+        + QChar(index.data(HUI::NavListItemDelegate::HeadingRole).toBool() ? u'#' : u'|')
+        + index.data(Qt::DisplayRole).toString();
+}
+
+} // namespace
+
+int NoteListView::measureRow(const HUI::NavListItemDelegate::RowMeter &meter, int row, const QString &key)
+{
+    const int width = meter.width(rowModel->index(row));
+    rowWidths.insert(key, width);
+    return width;
+}
+
 void NoteListView::measureRows()
 {
     // Layouts ask for the size hint many times per show: measure once per list, and each
     // title only the first time it is seen. Renames leave old titles behind.
+    pendingRows.clear();
     if (rowWidths.size() > 2 * rowModel->rowCount() + 64)
         rowWidths.clear();
     std::optional<HUI::NavListItemDelegate::RowMeter> meter;
+    std::vector<std::pair<double, int>> unknown;
     int widest = minPaneWidth;
     for (int row = 0; row < rowModel->rowCount() && widest < maxPaneWidth; ++row) {
         const QModelIndex index = rowModel->index(row);
-        const QString key = index.data(HUI::NavListItemDelegate::LeadingIconRole).toString()
-            + QChar(index.data(HUI::NavListItemDelegate::HeadingRole).toBool() ? u'#' : u'|')
-            + index.data(Qt::DisplayRole).toString();
-        auto known = rowWidths.constFind(key);
-        if (known == rowWidths.cend()) {
-            if (!meter)
-                meter.emplace(list);
-            known = rowWidths.insert(key, meter->width(index));
+        const auto known = rowWidths.constFind(rowKey(index));
+        if (known != rowWidths.cend()) {
+            widest = std::max(widest, *known);
+            continue;
         }
-        widest = std::max(widest, *known);
+        if (!meter)
+            meter.emplace(list);
+        unknown.emplace_back(meter->estimate(index), row);
+    }
+    if (widest < maxPaneWidth && !unknown.empty()) {
+        const auto now = unknown.begin() + qsizetype(std::min(unknown.size(), shapedBeforeFrame));
+        std::partial_sort(unknown.begin(), now, unknown.end(), std::greater<>());
+        for (auto it = unknown.begin(); it != now && widest < maxPaneWidth; ++it)
+            widest = std::max(widest, measureRow(*meter, it->second, rowKey(rowModel->index(it->second))));
+        if (widest < maxPaneWidth)
+            for (auto it = now; it != unknown.end(); ++it)
+                pendingRows.push_back(it->second);
     }
     widestRow = widest;
+    if (!pendingRows.empty())
+        list->viewport()->update();
+}
+
+void NoteListView::measurePending()
+{
+    pendingScheduled = false;
+    if (pendingRows.empty())
+        return;
+    const HUI::NavListItemDelegate::RowMeter meter(list);
+    int widest = widestRow;
+    const std::size_t count = std::min(pendingRows.size(), shapedPerSlice);
+    for (std::size_t i = pendingRows.size() - count; i < pendingRows.size() && widest < maxPaneWidth; ++i)
+        widest = std::max(widest, measureRow(meter, pendingRows[i], rowKey(rowModel->index(pendingRows[i]))));
+    pendingRows.resize(widest < maxPaneWidth ? pendingRows.size() - count : 0);
+    if (widest != widestRow) {
+        widestRow = widest;
+        updateGeometry();
+    }
+    if (!pendingRows.empty()) {
+        pendingScheduled = true;
+        QTimer::singleShot(0, this, &NoteListView::measurePending);
+    }
 }
 
 int NoteListView::preferredWidth() const
@@ -279,6 +336,12 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
+    }
+    if (watched == list->viewport() && event->type() == QEvent::Paint && !pendingRows.empty()
+        && !pendingScheduled) {
+        // After the frame, not before it: a zero timer would run ahead of the first paint.
+        pendingScheduled = true;
+        QTimer::singleShot(0, this, &NoteListView::measurePending);
     }
     if (watched == list->viewport() && event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);

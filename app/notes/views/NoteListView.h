@@ -1,11 +1,13 @@
 #pragma once
 
+#include "HaldenKit/Components/NavListItemDelegate.h"
 #include "HaldenKit/Theme/ThemedWidget.h"
 
 #include <QHash>
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 class NotesViewModel;
 class NoteListModel;
@@ -37,6 +39,8 @@ public:
     HUI::ConfirmationDialog *deleteDialog() const { return dialog; }
     // The width the rows ask for: the widest title, at least 200 and at most 320.
     int preferredWidth() const;
+    // False while titles beyond the first frame's are still being measured.
+    bool widthSettled() const { return pendingRows.empty(); }
 
     QSize sizeHint() const override;
 
@@ -51,6 +55,8 @@ protected:
 private:
     void reload();
     void measureRows();
+    void measurePending();
+    int measureRow(const HUI::NavListItemDelegate::RowMeter &meter, int row, const QString &key);
     QString measureKey() const;
     void openRow(int row);
     void showMenu(int row, const QPoint &globalPosition);
@@ -70,4 +76,7 @@ private:
     // Row widths by icon, kind and label: a reload measures only titles not seen before.
     QHash<QString, int> rowWidths;
     QString measuredWith;
+    // Rows of the current lists whose titles the first frame only estimated, measured after it.
+    std::vector<int> pendingRows;
+    bool pendingScheduled = false;
 };

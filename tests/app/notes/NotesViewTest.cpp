@@ -3,6 +3,8 @@
 #include "HaldenKit/Components/NavListItemDelegate.h"
 
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimeZone>
 
 namespace {
 
@@ -324,6 +326,54 @@ TEST_F(NotesViewTest, ThePaneFitsTheWidestTitleAndASwitchMovesOnlyTheSelection)
         selected += rows.index(row).data(HUI::NavListItemDelegate::SelectedRole).toBool();
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(rows.index(rows.rowOf(plan)).data(HUI::NavListItemDelegate::SelectedRole).toBool());
+}
+
+// Kerned pairs shape narrower than their advances add up to, so two hundred "AVAV…" titles
+// outrank by estimate a plain title that is wider once shaped: the first frame's width comes
+// from them, and the pane must still end as wide as that title.
+TEST_F(NotesViewTest, ThePaneEndsAsWideAsTheWidestShapedTitle)
+{
+    NoteListView &list = *view.noteList();
+    QStandardItemModel probe;
+    const HUI::NavListItemDelegate::RowMeter meter(list.listView());
+    const auto row = [&](const QString &title) {
+        probe.clear();
+        probe.appendRow(new QStandardItem(title));
+        return probe.index(0, 0);
+    };
+    QString kerned;
+    while (meter.estimate(row(kerned)) < 215)
+        kerned += QStringLiteral("AV");
+    const int kernedWidth = meter.width(row(kerned));
+    const double kernedEstimate = meter.estimate(row(kerned));
+    QString plain;
+    while (meter.estimate(row(plain + QLatin1Char('H'))) < kernedEstimate)
+        plain += QLatin1Char('H');
+    const int plainWidth = meter.width(row(plain));
+    ASSERT_GT(plainWidth, kernedWidth) << "the UI font kerns \"AV\" too little to rank the rows wrong";
+    ASSERT_LT(plainWidth, 280) << "the scroll bar must fit too";
+
+    {
+        SQLiteDatabase db(index.databasePath());
+        const QDateTime at(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc());
+        db.transaction([&] {
+            for (int i = 0; i <= 250; ++i) {
+                const QUuid id = QUuid::createUuid();
+                // The plain title is the oldest, last in the list.
+                db.run("INSERT INTO documents (id, title, pinned, created_at, updated_at, file_path) "
+                       "VALUES (?, ?, 0, ?, ?, ?)",
+                    {id, i == 0 ? plain : kerned, at.addSecs(i), at.addSecs(i), index.filePathFor(id)});
+            }
+        });
+    }
+    model.loadDocuments();
+    ASSERT_EQ(list.rows()->rowCount(), 252);
+    EXPECT_FALSE(list.widthSettled()) << "titles past the widest estimates wait for the first frame";
+    const int firstFrame = list.preferredWidth();
+    list.listView()->viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.widthSettled(); }));
+    EXPECT_EQ(list.preferredWidth() - firstFrame, plainWidth - kernedWidth);
+    EXPECT_EQ(list.sizeHint().width(), list.preferredWidth());
 }
 
 TEST_F(NotesViewTest, ScreenshotsOfTheMainStates)
