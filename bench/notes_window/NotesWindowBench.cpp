@@ -6,7 +6,8 @@
 //      paint and to its images drawn; zim opening the same page (a second `zim NOTEBOOK PAGE`).
 //   3. Keystroke to repaint in an open note: 200 XTest keys at 10 a second, auto-save on;
 //      the same in a gnote note and a zim page.
-// TAVRIN_BENCH_SMOKE=1: a small workspace, few keys, tavrin alone.
+// TAVRIN_BENCH_SMOKE=1: a small workspace, few keys, tavrin alone. NOTES_BENCH_PEERS=0: the
+// full workload, tavrin alone (for profiling).
 #include "bench/support/BenchFigures.h"
 #include "bench/support/ChildProgram.h"
 #include "bench/support/DamageProbe.h"
@@ -472,7 +473,7 @@ int main(int argc, char **argv)
     const std::optional<OpenFigures> opened = runTavrinOpen(options, probe, input);
     std::optional<Figures> gnote;
     std::optional<ZimFigures> zim;
-    if (!options.smoke) {
+    if (!options.smoke && qEnvironmentVariable("NOTES_BENCH_PEERS") != QLatin1String("0")) {
         gnote = runGnote(options, probe, input);
         zim = runZim(options, probe, input);
     }

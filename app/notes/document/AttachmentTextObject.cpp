@@ -65,6 +65,8 @@ void AttachmentTextObject::install(QTextDocument *document)
 void AttachmentTextObject::clear()
 {
     entries.clear();
+    decodesInFlight -= int(queued.size());
+    queued.clear();
     ++generation;
 }
 
@@ -99,11 +101,18 @@ void AttachmentTextObject::add(const AttachmentInfo &info)
     if (!entry.isImage)
         return;
     ++decodesInFlight;
-    QtConcurrent::run([data = info.data, shown = entry.shown, ratio = pixelRatio] {
-        return decodeShown(data, shown, ratio);
-    }).then(this, [this, id = info.id, forGeneration = generation](const QImage &image) {
-        decoded(id, forGeneration, image);
-    });
+    queued.append({info.id, info.data, entry.shown});
+}
+
+void AttachmentTextObject::startDecodes()
+{
+    for (Decode &decode : queued)
+        QtConcurrent::run([data = std::move(decode.data), shown = decode.shown, ratio = pixelRatio] {
+            return decodeShown(data, shown, ratio);
+        }).then(this, [this, id = decode.id, forGeneration = generation](const QImage &image) {
+            decoded(id, forGeneration, image);
+        });
+    queued.clear();
 }
 
 void AttachmentTextObject::decoded(const QUuid &id, quint64 forGeneration, const QImage &image)

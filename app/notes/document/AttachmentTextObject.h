@@ -52,10 +52,14 @@ public:
     void setCardColors(const CardColors &colors) { cardColors = colors; }
     void setDevicePixelRatio(qreal ratio) { pixelRatio = ratio; }
 
-    // Makes the attachment drawable: an image is decoded at its shown size in the background.
+    // Makes the attachment drawable: an image is decoded at its shown size in the background,
+    // once startDecodes() is called.
     void add(const AttachmentInfo &info);
+    bool hasQueuedDecodes() const { return !queued.isEmpty(); }
+    void startDecodes();
     // Drops every entry; decodes still running for them are ignored when they finish.
     void clear();
+    // Queued and running.
     int pendingDecodes() const { return decodesInFlight; }
     bool contains(const QUuid &id) const { return entries.contains(id); }
 
@@ -87,9 +91,17 @@ private:
         bool isImage = false;
     };
 
+    struct Decode
+    {
+        QUuid id;
+        QByteArray data;
+        QSizeF shown;
+    };
+
     void decoded(const QUuid &id, quint64 forGeneration, const QImage &image);
 
     QHash<QUuid, Entry> entries;
+    QList<Decode> queued;
     QPointer<QTextDocument> document;
     quint64 generation = 0;
     int decodesInFlight = 0;

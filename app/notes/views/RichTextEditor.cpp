@@ -56,6 +56,7 @@ RichTextEditor::RichTextEditor(QWidget *parent)
     view->setAccessibleName(QStringLiteral("Note"));
     objects->install(view->document());
     objects->setDevicePixelRatio(devicePixelRatioF());
+    view->viewport()->installEventFilter(this);
     connect(objects, &AttachmentTextObject::imageDecoded, view->viewport(), qOverload<>(&QWidget::update));
     view->insertAttachments = [this](const QList<AttachmentInfo> &list) { insertAttachments(list); };
     view->reportError = [this](const QString &message) { emit errorReported(message); };
@@ -63,11 +64,7 @@ RichTextEditor::RichTextEditor(QWidget *parent)
     view->pasteFragment = [this](const QByteArray &json) { pasteFragment(json); };
     view->setReadOnly(true);
 
-    connect(view->document(), &QTextDocument::contentsChange, this,
-        [this](int, int removed, int added) {
-            if (removed != 0 || added != 0)
-                contentsChanged();
-        });
+    watchDocument();
     connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::selectionChanged);
     connect(view, &QTextEdit::selectionChanged, this, &RichTextEditor::selectionChanged);
     // Typing right after an attachment must give text, not more attachment objects.
@@ -80,6 +77,15 @@ RichTextEditor::RichTextEditor(QWidget *parent)
     connect(find, &QShortcut::activated, this, &RichTextEditor::openFind);
     setFocusProxy(view);
     themeChanged();
+}
+
+void RichTextEditor::watchDocument()
+{
+    connect(view->document(), &QTextDocument::contentsChange, this,
+        [this](int, int removed, int added) {
+            if (removed != 0 || added != 0)
+                contentsChanged();
+        });
 }
 
 QHash<QUuid, RichTextEditor::ScrollPlace> &RichTextEditor::scrollMemory()
@@ -139,13 +145,21 @@ void RichTextEditor::switchContent()
     objects->clear();
     for (const auto &[id, info] : document.attachments)
         objects->add(info);
-    QTextDocument *text = view->document();
-    // A load is no edit: undo must never bring back the previous note.
+    // Filled apart from the view, then handed over whole: the view lays a new document out
+    // lazily from the top, where inserting into its own would lay out every block first.
+    // A new document also has no undo history, so undo never brings back the previous note.
+    QTextDocument *previous = view->document();
+    auto *text = new QTextDocument(view);
     text->setUndoRedoEnabled(false);
-    text->clear();
+    text->setDefaultFont(previous->defaultFont());
+    text->setDocumentMargin(previous->documentMargin());
     QTextCursor cursor(text);
     DocumentText::insert(cursor, document.text);
     text->setUndoRedoEnabled(true);
+    objects->install(text);
+    // Deletes the previous document: it is the view's.
+    view->setDocument(text);
+    watchDocument();
     loading = false;
     Log::line(QStringLiteral("🟢 updateNSView: SETTING content from binding - length: %1")
             .arg(document.text.length()));
@@ -384,6 +398,10 @@ void RichTextEditor::findNext(bool backwards)
 
 bool RichTextEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    // Images decode once the text is on screen: the decoders would take the cores its first
+    // frame needs.
+    if (watched == view->viewport() && event->type() == QEvent::Paint && objects->hasQueuedDecodes())
+        QMetaObject::invokeMethod(objects, [decoder = objects] { decoder->startDecodes(); }, Qt::QueuedConnection);
     if (watched == findField && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -60,6 +60,7 @@ protected:
 
 private:
     void documentChanged();
+    void watchDocument();
     void switchContent();
     void rememberScroll();
     void restoreScroll(const QUuid &id);
