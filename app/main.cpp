@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "app/shell/NotesWindowController.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
 #include "platform/core/Log.h"
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
     }
 
     TerminationSignals signalHandling;
+    QObject::connect(&signalHandling, &TerminationSignals::terminating, &app,
+        [] { NotesWindowController::shared().prepareForUnattendedQuit(); });
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::commandReceived, &delegate,
         [&delegate](const QByteArray &command) {

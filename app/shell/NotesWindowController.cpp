@@ -1,11 +1,14 @@
 #include "app/shell/NotesWindowController.h"
 
 #include "app/notes/model/NotesViewModel.h"
+#include "app/notes/views/NoteEditorView.h"
 #include "app/notes/views/NotesView.h"
 #include "app/shell/NotesWindow.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 
 NotesWindowController &NotesWindowController::shared()
@@ -58,4 +61,27 @@ bool NotesWindowController::saveBeforeQuit()
     if (!windowValue)
         return true;
     return NotesViewModel::shared().saveForQuit();
+}
+
+QString NotesWindowController::recoveryDir()
+{
+    return Paths::dataDir() + QStringLiteral("/Recovered Notes");
+}
+
+void NotesWindowController::prepareForUnattendedQuit()
+{
+    if (!windowValue || saveBeforeQuit())
+        return;
+    NoteEditorView *editor = windowValue->notesView()->editorView();
+    const QString folder = recoveryDir();
+    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss "))
+        + NoteEditorView::exportFileName(NotesViewModel::shared().currentEditor()
+                ? NotesViewModel::shared().currentEditor()->title()
+                : QString());
+    // The note file keeps its last saved state; what was typed since is in the copy.
+    if (Paths::ensureDir(folder) && editor->writeExport(folder + QLatin1Char('/') + name))
+        Log::line(QStringLiteral("📝 Notes: the open note could not be saved; a copy is in ") + folder);
+    else
+        Log::line(QStringLiteral("📝 Notes: the open note could neither be saved nor copied to ") + folder);
+    windowValue->allowUnsavedClose();
 }

@@ -26,6 +26,10 @@ public:
     // Writes the open note and its index row; false when that failed. Nothing to do (true)
     // when the notes were never opened.
     bool saveBeforeQuit();
+    // A quit nobody can be asked about (SIGTERM): a note that cannot be written is copied to
+    // recoveryDir() and the notes window lets the quit through.
+    void prepareForUnattendedQuit();
+    static QString recoveryDir();
 
 private:
     QPointer<NotesWindow> windowValue;

@@ -28,10 +28,11 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         return;
     }
     notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         if (::read(signalPipe[0], &byte, 1) == 1) {
             Log::line(QStringLiteral("👋 Quitting on signal %1").arg(int(byte)));
+            emit terminating();
             QCoreApplication::quit();
         }
     });

@@ -13,6 +13,10 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
+signals:
+    // Just before the quit: nobody is there to answer a question.
+    void terminating();
+
 private:
     QSocketNotifier *notifier = nullptr;
 };

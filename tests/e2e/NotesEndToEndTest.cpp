@@ -74,6 +74,8 @@ protected:
         if (!DesktopTools::hasX11Desktop())
             TAVRIN_SKIP_OUTSIDE_SESSION() << "needs an X11 desktop with xdotool";
     }
+    void openNoteWhoseSaveFails(TavrinProcess &app);
+
     QTemporaryDir root;
 };
 
@@ -116,9 +118,9 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     EXPECT_EQ(storedText(root.path()), QStringLiteral("hello from the session and more"));
 }
 
-TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstCancelKeepsTheAppQuitAnywayQuits)
+// A note "Plan" holding "kept", its file deleted under the app, then " lost" typed into it.
+void NotesEndToEnd::openNoteWhoseSaveFails(TavrinProcess &app)
 {
-    TavrinProcess app;
     ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9"))) << app.output.toStdString();
     ASSERT_TRUE(press("ctrl+alt+h"));
     ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
@@ -137,6 +139,14 @@ TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstCancelKeepsTheAppQuitAnywayQui
     // is deleted while the app runs.
     ASSERT_TRUE(QFile::remove(noteFile(root.path())));
     ASSERT_TRUE(type(QStringLiteral(" lost")));
+}
+
+TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstCancelKeepsTheAppQuitAnywayQuits)
+{
+    TavrinProcess app;
+    openNoteWhoseSaveFails(app);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(press("ctrl+q"));
     ASSERT_TRUE(app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000))
         << app.output.toStdString();
@@ -153,6 +163,28 @@ TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstCancelKeepsTheAppQuitAnywayQui
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(app.waitForExit(10000)) << app.output.toStdString();
     EXPECT_TRUE(app.output.contains("📝 Notes: the open note could not be saved before quitting"));
+    EXPECT_TRUE(noteFile(root.path()).isEmpty()) << "nothing wrote the deleted note again";
+}
+
+// Nobody can answer a question on SIGTERM: the app ends, the note file keeps its last saved
+// state and what was typed since is in a copy beside it.
+TEST_F(NotesEndToEnd, SigtermWhileTheSaveFailsEndsTheAppAndCopiesTheTextAside)
+{
+    TavrinProcess app;
+    openNoteWhoseSaveFails(app);
+    if (HasFatalFailure())
+        return;
+    // The last key typed has arrived once the marker key's effect shows.
+    ASSERT_TRUE(press("ctrl+f"));
+    ASSERT_TRUE(app.waitFor("🔎 Find bar opened", 10000));
+    ASSERT_TRUE(app.quit()) << "SIGTERM ends the app\n" << app.output.toStdString();
+    EXPECT_FALSE(app.output.contains("asking before quitting"));
+    const QDir copies(root.path() + QStringLiteral("/data/Zundra/Recovered Notes"));
+    const QStringList names = copies.entryList({QStringLiteral("* Plan.md")}, QDir::Files);
+    ASSERT_EQ(names.size(), 1) << app.output.toStdString();
+    QFile copy(copies.filePath(names.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(copy.readAll()), QStringLiteral("# Plan\n\nkept lost"));
     EXPECT_TRUE(noteFile(root.path()).isEmpty()) << "nothing wrote the deleted note again";
 }
 
