@@ -204,8 +204,10 @@ std::optional<OpenFigures> timeOpen(bench::DamageProbe &probe, const std::functi
     probe.mark(sent);
     const std::optional<double> first = probe.waitMsFromMark(30000);
     const std::optional<Clock::time_point> settled = probe.waitForSettled(500, 60000);
-    if (!first || !settled)
+    if (!first || !settled) {
+        say(first ? QStringLiteral("the window never settled after the open") : QStringLiteral("no damage after the open"));
         return std::nullopt;
+    }
     return OpenFigures {*first, msBetween(sent, *settled)};
 }
 
