@@ -16,19 +16,18 @@ const char *const checkedProperty = "_hui_accessible_checked";
 const char *const valueProperty = "_hui_accessible_value";
 
 // The one interface for HaldenKit's painted widgets: a control answers for itself; a plain
-// widget carries its role, check state and value as properties.
+// widget carries its role, check state and value as properties. The control is looked up on
+// every query: an interface made while a base class was still being constructed (a Pressable
+// taking its role) would otherwise never see the control it becomes.
 class ControlInterface : public QAccessibleWidget
 {
 public:
-    ControlInterface(QWidget *widget, const AccessibleControl *control)
-        : QAccessibleWidget(widget, roleOf(widget, control)), control(control)
-    {
-    }
-    QAccessible::Role role() const override { return roleOf(widget(), control); }
+    explicit ControlInterface(QWidget *widget) : QAccessibleWidget(widget, roleOf(widget)) {}
+    QAccessible::Role role() const override { return roleOf(widget()); }
     QAccessible::State state() const override
     {
         QAccessible::State merged = QAccessibleWidget::state();
-        if (control) {
+        if (const AccessibleControl *control = controlOf(widget())) {
             const QAccessible::State own = control->accessibleState();
             merged.checkable |= own.checkable;
             merged.checked |= own.checked;
@@ -54,6 +53,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
+        const AccessibleControl *control = controlOf(widget());
         if (t == QAccessible::Value) {
             return control ? control->accessibleValue() : widget()->property(valueProperty).toString();
         }
@@ -66,12 +66,15 @@ public:
     }
 
 private:
-    static QAccessible::Role roleOf(const QWidget *widget, const AccessibleControl *control)
+    static const AccessibleControl *controlOf(const QWidget *widget)
     {
+        return dynamic_cast<const AccessibleControl *>(widget);
+    }
+    static QAccessible::Role roleOf(const QWidget *widget)
+    {
+        const AccessibleControl *control = controlOf(widget);
         return control ? control->accessibleRole() : QAccessible::Role(widget->property(roleProperty).toInt());
     }
-
-    const AccessibleControl *control;
 };
 
 QAccessibleInterface *controlFactory(const QString &, QObject *object)
@@ -82,11 +85,8 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object)
     if (!widget || isAccessiblyDescribed(widget)) {
         return nullptr;
     }
-    if (const auto *control = dynamic_cast<const AccessibleControl *>(widget)) {
-        return new ControlInterface(widget, control);
-    }
-    if (widget->property(roleProperty).isValid()) {
-        return new ControlInterface(widget, nullptr);
+    if (dynamic_cast<const AccessibleControl *>(widget) || widget->property(roleProperty).isValid()) {
+        return new ControlInterface(widget);
     }
     return nullptr;
 }
@@ -157,6 +157,18 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     installOnce();
     widget->setProperty(roleProperty, int(role));
     replaceStaleInterface(widget);
+}
+
+void setInitialAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    if (widget->parent()) {
+        setAccessibleRole(widget, role);
+        return;
+    }
+    // Nothing has asked a widget still being made without a parent for its interface: making
+    // one here would cost a screen reader's cache entry for each of a sidebar's thousand rows.
+    installOnce();
+    widget->setProperty(roleProperty, int(role));
 }
 
 void setAccessibleChecked(QWidget *widget, std::optional<bool> checked)

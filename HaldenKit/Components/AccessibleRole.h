@@ -13,6 +13,8 @@ class QWidget;
 namespace HUI {
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+// The same, from the widget's own constructor.
+void setInitialAccessibleRole(QWidget *widget, QAccessible::Role role);
 // none: not checkable.
 void setAccessibleChecked(QWidget *widget, std::optional<bool> checked);
 // The value a combo box reports (its display text).

@@ -41,56 +41,105 @@ NavList &NavList::selectsOnFocus(bool on)
 
 namespace {
 
-void collectRows(const QWidget *list, QWidget *widget, QList<NavListItem *> &rows)
+bool changesRows(QEvent::Type type)
 {
+    return type == QEvent::ChildAdded || type == QEvent::ChildRemoved
+        || type == QEvent::ShowToParent || type == QEvent::HideToParent;
+}
+
+// Collects the rows under widget top to bottom. The list watches every container it passes,
+// hidden ones too, so rows added, removed, shown or hidden in them drop the kept rows; rows
+// report their own showing and hiding. Returns false where rows sit in some other arrangement:
+// their order follows the layout, which no event reports, so those rows are never kept.
+bool collectRows(NavList *list, QWidget *widget, QList<NavListItem *> &rows)
+{
+    auto *row = qobject_cast<NavListItem *>(widget);
+    if (!row) {
+        widget->installEventFilter(list);
+    }
     // Hidden at any level down from the list is what isVisibleTo(list) would say.
     if (widget->isHidden()) {
-        return;
+        return true;
     }
-    if (auto *row = qobject_cast<NavListItem *>(widget)) {
+    if (row) {
         rows << row;
         // An unfolded sub-navigation's rows come right after their row.
         if (QWidget *sub = row->subNavContent()) {
-            collectRows(list, sub, rows);
+            return collectRows(list, sub, rows);
         }
-        return;
+        return true;
     }
     // A column stacks its items top to bottom in layout order: walking it needs no mapping or
-    // sorting, which on every arrow press cost a long sidebar more than the repaint.
+    // sorting.
     if (auto *box = qobject_cast<QBoxLayout *>(widget->layout());
         box && box->direction() == QBoxLayout::TopToBottom) {
+        bool keep = true;
         for (int i = 0; i < box->count(); ++i) {
             if (QWidget *w = box->itemAt(i)->widget()) {
-                collectRows(list, w, rows);
+                keep = collectRows(list, w, rows) && keep;
             }
         }
-        return;
+        return keep;
     }
     // Rows arranged some other way go by their place in the list.
+    const QList<NavListItem *> inside = widget->findChildren<NavListItem *>();
     std::vector<std::pair<int, NavListItem *>> placed;
-    for (NavListItem *row : widget->findChildren<NavListItem *>()) {
-        if (row->isVisibleTo(list)) {
-            placed.emplace_back(row->mapTo(list, QPoint()).y(), row);
+    for (NavListItem *found : inside) {
+        if (found->isVisibleTo(list)) {
+            placed.emplace_back(found->mapTo(list, QPoint()).y(), found);
         }
     }
     std::stable_sort(placed.begin(), placed.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[y, row] : placed) {
-        rows << row;
+    for (const auto &[y, found] : placed) {
+        rows << found;
     }
+    return inside.isEmpty();
 }
 
 } // namespace
 
-QList<NavListItem *> NavList::visibleRows() const
+void NavList::refreshRows() const
 {
-    QList<NavListItem *> rows;
+    if (rowsKnown) {
+        return;
+    }
+    rows.clear();
+    rowIndex.clear();
+    bool keep = true;
+    auto *self = const_cast<NavList *>(this);
     for (int i = 0; i < column->count(); ++i) {
         if (QWidget *w = column->itemAt(i)->widget()) {
-            collectRows(this, w, rows);
+            keep = collectRows(self, w, rows) && keep;
         }
     }
+    rowIndex.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        rowIndex.insert(rows[i], i);
+    }
+    rowsKnown = keep;
+}
+
+QList<NavListItem *> NavList::visibleRows() const
+{
+    refreshRows();
     return rows;
+}
+
+bool NavList::event(QEvent *event)
+{
+    if (changesRows(event->type())) {
+        rowsChanged();
+    }
+    return ThemedWidget::event(event);
+}
+
+bool NavList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (changesRows(event->type())) {
+        rowsChanged();
+    }
+    return ThemedWidget::eventFilter(watched, event);
 }
 
 bool NavList::moveFocus(NavListItem *from, int key)
@@ -98,11 +147,11 @@ bool NavList::moveFocus(NavListItem *from, int key)
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) {
         return false;
     }
-    const QList<NavListItem *> rows = visibleRows();
+    refreshRows();
     if (rows.isEmpty()) {
         return true;
     }
-    const int at = int(rows.indexOf(from));
+    const int at = rowIndex.value(from, -1);
     int next = at;
     if (key == Qt::Key_Up) {
         next = qMax(0, at - 1);
@@ -116,6 +165,7 @@ bool NavList::moveFocus(NavListItem *from, int key)
     if (next < 0 || next == at) {
         return true;
     }
+    // The action below may change the rows; keep the target, not the list.
     NavListItem *target = rows[next];
     target->setFocus(Qt::OtherFocusReason);
     // A long list in a scrolling sidebar keeps the focused row in view, with the list's own
@@ -134,7 +184,7 @@ bool NavList::moveFocus(NavListItem *from, int key)
 
 NavListItem *NavList::entryRow() const
 {
-    const QList<NavListItem *> rows = visibleRows();
+    refreshRows();
     for (NavListItem *row : rows) {
         if (row->itemState() != NavListItemState::default_) {
             return row;

@@ -4,6 +4,8 @@
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/ThemedWidget.h"
 
+#include <QHash>
+
 class QVBoxLayout;
 
 namespace HUI {
@@ -31,14 +33,25 @@ public:
     bool moveFocus(NavListItem *from, int key);
     // Where Tab enters: the selected row, else the first visible one.
     NavListItem *entryRow() const;
+    // Rows were added, removed, shown or hidden somewhere below the list.
+    void rowsChanged() { rowsKnown = false; }
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void refreshRows() const;
+
     QVBoxLayout *column;
     bool followFocus = false;
+    // The visible rows are kept between key presses, so an arrow costs the rows it touches
+    // rather than a walk over the whole sidebar; any change of what is shown drops them.
+    mutable QList<NavListItem *> rows;
+    mutable QHash<const NavListItem *, int> rowIndex;
+    mutable bool rowsKnown = false;
 };
 
 // A titled section: a rule across the top, an optional small upper-case heading, the rows.

@@ -170,23 +170,27 @@ QRect NavListItem::rowRect() const
 
 QSize NavListItem::sizeHint() const
 {
-    // The width that shows the whole label and every visual, measured in the selected row's
-    // semibold so that selecting a row never cuts its label short.
-    NavListItemLook wideLook = currentLook();
-    wideLook.state = NavListItemState::selected;
-    const double height = navListItemHeight(theme());
-    const QRectF wide(0, 0, 10000, height);
-    const NavListItemGeometry g = navListItemGeometry(theme(), wideLook, wide);
-    const double gap = theme().spacing().small;
-    const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
-    const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
-        : !g.chevron.isEmpty()                      ? g.chevron.left()
-                                                    : g.background.right() - gap;
-    const double used = g.label.left() + g.label.width() + gap + (trailingParts ? gap : 0)
-        + (wide.right() - firstRight);
-    const QSize row(int(std::ceil(used)), int(height));
+    // A layout asks every row again after each invalidation, and measuring the label is most
+    // of a long sidebar's layout: the answer is kept until what it measures changes.
+    if (!rowHint.isValid()) {
+        // The width that shows the whole label and every visual, measured in the selected
+        // row's semibold so that selecting a row never cuts its label short.
+        NavListItemLook wideLook = currentLook();
+        wideLook.state = NavListItemState::selected;
+        const double height = navListItemHeight(theme());
+        const QRectF wide(0, 0, 10000, height);
+        const NavListItemGeometry g = navListItemGeometry(theme(), wideLook, wide);
+        const double gap = theme().spacing().small;
+        const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
+        const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
+            : !g.chevron.isEmpty()                      ? g.chevron.left()
+                                                        : g.background.right() - gap;
+        const double used = g.label.left() + g.label.width() + gap + (trailingParts ? gap : 0)
+            + (wide.right() - firstRight);
+        rowHint = QSize(int(std::ceil(used)), int(height));
+    }
     // The column holds the sub-navigation under a top margin as high as the row.
-    return column ? row.expandedTo(column->sizeHint()) : row;
+    return column ? rowHint.expandedTo(column->sizeHint()) : rowHint;
 }
 
 void NavListItem::paintEvent(QPaintEvent *)
@@ -197,6 +201,17 @@ void NavListItem::paintEvent(QPaintEvent *)
     shown.pressed = isPressed();
     shown.focusRing = showsFocusRing();
     paintNavListItem(painter, theme(), shown, QRectF(rowRect()));
+}
+
+bool NavListItem::event(QEvent *event)
+{
+    // The list keeps its visible rows; a row shown or hidden changes them.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        if (NavList *owner = list()) {
+            owner->rowsChanged();
+        }
+    }
+    return Pressable::event(event);
 }
 
 bool NavListItem::rowHovered() const
@@ -237,6 +252,7 @@ bool NavListItem::eventFilter(QObject *watched, QEvent *event)
 
 void NavListItem::themeChanged()
 {
+    rowHint = QSize();
     if (column) {
         column->setContentsMargins(0, int(navListItemHeight(theme())), 0, 0);
     }
@@ -286,6 +302,7 @@ NavListItem &NavListItem::leadingIcon(const QString &symbolName)
 {
     look.leadingIcon = symbolName;
     changed();
+    rowHint = QSize();
     updateGeometry();
     return *this;
 }
@@ -295,6 +312,7 @@ NavListItem &NavListItem::trailingText(const QString &text)
     look.trailingText = text;
     look.trailingIcon.reset();
     changed();
+    rowHint = QSize();
     updateGeometry();
     return *this;
 }
@@ -304,6 +322,7 @@ NavListItem &NavListItem::trailingIcon(const QString &symbolName)
     look.trailingIcon = symbolName;
     look.trailingText.reset();
     changed();
+    rowHint = QSize();
     updateGeometry();
     return *this;
 }
@@ -330,6 +349,7 @@ NavListItem &NavListItem::subNav(QWidget *content)
             [this] { update(rowRect()); });
     }
     changed();
+    rowHint = QSize();
     updateGeometry();
     return *this;
 }

@@ -107,6 +107,7 @@ public:
 protected:
     // Hover and press show on the row only; the sub-navigation repaints itself.
     void refreshStyle() override { update(rowRect()); }
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -125,6 +126,7 @@ private:
     QVBoxLayout *column = nullptr;
     QWidget *subNavWidget = nullptr;
     ExpansionAnimator *animator = nullptr;
+    mutable QSize rowHint;
 };
 
 } // namespace HUI

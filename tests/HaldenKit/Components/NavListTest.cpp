@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace HUI;
 
@@ -121,13 +122,15 @@ TEST(NavList, RowsAre32HighFromTheTopWithLabelsWhereTheIndentAndIconPutThem)
 }
 
 // A pane as wide as its rows ask shows every label whole, also once that row is selected and
-// its label turns semibold.
+// its label turns semibold, and when a layout asked before the row had all its parts.
 TEST(NavList, ARowAsWideAsItAsksShowsItsWholeLabelWhenSelected)
 {
-    for (const QString label : {QStringLiteral("AI Shortcuts"), QStringLiteral("Appearance")}) {
+    for (const QString &label : {QStringLiteral("AI Shortcuts"), QStringLiteral("Appearance")}) {
         NavListItem item(label);
+        const int bare = item.sizeHint().width();
         item.leadingIcon(QStringLiteral("sparkles")).trailingText(QStringLiteral("3"));
         const int width = item.sizeHint().width();
+        EXPECT_GT(width, bare) << label.toStdString();
         item.selected(true);
         const NavListItemGeometry g
             = navListItemGeometry(light(), item.currentLook(), QRectF(0, 0, width, 32));
@@ -523,4 +526,69 @@ TEST(NavList, VisibleRowsComeInTheOrderTheyStack)
     sideBySide.sort();
     EXPECT_EQ(sideBySide, (QStringList {"Left", "Right"}));
     EXPECT_EQ(rows.mid(6), QStringList {"Last"});
+}
+
+// The list keeps the rows it walked between key presses: every change below it must show in
+// the next walk, even straight after the change.
+TEST(NavList, TheRowsTheArrowsWalkFollowRowsAddedRemovedShownAndHidden)
+{
+    struct Sidebar
+    {
+        NavList list;
+        NavListItem *a = new NavListItem(QStringLiteral("A"));
+        NavListItem *b = new NavListItem(QStringLiteral("B"));
+        NavListGroup *group = new NavListGroup(QStringLiteral("Group"));
+        NavListItem *g1 = new NavListItem(QStringLiteral("G1"));
+        NavListItem *c = new NavListItem(QStringLiteral("C"));
+
+        Sidebar()
+        {
+            group->addItem(g1);
+            list.addItem(a).addItem(b).addItem(group).addItem(c);
+            showLaidOut(&list, {260, 400});
+        }
+    };
+    // Hidden, walked while hidden, then shown.
+    static const auto shownAgain = [](Sidebar &s, QWidget *widget) {
+        widget->hide();
+        s.list.visibleRows();
+        widget->show();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Sidebar &)> change;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"a row hidden", [](Sidebar &s) { s.b->hide(); }, {"A", "G1", "C"}},
+        {"a row shown again", [](Sidebar &s) { shownAgain(s, s.b); }, {"A", "B", "G1", "C"}},
+        {"a row added to the list",
+            [](Sidebar &s) { s.list.addItem(new NavListItem(QStringLiteral("D"))); },
+            {"A", "B", "G1", "C", "D"}},
+        {"a row added to a group",
+            [](Sidebar &s) { s.group->addItem(new NavListItem(QStringLiteral("G2"))); },
+            {"A", "B", "G1", "G2", "C"}},
+        {"a row in a group deleted", [](Sidebar &s) { delete s.g1; }, {"A", "B", "C"}},
+        {"a group hidden", [](Sidebar &s) { s.group->hide(); }, {"A", "B", "C"}},
+        {"a group shown again", [](Sidebar &s) { shownAgain(s, s.group); },
+            {"A", "B", "G1", "C"}},
+    };
+    for (const Case &c : cases) {
+        Sidebar s;
+        ASSERT_EQ(s.list.visibleRows().size(), 4) << c.name;
+        c.change(s);
+        QCoreApplication::processEvents();
+        QStringList labels;
+        for (NavListItem *row : s.list.visibleRows()) {
+            labels << row->label();
+        }
+        EXPECT_EQ(labels, c.rows) << c.name;
+        NavListItem *first = s.list.visibleRows().first();
+        s.list.moveFocus(first, Qt::Key_End);
+        EXPECT_EQ(s.list.focusWidget() ? static_cast<NavListItem *>(s.list.focusWidget())->label()
+                                       : QString(),
+            c.rows.last())
+            << c.name;
+    }
 }
