@@ -115,8 +115,6 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     ThemeManager::shared();
-    // Read at launch, so the first window opened does not wait for the font files.
-    HUI::registerFonts();
     installReduceMotionSetting(AppearancePortal::shared());
 
     closeUnwantedWindows();
@@ -150,6 +148,9 @@ void AppDelegate::applicationDidFinishLaunching()
         // After this handler returns, as the hot keys expect: until then they find no view model.
         MainThread::post([this] { createRecorder(); }, this);
     }
+
+    // Read right after launch, not before the tray icon, and not by the first window opened.
+    MainThread::post([] { HUI::registerFonts(); }, this);
 
     omnibar = new OmnibarWindow;
 
