@@ -28,7 +28,7 @@ run: release
 	$(RELEASE)/tavrin
 
 $(TESTTREE)/build.ninja:
-	cmake -S . -B $(TESTTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
+	cmake -S . -B $(TESTTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAVRIN_SHARED_LIBS=ON
 
 test-build: bootstrap $(TESTTREE)/build.ninja
 	cmake --build $(TESTTREE) -j $(JOBS)

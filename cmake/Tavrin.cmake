@@ -37,11 +37,16 @@ function(tavrin_add_subdirectories)
     endforeach()
 endfunction()
 
-# tavrin_library(NAME [GUI] SOURCES ... [LIBS ...])
-# A static library whose headers are included as "<folder>/<Header>.h" from the repository root.
+# tavrin_library(NAME [GUI] [STATIC] SOURCES ... [LIBS ...])
+# A library whose headers are included as "<folder>/<Header>.h" from the repository root: static,
+# or shared where TAVRIN_SHARED_LIBS is on (the test tree), unless STATIC is given.
 function(tavrin_library name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "GUI;STATIC" "" "SOURCES;LIBS" ${ARGN})
+    if(TAVRIN_SHARED_LIBS AND NOT ARG_STATIC)
+        add_library(${name} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
     if(ARG_GUI)
