@@ -1,5 +1,7 @@
 #include "HaldenKit/Theme/EasingToken.h"
 
+#include <QPointF>
+
 #include <stdexcept>
 
 EasingToken::EasingToken(const std::vector<double> &controlPoints) : x1(0), y1(0), x2(0), y2(0)

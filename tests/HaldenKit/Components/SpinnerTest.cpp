@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "HaldenKit/Theme/Theme.h"
 #include "HaldenKit/Theme/ThemeLeaves.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <map>

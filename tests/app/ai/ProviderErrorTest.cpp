@@ -1,5 +1,6 @@
 #include "ProviderFixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {

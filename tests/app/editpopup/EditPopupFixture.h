@@ -11,6 +11,7 @@
 #include "app/audio/StartSoundSettings.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 
 #include <cmath>
 

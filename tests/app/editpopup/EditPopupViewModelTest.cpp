@@ -1,5 +1,7 @@
 #include "tests/app/editpopup/EditPopupFixture.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 namespace {

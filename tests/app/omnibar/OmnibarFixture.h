@@ -10,6 +10,8 @@
 #include "tests/app/omnibar/IndexerHarness.h"
 #include "tests/support/lib/TextFieldProcess.h"
 
+#include <QJsonArray>
+
 #include <memory>
 
 // The omnibar's model over a given index, the fake AI service, an analytics counter of its own

@@ -4,6 +4,8 @@
 #include "bench/support/DamageProbe.h"
 #include "bench/support/XTestInput.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
