@@ -100,6 +100,13 @@ void CustomTextField::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void CustomTextField::keyReleaseEvent(QKeyEvent *event)
+{
+    // QLineEdit shows the caret again on every release, as the press already did: a second
+    // repaint of the caret, and a second frame sent to the X server, for each key typed.
+    QWidget::keyReleaseEvent(event);
+}
+
 void CustomTextField::themeChanged()
 {
     restyle();

@@ -15,9 +15,11 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -199,6 +201,7 @@ OmnibarView::OmnibarView(OmnibarViewModel &viewModel, QWidget *parent)
     clear->setVisible(!model.searchText().isEmpty());
     showResults();
     switchContent();
+    prepareShadows();
 }
 
 OmnibarView::~OmnibarView() = default;
@@ -222,6 +225,7 @@ void OmnibarView::showResults()
             model.setSelectedIndex(int(it - rows.begin()));
             model.executeSelectedResult();
         };
+        row->highlightArea = [this](const QWidget *shown) { return listShape.translated(-shown->mapTo(list, QPoint())); };
         rowsLayout->insertWidget(int(rows.size()), row);
         rows.push_back(row);
     }
@@ -283,16 +287,16 @@ void OmnibarView::relayout(Repaint repaint)
     }
     const int radius = qRound(theme().size().borderRadius.large);
     const QSize area(list->width() > 0 ? list->width() : qRound(theme().size().overlay.width.large), list->maximumHeight());
-    // A new mask repaints the whole list: only a list of another size needs one.
-    if (any && (area != maskedArea || radius != maskedRadius)) {
-        maskedArea = area;
-        maskedRadius = radius;
-        // The last row's highlight stops at the card's rounded corners.
-        QRegion shape(0, 0, area.width(), area.height() - radius);
-        shape += QRegion(radius, 0, area.width() - 2 * radius, area.height());
-        shape += QRegion(0, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
-        shape += QRegion(area.width() - 2 * radius, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
-        list->setMask(shape);
+    if (any && (area != shapedArea || radius != shapedRadius)) {
+        shapedArea = area;
+        shapedRadius = radius;
+        // The last row's highlight stops at the card's rounded corners. The rows clip their own
+        // highlight to it: a mask on the list would cut every repaint of the rows into a band per
+        // line of the corners, which Qt then paints and sends to the X server piece by piece.
+        listShape = QRegion(0, 0, area.width(), area.height() - radius);
+        listShape += QRegion(radius, 0, area.width() - 2 * radius, area.height());
+        listShape += QRegion(0, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
+        listShape += QRegion(area.width() - 2 * radius, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
     }
     outline->setGeometry(cardRect());
     outline->raise();
@@ -389,7 +393,7 @@ void OmnibarView::mousePressEvent(QMouseEvent *event)
 
 void OmnibarView::themeChanged()
 {
-    shadows.clear();
+    prepareShadows();
     for (ResultRowContent *row : rows) {
         row->updateGeometry();
     }
@@ -399,15 +403,15 @@ void OmnibarView::themeChanged()
 const QImage &OmnibarView::shadowFor(const QSize &card)
 {
     const qreal ratio = devicePixelRatioF();
-    for (const auto &[size, image] : shadows) {
-        if (size == card && qFuzzyCompare(image.devicePixelRatio(), ratio)) {
-            return image;
+    const double radius = theme().size().borderRadius.large;
+    for (const CardShadow &shadow : shadows) {
+        if (shadow.card == card && shadow.radius == radius && qFuzzyCompare(shadow.image.devicePixelRatio(), ratio)) {
+            return shadow.image;
         }
     }
     if (shadows.size() >= 4) {
         shadows.erase(shadows.begin());
     }
-    const double radius = theme().size().borderRadius.large;
     QImage shape(card * ratio, QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(ratio);
     shape.fill(Qt::transparent);
@@ -418,8 +422,24 @@ const QImage &OmnibarView::shadowFor(const QSize &card)
         painter.setBrush(Qt::black);
         painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(card)), radius, radius);
     }
-    shadows.emplace_back(card, HUI::primerShadowLayer(shape, cardShadow()));
-    return shadows.back().second;
+    shadows.push_back({card, radius, HUI::primerShadowLayer(shape, cardShadow())});
+    return shadows.back().image;
+}
+
+int OmnibarView::shortShadowHeight() const
+{
+    const QMargins margins = HUI::shadowMargins(cardShadow());
+    const int radius = qCeil(theme().size().borderRadius.large);
+    return 2 * (margins.top() + margins.bottom() + radius) + 2;
+}
+
+void OmnibarView::prepareShadows()
+{
+    // The empty card's and the one every longer list stretches: blurred before the first show
+    // and the first key need them.
+    const int width = qRound(theme().size().overlay.width.large);
+    shadowFor(QSize(width, searchBarHeight));
+    shadowFor(QSize(width, shortShadowHeight()));
 }
 
 void OmnibarView::paintShadow(QPainter &painter, const QRect &card)
@@ -429,8 +449,7 @@ void OmnibarView::paintShadow(QPainter &painter, const QRect &card)
     // Rows of the shadow far enough from the card's rounded ends are all alike, so a taller card
     // stretches the middle row of a short one's shadow: the blur is computed once per width, not
     // for every height the list takes while the user types.
-    const int radius = qCeil(theme().size().borderRadius.large);
-    const int shortHeight = 2 * (margins.top() + margins.bottom() + radius) + 2;
+    const int shortHeight = shortShadowHeight();
     if (card.height() <= shortHeight) {
         painter.drawImage(origin, shadowFor(card.size()));
         return;
@@ -449,15 +468,34 @@ void OmnibarView::paintShadow(QPainter &painter, const QRect &card)
     painter.drawImage(QRectF(origin.x(), origin.y() + upper + gap, width, lower), image, source(upper + 1, lower));
 }
 
-void OmnibarView::paintEvent(QPaintEvent *)
+void OmnibarView::paintEvent(QPaintEvent *event)
 {
     const Theme &t = theme();
     const QRect card = cardRect();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintShadow(painter, card);
     const double radius = t.size().borderRadius.large;
+    const QColor background = t.bgColor.default_.toQColor();
+    QPainter painter(this);
+    QRegion edges = event->region();
+    // A key repaints the field and rows, inside the card: where the card is opaque and away from
+    // its rounded corners nothing of the shadow or the edge shows, so that part is a plain fill
+    // (the scaled shadow under it cost more than the rows themselves).
+    if (background.alpha() == 255) {
+        const int corner = qCeil(radius);
+        const QRegion flat = QRegion(card.adjusted(corner, 0, -corner, 0)) + QRegion(card.adjusted(0, corner, 0, -corner));
+        for (const QRect &rect : edges & flat) {
+            painter.fillRect(rect, background);
+        }
+        edges -= flat;
+    }
     QPainterPath path;
     path.addRoundedRect(QRectF(card), radius, radius);
-    painter.fillPath(path, t.bgColor.default_.toQColor());
+    painter.setRenderHint(QPainter::Antialiasing);
+    // One rectangle at a time: Qt's quick image paths take a rectangular clip only.
+    for (const QRect &rect : edges) {
+        painter.setClipRect(rect);
+        paintShadow(painter, card);
+        if (rect.intersects(card)) {
+            painter.fillPath(path, background);
+        }
+    }
 }

@@ -3,9 +3,9 @@
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
-#include <utility>
 #include <vector>
 
 class QPainter;
@@ -72,6 +72,8 @@ private:
     enum class Repaint { All, Changed };
     void relayout(Repaint repaint = Repaint::All);
     const QImage &shadowFor(const QSize &card);
+    int shortShadowHeight() const;
+    void prepareShadows();
     void paintShadow(QPainter &painter, const QRect &card);
 
     OmnibarViewModel &model;
@@ -85,10 +87,18 @@ private:
     std::vector<ResultRowContent *> rows;
     int shownRows = 0;
     int shownSelection = -1;
-    QSize maskedArea;
-    int maskedRadius = -1;
+    // The list's area with its bottom corners rounded as the card's, and what it was made for.
+    QRegion listShape;
+    QSize shapedArea;
+    int shapedRadius = -1;
     AIResultView *aiView;
     QWidget *outline;
     // A few card sizes' shadows: the short card's and the one the taller cards stretch.
-    std::vector<std::pair<QSize, QImage>> shadows;
+    struct CardShadow
+    {
+        QSize card;
+        double radius = 0;
+        QImage image;
+    };
+    std::vector<CardShadow> shadows;
 };

@@ -1,9 +1,11 @@
 #include "app/omnibar/ResultRowContent.h"
 
 #include "HaldenKit/Components/IconGlyphs.h"
+#include "HaldenKit/Components/PreparedText.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +29,21 @@ QPixmap cachedPixmap(const QIcon &icon, int side, qreal ratio)
     QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
     cache.insert(key, pixmap);
     return pixmap;
+}
+
+// A badge is one of a few words: its width is measured once per font.
+int badgeTextWidth(const QString &badge, const QFont &font)
+{
+    static QHash<QPair<QString, QFont>, int> widths;
+    const QPair<QString, QFont> key(badge, font);
+    auto it = widths.constFind(key);
+    if (it == widths.constEnd()) {
+        if (widths.size() > 64) {
+            widths.clear();
+        }
+        it = widths.insert(key, QFontMetrics(font).horizontalAdvance(badge));
+    }
+    return *it;
 }
 
 } // namespace
@@ -116,19 +133,21 @@ ResultRowContent::Metrics ResultRowContent::measure(int width) const
     const auto &spacing = t.spacing();
     const int picture = qRound(t.size().control.large.size);
     Metrics m;
+    const QFont caption = t.typography().caption().font();
     if (row.badge) {
-        const QFontMetrics caption(t.typography().caption().font());
-        m.badgeWidth = caption.horizontalAdvance(*row.badge) + 2 * int(spacing.xsmall);
+        m.badge = HUI::PreparedText::get(*row.badge, caption, -1, Qt::AlignCenter);
+        m.badgeWidth = badgeTextWidth(*row.badge, caption) + 2 * int(spacing.xsmall);
     }
     m.textWidth = width - 2 * int(spacing.large) - picture - int(spacing.small)
         - (row.badge ? int(spacing.small) + m.badgeWidth : 0);
     m.textWidth = std::max(m.textWidth, 1);
-    const QFontMetrics title(t.typography().bodyLarge().font());
-    m.titleHeight = title.boundingRect(0, 0, m.textWidth, 1 << 20, textFlags, row.title).height();
+    const QRect column(0, 0, m.textWidth, 1 << 20);
+    m.title = HUI::PreparedText::get(row.title, t.typography().bodyLarge().font(), m.textWidth, textFlags);
+    m.titleHeight = m.title->boundingRect(column).height();
     int content = m.titleHeight;
     if (row.subtitle) {
-        const QFontMetrics caption(t.typography().caption().font());
-        m.subtitleHeight = caption.boundingRect(0, 0, m.textWidth, 1 << 20, textFlags, *row.subtitle).height();
+        m.subtitle = HUI::PreparedText::get(*row.subtitle, caption, m.textWidth, textFlags);
+        m.subtitleHeight = m.subtitle->boundingRect(column).height();
         content += int(spacing.xxsmall) + m.subtitleHeight;
     }
     m.height = std::max(picture, content) + 2 * int(spacing.xsmall);
@@ -160,41 +179,40 @@ void ResultRowContent::paintEvent(QPaintEvent *)
         if (!selected) {
             fill.setAlphaF(fill.alphaF() * 0.5);
         }
-        painter.fillRect(rect(), fill);
+        const QRegion area = highlightArea ? highlightArea(this) & rect() : QRegion(rect());
+        for (const QRect &part : area) {
+            painter.fillRect(part, fill);
+        }
     }
     const int side = qRound(t.size().control.large.size);
     const QRect picture(int(spacing.large), (height() - side) / 2, side, side);
     if (row.emoji && !row.emoji->isEmpty()) {
         QFont font = t.typography().titleLarge().font();
         font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
-        painter.setFont(font);
         painter.setPen(t.fgColor.default_.toQColor());
-        painter.drawText(picture, Qt::AlignCenter, *row.emoji);
+        HUI::PreparedText::get(*row.emoji, font, -1, Qt::AlignCenter)->draw(painter, picture);
     } else if (row.icon && !row.icon->isNull()) {
         painter.drawPixmap(picture, cachedPixmap(*row.icon, side, devicePixelRatioF()));
     } else {
-        painter.setFont(HUI::IconGlyphs::font(t.typography().titleMedium().size));
+        const QFont symbols = HUI::IconGlyphs::font(t.typography().titleMedium().size);
+        const QString glyph = HUI::IconGlyphs::glyph(row.systemIcon.value_or(QStringLiteral("app")));
         painter.setPen(t.fgColor.default_.toQColor());
-        painter.drawText(picture, Qt::AlignCenter, HUI::IconGlyphs::glyph(row.systemIcon.value_or(QStringLiteral("app"))));
+        HUI::PreparedText::get(glyph, symbols, -1, Qt::AlignCenter)->draw(painter, picture);
     }
 
     const int textLeft = picture.right() + 1 + int(spacing.small);
     int contentHeight = m.titleHeight + (row.subtitle ? int(spacing.xxsmall) + m.subtitleHeight : 0);
     int y = (height() - contentHeight) / 2;
-    painter.setFont(t.typography().bodyLarge().font());
     painter.setPen(t.fgColor.default_.toQColor());
-    painter.drawText(QRect(textLeft, y, m.textWidth, m.titleHeight), textFlags, row.title);
-    if (row.subtitle) {
+    m.title->draw(painter, QRect(textLeft, y, m.textWidth, m.titleHeight));
+    if (m.subtitle) {
         y += m.titleHeight + int(spacing.xxsmall);
-        painter.setFont(t.typography().caption().font());
         painter.setPen(t.fgColor.muted.toQColor());
-        painter.drawText(QRect(textLeft, y, m.textWidth, m.subtitleHeight), textFlags, *row.subtitle);
+        m.subtitle->draw(painter, QRect(textLeft, y, m.textWidth, m.subtitleHeight));
     }
-    if (row.badge) {
-        painter.setFont(t.typography().caption().font());
+    if (m.badge) {
         painter.setPen(t.fgColor.muted.toQColor());
-        const QRect badge(width() - int(spacing.large) - m.badgeWidth, 0, m.badgeWidth, height());
-        painter.drawText(badge, Qt::AlignCenter, *row.badge);
+        m.badge->draw(painter, QRect(width() - int(spacing.large) - m.badgeWidth, 0, m.badgeWidth, height()));
     }
 }
 

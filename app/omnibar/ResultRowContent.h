@@ -4,13 +4,19 @@
 
 #include "HaldenKit/Theme/ThemeClient.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // One row of the omnibar list, painted in one pass: the picture in a 40-point square (emoji,
 // else icon, else symbol), the title with its subtitle below, the badge at the right end.
 // Texts wrap, so a multi-line snippet grows its row. Rows are reused across searches.
+namespace HUI {
+class PreparedText;
+}
+
 class ResultRowContent
     : public QWidget
     , public HUI::ThemeClient
@@ -27,6 +33,9 @@ public:
 
     // Run on a click with this row.
     std::function<void(ResultRowContent *)> onClick;
+    // Where the selection or hover highlight may fill, in the row's coordinates: all of the row
+    // when unset.
+    std::function<QRegion(const QWidget *row)> highlightArea;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -42,6 +51,10 @@ protected:
 private:
     struct Metrics
     {
+        // Laid out once here and drawn as they are.
+        std::shared_ptr<const HUI::PreparedText> title;
+        std::shared_ptr<const HUI::PreparedText> subtitle;
+        std::shared_ptr<const HUI::PreparedText> badge;
         int textWidth = 0;
         int titleHeight = 0;
         int subtitleHeight = 0;

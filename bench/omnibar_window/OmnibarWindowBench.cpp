@@ -1,11 +1,12 @@
 // omnibar_window: the omnibar seen from outside, beside rofi's application launcher (`rofi -show
 // drun`), both over the same generated desktop entries in $XDG_DATA_HOME/applications with no
 // system folders, each program with a home folder of its own on the private desktop.
-//   1. Show: from just before the bench's own XTest Alt+Space to tavrin's panel mapped and first
-//      drawn (its first damage); for rofi from just before spawning it to its window's first
-//      damage. tavrin is running with its index built.
-//   2. Keystroke: every prefix of 20 queries typed through XTest, each key to the last damage
-//      before 30 ms of quiet, in both.
+//   1. Show, over 2 000 entries: from just before the bench's own XTest Alt+Space to tavrin's
+//      panel mapped and first drawn (its first damage); for rofi from just before spawning it to
+//      its window's first damage. tavrin is running with its index built.
+//   2. Keystroke, over 10 000 entries (a tavrin and a rofi of their own, shown once untimed):
+//      every prefix of 20 queries typed through XTest, each key to the last damage before 30 ms
+//      of quiet, in both.
 // TAVRIN_BENCH_SMOKE=1: a few entries, trials and queries, tavrin alone.
 #include "bench/support/BenchFigures.h"
 #include "bench/support/ChildProgram.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ struct Options
 {
     bool smoke = false;
     int entries = 2000;
+    int keyEntries = 10000;
     int shows = 30;
     int queries = 20;
 };
@@ -150,91 +153,141 @@ struct Figures
     }
 };
 
-std::optional<Figures> runTavrin(const Options &options, const QString &root, bench::DamageProbe &probe, bench::XTestInput &input)
+// tavrin over the entries under root, its index built; null if it never got there.
+std::unique_ptr<bench::ChildProgram> startTavrin(const QString &root)
 {
     writeFile(root + QStringLiteral("/tavrin/config/Zundra/settings.json"), R"({"onboardingCompleted":true})");
     QProcessEnvironment env = environmentIn(root);
     env.insert(QStringLiteral("TAVRIN_ROOT"), root + QStringLiteral("/tavrin"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    bench::ChildProgram tavrin;
-    if (!tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env) || !tavrin.waitForLine("Status item shown in the tray", 60000)) {
+    auto tavrin = std::make_unique<bench::ChildProgram>();
+    if (!tavrin->start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env) || !tavrin->waitForLine("Status item shown in the tray", 60000)) {
         say(QStringLiteral("tavrin did not start"));
-        return std::nullopt;
+        return nullptr;
     }
-    if (const std::optional<QString> counts = tavrin.waitForLine("[ApplicationIndexer] Indexed", 60000)) {
+    if (const std::optional<QString> counts = tavrin->waitForLine("[ApplicationIndexer] Indexed", 60000)) {
         say(QStringLiteral("tavrin: ") + counts->section(QStringLiteral("] "), 1));
     } else {
         say(QStringLiteral("tavrin never finished its index"));
-        return std::nullopt;
+        return nullptr;
     }
     pause(1000);
+    return tavrin;
+}
+
+// Alt+Space to the panel's first damage; the first show of a process is asked again until the
+// hot key's grab answers, as it may come a little after the tray under load.
+std::optional<double> showTavrin(bench::ChildProgram &tavrin, bool first, bench::DamageProbe &probe, bench::XTestInput &input)
+{
+    Clock::time_point sent;
+    bool shown = false;
+    for (int attempt = 0; attempt < (first ? 10 : 1) && !shown; ++attempt) {
+        probe.watchNewWindow({.pid = tavrin.pid(), .wmClass = {}});
+        sent = Clock::now();
+        input.chord({XK_Alt_L, XK_space});
+        probe.mark(sent);
+        shown = probe.waitForWindow(first ? 3000 : 10000);
+    }
+    if (!shown) {
+        say(QStringLiteral("tavrin: the omnibar did not show"));
+        return std::nullopt;
+    }
+    std::optional<double> ms;
+    if (const std::optional<Clock::time_point> drawn = probe.waitForDamage(5000)) {
+        ms = bench::ms(sent, *drawn);
+    }
+    probe.waitForSettled(100, 3000);
+    tavrin.drain();
+    return ms.value_or(-1);
+}
+
+std::optional<Figures> runTavrin(const Options &options, const QString &showRoot, const QString &keyRoot,
+    bench::DamageProbe &probe, bench::XTestInput &input)
+{
     Figures figures;
-    for (int show = 0; show < options.shows; ++show) {
-        // The hot key's grab may come a little after the tray under load: the first show is
-        // asked again until it answers.
-        Clock::time_point sent;
-        bool shown = false;
-        for (int attempt = 0; attempt < (show == 0 ? 10 : 1) && !shown; ++attempt) {
-            probe.watchNewWindow({.pid = tavrin.pid(), .wmClass = {}});
-            sent = Clock::now();
-            input.chord({XK_Alt_L, XK_space});
-            probe.mark(sent);
-            shown = probe.waitForWindow(show == 0 ? 3000 : 10000);
-        }
-        if (!shown) {
-            say(QStringLiteral("tavrin: the omnibar did not show"));
+    {
+        const std::unique_ptr<bench::ChildProgram> tavrin = startTavrin(showRoot);
+        if (!tavrin) {
             return std::nullopt;
         }
-        if (const std::optional<Clock::time_point> drawn = probe.waitForDamage(5000)) {
-            figures.shows.push_back(bench::ms(sent, *drawn));
-        }
-        probe.waitForSettled(100, 3000);
-        tavrin.drain();
-        if (show + 1 < options.shows) {
+        for (int show = 0; show < options.shows; ++show) {
+            const std::optional<double> ms = showTavrin(*tavrin, show == 0, probe, input);
+            if (!ms) {
+                return std::nullopt;
+            }
+            if (*ms >= 0) {
+                figures.shows.push_back(*ms);
+            }
             input.tap(XK_Escape);
             pause(300);
         }
     }
+    const std::unique_ptr<bench::ChildProgram> tavrin = startTavrin(keyRoot);
+    if (!tavrin || !showTavrin(*tavrin, true, probe, input)) {
+        return std::nullopt;
+    }
     figures.keySamples = timeQueries(probe, input, options.queries);
     input.tap(XK_Escape);
-    tavrin.drain();
+    tavrin->drain();
     return figures;
 }
 
-std::optional<Figures> runRofi(const Options &options, const QString &root, bench::DamageProbe &probe, bench::XTestInput &input)
+// rofi's window for the entries under root, spawned and first drawn: the milliseconds from the
+// spawn, -1 if it showed but was not seen drawn, nothing if it never showed.
+std::optional<double> showRofi(QProcess &rofi, const QString &root, bench::DamageProbe &probe)
+{
+    rofi.setProcessEnvironment(environmentIn(root));
+    probe.watchNewWindow({.wmClass = "rofi"});
+    const Clock::time_point sent = Clock::now();
+    probe.mark(sent);
+    rofi.start(QStringLiteral("rofi"), {QStringLiteral("-show"), QStringLiteral("drun")});
+    if (!probe.waitForWindow(10000)) {
+        say(QStringLiteral("rofi's window never showed"));
+        return std::nullopt;
+    }
+    std::optional<double> ms;
+    if (const std::optional<Clock::time_point> drawn = probe.waitForDamage(5000)) {
+        ms = bench::ms(sent, *drawn);
+    }
+    probe.waitForSettled(100, 3000);
+    return ms.value_or(-1);
+}
+
+void closeRofi(QProcess &rofi, bench::XTestInput &input)
+{
+    input.tap(XK_Escape);
+    if (!rofi.waitForFinished(5000)) {
+        rofi.kill();
+        rofi.waitForFinished(3000);
+    }
+    pause(200);
+}
+
+std::optional<Figures> runRofi(const Options &options, const QString &showRoot, const QString &keyRoot,
+    bench::DamageProbe &probe, bench::XTestInput &input)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("rofi")).isEmpty()) {
         say(QStringLiteral("rofi is not installed"));
         return std::nullopt;
     }
-    const QProcessEnvironment env = environmentIn(root);
     Figures figures;
     for (int show = 0; show < options.shows; ++show) {
         QProcess rofi;
-        rofi.setProcessEnvironment(env);
-        probe.watchNewWindow({.wmClass = "rofi"});
-        const Clock::time_point sent = Clock::now();
-        probe.mark(sent);
-        rofi.start(QStringLiteral("rofi"), {QStringLiteral("-show"), QStringLiteral("drun")});
-        if (!probe.waitForWindow(10000)) {
-            say(QStringLiteral("rofi's window never showed"));
+        const std::optional<double> ms = showRofi(rofi, showRoot, probe);
+        if (!ms) {
             return std::nullopt;
         }
-        if (const std::optional<Clock::time_point> drawn = probe.waitForDamage(5000)) {
-            figures.shows.push_back(bench::ms(sent, *drawn));
+        if (*ms >= 0) {
+            figures.shows.push_back(*ms);
         }
-        probe.waitForSettled(100, 3000);
-        const bool last = show + 1 == options.shows;
-        if (last) {
-            figures.keySamples = timeQueries(probe, input, options.queries);
-        }
-        input.tap(XK_Escape);
-        if (!rofi.waitForFinished(5000)) {
-            rofi.kill();
-            rofi.waitForFinished(3000);
-        }
-        pause(200);
+        closeRofi(rofi, input);
     }
+    QProcess rofi;
+    if (!showRofi(rofi, keyRoot, probe)) {
+        return std::nullopt;
+    }
+    figures.keySamples = timeQueries(probe, input, options.queries);
+    closeRofi(rofi, input);
     return figures;
 }
 
@@ -267,6 +320,7 @@ int main(int argc, char **argv)
     options.smoke = bench::smoke();
     if (options.smoke) {
         options.entries = 50;
+        options.keyEntries = 60;
         options.shows = 2;
         options.queries = 2;
     }
@@ -277,10 +331,15 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir root;
-    writeEntries(root.filePath(QStringLiteral("share/applications")), options.entries);
-    say(QStringLiteral("entries: %1 desktop files, no system folders").arg(options.entries));
+    const QString showRoot = root.filePath(QStringLiteral("show"));
+    const QString keyRoot = root.filePath(QStringLiteral("keys"));
+    writeEntries(showRoot + QStringLiteral("/share/applications"), options.entries);
+    writeEntries(keyRoot + QStringLiteral("/share/applications"), options.keyEntries);
+    say(QStringLiteral("entries: %1 desktop files to show over, %2 to type over, no system folders")
+            .arg(options.entries)
+            .arg(options.keyEntries));
 
-    const std::optional<Figures> ours = runTavrin(options, root.path(), probe, input);
+    const std::optional<Figures> ours = runTavrin(options, showRoot, keyRoot, probe, input);
     if (!ours || ours->shows.empty() || ours->keySamples.empty()) {
         say(QStringLiteral("tavrin gave no figures"));
         return 1;
@@ -288,7 +347,7 @@ int main(int argc, char **argv)
     report("tavrin", *ours);
     std::optional<Figures> peer;
     if (!options.smoke) {
-        peer = runRofi(options, root.path(), probe, input);
+        peer = runRofi(options, showRoot, keyRoot, probe, input);
         if (peer && !peer->shows.empty() && !peer->keySamples.empty()) {
             report("rofi", *peer);
         } else {

@@ -169,6 +169,23 @@ TEST(OmnibarView, KeysMoveTheSelectionAndReturnRunsItOnce)
     EXPECT_FALSE(f.view->clearButton()->isVisible());
 }
 
+TEST(OmnibarView, TheLastRowsHighlightStopsAtTheCardsRoundedCorners)
+{
+    ViewFixture f(apps(3));
+    f.model->setSearchText(QStringLiteral("tool"));
+    ASSERT_EQ(f.view->visibleRows().size(), 3u);
+    const QRect card = f.view->cardRect();
+    // The corner pixels outside the rounded edge, and one inside the last row.
+    const QPoint corners[] = {card.bottomLeft() + QPoint(1, -1), card.bottomRight() + QPoint(-1, -1)};
+    const QPoint inside(card.center().x(), card.bottom() - 2);
+    const QColor cornerUnselected[] = {f.at(corners[0]), f.at(corners[1])};
+    const QColor insideUnselected = f.at(inside);
+    f.model->setSelectedIndex(2);
+    EXPECT_NE(f.at(inside), insideUnselected) << "the last row is highlighted";
+    EXPECT_EQ(f.at(corners[0]), cornerUnselected[0]) << "nothing of the highlight past the left corner";
+    EXPECT_EQ(f.at(corners[1]), cornerUnselected[1]) << "nothing of the highlight past the right corner";
+}
+
 // Under each of the nine themes: the rows paint their own tokens, and a picture of each.
 class OmnibarViewThemes : public testing::TestWithParam<QString>
 {
