@@ -212,9 +212,12 @@ void WorkspaceSearchCache::relink(const QUuid &id)
 
 void WorkspaceSearchCache::rank()
 {
+    // The keys side by side, so that the sort reads the entries only for undated rows.
     struct Ranked
     {
         qint64 pinned;
+        qint64 created;
+        bool dated;
         qint64 rowid;
         FtsRow *row;
     };
@@ -222,8 +225,9 @@ void WorkspaceSearchCache::rank()
     rows.reserve(size_t(ftsRows.size()));
     for (auto it = ftsRows.begin(); it != ftsRows.end(); ++it) {
         it->rank = -1;
-        if (it->entry) {
-            rows.push_back(Ranked {it->entry->pinnedValue, it.key(), &*it});
+        if (const Entry *entry = it->entry) {
+            rows.push_back(Ranked {entry->pinnedValue, entry->createdSeconds.value_or(0),
+                entry->createdSeconds.has_value(), it.key(), &*it});
         }
     }
     // The order a search sorts its matches into: dates compare as their text does, and ties
@@ -232,14 +236,12 @@ void WorkspaceSearchCache::rank()
         if (a.pinned != b.pinned) {
             return a.pinned > b.pinned;
         }
-        const Entry &x = *a.row->entry;
-        const Entry &y = *b.row->entry;
-        if (x.createdSeconds && y.createdSeconds) {
-            if (*x.createdSeconds != *y.createdSeconds) {
-                return *x.createdSeconds > *y.createdSeconds;
+        if (a.dated && b.dated) {
+            if (a.created != b.created) {
+                return a.created > b.created;
             }
-        } else if (x.createdText != y.createdText) {
-            return x.createdText > y.createdText;
+        } else if (a.row->entry->createdText != b.row->entry->createdText) {
+            return a.row->entry->createdText > b.row->entry->createdText;
         }
         return a.rowid < b.rowid;
     });
