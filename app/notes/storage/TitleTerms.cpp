@@ -31,8 +31,9 @@ std::optional<QString> tableSql(sqlite3 *db)
             == SQLITE_OK
         && sqlite3_step(statement) == SQLITE_ROW
         && sqlite3_column_type(statement, 0) == SQLITE_TEXT) {
-        sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
-            sqlite3_column_bytes(statement, 0));
+        // The text first, then its length, as SQLite asks.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        sql = QString::fromUtf8(text, sqlite3_column_bytes(statement, 0));
     }
     sqlite3_finalize(statement);
     return sql;
