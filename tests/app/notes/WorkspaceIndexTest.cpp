@@ -22,6 +22,18 @@
 using namespace NotesTestSupport;
 
 namespace {
+// A connection of the test's own, as another program would open one. The index's worker reads
+// the search cache's rows in the background at any moment, and a writer that meets its read
+// lock must wait for it, as SQLite's busy handler does, instead of failing at once.
+class OtherConnection : public SQLiteDatabase
+{
+public:
+    explicit OtherConnection(const QString &path) : SQLiteDatabase(path)
+    {
+        sqlite3_busy_timeout(handle(), 60'000);
+    }
+};
+
 class WorkspaceIndexTest : public ::testing::Test
 {
 protected:
@@ -45,7 +57,7 @@ TEST_F(WorkspaceIndexTest, FirstUseCreatesFoldersAndExactSchema)
 {
     EXPECT_TRUE(QFileInfo(base() + "/documents").isDir());
     EXPECT_TRUE(QFileInfo::exists(base() + "/workspace.sqlite"));
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     const auto rows = db.query(
         "SELECT name, sql FROM sqlite_master WHERE name IN ('documents', "
         "'idx_documents_updated', 'idx_documents_pinned', 'documents_fts') ORDER BY rowid");
@@ -116,7 +128,7 @@ TEST_F(WorkspaceIndexTest, ListOrdersPinnedThenNewestCreated)
     EXPECT_EQ(touched.updatedAt, clock.clock.now());
     EXPECT_EQ(touched.createdAt, b.createdAt);
 
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     db.run("UPDATE documents SET pinned = 2 WHERE id = ?", {a.id});
     db.run("INSERT INTO documents (id, title, created_at, updated_at, file_path) VALUES "
            "('not-a-uuid', 'bad', 'x', 'x', '/x')");
@@ -205,7 +217,7 @@ TEST_F(WorkspaceIndexTest, UpdatesKeepTheFullTextTableInStep)
 {
     index->createDocument("first");
     const DocumentMeta note = index->createDocument("alpha");
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     const auto ftsTitle = [&] {
         return db.queryScalarText(
             "SELECT title FROM documents_fts WHERE doc_id = ?", {NotesText::formatUUID(note.id)});
@@ -235,7 +247,7 @@ TEST_F(WorkspaceIndexTest, DeleteRemovesRowsThenTheFile)
     index->deleteDocument(note.id);
     EXPECT_FALSE(QFileInfo::exists(note.filePath));
     EXPECT_EQ(titles(index->listDocuments()), QStringList {"stays"});
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     EXPECT_EQ(db.queryScalarInteger("SELECT COUNT(*) FROM documents_fts"), 1);
     EXPECT_TRUE(QFileInfo::exists(other.filePath));
 }
@@ -260,7 +272,7 @@ TEST_F(WorkspaceIndexTest, StoredPathsAreCheckedBeforeUse)
     file.write("precious");
     file.close();
     {
-        SQLiteDatabase db(index->databasePath());
+        OtherConnection db(index->databasePath());
         db.run("UPDATE documents SET file_path = ? WHERE id = ?", {outside, note.id});
     }
     EXPECT_THROW(index->openDocument(note.id), SQLiteError);
@@ -404,7 +416,7 @@ TEST_F(WorkspaceIndexTest, FirstSearchAfterOpeningAnswersLikeTheCache)
     index->updateDocument(ids[4], std::nullopt, true);
     index->updateDocument(ids[9], "plan renamed", std::nullopt);
     {
-        SQLiteDatabase db(index->databasePath());
+        OtherConnection db(index->databasePath());
         db.run("UPDATE documents SET pinned = NULL WHERE id = ?", {ids[1]});
         db.run("UPDATE documents SET pinned = 'yes' WHERE id = ?", {ids[2]});
         db.run("UPDATE documents SET pinned = 3 WHERE id = ?", {ids[3]});
@@ -458,7 +470,7 @@ TEST_F(WorkspaceIndexTest, TermsFoundInMemoryAnswerLikeFullTextSearch)
     {
         // Full-text rows the index did not write: a second title for a note, a row that joins
         // no note, and titles stored as other kinds of value.
-        SQLiteDatabase db(index->databasePath());
+        OtherConnection db(index->databasePath());
         db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, 'plan twice')",
             {NotesText::formatUUID(ids[0])});
         db.run("INSERT INTO documents_fts (doc_id, title) VALUES ('nobody', 'plan ghost')");
@@ -472,7 +484,7 @@ TEST_F(WorkspaceIndexTest, TermsFoundInMemoryAnswerLikeFullTextSearch)
     index.reset();
     // No cache: every search asks SQLite.
     WorkspaceIndex fromSQLite(base(), 0);
-    SQLiteDatabase db(fromSQLite.databasePath());
+    OtherConnection db(fromSQLite.databasePath());
     WorkspaceSearchCache cache;
     while (!cache.loadSome(db, 1000)) { }
     cache.rank();
@@ -560,7 +572,7 @@ TEST_F(WorkspaceIndexTest, AnotherTokenizersTableIsSearchedBySQLite)
     index->finishLoadingSearchCache();
     // Stemmed, "plans" is "plan", and so is each title's last word.
     EXPECT_EQ(search("plans"), (QStringList {"plan", "plans", "Weekly planning"}));
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     WorkspaceSearchCache cache;
     while (!cache.loadSome(db, 1000)) { }
     cache.rank();
