@@ -112,7 +112,10 @@ WorkspaceIndex::~WorkspaceIndex()
 {
     // The connection belongs to the worker: close it there, then stop the worker.
     if (queue) {
-        queue->sync([&] { db.reset(); });
+        queue->sync([&] {
+            searchCache.close();
+            db.reset();
+        });
     }
 }
 
@@ -172,15 +175,13 @@ void WorkspaceIndex::createTables()
     Log::line(tag + QStringLiteral(".createTables: All tables created"));
 }
 
-QString WorkspaceIndex::matchExpression(const QString &query)
+QStringList WorkspaceIndex::queryWords(const QString &query)
 {
-    QStringList terms;
+    QStringList words;
     QString word;
     const auto flush = [&] {
         if (!word.isEmpty()) {
-            // Inside an FTS5 string only '"' is special, and doubling it escapes it.
-            terms.append(QLatin1Char('"') + word.replace(QLatin1Char('"'), QStringLiteral("\"\""))
-                + QLatin1Char('"'));
+            words.append(word);
             word.clear();
         }
     };
@@ -193,8 +194,24 @@ QString WorkspaceIndex::matchExpression(const QString &query)
         }
     }
     flush();
-    if (terms.isEmpty()) {
+    return words;
+}
+
+QString WorkspaceIndex::matchExpression(const QString &query)
+{
+    return matchExpression(queryWords(query));
+}
+
+QString WorkspaceIndex::matchExpression(const QStringList &words)
+{
+    if (words.isEmpty()) {
         return {};
+    }
+    QStringList terms;
+    for (QString word : words) {
+        // Inside an FTS5 string only '"' is special, and doubling it escapes it.
+        terms.append(QLatin1Char('"') + word.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"'));
     }
     terms.last().append(QLatin1Char('*'));
     // Only titles: the id column's hex would match one-letter queries.
@@ -231,14 +248,18 @@ QList<DocumentMeta> WorkspaceIndex::searchUnsafe(const QString &query)
     if (query.isEmpty()) {
         return listUnsafe();
     }
-    const QString expression = matchExpression(query);
-    if (expression.isEmpty()) {
+    const QStringList words = queryWords(query);
+    if (words.isEmpty()) {
         return {};
     }
     if (!searchCache.isCurrent(*db)) {
         scheduleCacheSlice();
-        return searchInDatabase(expression);
+        return searchInDatabase(matchExpression(words));
     }
+    if (auto found = searchCache.search(words)) {
+        return *std::move(found);
+    }
+    const QString expression = matchExpression(words);
     // The same rows and order as the join, with the join and the sort done on the cached rows.
     QList<qint64> rowids;
     db->forEachRow(matchSql, {expression},
@@ -343,7 +364,8 @@ void WorkspaceIndex::updateFTSUnsafe(const QUuid &id, const QString &title)
         db->run(QStringLiteral("INSERT INTO documents_fts (doc_id, title) VALUES (?, ?)"),
             {NotesText::formatUUID(id), title});
         const qint64 rowid = sqlite3_last_insert_rowid(db->handle());
-        cacheChanges.push_back([this, id, rowid] { searchCache.replaceFtsRows(id, rowid); });
+        cacheChanges.push_back(
+            [this, id, rowid, title] { searchCache.replaceFtsRows(id, rowid, title); });
         Log::line(tag + QStringLiteral(".updateFTSUnsafe: FTS update complete"));
     } catch (const SQLiteError &error) {
         Log::line(

@@ -65,6 +65,8 @@ public:
         const QUuid &id, const std::optional<QString> &title, const std::optional<bool> &pinned);
     QFuture<void> deleteDocumentAsync(const QUuid &id);
 
+    // The words of a query, as the search reads them: split at white space (and NUL).
+    static QStringList queryWords(const QString &query);
     // The FTS5 expression for a query: each word quoted as a string, the last one a prefix,
     // restricted to the title column. Empty for a query of white space only.
     static QString matchExpression(const QString &query);
@@ -72,6 +74,7 @@ public:
     static QStringList schemaStatements();
 
 private:
+    static QString matchExpression(const QStringList &words);
     void createTables();
     void updateFTSUnsafe(const QUuid &id, const QString &title);
     void rebuildFTS();

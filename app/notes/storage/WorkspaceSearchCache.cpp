@@ -20,6 +20,29 @@ std::optional<qint64> WorkspaceSearchCache::secondsOf(const QString &createdText
     return date->toSecsSinceEpoch();
 }
 
+QString WorkspaceSearchCache::TextBlocks::share(const QString &text)
+{
+    constexpr qsizetype blockSize = 32 * 1024;
+    const qsizetype size = text.size();
+    if (size == 0 || size > blockSize / 8) {
+        return text;
+    }
+    if (block.isNull() || used + size + 1 > block.size()) {
+        block = QString(blockSize, Qt::Uninitialized);
+        used = 0;
+    }
+    // Written past the texts already shared, which never see it; each ends in a NUL, as Qt's
+    // own strings do.
+    char16_t *at = block.data_ptr().data() + used;
+    std::copy_n(text.utf16(), size, at);
+    at[size] = u'\0';
+    used += size + 1;
+    QString::DataPointer shared = block.data_ptr();
+    shared.ptr = at;
+    shared.size = size;
+    return QString(std::move(shared));
+}
+
 void WorkspaceSearchCache::invalidate()
 {
     valid = false;
@@ -39,13 +62,23 @@ bool WorkspaceSearchCache::isCurrent(SQLiteDatabase &db)
     return true;
 }
 
+void WorkspaceSearchCache::close()
+{
+    invalidate();
+    clear();
+    terms.close();
+}
+
 void WorkspaceSearchCache::clear()
 {
     rankedMetas = {};
     rankByRowid = {};
+    postingStarts = {};
+    postings = {};
     ftsRows.clear();
     ftsRowidsByDocId.clear();
     documents.clear();
+    texts.clear();
 }
 
 bool WorkspaceSearchCache::loadSome(SQLiteDatabase &db, int rows)
@@ -59,6 +92,7 @@ bool WorkspaceSearchCache::loadSome(SQLiteDatabase &db, int rows)
         // Another connection changed the file since the load began: begin again.
         invalidate();
         clear();
+        terms.reset(db.handle());
         // No count and no reserving ahead: both cost a whole table's worth at once, in the
         // slice that the first search after opening waits behind. The tables grow as they fill.
         dataVersion = version;
@@ -102,7 +136,7 @@ int WorkspaceSearchCache::loadDocuments(SQLiteDatabase &db, int rows)
             entry.meta.id = *id;
             entry.canonicalId = idText == NotesText::formatUUID(*id);
             entry.idText = std::move(idText);
-            entry.meta.title = SQLiteDatabase::columnText(row, 2);
+            entry.meta.title = texts.share(SQLiteDatabase::columnText(row, 2));
             const int pinnedType = sqlite3_column_type(row, 3);
             entry.pinnedValue = pinnedType == SQLITE_INTEGER ? sqlite3_column_int64(row, 3)
                 : pinnedType == SQLITE_NULL                  ? std::numeric_limits<qint64>::min()
@@ -119,7 +153,7 @@ int WorkspaceSearchCache::loadDocuments(SQLiteDatabase &db, int rows)
                 entry.meta.updatedAt = NotesText::parseDate(SQLiteDatabase::columnText(row, 5))
                                            .value_or(QDateTime());
             }
-            entry.meta.filePath = SQLiteDatabase::columnText(row, 6);
+            entry.meta.filePath = texts.share(SQLiteDatabase::columnText(row, 6));
             documents.insert_or_assign(*id, std::move(entry));
         });
     return read;
@@ -128,8 +162,8 @@ int WorkspaceSearchCache::loadDocuments(SQLiteDatabase &db, int rows)
 int WorkspaceSearchCache::loadFtsRows(SQLiteDatabase &db, int rows)
 {
     int read = 0;
-    db.forEachRow(QStringLiteral("SELECT rowid, doc_id FROM documents_fts WHERE rowid > ? ORDER "
-                                 "BY rowid LIMIT ?"),
+    db.forEachRow(QStringLiteral("SELECT rowid, doc_id, title FROM documents_fts WHERE rowid > ? "
+                                 "ORDER BY rowid LIMIT ?"),
         {loadedUpTo, rows}, [&](sqlite3_stmt *row) {
             ++read;
             const qint64 rowid = sqlite3_column_int64(row, 0);
@@ -144,7 +178,10 @@ int WorkspaceSearchCache::loadFtsRows(SQLiteDatabase &db, int rows)
                 return;
             }
             const bool canonical = docId == NotesText::formatUUID(*id);
-            FtsRow fts {*id, std::move(docId), canonical, nullptr};
+            // The text FTS5 was given: any kind of value reads out as the text it indexed.
+            const auto *title = reinterpret_cast<const char *>(sqlite3_column_text(row, 2));
+            FtsRow fts {*id, std::move(docId), canonical, nullptr, -1,
+                terms.add(title, sqlite3_column_bytes(row, 2))};
             link(fts);
             ftsRows.insert(rowid, std::move(fts));
             ftsRowidsByDocId.insert(*id, rowid);
@@ -175,9 +212,12 @@ void WorkspaceSearchCache::relink(const QUuid &id)
 
 void WorkspaceSearchCache::rank()
 {
+    // The keys side by side, so that the sort reads the entries only for undated rows.
     struct Ranked
     {
         qint64 pinned;
+        qint64 created;
+        bool dated;
         qint64 rowid;
         FtsRow *row;
     };
@@ -185,8 +225,9 @@ void WorkspaceSearchCache::rank()
     rows.reserve(size_t(ftsRows.size()));
     for (auto it = ftsRows.begin(); it != ftsRows.end(); ++it) {
         it->rank = -1;
-        if (it->entry) {
-            rows.push_back(Ranked {it->entry->pinnedValue, it.key(), &*it});
+        if (const Entry *entry = it->entry) {
+            rows.push_back(Ranked {entry->pinnedValue, entry->createdSeconds.value_or(0),
+                entry->createdSeconds.has_value(), it.key(), &*it});
         }
     }
     // The order a search sorts its matches into: dates compare as their text does, and ties
@@ -195,14 +236,12 @@ void WorkspaceSearchCache::rank()
         if (a.pinned != b.pinned) {
             return a.pinned > b.pinned;
         }
-        const Entry &x = *a.row->entry;
-        const Entry &y = *b.row->entry;
-        if (x.createdSeconds && y.createdSeconds) {
-            if (*x.createdSeconds != *y.createdSeconds) {
-                return *x.createdSeconds > *y.createdSeconds;
+        if (a.dated && b.dated) {
+            if (a.created != b.created) {
+                return a.created > b.created;
             }
-        } else if (x.createdText != y.createdText) {
-            return x.createdText > y.createdText;
+        } else if (a.row->entry->createdText != b.row->entry->createdText) {
+            return a.row->entry->createdText > b.row->entry->createdText;
         }
         return a.rowid < b.rowid;
     });
@@ -231,7 +270,31 @@ void WorkspaceSearchCache::rank()
         }
         rankedMetas.push_back(entry.meta);
     }
+    // Each term's rows in list order: counted, then laid out side by side.
+    terms.sort();
+    postingStarts.assign(size_t(terms.count()) + 1, 0);
+    for (const Ranked &row : rows) {
+        for (quint32 term : row.row->terms) {
+            ++postingStarts[term + 1];
+        }
+    }
+    for (size_t term = 1; term < postingStarts.size(); ++term) {
+        postingStarts[term] += postingStarts[term - 1];
+    }
+    postings.resize(postingStarts.back());
+    std::vector<quint32> filled(postingStarts.begin(), postingStarts.end() - 1);
+    for (const Ranked &row : rows) {
+        for (quint32 term : row.row->terms) {
+            postings[filled[term]++] = quint32(row.row->rank);
+        }
+    }
     ranked = true;
+}
+
+std::span<const quint32> WorkspaceSearchCache::postingsOf(quint32 term) const
+{
+    return std::span<const quint32>(postings).subspan(
+        postingStarts[term], postingStarts[term + 1] - postingStarts[term]);
 }
 
 QList<DocumentMeta> WorkspaceSearchCache::documentsFor(const QList<qint64> &ftsRowids) const
@@ -251,16 +314,52 @@ void appendRead(QList<DocumentMeta> &result, const DocumentMeta &meta, const QDa
         result.last().updatedAt = now;
     }
 }
+
+// Places in list order, one bit each: matches marked in any order come out in order.
+class RankMarks
+{
+public:
+    explicit RankMarks(size_t places) : words((places + 63) / 64) { }
+    void mark(quint32 rank) { words[rank / 64] |= quint64(1) << (rank % 64); }
+    void mark(std::span<const quint32> ranks)
+    {
+        for (quint32 rank : ranks) {
+            mark(rank);
+        }
+    }
+    void keepOnly(const RankMarks &other)
+    {
+        for (size_t i = 0; i < words.size(); ++i) {
+            words[i] &= other.words[i];
+        }
+    }
+    std::vector<quint32> ranks() const
+    {
+        size_t count = 0;
+        for (quint64 bits : words) {
+            count += size_t(std::popcount(bits));
+        }
+        std::vector<quint32> out;
+        out.reserve(count);
+        for (size_t word = 0; word < words.size(); ++word) {
+            for (quint64 bits = words[word]; bits; bits &= bits - 1) {
+                out.push_back(quint32(word * 64 + size_t(std::countr_zero(bits))));
+            }
+        }
+        return out;
+    }
+
+private:
+    std::vector<quint64> words;
+};
 } // namespace
 
 QList<DocumentMeta> WorkspaceSearchCache::rankedDocumentsFor(const QList<qint64> &ftsRowids) const
 {
-    std::vector<quint64> marks((rankedMetas.size() + 63) / 64);
-    qsizetype count = 0;
+    RankMarks marks(rankedMetas.size());
     const auto mark = [&](int rank) {
         if (rank >= 0) {
-            marks[size_t(rank) / 64] |= quint64(1) << (rank % 64);
-            ++count;
+            marks.mark(quint32(rank));
         }
     };
     if (!rankByRowid.empty()) {
@@ -278,37 +377,63 @@ QList<DocumentMeta> WorkspaceSearchCache::rankedDocumentsFor(const QList<qint64>
             }
         }
     }
-    std::vector<quint32> ranks;
-    ranks.reserve(size_t(count));
-    for (size_t word = 0; word < marks.size(); ++word) {
-        for (quint64 bits = marks[word]; bits; bits &= bits - 1) {
-            ranks.push_back(quint32(word * 64 + size_t(std::countr_zero(bits))));
+    return rankedDocuments(marks.ranks());
+}
+
+std::optional<QList<DocumentMeta>> WorkspaceSearchCache::search(const QStringList &words) const
+{
+    if (!ranked || !terms.usable() || words.isEmpty()) {
+        return std::nullopt;
+    }
+    // Every word first: one that only FTS5 can read sends the whole query there.
+    std::vector<QByteArray> wordTerms;
+    wordTerms.reserve(size_t(words.size()));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        auto term = terms.queryTerm(words[i], i == words.size() - 1);
+        if (!term) {
+            return std::nullopt;
+        }
+        wordTerms.push_back(std::move(*term));
+    }
+    std::vector<quint32> found;
+    std::optional<RankMarks> matches;
+    for (size_t i = 0; i < wordTerms.size(); ++i) {
+        const bool last = i + 1 == wordTerms.size();
+        found.clear();
+        terms.find(wordTerms[i], last, found);
+        if (found.empty()) {
+            return QList<DocumentMeta>();
+        }
+        if (wordTerms.size() == 1 && found.size() == 1) {
+            // One word of one term, the common case: its rows are already in order.
+            return rankedDocuments(postingsOf(found.front()));
+        }
+        RankMarks rows(rankedMetas.size());
+        for (quint32 term : found) {
+            rows.mark(postingsOf(term));
+        }
+        if (matches) {
+            matches->keepOnly(rows);
+        } else {
+            matches = std::move(rows);
         }
     }
-    // Copying a result takes a reference on its title and path, whose headers lie all over
-    // the heap: one cache miss each, one after the other, unless they are fetched ahead.
-    const auto prefetch = [this](quint32 rank) {
-        const DocumentMeta &meta = rankedMetas[rank];
-        __builtin_prefetch(const_cast<QString &>(meta.title).data_ptr().d_ptr(), 1);
-        __builtin_prefetch(const_cast<QString &>(meta.filePath).data_ptr().d_ptr(), 1);
-    };
-    // The result itself is fetched further ahead, since the strings' addresses are read from it.
-    constexpr size_t ahead = 16;
-    for (size_t i = 0; i < std::min(2 * ahead, ranks.size()); ++i) {
-        __builtin_prefetch(&rankedMetas[ranks[i]]);
-    }
-    for (size_t i = 0; i < std::min(ahead, ranks.size()); ++i) {
-        prefetch(ranks[i]);
-    }
+    return rankedDocuments(matches->ranks());
+}
+
+QList<DocumentMeta> WorkspaceSearchCache::rankedDocuments(std::span<const quint32> ranks) const
+{
+    // The loaded titles and paths share a few headers, which stay in the processor's cache; what
+    // waits on memory is each match's own row, so it is fetched a few matches ahead.
+    constexpr size_t ahead = 8;
     QList<DocumentMeta> result;
-    result.reserve(count);
+    result.reserve(qsizetype(ranks.size()));
     const QDateTime now = Clock::shared().now();
     for (size_t i = 0; i < ranks.size(); ++i) {
-        if (i + 2 * ahead < ranks.size()) {
-            __builtin_prefetch(&rankedMetas[ranks[i + 2 * ahead]]);
-        }
         if (i + ahead < ranks.size()) {
-            prefetch(ranks[i + ahead]);
+            const auto *next = reinterpret_cast<const char *>(&rankedMetas[ranks[i + ahead]]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + sizeof(DocumentMeta) - 1);
         }
         appendRead(result, rankedMetas[ranks[i]], now);
     }
@@ -417,7 +542,8 @@ void WorkspaceSearchCache::removeDocument(const QUuid &id)
     documents.erase(id);
 }
 
-void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint64> newRowid)
+void WorkspaceSearchCache::replaceFtsRows(
+    const QUuid &docId, std::optional<qint64> newRowid, const QString &title)
 {
     if (!valid) {
         // The slices read so far may predate this change.
@@ -430,7 +556,10 @@ void WorkspaceSearchCache::replaceFtsRows(const QUuid &docId, std::optional<qint
     }
     ftsRowidsByDocId.remove(docId);
     if (newRowid) {
-        FtsRow row {docId, NotesText::formatUUID(docId), true, nullptr};
+        // As bound: the same UTF-8 that FTS5 tokenized.
+        const QByteArray utf8 = title.toUtf8();
+        FtsRow row {docId, NotesText::formatUUID(docId), true, nullptr, -1,
+            terms.add(utf8.constData(), utf8.size())};
         link(row);
         ftsRows.insert(*newRowid, std::move(row));
         ftsRowidsByDocId.insert(docId, *newRowid);

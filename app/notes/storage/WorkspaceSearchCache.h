@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/notes/storage/DocumentMeta.h"
+#include "app/notes/storage/TitleTerms.h"
 
 #include <QHash>
 #include <QMultiHash>
 #include <QVarLengthArray>
 
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 class SQLiteDatabase;
@@ -14,11 +17,14 @@ class SQLiteDatabase;
 // only the matching row ids from FTS5 instead of looking every match up twice on disk. It loads
 // in slices between the queue's other work, so a search never waits for all of it. Changes that
 // the index makes are applied here after they commit (one during a load starts the load over);
-// changes by any other connection (PRAGMA data_version) reload it. Used only on the index's queue.
+// changes by any other connection (PRAGMA data_version) reload it. Once ranked, it also finds the
+// matches of most queries itself, from the titles' terms. Used only on the index's queue.
 class WorkspaceSearchCache
 {
 public:
     void invalidate();
+    // Drops everything; before the connection closes.
+    void close();
     // Loaded, and no other connection changed the file since.
     bool isCurrent(SQLiteDatabase &db);
     // Loads up to about `rows` more rows; true once the whole cache is loaded.
@@ -26,6 +32,10 @@ public:
 
     // The documents whose full-text rows matched, ordered as the index lists them.
     QList<DocumentMeta> documentsFor(const QList<qint64> &ftsRowids) const;
+    // What the full-text query of these words (each must occur in the title, the last as a
+    // prefix) finds, in the same order, without asking FTS5. None while unranked, or when the
+    // tokenizer makes no single term of a word: then only FTS5 can tell.
+    std::optional<QList<DocumentMeta>> search(const QStringList &words) const;
 
     // Every joined full-text row ranked once in list order, so that a search marks its matches
     // instead of sorting them. Any change that can move a row drops the ranking until rebuilt.
@@ -36,8 +46,10 @@ public:
     void updateDocument(const QUuid &id, const std::optional<QString> &title,
         const std::optional<bool> &pinned, const QDateTime &updatedAt);
     void removeDocument(const QUuid &id);
-    // The full-text rows of a note were deleted and, with a rowid, one new row inserted.
-    void replaceFtsRows(const QUuid &docId, std::optional<qint64> newRowid);
+    // The full-text rows of a note were deleted and, with a rowid, one new row of that title
+    // inserted.
+    void replaceFtsRows(
+        const QUuid &docId, std::optional<qint64> newRowid, const QString &title = {});
 
 private:
     struct Entry
@@ -61,12 +73,28 @@ private:
         // docId is the canonical text of id, so equal ids mean equal texts.
         bool canonical = true;
         Entry *entry = nullptr;
-        // Place in `rankedEntries`, while `ranked`.
+        // Place in `rankedMetas`, while `ranked`.
         int rank = -1;
+        TitleTerms::Ids terms;
     };
     struct UuidHash
     {
         size_t operator()(const QUuid &id) const { return qHash(id); }
+    };
+
+    // Texts laid side by side in large shared blocks. A copy of one takes a reference on its
+    // block's header, which thousands of texts share and so stays in the processor's cache,
+    // instead of on a header of its own elsewhere in the heap: copying a search's results no
+    // longer waits on memory twice per result.
+    class TextBlocks
+    {
+    public:
+        QString share(const QString &text);
+        void clear() { block = {}; }
+
+    private:
+        QString block;
+        qsizetype used = 0;
     };
 
     enum class Phase { idle, documents, ftsRows };
@@ -79,6 +107,8 @@ private:
     void relink(const QUuid &id);
     QList<DocumentMeta> rankedDocumentsFor(const QList<qint64> &ftsRowids) const;
     QList<DocumentMeta> sortedDocumentsFor(const QList<qint64> &ftsRowids) const;
+    QList<DocumentMeta> rankedDocuments(std::span<const quint32> ranks) const;
+    std::span<const quint32> postingsOf(quint32 term) const;
 
     bool valid = false;
     qint64 dataVersion = -1;
@@ -87,6 +117,7 @@ private:
     qint64 loadedUpTo = 0;
     // Node-based, so the entries that full-text rows point at stay where they are.
     std::unordered_map<QUuid, Entry, UuidHash> documents;
+    TextBlocks texts;
     QHash<qint64, FtsRow> ftsRows;
     QMultiHash<QUuid, qint64> ftsRowidsByDocId;
     bool ranked = false;
@@ -96,4 +127,9 @@ private:
     // Place in `rankedMetas` by full-text rowid, while `ranked` and the rowids are dense enough
     // for a table (otherwise the rows' own `rank`).
     std::vector<int> rankByRowid;
+    TitleTerms terms;
+    // While `ranked`: the places in `rankedMetas` of the rows holding each term, in order, at
+    // postings[postingStarts[term]] up to postings[postingStarts[term + 1]].
+    std::vector<quint32> postingStarts;
+    std::vector<quint32> postings;
 };

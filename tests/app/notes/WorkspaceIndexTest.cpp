@@ -2,12 +2,14 @@
 
 #include "app/notes/storage/NotesText.h"
 #include "app/notes/storage/WorkspaceIndex.h"
+#include "app/notes/storage/WorkspaceSearchCache.h"
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -20,6 +22,18 @@
 using namespace NotesTestSupport;
 
 namespace {
+// A connection of the test's own, as another program would open one. The index's worker reads
+// the search cache's rows in the background at any moment, and a writer that meets its read
+// lock must wait for it, as SQLite's busy handler does, instead of failing at once.
+class OtherConnection : public SQLiteDatabase
+{
+public:
+    explicit OtherConnection(const QString &path) : SQLiteDatabase(path)
+    {
+        sqlite3_busy_timeout(handle(), 60'000);
+    }
+};
+
 class WorkspaceIndexTest : public ::testing::Test
 {
 protected:
@@ -43,7 +57,7 @@ TEST_F(WorkspaceIndexTest, FirstUseCreatesFoldersAndExactSchema)
 {
     EXPECT_TRUE(QFileInfo(base() + "/documents").isDir());
     EXPECT_TRUE(QFileInfo::exists(base() + "/workspace.sqlite"));
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     const auto rows = db.query(
         "SELECT name, sql FROM sqlite_master WHERE name IN ('documents', "
         "'idx_documents_updated', 'idx_documents_pinned', 'documents_fts') ORDER BY rowid");
@@ -114,7 +128,7 @@ TEST_F(WorkspaceIndexTest, ListOrdersPinnedThenNewestCreated)
     EXPECT_EQ(touched.updatedAt, clock.clock.now());
     EXPECT_EQ(touched.createdAt, b.createdAt);
 
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     db.run("UPDATE documents SET pinned = 2 WHERE id = ?", {a.id});
     db.run("INSERT INTO documents (id, title, created_at, updated_at, file_path) VALUES "
            "('not-a-uuid', 'bad', 'x', 'x', '/x')");
@@ -203,7 +217,7 @@ TEST_F(WorkspaceIndexTest, UpdatesKeepTheFullTextTableInStep)
 {
     index->createDocument("first");
     const DocumentMeta note = index->createDocument("alpha");
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     const auto ftsTitle = [&] {
         return db.queryScalarText(
             "SELECT title FROM documents_fts WHERE doc_id = ?", {NotesText::formatUUID(note.id)});
@@ -233,7 +247,7 @@ TEST_F(WorkspaceIndexTest, DeleteRemovesRowsThenTheFile)
     index->deleteDocument(note.id);
     EXPECT_FALSE(QFileInfo::exists(note.filePath));
     EXPECT_EQ(titles(index->listDocuments()), QStringList {"stays"});
-    SQLiteDatabase db(index->databasePath());
+    OtherConnection db(index->databasePath());
     EXPECT_EQ(db.queryScalarInteger("SELECT COUNT(*) FROM documents_fts"), 1);
     EXPECT_TRUE(QFileInfo::exists(other.filePath));
 }
@@ -258,7 +272,7 @@ TEST_F(WorkspaceIndexTest, StoredPathsAreCheckedBeforeUse)
     file.write("precious");
     file.close();
     {
-        SQLiteDatabase db(index->databasePath());
+        OtherConnection db(index->databasePath());
         db.run("UPDATE documents SET file_path = ? WHERE id = ?", {outside, note.id});
     }
     EXPECT_THROW(index->openDocument(note.id), SQLiteError);
@@ -335,6 +349,7 @@ TEST_P(SearchPathTest, SearchAgreesWithTheJoinAfterEveryChange)
         }
         return ids;
     };
+    const QStringList queries {"al", "alp", "bet", "game", "g", "delta alpha"};
     QList<QUuid> ids;
     for (int step = 0; step < 120; ++step) {
         clock.clock.advance(1000);
@@ -366,9 +381,15 @@ TEST_P(SearchPathTest, SearchAgreesWithTheJoinAfterEveryChange)
                 index->updateDocument(QUuid::createUuid(), title(), true);
             }
         }
-        for (const QString &query : {"al", "alp", "bet", "game", "g", "delta alpha"}) {
+        for (const QString &query : queries) {
             ASSERT_EQ(searched(query), joined(query))
                 << "step " << step << " query " << query.toStdString();
+        }
+        // And once the rows are loaded and ranked, when the cache finds the matches itself.
+        index->finishLoadingSearchCache();
+        for (const QString &query : queries) {
+            ASSERT_EQ(searched(query), joined(query))
+                << "step " << step << " ranked query " << query.toStdString();
         }
     }
     const QList<DocumentMeta> found = index->searchDocuments("a");
@@ -395,7 +416,7 @@ TEST_F(WorkspaceIndexTest, FirstSearchAfterOpeningAnswersLikeTheCache)
     index->updateDocument(ids[4], std::nullopt, true);
     index->updateDocument(ids[9], "plan renamed", std::nullopt);
     {
-        SQLiteDatabase db(index->databasePath());
+        OtherConnection db(index->databasePath());
         db.run("UPDATE documents SET pinned = NULL WHERE id = ?", {ids[1]});
         db.run("UPDATE documents SET pinned = 'yes' WHERE id = ?", {ids[2]});
         db.run("UPDATE documents SET pinned = 3 WHERE id = ?", {ids[3]});
@@ -427,6 +448,137 @@ TEST_F(WorkspaceIndexTest, FirstSearchAfterOpeningAnswersLikeTheCache)
     EXPECT_TRUE(fromCache[5].isEmpty());
 }
 
+// The cache finds a query's matches from the titles' terms, cut by FTS5's own tokenizer, for
+// every query whose words each make one term; those answers must be SQLite's, down to the order,
+// and the others are left to SQLite.
+TEST_F(WorkspaceIndexTest, TermsFoundInMemoryAnswerLikeFullTextSearch)
+{
+    FakeClockScope clock;
+    QList<QUuid> ids;
+    for (const QString &title : {QString("Weekly PLANNING"), QString("plan B"),
+             QString("Planet express"), QString("to-do list"), QString("C++ tricks"),
+             QString("ADR-016 decision"), QString("Café au lait"), QString("Cafe\u0301 noir"),
+             QString("Crème brûlée"), QString("東京タワー 観光"), QString("Σίσυφος myth"),
+             QString("ＦＵＬＬ width"), QString("\uFB01le cabinet"), QString("🎉 party"),
+             QString("𝐁𝐨𝐥𝐝 math"), QString("plan plan plan"), QString("Straße"),
+             QString("2024 budget v2"), QString("o") + QChar(0) + QString("n"),
+             QString("İstanbul trip"), QString("a.b.c"), QString("x_y z")}) {
+        clock.clock.advance(1000);
+        ids.append(index->createDocument(title).id);
+    }
+    index->updateDocument(ids[2], std::nullopt, true);
+    {
+        // Full-text rows the index did not write: a second title for a note, a row that joins
+        // no note, and titles stored as other kinds of value.
+        OtherConnection db(index->databasePath());
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, 'plan twice')",
+            {NotesText::formatUUID(ids[0])});
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES ('nobody', 'plan ghost')");
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, 2024)",
+            {NotesText::formatUUID(ids[1])});
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, NULL)",
+            {NotesText::formatUUID(ids[3])});
+        db.run("INSERT INTO documents_fts (doc_id, title) VALUES (?, ?)",
+            {NotesText::formatUUID(ids[4]), QByteArray("blob plan")});
+    }
+    index.reset();
+    // No cache: every search asks SQLite.
+    WorkspaceIndex fromSQLite(base(), 0);
+    OtherConnection db(fromSQLite.databasePath());
+    WorkspaceSearchCache cache;
+    while (!cache.loadSome(db, 1000)) { }
+    cache.rank();
+    const struct
+    {
+        const char *query;
+        bool inMemory;
+    } cases[] = {
+        {"plan", true},
+        {"PLAN", true},
+        {"pla", true},
+        {"p", true},
+        {"planning", true},
+        {"weekly plan", true},
+        {"plan weekly", true},
+        {"plan b", true},
+        {"b plan", true},
+        {"plan plan", true},
+        {"plan*", true},
+        {"twice", true},
+        {"ghost", true},
+        {"2024", true},
+        {"20", true},
+        {"v2", true},
+        {"blob", true},
+        {"c++", true},
+        {"cafe", true},
+        {"CAFÉ", true},
+        {"cafe\u0301", true},
+        {"creme brul", true},
+        {"東京", true},
+        {"タワー", true},
+        {"σίσυφος", true},
+        {"ΣΊΣ", true},
+        {"ｆｕｌｌ", true},
+        {"full", true},
+        {"file", true},
+        {"\uFB01", true},
+        {"𝐁", true},
+        {"strasse", true},
+        {"straß", true},
+        {"istanbul", true},
+        {"İst", true},
+        {"n", true},
+        {"nothing", true},
+        {"to-do", false},
+        {"adr-016", false},
+        {"a.b", false},
+        {"x_y", false},
+        {"\"", false},
+        {"*", false},
+        {"🎉", false},
+        {"plan to-do", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString query = QString::fromUtf8(c.query);
+        const auto found = cache.search(WorkspaceIndex::queryWords(query));
+        EXPECT_EQ(found.has_value(), c.inMemory);
+        if (found) {
+            EXPECT_EQ(*found, fromSQLite.searchDocuments(query));
+        }
+    }
+    // Five notes, the first twice.
+    EXPECT_EQ(cache.search({"plan"})->size(), 6);
+}
+
+// A full-text table that some other program made with another tokenizer stems or folds its own
+// way: its searches stay with SQLite.
+TEST_F(WorkspaceIndexTest, AnotherTokenizersTableIsSearchedBySQLite)
+{
+    const QString other = dir.filePath("Other/Notes");
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        SQLiteDatabase db(other + "/workspace.sqlite");
+        db.execute(
+            "CREATE VIRTUAL TABLE documents_fts USING fts5(doc_id, title, tokenize = porter)");
+    }
+    index = std::make_unique<WorkspaceIndex>(other);
+    FakeClockScope clock;
+    for (const char *title : {"Weekly planning", "plans", "plan"}) {
+        clock.clock.advance(1000);
+        index->createDocument(title);
+    }
+    index->finishLoadingSearchCache();
+    // Stemmed, "plans" is "plan", and so is each title's last word.
+    EXPECT_EQ(search("plans"), (QStringList {"plan", "plans", "Weekly planning"}));
+    OtherConnection db(index->databasePath());
+    WorkspaceSearchCache cache;
+    while (!cache.loadSome(db, 1000)) { }
+    cache.rank();
+    EXPECT_FALSE(cache.search({"plans"}));
+}
+
 // The search cache loads in idle turns: a call made while turns wait runs before all of them,
 // and a turn that queues the next one still lets waiting calls go first.
 TEST(WorkspaceIndexQueueTest, IdleWorkYieldsToEveryWaitingCall)
@@ -449,6 +601,5 @@ TEST(WorkspaceIndexQueueTest, IdleWorkYieldsToEveryWaitingCall)
     queue.async([&] { order.push_back("search"); });
     gate.set_value();
     finished.get_future().wait();
-    EXPECT_EQ(order,
-        (std::vector<std::string> {"list", "search", "slice 1", "change", "slice 2"}));
+    EXPECT_EQ(order, (std::vector<std::string> {"list", "search", "slice 1", "change", "slice 2"}));
 }
