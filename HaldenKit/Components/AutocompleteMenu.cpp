@@ -144,6 +144,9 @@ void AutocompleteMenu::refilter()
         rows = autocompleteMatches(keys, shared ? shared->inputValue() : QString());
     }
     model->reset();
+    // Laid out now rather than on the list's next turn, so the narrowed rows are drawn in the
+    // frame that shows the typed letter instead of one frame later.
+    list->doItemsLayout();
     showContent();
     updateGeometry();
 }
