@@ -4,6 +4,7 @@
 #include "HaldenKit/Components/AutocompleteMenuModel.h"
 #include "HaldenKit/Components/AutocompleteRowDelegate.h"
 #include "HaldenKit/Components/AutocompleteState.h"
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -49,6 +50,7 @@ AutocompleteMenu::AutocompleteMenu(std::vector<AutocompleteItem> items,
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBar(new ListScrollBar);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setAccessibleName(tr("Suggestions"));
     connect(list, &QListView::clicked, this, [this](const QModelIndex &index) { selectRow(index.row()); });
