@@ -95,10 +95,8 @@ void AutocompleteRowDelegate::paint(
     painter->setFont(font);
     painter->setPen(QColor(t.fgColor.default_));
     const QRectF textBox(left, rect.top(), qMax(0.0, right - left), rect.height());
-    const QString shown = painter->fontMetrics().elidedText(
-        item.text, option.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight,
-        int(textBox.width()));
-    painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
+    texts.draw(*painter, textBox, item.text,
+        option.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight);
     painter->restore();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HaldenKit/Components/RowTextCache.h"
+
 #include <QStyledItemDelegate>
 
 namespace HUI {
@@ -19,6 +21,8 @@ public:
 
 private:
     const AutocompleteMenu *menu;
+    // Rows a key leaves in view keep their shaped text from the frame before.
+    mutable RowTextCache texts;
 };
 
 } // namespace HUI
