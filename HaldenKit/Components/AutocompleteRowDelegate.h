@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HaldenKit/Components/RowTextCache.h"
-
 #include <QStyledItemDelegate>
 
 namespace HUI {
@@ -19,10 +17,14 @@ public:
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // A row's label, in the painter's font and pen: the pixels of
+    //   painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+    //       painter.fontMetrics().elidedText(text, mode, int(box.width())))
+    // from a PreparedText, so a row a key leaves in view is not shaped again.
+    static void drawLabel(QPainter &painter, const QRectF &box, const QString &text, Qt::TextElideMode mode);
+
 private:
     const AutocompleteMenu *menu;
-    // Rows a key leaves in view keep their shaped text from the frame before.
-    mutable RowTextCache texts;
 };
 
 } // namespace HUI

@@ -1,19 +1,22 @@
-#include "HaldenKit/Components/RowTextCache.h"
+#include "HaldenKit/Components/AutocompleteRowDelegate.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/TypographyToken.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace HUI;
 
 namespace {
 
-// Draws onto white either as Qt does or from the cache.
+// Draws a row's label onto white either as Qt does or as the delegate does.
 QImage drawn(const QRectF &box, const QString &text, const QFont &font, Qt::LayoutDirection direction,
-    Qt::TextElideMode mode, RowTextCache *cache)
+    Qt::TextElideMode mode, bool delegate)
 {
     QImage image(260, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -22,8 +25,8 @@ QImage drawn(const QRectF &box, const QString &text, const QFont &font, Qt::Layo
     painter.setLayoutDirection(direction);
     painter.setFont(font);
     painter.setPen(QColor(0x1f, 0x23, 0x28));
-    if (cache) {
-        cache->draw(painter, box, text, mode);
+    if (delegate) {
+        AutocompleteRowDelegate::drawLabel(painter, box, text, mode);
     } else {
         painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(text, mode, int(box.width())));
@@ -31,7 +34,7 @@ QImage drawn(const QRectF &box, const QString &text, const QFont &font, Qt::Layo
     return image;
 }
 
-TEST(RowTextCache, DrawsWhatQtDrawsForEveryText)
+TEST(AutocompleteRowDelegate, DrawsLabelsAsQtDrawsThemElided)
 {
     struct Case
     {
@@ -58,30 +61,32 @@ TEST(RowTextCache, DrawsWhatQtDrawsForEveryText)
         {"emoji", "Family \U0001F468\u200D\U0001F469\u200D\U0001F467 and \U0001F1EF\U0001F1F5", row,
             Qt::LeftToRight},
         {"tabs and line breaks", "first\tsecond\nthird\r\nfourth", row, Qt::LeftToRight},
-        {"trailing spaces", "spaced   ", row, Qt::RightToLeft},
+        {"trailing spaces right to left", "spaced   ", row, Qt::RightToLeft},
+        {"a line separator", "first\u2028second", row, Qt::LeftToRight},
         {"empty", "", row, Qt::LeftToRight},
+        {"an empty box", "apricot", QRectF(12, 8, 0, 41), Qt::LeftToRight},
     };
-    RowTextCache cache;
     for (const QFont &font : {uiFont(14, FontWeight::regular, FontDesign::default_),
              uiFont(12, FontWeight::semibold, FontDesign::default_)}) {
-        for (const Case &c : cases) {
+        // Boxes about as wide as their text, where eliding starts or not.
+        const QString edge = QStringLiteral("application apricot 1234");
+        const QString spaced = QStringLiteral("application apricot   ");
+        const int edgeWidth = QFontMetrics(font).horizontalAdvance(edge);
+        const int spacedWidth = QFontMetrics(font).horizontalAdvance(spaced);
+        std::vector<Case> all(std::begin(cases), std::end(cases));
+        for (const int extra : {-2, -1, 0, 1, 2}) {
+            all.push_back({"a box about its text's width", edge, QRectF(12, 8, edgeWidth + extra, 41), Qt::LeftToRight});
+            all.push_back({"trailing spaces about the box's width", spaced, QRectF(12, 8, spacedWidth + extra, 41),
+                Qt::LeftToRight});
+        }
+        for (const Case &c : all) {
             SCOPED_TRACE(c.name);
             const Qt::TextElideMode mode = c.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight;
-            const QImage qt = drawn(c.box, c.text, font, c.direction, mode, nullptr);
-            EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, &cache), qt);
-            EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, &cache), qt) << "drawn again from the cache";
+            SCOPED_TRACE(c.box.width());
+            const QImage qt = drawn(c.box, c.text, font, c.direction, mode, false);
+            EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, true), qt);
+            EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, true), qt) << "drawn again, already laid out";
         }
-    }
-}
-
-TEST(RowTextCache, KeepsAtMostItsCapacity)
-{
-    RowTextCache cache(4);
-    QImage image(100, 30, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    for (int i = 0; i < 10; ++i) {
-        cache.draw(painter, QRectF(0, 0, 100, 30), QString::number(i), Qt::ElideRight);
-        EXPECT_LE(cache.size(), 4);
     }
 }
 
