@@ -4,6 +4,7 @@
 #include "HaldenKit/Components/AutocompleteMenuModel.h"
 #include "HaldenKit/Components/AutocompleteRowDelegate.h"
 #include "HaldenKit/Components/AutocompleteState.h"
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -49,6 +50,7 @@ AutocompleteMenu::AutocompleteMenu(std::vector<AutocompleteItem> items,
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBar(new ListScrollBar);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setAccessibleName(tr("Suggestions"));
     connect(list, &QListView::clicked, this, [this](const QModelIndex &index) { selectRow(index.row()); });
@@ -144,6 +146,9 @@ void AutocompleteMenu::refilter()
         rows = autocompleteMatches(keys, shared ? shared->inputValue() : QString());
     }
     model->reset();
+    // Laid out now rather than on the list's next turn, so the narrowed rows are drawn in the
+    // frame that shows the typed letter instead of one frame later.
+    list->doItemsLayout();
     showContent();
     updateGeometry();
 }

@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/AutocompleteMenu.h"
 #include "HaldenKit/Components/IconGlyphs.h"
+#include "HaldenKit/Components/PreparedText.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -31,7 +32,49 @@ double paintVisual(QPainter &painter, const QRectF &box, const QString &symbol, 
     return 0;
 }
 
+// Whether a text's laid-out width tells if eliding would keep it whole: no trailing space (the
+// layout leaves it out of its width, eliding counts it) and nothing that breaks the line or
+// lays out apart from the plain run (tabs, line breaks, length variants).
+bool measurable(const QString &text)
+{
+    if (text.isEmpty() || text.back().isSpace()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar(0x9c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+void AutocompleteRowDelegate::drawLabel(
+    QPainter &painter, const QRectF &box, const QString &text, Qt::TextElideMode mode)
+{
+    constexpr int singleLine = Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine;
+    const QRect whole = box.toRect();
+    // Right to left, off the pixel grid or with length variants: Qt's own calls.
+    if (painter.layoutDirection() != Qt::LeftToRight || QRectF(whole) != box || text.contains(QChar(0x9c))) {
+        painter.drawText(box, singleLine, painter.fontMetrics().elidedText(text, mode, int(box.width())));
+        return;
+    }
+    // TextSingleLine only turns line feeds into spaces; PreparedText lays out the rest alike.
+    constexpr int flags = Qt::AlignVCenter | Qt::AlignLeft;
+    const QFont &font = painter.font();
+    if (measurable(text)) {
+        const auto full = PreparedText::get(text, font, 0, flags);
+        // Its width is at least the advances eliding compares with the box.
+        if (full->boundingRect(whole).width() < whole.width()) {
+            full->draw(painter, whole);
+            return;
+        }
+    }
+    QString shown = painter.fontMetrics().elidedText(text, mode, whole.width());
+    shown.replace(u'\n', u' ');
+    PreparedText::get(shown, font, 0, flags)->draw(painter, whole);
+}
 
 AutocompleteRowDelegate::AutocompleteRowDelegate(const AutocompleteMenu *menu, QObject *parent)
     : QStyledItemDelegate(parent), menu(menu)
@@ -95,10 +138,8 @@ void AutocompleteRowDelegate::paint(
     painter->setFont(font);
     painter->setPen(QColor(t.fgColor.default_));
     const QRectF textBox(left, rect.top(), qMax(0.0, right - left), rect.height());
-    const QString shown = painter->fontMetrics().elidedText(
-        item.text, option.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight,
-        int(textBox.width()));
-    painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
+    drawLabel(*painter, textBox, item.text,
+        option.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight);
     painter->restore();
 }
 

@@ -17,6 +17,12 @@ public:
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // A row's label, in the painter's font and pen: the pixels of
+    //   painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+    //       painter.fontMetrics().elidedText(text, mode, int(box.width())))
+    // from a PreparedText, so a row a key leaves in view is not shaped again.
+    static void drawLabel(QPainter &painter, const QRectF &box, const QString &text, Qt::TextElideMode mode);
+
 private:
     const AutocompleteMenu *menu;
 };

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ struct Fixture
     }
     AutocompleteState &state() const { return *container->state(); }
     QLineEdit *field() const { return input->editor(); }
+    QListView *listView() const { return menu->listView(); }
 
     QWidget window;
     Binding<QSet<QString>> selected;
@@ -90,6 +92,10 @@ TEST(Autocomplete, FilterIsACaseBlindPrefixOnWholeCharacters)
         {"either case", "apple", "AP", true},
         {"not inside", "Papaya", "ap", false},
         {"empty query", "Grape", "", true},
+        {"the whole text", "apple", "APPLE", true},
+        {"a text shorter than the query", "ap", "apple", false},
+        {"an empty text", "", "a", false},
+        {"the same first letter only", "apricot", "apple", false},
         {"no trim", "apple", " ap", false},
         {"decomposed query, composed text", "\u00e9clair", "e\u0301", true},
         {"composed query, decomposed text", "e\u0301clair", "\u00e9", true},
@@ -166,6 +172,25 @@ TEST(Autocomplete, KeysOpenMoveAndChooseWithTheFocusInTheInput)
     EXPECT_EQ(f.state().highlightedItemId(), std::nullopt);
     QTest::keyClick(f.field(), Qt::Key_Return);
     EXPECT_EQ(f.reported.size(), 1) << "Return over no rows chooses nothing";
+}
+
+// The letter and the rows it leaves are one picture, and no later frame draws the rows again.
+TEST(Autocomplete, AKeyShowsItsRowsInTheFrameThatShowsTheLetter)
+{
+    Fixture f;
+    QTest::keyClicks(f.field(), QStringLiteral("a"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.listView()));
+    QTest::qWait(0);
+    FrameLog log(&f.window, {f.field(), f.listView()->viewport()});
+    QTest::keyClick(f.field(), Qt::Key_P);
+    // The first frame after the key, before anything else queued runs.
+    QCoreApplication::sendPostedEvents(&f.window, QEvent::UpdateRequest);
+    EXPECT_EQ(log.painted.value(f.field()), QList<int> {1});
+    // The marker: a repaint of the field asked for after whatever the key left queued.
+    QTimer::singleShot(0, f.field(), [&] { f.field()->update(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.painted.value(f.field()).size() == 2; }, 2000));
+    EXPECT_EQ(log.painted.value(f.listView()->viewport()), QList<int> {1});
+    EXPECT_EQ(shownTexts(*f.menu), (QStringList {"Apricot", "apple"}));
 }
 
 TEST(Autocomplete, MultipleChoicesToggleAndReportInItemOrder)

@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QEvent>
 #include <QImage>
 #include <QStringList>
+#include <QHash>
+#include <QList>
 #include <QWidget>
 
 #include <cstdlib>
+#include <initializer_list>
 
 // Renders a parentless widget at its size hint (or size) onto opaque white, the way a window
 // shows it: inside a host, so effects drawn outside it (shadows) behave as on screen. The widget
@@ -70,6 +74,32 @@ inline void hover(QWidget *widget, bool inside)
         QApplication::sendEvent(widget, &leave);
     }
 }
+
+// Which frames the watched widgets painted in: each update request to the window is a frame.
+class FrameLog : public QObject
+{
+public:
+    FrameLog(QWidget *window, std::initializer_list<QWidget *> watched)
+    {
+        window->installEventFilter(this);
+        for (QWidget *widget : watched) {
+            widget->installEventFilter(this);
+        }
+    }
+    int frame = 0;
+    QHash<QObject *, QList<int>> painted;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            ++frame;
+        } else if (event->type() == QEvent::Paint) {
+            painted[object] << frame;
+        }
+        return false;
+    }
+};
 
 // Collects the library's log lines while alive.
 class LibraryLogCapture

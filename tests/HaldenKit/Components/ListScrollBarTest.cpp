@@ -1,0 +1,109 @@
+#include "ComponentTestSupport.h"
+
+#include "HaldenKit/Components/ListScrollBar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace HUI;
+
+namespace {
+
+// A ten-thousand-row list's bar, 308 px tall, shown beside a marker widget.
+struct Shown
+{
+    explicit Shown(int value)
+    {
+        auto *row = new QHBoxLayout(&window);
+        bar = new ListScrollBar;
+        marker = new QWidget;
+        row->addWidget(bar);
+        row->addWidget(marker);
+        bar->setRange(0, 410'000 - 308);
+        bar->setPageStep(308);
+        bar->setSingleStep(41);
+        bar->setValue(value);
+        window.resize(120, 320);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+    }
+    QWidget window;
+    ListScrollBar *bar;
+    QWidget *marker;
+};
+
+TEST(ListScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
+{
+    struct Case
+    {
+        const char *name;
+        int value;
+        std::function<void(QScrollBar &)> change;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"narrowed to 3 500 rows, the handle still at its least length", 0,
+            [](QScrollBar &bar) { bar.setMaximum(143'500 - 308); }, false},
+        {"a row down in the middle, too little to move the handle", 200'000,
+            [](QScrollBar &bar) { bar.setValue(200'041); }, false},
+        {"a page step that keeps the handle", 0, [](QScrollBar &bar) { bar.setPageStep(300); }, false},
+        {"narrowed to 20 rows, a longer handle", 0,
+            [](QScrollBar &bar) { bar.setMaximum(820 - 308); }, true},
+        {"a row down from the top", 0, [](QScrollBar &bar) { bar.setValue(41); }, true},
+        {"scrolled to the middle", 0, [](QScrollBar &bar) { bar.setValue(bar.maximum() / 2); }, true},
+        {"scrolled to the end", 200'000, [](QScrollBar &bar) { bar.setValue(bar.maximum()); }, true},
+        {"nothing left to scroll", 0, [](QScrollBar &bar) { bar.setRange(0, 0); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown shown(c.value);
+        FrameLog log(&shown.window, {shown.bar, shown.marker});
+        c.change(*shown.bar);
+        shown.marker->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.painted.contains(shown.marker); }, 2000));
+        EXPECT_EQ(log.painted.contains(shown.bar), c.repaints);
+    }
+}
+
+// Drawn a band at a time, the bar is the same picture the style draws in one go.
+TEST(ListScrollBar, LooksLikeTheStockScrollBar)
+{
+    struct Case
+    {
+        const char *name;
+        int value;
+        int maximum;
+    };
+    const Case cases[] = {
+        {"at the top of a long list", 0, 410'000},
+        {"in the middle", 600, 1200},
+        {"at the end", 1200, 1200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QScrollBar stock(Qt::Vertical);
+        ListScrollBar ours;
+        QImage pictures[2];
+        int i = 0;
+        for (QScrollBar *bar : {&stock, static_cast<QScrollBar *>(&ours)}) {
+            bar->setRange(0, c.maximum);
+            bar->setPageStep(308);
+            bar->setValue(c.value);
+            bar->resize(bar->sizeHint().width(), 308);
+            QImage &picture = pictures[i++];
+            picture = QImage(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            bar->render(&picture);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+}
+
+} // namespace
