@@ -301,6 +301,27 @@ TEST_F(NotesViewModelTest, AFailedOpenClearsEditorAndSelection)
     EXPECT_FALSE(model.selectedDocumentId().has_value());
 }
 
+TEST_F(NotesViewModelTest, AnIndexRowThatCannotBeTouchedLeavesTheNoteOpenAndSaysSo)
+{
+    model.createDocument(QStringLiteral("A"));
+    const QUuid id = *model.selectedDocumentId();
+    // The open's own touch first: it is queued on the index's one thread.
+    index.listDocuments();
+    SQLiteDatabase(index.databasePath())
+        .execute("CREATE TRIGGER refuse BEFORE UPDATE ON documents BEGIN SELECT RAISE(ABORT, "
+                 "'refused'); END");
+    model.setSelectedDocumentId(id);
+    // Queued after the touch on the index's one thread: the touch is over once this returns.
+    index.listDocuments();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_NE(model.currentEditor(), nullptr);
+    EXPECT_EQ(model.selectedDocumentId(), id);
+    ASSERT_TRUE(model.errorMessage().has_value());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to open document: ")))
+        << model.errorMessage()->toStdString();
+}
+
 TEST_F(NotesViewModelTest, SearchIsDebouncedToTheLastQuery)
 {
     model.createDocument(QStringLiteral("Alpha"));
