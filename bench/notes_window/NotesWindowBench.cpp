@@ -3,7 +3,8 @@
 //   1. Hot key (Ctrl+Alt+H) to the window mapped and its drawing settled, over a workspace of
 //      10 000 notes, first and later shows; gnote's DisplaySearch over as many notes alike.
 //   2. A note of 1 000 blocks holding 20 MB of images opened (a click on its row) to its first
-//      paint and to its images drawn; zim opening the same page (a second `zim NOTEBOOK PAGE`).
+//      paint (the first damage right of the sidebar) and to its images drawn (the window
+//      settled); zim opening the same page (a second `zim NOTEBOOK PAGE`), timed alike.
 //   3. Keystroke to repaint in an open note: 200 XTest keys at 10 a second, auto-save on;
 //      the same in a gnote note and a zim page.
 // TAVRIN_BENCH_SMOKE=1: a small workspace, few keys, tavrin alone. NOTES_BENCH_PEERS=0: the
@@ -198,17 +199,32 @@ struct OpenFigures
     double imagesDrawn = 0;
 };
 
-std::optional<OpenFigures> timeOpen(bench::DamageProbe &probe, const std::function<Clock::time_point()> &trigger)
+// Right of the widest notes sidebar (200 to 320 px): the note's own text, and zim's page beside
+// its index. A press that redraws only the clicked row is no first paint of the note.
+constexpr bench::DamageArea noteArea {.x = 320};
+
+// The program's output is read all the while: tavrin logs a line per block as it opens and
+// saves a note, and a full pipe would stop its GUI thread, which would then look settled.
+std::optional<OpenFigures> timeOpen(bench::DamageProbe &probe, bench::ChildProgram &program,
+    const std::function<Clock::time_point()> &trigger)
 {
     const Clock::time_point sent = trigger();
-    probe.mark(sent);
-    const std::optional<double> first = probe.waitMsFromMark(30000);
-    const std::optional<Clock::time_point> settled = probe.waitForSettled(500, 60000);
-    if (!first || !settled) {
-        say(first ? QStringLiteral("the window never settled after the open") : QStringLiteral("no damage after the open"));
+    probe.mark(sent, noteArea);
+    const auto waitFor = [&](int timeoutMs, const std::function<bool()> &done) {
+        while (!done() && Clock::now() < sent + std::chrono::milliseconds(timeoutMs))
+            program.readFor(5);
+        return done();
+    };
+    if (!waitFor(30000, [&] { return probe.damageAfterMark().has_value(); })) {
+        say(QStringLiteral("no damage after the open"));
         return std::nullopt;
     }
-    return OpenFigures {*first, msBetween(sent, *settled)};
+    std::optional<Clock::time_point> settled;
+    if (!waitFor(60000, [&] { return (settled = probe.settledAfterMark(500)).has_value(); })) {
+        say(QStringLiteral("the window never settled after the open"));
+        return std::nullopt;
+    }
+    return OpenFigures {msBetween(sent, *probe.damageAfterMark()), msBetween(sent, *settled)};
 }
 
 // Tavrin in a root of its own, onboarding done, its notes folder filled first; true once its
@@ -245,7 +261,8 @@ std::optional<OpenFigures> runTavrinOpen(const Options &options, bench::DamagePr
     input.moveTo(row.x(), row.y());
     input.sync();
     pause(300);
-    const std::optional<OpenFigures> figures = timeOpen(probe, [&] { return input.click(); });
+    const std::optional<OpenFigures> figures
+        = timeOpen(probe, tavrin, [&] { return input.click(); });
     tavrin.drain();
     if (!tavrin.waitForLine("saveCurrentDocument: Starting", 5000)) {
         say(QStringLiteral("tavrin: the click did not open the note"));
@@ -424,7 +441,7 @@ std::optional<ZimFigures> runZim(const Options &options, bench::DamageProbe &pro
     // A second zim for the same notebook hands the page to the running one and ends.
     QProcess second;
     second.setProcessEnvironment(env);
-    figures.open = timeOpen(probe, [&] {
+    figures.open = timeOpen(probe, zim, [&] {
         const Clock::time_point sent = Clock::now();
         second.start(executable, {notebook, QStringLiteral("Large")});
         return sent;

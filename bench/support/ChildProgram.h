@@ -58,6 +58,13 @@ public:
         output += process.readAllStandardOutput();
         process.readAllStandardError();
     }
+    // Waits up to ms for more output and reads it: a wait that does not read leaves a program
+    // that logs much stopped at its next line once the pipe is full.
+    void readFor(int ms)
+    {
+        process.waitForReadyRead(ms);
+        drain();
+    }
     uint32_t pid() const { return uint32_t(process.processId()); }
     void stop()
     {

@@ -98,10 +98,11 @@ std::optional<DamageProbe::Clock::time_point> DamageProbe::windowFoundAt() const
     return foundAt;
 }
 
-void DamageProbe::mark(Clock::time_point at)
+void DamageProbe::mark(Clock::time_point at, DamageArea firstWithin)
 {
     std::lock_guard lock(mutex);
     markAt = at;
+    firstArea = firstWithin;
     firstAfterMark.reset();
     lastAfterMark.reset();
 }
@@ -145,6 +146,15 @@ std::optional<DamageProbe::Clock::time_point> DamageProbe::waitForSettled(int qu
     return std::nullopt;
 }
 
+std::optional<DamageProbe::Clock::time_point> DamageProbe::settledAfterMark(int quietMs) const
+{
+    std::lock_guard lock(mutex);
+    if (lastAfterMark && Clock::now() - *lastAfterMark >= std::chrono::milliseconds(quietMs)) {
+        return lastAfterMark;
+    }
+    return std::nullopt;
+}
+
 void DamageProbe::handle(xcb_generic_event_t *event)
 {
     const Clock::time_point now = Clock::now();
@@ -155,7 +165,10 @@ void DamageProbe::handle(xcb_generic_event_t *event)
         if (notify->damage != damage || now < markAt) {
             return;
         }
-        if (!firstAfterMark) {
+        const xcb_rectangle_t &at = notify->area;
+        const bool within = at.x < firstArea.x + firstArea.width && at.x + at.width > firstArea.x
+            && at.y < firstArea.y + firstArea.height && at.y + at.height > firstArea.y;
+        if (!firstAfterMark && within) {
             firstAfterMark = now;
         }
         lastAfterMark = now;

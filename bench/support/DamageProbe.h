@@ -30,6 +30,15 @@
 
 namespace bench {
 
+// Part of the watched window, in its own coordinates; the whole of it by default.
+struct DamageArea
+{
+    int x = 0;
+    int y = 0;
+    int width = 1 << 16;
+    int height = 1 << 16;
+};
+
 class DamageProbe
 {
 public:
@@ -50,13 +59,17 @@ public:
     // When the watched window was mapped or framed by the window manager (watchNewWindow only).
     std::optional<Clock::time_point> windowFoundAt() const;
 
-    // Damage from now on (or from at) counts; earlier damage is forgotten.
-    void mark(Clock::time_point at = Clock::now());
+    // Damage from now on (or from at) counts; earlier damage is forgotten. The first damage
+    // after the mark is the first to reach into firstWithin (a press that redraws only a list
+    // row is not yet the page it opens); the last is the last anywhere.
+    void mark(Clock::time_point at = Clock::now(), DamageArea firstWithin = {});
     std::optional<Clock::time_point> damageAfterMark() const;
     std::optional<Clock::time_point> waitForDamage(int timeoutMs);
     std::optional<double> waitMsFromMark(int timeoutMs);
     // The last damage after the mark once none has come for quietMs: the picture has settled.
     std::optional<Clock::time_point> waitForSettled(int quietMs, int timeoutMs);
+    // The same without waiting: none while damage came less than quietMs ago.
+    std::optional<Clock::time_point> settledAfterMark(int quietMs) const;
 
 private:
     void run();
@@ -75,6 +88,7 @@ private:
     uint32_t damage = 0;
     std::optional<Clock::time_point> foundAt;
     Clock::time_point markAt;
+    DamageArea firstArea;
     std::optional<Clock::time_point> firstAfterMark;
     std::optional<Clock::time_point> lastAfterMark;
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtConcurrent>
 
@@ -78,30 +79,64 @@ QSizeF AttachmentTextObject::shownSize(const QSizeF &imageSize)
     return imageSize * scale;
 }
 
+QSize AttachmentTextObject::headerSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = uprightSize(reader);
+    return size.isValid() && size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
 void AttachmentTextObject::add(const AttachmentInfo &info)
 {
     Entry entry;
     if (info.type == AttachmentType::image && !info.unreadable) {
         // Only the header here: the pixels are decoded off the GUI thread.
-        QBuffer buffer;
-        buffer.setData(info.data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = uprightSize(reader);
-        entry.isImage = size.isValid() && size.width() > 0 && size.height() > 0;
-        if (entry.isImage)
-            entry.shown = shownSize(size);
+        const QSize size = info.pending ? info.pending->imageSize : headerSize(info.data);
+        // Without its bytes, an image whose first bytes did not tell its size holds a card's
+        // room until they come.
+        entry.isImage = size.isValid() || info.pending;
+        entry.waitingForBytes = info.pending.has_value();
+        entry.shown = size.isValid() ? shownSize(size) : QSizeF(cardSize);
     }
     if (!entry.isImage)
         entry.shown = cardSize;
     // The card shows the byte count only; the bytes stay with the document's record.
-    entry.card = {info.type, info.filename, info.data.size(), info.unreadable};
+    entry.card = {info.type, info.filename, info.byteCount(), info.unreadable};
+    const auto previous = entries.constFind(info.id);
+    const bool moves = previous != entries.constEnd() && previous->shown != entry.shown;
+    if (previous != entries.constEnd()) {
+        entry.placeholderAt = previous->placeholderAt;
+        entry.bytesAsked = previous->bytesAsked;
+    }
     entries.insert(info.id, entry);
-    if (!entry.isImage)
+    if (moves)
+        relayout(info.id);
+    if (!entry.isImage || entry.waitingForBytes)
         return;
     ++decodesInFlight;
     queued.append({info.id, info.data, entry.shown});
+}
+
+int AttachmentTextObject::pendingDecodes() const
+{
+    int waiting = 0;
+    for (const Entry &entry : entries)
+        waiting += entry.waitingForBytes ? 1 : 0;
+    return decodesInFlight + waiting;
+}
+
+void AttachmentTextObject::relayout(const QUuid &id)
+{
+    if (!document)
+        return;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (findAttachmentId(it.fragment().charFormat()) == id)
+                document->markContentsDirty(it.fragment().position(), it.fragment().length());
 }
 
 void AttachmentTextObject::startDecodes()
@@ -119,20 +154,22 @@ void AttachmentTextObject::decoded(const QUuid &id, quint64 forGeneration, const
 {
     --decodesInFlight;
     const auto it = entries.find(id);
-    if (forGeneration != generation || it == entries.end() || !it->isImage) {
-        emit imageDecoded();
+    if (forGeneration != generation || it == entries.end() || !it->isImage)
         return;
-    }
     if (image.isNull()) {
         // A header that read but pixels that did not: shown as a card, which is another size.
         it->isImage = false;
+        const bool moves = it->shown != QSizeF(cardSize);
         it->shown = cardSize;
-        if (document)
-            document->markContentsDirty(0, document->characterCount());
-    } else {
-        it->image = image;
+        if (moves)
+            relayout(id);
+        else if (it->placeholderAt.isValid())
+            emit imageDecoded(it->placeholderAt);
+        return;
     }
-    emit imageDecoded();
+    it->image = image;
+    if (it->placeholderAt.isValid())
+        emit imageDecoded(it->placeholderAt);
 }
 
 QTextCharFormat AttachmentTextObject::format(const QUuid &id)
@@ -210,14 +247,20 @@ void AttachmentTextObject::drawObject(
     const std::optional<QUuid> id = findAttachmentId(format.toCharFormat());
     if (!id)
         return;
-    const auto it = entries.constFind(*id);
-    if (it == entries.constEnd()) {
+    const auto it = entries.find(*id);
+    if (it == entries.end()) {
         painter->fillRect(rect, cardColors.background);
         return;
     }
-    if (it->isImage && it->image.isNull())
+    if (it->isImage && it->image.isNull()) {
         painter->fillRect(rect, cardColors.background);
-    else if (it->isImage)
+        it->placeholderAt = rect;
+        if (it->waitingForBytes && !it->bytesAsked) {
+            it->bytesAsked = true;
+            if (wantsBytes)
+                wantsBytes(*id);
+        }
+    } else if (it->isImage)
         painter->drawImage(rect, it->image);
     else
         paintCard(*painter, rect.topLeft(), it->card, cardColors);

@@ -9,13 +9,16 @@
 #include <QPointer>
 #include <QTextObjectInterface>
 
+#include <functional>
+
 class QTextCursor;
 class QTextDocument;
 
 // An attachment inside the editor's QTextDocument: one U+FFFC whose character format carries
 // the attachment's id, drawn as its image (at most 400 wide, never enlarged) or as a file card.
 // Images are decoded on the thread pool; until then their place shows a plain placeholder of
-// the final size, read from the image's header, so the text does not move.
+// the final size, read from the image's header, so the text does not move. An attachment whose
+// bytes are still in the note file asks for them once its placeholder is drawn.
 class AttachmentTextObject
     : public QObject
     , public QTextObjectInterface
@@ -53,15 +56,17 @@ public:
     void setDevicePixelRatio(qreal ratio) { pixelRatio = ratio; }
 
     // Makes the attachment drawable: an image is decoded at its shown size in the background,
-    // once startDecodes() is called.
+    // once startDecodes() is called. Adding an id again (its bytes came) replaces its entry.
     void add(const AttachmentInfo &info);
     bool hasQueuedDecodes() const { return !queued.isEmpty(); }
     void startDecodes();
     // Drops every entry; decodes still running for them are ignored when they finish.
     void clear();
-    // Queued and running.
-    int pendingDecodes() const { return decodesInFlight; }
+    // Queued and running, and images still waiting for their bytes.
+    int pendingDecodes() const;
     bool contains(const QUuid &id) const { return entries.contains(id); }
+    // Called while painting, once per attachment, when an image waiting for its bytes is drawn.
+    std::function<void(const QUuid &)> wantsBytes;
 
     static QTextCharFormat format(const QUuid &id);
     // The id in the character format at the character before position (a QTextCursor reads
@@ -70,6 +75,8 @@ public:
 
     // The shown size of an image of that size.
     static QSizeF shownSize(const QSizeF &imageSize);
+    // The upright size an image's first bytes give; invalid when they do not tell.
+    static QSize headerSize(const QByteArray &bytes);
     // The card as the editor draws it, y-down, into painter at origin.
     static void paintCard(
         QPainter &painter, const QPointF &origin, const Card &card, const CardColors &colors);
@@ -79,8 +86,9 @@ public:
         const QTextFormat &format) override;
 
 signals:
-    // A decoded image (or one found undecodable, now a card) needs its place redrawn.
-    void imageDecoded();
+    // A decoded image replaces the placeholder last drawn there (document coordinates). An
+    // image never drawn yet needs no repaint and gives no signal.
+    void imageDecoded(const QRectF &placeholder);
 
 private:
     struct Entry
@@ -89,6 +97,9 @@ private:
         QImage image;
         QSizeF shown;
         bool isImage = false;
+        bool waitingForBytes = false;
+        bool bytesAsked = false;
+        QRectF placeholderAt;
     };
 
     struct Decode
@@ -99,6 +110,8 @@ private:
     };
 
     void decoded(const QUuid &id, quint64 forGeneration, const QImage &image);
+    // The attachment's characters are laid out again: its size changed.
+    void relayout(const QUuid &id);
 
     QHash<QUuid, Entry> entries;
     QList<Decode> queued;

@@ -1,10 +1,18 @@
 #include "app/notes/model/NoteEditorViewModel.h"
 
+#include "app/notes/document/AttachmentTextObject.h"
 #include "app/notes/document/BlockConversion.h"
 #include "app/notes/storage/NotesError.h"
 #include "platform/core/Log.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
+
+// Enough of an image's first bytes for its header, orientation included, in nearly every file.
+constexpr qint64 headerLength = 64 * 1024;
 
 QString idText(const QUuid &id)
 {
@@ -58,15 +66,40 @@ void NoteEditorViewModel::load()
         DocumentState state = store.loadDocument();
         loaded->title = state.title;
         loaded->blocks = state.blocks;
-        loaded->document = BlockConversion::convertFromBlocks(state.blocks, [&store](const QUuid &id) {
-            std::optional<Blob> blob = store.loadBlob(id);
-            // The store answers "none" also for a row it cannot read; that one must stay.
-            if (!blob && !store.database()
-                               .query(QStringLiteral("SELECT 1 FROM blobs WHERE id = ?"), {id})
-                               .isEmpty())
-                throw std::runtime_error("unreadable attachment");
-            return blob;
-        });
+        // An image's header only: megabytes of images would hold the text back. A file card
+        // shows its name, which the note file keeps after the bytes, so files are read whole.
+        QSet<QUuid> images;
+        for (const Block &block : state.blocks)
+            if (block.content.kind() == BlockContent::Kind::image)
+                images.insert(block.content.blobId());
+        for (const Block &block : state.blocks)
+            if (block.content.kind() == BlockContent::Kind::file)
+                images.remove(block.content.blobId());
+        std::map<QUuid, AttachmentInfo::Pending> pending;
+        loaded->document = BlockConversion::convertFromBlocks(
+            state.blocks, [&store, &images, &pending](const QUuid &id) -> std::optional<Blob> {
+                std::optional<Blob> blob;
+                if (!images.contains(id)) {
+                    blob = store.loadBlob(id);
+                } else if (const auto header = store.loadBlobHeader(id, headerLength)) {
+                    if (header->prefix.size() < header->size) {
+                        pending[id]
+                            = {header->size, AttachmentTextObject::headerSize(header->prefix)};
+                        return Blob {id, {}, {}, {}};
+                    }
+                    blob = store.loadBlob(id);
+                }
+                // The store answers "none" also for a row it cannot read; that one must stay.
+                if (!blob
+                    && !store.database()
+                            .query(QStringLiteral("SELECT 1 FROM blobs WHERE id = ?"), {id})
+                            .isEmpty())
+                    throw std::runtime_error("unreadable attachment");
+                return blob;
+            });
+        for (auto &[id, info] : loaded->document.attachments)
+            if (const auto it = pending.find(id); it != pending.end() && !info.unreadable)
+                info.pending = it->second;
     });
     if (!failure.isEmpty()) {
         // A placeholder, never written over the note file.
@@ -319,11 +352,103 @@ void NoteEditorViewModel::removeAttachment(const QUuid &id)
         });
 }
 
+bool NoteEditorViewModel::bytesPending(const QUuid &id) const
+{
+    const auto it = document.attachments.find(id);
+    return it != document.attachments.end() && it->second.pending;
+}
+
+void NoteEditorViewModel::loadAttachmentBytes(const QList<QUuid> &ids, BytesWanted why)
+{
+    if (why == BytesWanted::onScreen) {
+        // Ahead of everything queued, in the order given.
+        for (auto id = ids.crbegin(); id != ids.crend(); ++id) {
+            if (!bytesPending(*id))
+                continue;
+            std::erase(byteReads, *id);
+            byteReads.push_front(*id);
+        }
+    } else {
+        for (const QUuid &id : ids)
+            if (bytesPending(id)
+                && std::find(byteReads.begin(), byteReads.end(), id) == byteReads.end())
+                byteReads.push_back(id);
+    }
+    readNextBytes();
+}
+
+void NoteEditorViewModel::readNextBytes()
+{
+    if (readingBytes || invalidated)
+        return;
+    while (!byteReads.empty() && !bytesPending(byteReads.front()))
+        byteReads.pop_front();
+    if (byteReads.empty())
+        return;
+    const QUuid id = byteReads.front();
+    byteReads.pop_front();
+    readingBytes = true;
+    auto blob = std::make_shared<std::optional<Blob>>();
+    worker.run([id, blob](NoteStore &store) { *blob = store.loadBlob(id); })
+        .then(this, [this, id, blob](const QString &failure) {
+            readingBytes = false;
+            if (!failure.isEmpty())
+                Log::line(
+                    QStringLiteral("📎 Failed to read attachment %1: %2").arg(idText(id), failure));
+            fillBytes(id, *blob);
+            readNextBytes();
+        });
+}
+
+void NoteEditorViewModel::loadAttachmentBytesAndWait(const QList<QUuid> &ids)
+{
+    QList<QUuid> wanted;
+    for (const QUuid &id : ids)
+        if (bytesPending(id) && !wanted.contains(id))
+            wanted.append(id);
+    if (wanted.isEmpty())
+        return;
+    auto blobs = std::make_shared<std::map<QUuid, std::optional<Blob>>>();
+    worker.runAndWait([wanted, blobs](NoteStore &store) {
+        for (const QUuid &id : wanted) {
+            try {
+                (*blobs)[id] = store.loadBlob(id);
+            } catch (const NotesError &failure) {
+                Log::line(QStringLiteral("📎 Failed to read attachment %1: %2")
+                              .arg(idText(id), failure.description()));
+            }
+        }
+    });
+    for (const QUuid &id : wanted) {
+        const auto it = blobs->find(id);
+        fillBytes(id, it != blobs->end() ? it->second : std::nullopt);
+    }
+}
+
+void NoteEditorViewModel::fillBytes(const QUuid &id, const std::optional<Blob> &blob)
+{
+    const auto it = document.attachments.find(id);
+    if (it == document.attachments.end() || !it->second.pending)
+        return;
+    // The bytes the record stood for: the same document, so nothing to mark or write.
+    AttachmentInfo &info = it->second;
+    if (blob) {
+        info.data = blob->data;
+        info.mimeType = blob->mimeType;
+        info.filename = blob->filename;
+    } else {
+        info.unreadable = true;
+    }
+    info.pending.reset();
+    emit attachmentBytesLoaded(id);
+}
+
 void NoteEditorViewModel::invalidate()
 {
     Log::line(QStringLiteral("📙 NoteEditorViewModel.invalidate: Starting for doc %1")
             .arg(idText(docId)));
     invalidated = true;
+    byteReads.clear();
     Log::line(QStringLiteral("📙 NoteEditorViewModel.invalidate: Stopping auto-save timer..."));
     Clock::shared().cancel(tickTimer);
     tickTimer = 0;

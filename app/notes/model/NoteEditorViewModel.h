@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,7 +15,8 @@
 // The open note: its title and document, when they are written back, and its attachments'
 // bytes. A title change makes it dirty at once, a document change 0.5 s later; a dirty note is
 // written every second as its working state. Conversion runs here on the GUI thread; the file
-// writes run in order on the note's worker.
+// writes run in order on the note's worker. A note opens without its images' bytes: they are
+// read after, as the editor asks for them, so the text shows first.
 class NoteEditorViewModel : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,14 @@ public:
     void removeAttachment(const QUuid &id);
     void invalidate();
 
+    // Reads the bytes of attachments whose records are still pending, one at a time on the
+    // worker (a save waits for one read at most): those on screen before those read ahead.
+    // Each read fills its record, or marks it unreadable, and emits attachmentBytesLoaded.
+    enum class BytesWanted { onScreen, ahead };
+    void loadAttachmentBytes(const QList<QUuid> &ids, BytesWanted why);
+    // Reads them now and waits: a copy must carry the bytes.
+    void loadAttachmentBytesAndWait(const QList<QUuid> &ids);
+
     // Waits until every queued write of this note has finished (tests, quit).
     void waitForWrites();
 
@@ -63,6 +73,7 @@ signals:
     void richDocumentChanged();
     void isDirtyChanged();
     void errorMessageChanged();
+    void attachmentBytesLoaded(const QUuid &id);
 
 private:
     struct SaveResult
@@ -78,6 +89,9 @@ private:
     bool writeWorkingState(bool wait);
     void finishSave(quint64 generation, const SaveResult &result, quint64 revisionAtConversion);
     void scheduleTick();
+    void readNextBytes();
+    bool bytesPending(const QUuid &id) const;
+    void fillBytes(const QUuid &id, const std::optional<Blob> &blob);
 
     QUuid docId;
     NoteFileWorker worker;
@@ -100,4 +114,6 @@ private:
     quint64 pendingRevision = 0;
     // Attachments whose bytes did not reach the note file yet; retried before every save.
     std::map<QUuid, AttachmentInfo> unwrittenBlobs;
+    std::deque<QUuid> byteReads;
+    bool readingBytes = false;
 };

@@ -3,6 +3,8 @@
 #include "app/notes/storage/WorkspaceIndex.h"
 #include "platform/core/Log.h"
 
+#include <QFutureWatcher>
+
 namespace {
 
 QString describe(const std::exception &failure)
@@ -159,7 +161,21 @@ bool NotesViewModel::openSelectedDocument(const std::optional<QUuid> &id)
             store->createCheckpoint(state.title, state.blocks);
         }
         setCurrentEditor(std::make_unique<NoteEditorViewModel>(*id, std::move(store)));
-        workspaceIndex->touchDocument(*id);
+        // Queued on the index without waiting: the sync of its file would hold the note's first
+        // frame back. Later reads of the index queue behind it and see the new time.
+        // A watcher, not a continuation: the index may outlive this model.
+        auto *touch = new QFutureWatcher<void>(this);
+        connect(touch, &QFutureWatcherBase::finished, this, [this, touch] {
+            touch->deleteLater();
+            try {
+                touch->future().waitForFinished();
+            } catch (const std::exception &failure) {
+                setErrorMessage(QStringLiteral("Failed to open document: ") + describe(failure));
+                Log::line(QStringLiteral("NotesViewModel: Failed to open document - ")
+                    + describe(failure));
+            }
+        });
+        touch->setFuture(workspaceIndex->touchDocumentAsync(*id));
         setErrorMessage(std::nullopt);
         // The editor's own load failure stays visible in the editor.
         return true;

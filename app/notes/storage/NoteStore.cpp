@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace {
 constexpr double checkpointAgeSeconds = 7200.0;
 
@@ -269,6 +273,46 @@ std::optional<Blob> NoteStore::loadBlob(const QUuid &id)
         return std::nullopt;
     }
     return Blob {id, data.toByteArray(), *mimeType, *filename};
+}
+
+std::optional<BlobHeader> NoteStore::loadBlobHeader(const QUuid &id, qint64 prefixLength)
+{
+    // typeof() and length() read only the row's header. A column after the bytes would make
+    // SQLite walk every overflow page they fill.
+    const QList<SQLRow> rows
+        = db->query(QStringLiteral("SELECT rowid, typeof(data) AS kind, length(data) AS size, "
+                                   "typeof(mime_type) AS mime_kind, typeof(filename) AS name_kind "
+                                   "FROM blobs WHERE id = ?"),
+            {id});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    const SQLRow &row = rows.first();
+    const auto kind = [&row](const QString &column) { return row.value(column).toString(); };
+    if (kind(QStringLiteral("kind")) != QLatin1String("blob")
+        || kind(QStringLiteral("mime_kind")) != QLatin1String("text")
+        || kind(QStringLiteral("name_kind")) != QLatin1String("text")) {
+        return std::nullopt;
+    }
+    BlobHeader header {id, row.value(QStringLiteral("size")).toLongLong(), {}};
+    const qint64 wanted = std::min(header.size, prefixLength);
+    if (wanted <= 0) {
+        return header;
+    }
+    // Incremental blob I/O reads only the pages that hold the first bytes.
+    sqlite3_blob *blob = nullptr;
+    int result = sqlite3_blob_open(db->handle(), "main", "blobs", "data",
+        row.value(QStringLiteral("rowid")).toLongLong(), 0, &blob);
+    if (result == SQLITE_OK) {
+        header.prefix.resize(wanted);
+        result = sqlite3_blob_read(blob, header.prefix.data(), int(wanted), 0);
+    }
+    const QString message = result == SQLITE_OK ? QString() : db->errorMessage();
+    sqlite3_blob_close(blob);
+    if (result != SQLITE_OK) {
+        throw SQLiteError(SQLiteError::Kind::queryFailed, message);
+    }
+    return header;
 }
 
 void NoteStore::deleteBlob(const QUuid &id)

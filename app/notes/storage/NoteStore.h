@@ -34,6 +34,10 @@ public:
     void saveBlob(
         const QUuid &id, const QByteArray &data, const QString &mimeType, const QString &filename);
     std::optional<Blob> loadBlob(const QUuid &id);
+    // The byte count and at most prefixLength of the first bytes; the rest stays unread, and so
+    // do the names, which the file keeps after the bytes. None when there is no such blob or
+    // its row is not one loadBlob reads.
+    std::optional<BlobHeader> loadBlobHeader(const QUuid &id, qint64 prefixLength);
     void deleteBlob(const QUuid &id);
 
     void setMeta(const QString &key, const std::optional<QString> &value);

@@ -31,13 +31,28 @@ namespace {
 constexpr int minPaneWidth = 200;
 constexpr int maxPaneWidth = 320;
 
+// Qt's scrollTo repaints a row that is already in view, and a press calls it again half a
+// second later (the delayed auto-scroll): a redraw of nothing new after every click.
+class RowListView : public QListView
+{
+public:
+    using QListView::QListView;
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        if (hint == EnsureVisible && viewport()->rect().contains(visualRect(index)))
+            return;
+        QListView::scrollTo(index, hint);
+    }
+};
+
 } // namespace
 
 NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *parent)
     : ThemedWidget(parent)
     , viewModel(model)
     , host(dialogHost)
-    , list(new QListView(this))
+    , list(new RowListView(this))
     , rowModel(new NoteListModel(this))
 {
     auto *column = new QVBoxLayout(this);

@@ -57,7 +57,17 @@ RichTextEditor::RichTextEditor(QWidget *parent)
     objects->install(view->document());
     objects->setDevicePixelRatio(devicePixelRatioF());
     view->viewport()->installEventFilter(this);
-    connect(objects, &AttachmentTextObject::imageDecoded, view->viewport(), qOverload<>(&QWidget::update));
+    connect(objects, &AttachmentTextObject::imageDecoded, this, [this](const QRectF &placeholder) {
+        // Only where the placeholder is on screen: a decode out of sight repaints nothing.
+        const QRect shown = placeholder.toAlignedRect().translated(
+            -view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
+        if (shown.intersects(view->viewport()->rect()))
+            view->viewport()->update(shown);
+    });
+    objects->wantsBytes = [this](const QUuid &id) {
+        if (model)
+            model->loadAttachmentBytes({id}, NoteEditorViewModel::BytesWanted::onScreen);
+    };
     view->insertAttachments = [this](const QList<AttachmentInfo> &list) { insertAttachments(list); };
     view->reportError = [this](const QString &message) { emit errorReported(message); };
     view->attachmentsIn = [this](int from, int to) { return attachmentsIn(from, to); };
@@ -119,6 +129,8 @@ void RichTextEditor::setViewModel(NoteEditorViewModel *next)
     });
     modelConnections.append(connect(model, &NoteEditorViewModel::richDocumentChanged, this,
         &RichTextEditor::documentChanged));
+    modelConnections.append(connect(
+        model, &NoteEditorViewModel::attachmentBytesLoaded, this, &RichTextEditor::bytesLoaded));
     view->setReadOnly(model->isReadOnly());
     documentChanged();
 }
@@ -161,10 +173,36 @@ void RichTextEditor::switchContent()
     view->setDocument(text);
     watchDocument();
     loading = false;
+    readAheadAfterPaint = true;
     Log::line(QStringLiteral("🟢 updateNSView: SETTING content from binding - length: %1")
             .arg(document.text.length()));
     restoreScroll(currentDocumentId);
     Log::line(QStringLiteral("🔵 updateNSView: Content replaced for document switch"));
+}
+
+void RichTextEditor::bytesLoaded(const QUuid &id)
+{
+    const auto &table = model->richDocument().attachments;
+    const auto it = table.find(id);
+    if (it == table.end() || !objects->contains(id))
+        return;
+    objects->add(it->second);
+    objects->startDecodes();
+}
+
+void RichTextEditor::readImagesAhead()
+{
+    if (!model)
+        return;
+    // In text order, so what is scrolled to next comes first; a file card needs no bytes.
+    QList<QUuid> ids;
+    const auto &table = model->richDocument().attachments;
+    for (const QUuid &id : model->richDocument().text.attachmentIds) {
+        const auto it = table.find(id);
+        if (it != table.end() && it->second.pending && it->second.type == AttachmentType::image)
+            ids.append(id);
+    }
+    model->loadAttachmentBytes(ids, NoteEditorViewModel::BytesWanted::ahead);
 }
 
 void RichTextEditor::rememberScroll()
@@ -265,6 +303,7 @@ QList<AttachmentInfo> RichTextEditor::attachmentsIn(int from, int to) const
     if (!model)
         return out;
     const AttributedText piece = DocumentText::read(*view->document(), from, to);
+    model->loadAttachmentBytesAndWait(piece.attachmentIds.values());
     const auto &table = model->richDocument().attachments;
     for (const QUuid &id : piece.attachmentIds) {
         const auto it = table.find(id);
@@ -402,6 +441,10 @@ bool RichTextEditor::eventFilter(QObject *watched, QEvent *event)
     // frame needs.
     if (watched == view->viewport() && event->type() == QEvent::Paint && objects->hasQueuedDecodes())
         QMetaObject::invokeMethod(objects, [decoder = objects] { decoder->startDecodes(); }, Qt::QueuedConnection);
+    if (watched == view->viewport() && event->type() == QEvent::Paint && readAheadAfterPaint) {
+        readAheadAfterPaint = false;
+        QMetaObject::invokeMethod(this, &RichTextEditor::readImagesAhead, Qt::QueuedConnection);
+    }
     if (watched == findField && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -60,6 +60,8 @@ protected:
 
 private:
     void documentChanged();
+    void bytesLoaded(const QUuid &id);
+    void readImagesAhead();
     void watchDocument();
     void switchContent();
     void rememberScroll();
@@ -79,4 +81,6 @@ private:
     QUuid currentDocumentId;
     bool loading = false;
     bool unsyncedText = false;
+    // The new content's first frame is still to come; the images' bytes are read after it.
+    bool readAheadAfterPaint = false;
 };

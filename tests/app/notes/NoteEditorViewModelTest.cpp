@@ -176,22 +176,123 @@ TEST_F(NoteFileTest, AFailedLoadLeavesTheFileByteForByte)
 
 TEST_F(NoteFileTest, AnUnreadableBlobKeepsItsBlockThroughASave)
 {
-    const QUuid blob = QUuid::createUuid();
-    Block image = textBlock({});
-    image.type = BlockType::image;
-    image.content = BlockContent::image(blob);
-    store(QStringLiteral("Untitled"), {textBlock(QStringLiteral("A")), image});
-    // A row the store cannot read as a blob: its bytes are text.
-    NoteStore::openExisting(path)->database().run(
-        "INSERT INTO blobs (id, data, mime_type, filename) VALUES (?, 'not a blob', 'image/png', 'a.png')",
-        {blob});
+    const struct
+    {
+        const char *name;
+        // Breaks the row before the open, or after it, before its bytes are read.
+        bool beforeTheOpen;
+    } cases[] = {{"found unreadable by the open", true},
+        {"found unreadable when its bytes are read", false}};
+    for (const auto &row : cases) {
+        QFile::remove(path);
+        const QUuid blob = QUuid::createUuid();
+        store(QStringLiteral("Untitled"),
+            {textBlock(QStringLiteral("A")), attachmentBlock(BlockType::image, blob)});
+        NoteStore::openExisting(path)->saveBlob(
+            blob, largePng(300, 300), QStringLiteral("image/png"), QStringLiteral("a.png"));
+        // A row the store cannot read as a blob: its bytes are text.
+        const auto breakRow = [&] {
+            NoteStore::openExisting(path)->database().run(
+                "UPDATE blobs SET data = 'not a blob' WHERE id = ?", {blob});
+        };
+        if (row.beforeTheOpen)
+            breakRow();
+        NoteEditorViewModel model(QUuid::createUuid(), NoteStore::openExisting(path));
+        ASSERT_EQ(model.richDocument().attachments.count(blob), 1u) << row.name;
+        EXPECT_EQ(model.richDocument().attachments.at(blob).unreadable, row.beforeTheOpen)
+            << row.name;
+        if (!row.beforeTheOpen) {
+            ASSERT_TRUE(model.richDocument().attachments.at(blob).pending) << row.name;
+            breakRow();
+            model.loadAttachmentBytesAndWait({blob});
+        }
+        EXPECT_TRUE(model.richDocument().attachments.at(blob).unreadable) << row.name;
+        EXPECT_FALSE(model.richDocument().attachments.at(blob).pending) << row.name;
+        EXPECT_TRUE(model.forceSave()) << row.name;
+        const DocumentState state = stored();
+        ASSERT_EQ(state.blocks.size(), 2) << row.name;
+        EXPECT_EQ(state.blocks.at(1).content.blobId(), blob) << row.name;
+    }
+}
+
+TEST_F(NoteFileTest, AnImageOpensWithoutItsBytesWhichAreReadWhenAskedAndWriteNothing)
+{
+    const QUuid large = QUuid::createUuid();
+    const QUuid small = QUuid::createUuid();
+    const QUuid pdf = QUuid::createUuid();
+    const QByteArray largeBytes = largePng(300, 200);
+    const QByteArray smallBytes = largePng(8, 8);
+    const QByteArray pdfBytes = "%PDF-1.4" + QByteArray(200'000, 'x');
+    store(QStringLiteral("Untitled"),
+        {textBlock(QStringLiteral("A")), attachmentBlock(BlockType::image, large),
+            attachmentBlock(BlockType::image, small), attachmentBlock(BlockType::file, pdf)});
+    {
+        auto blobs = NoteStore::openExisting(path);
+        blobs->saveBlob(
+            large, largeBytes, QStringLiteral("image/png"), QStringLiteral("large.png"));
+        blobs->saveBlob(
+            small, smallBytes, QStringLiteral("image/png"), QStringLiteral("small.png"));
+        blobs->saveBlob(
+            pdf, pdfBytes, QStringLiteral("application/pdf"), QStringLiteral("plan.pdf"));
+    }
     NoteEditorViewModel model(QUuid::createUuid(), NoteStore::openExisting(path));
-    ASSERT_EQ(model.richDocument().attachments.count(blob), 1u);
-    EXPECT_TRUE(model.richDocument().attachments.at(blob).unreadable);
-    EXPECT_TRUE(model.forceSave());
-    const DocumentState state = stored();
-    ASSERT_EQ(state.blocks.size(), 2);
-    EXPECT_EQ(state.blocks.at(1).content.blobId(), blob);
+    const auto record = [&](const QUuid &id) { return model.richDocument().attachments.at(id); };
+    ASSERT_TRUE(record(large).pending.has_value());
+    EXPECT_EQ(
+        *record(large).pending, (AttachmentInfo::Pending {largeBytes.size(), QSize(300, 200)}));
+    EXPECT_TRUE(record(large).data.isEmpty());
+    EXPECT_EQ(record(large).byteCount(), largeBytes.size());
+    // Read whole at once: a small image, and a file, whose card shows its name.
+    EXPECT_FALSE(record(small).pending.has_value());
+    EXPECT_EQ(record(small).data, smallBytes);
+    EXPECT_FALSE(record(pdf).pending.has_value());
+    EXPECT_EQ(record(pdf).filename, QStringLiteral("plan.pdf"));
+    EXPECT_EQ(record(pdf).type, AttachmentType::pdf);
+
+    advance(model, 500);
+    advance(model, 500);
+    ASSERT_FALSE(model.isDirty()) << "the open's one write is done";
+    const QByteArray written = fileHash(path);
+    QList<QUuid> loaded;
+    QObject::connect(&model, &NoteEditorViewModel::attachmentBytesLoaded,
+        [&](const QUuid &id) { loaded.append(id); });
+    model.loadAttachmentBytes({small, large, pdf}, NoteEditorViewModel::BytesWanted::ahead);
+    for (int i = 0; i < 50 && loaded.isEmpty(); ++i)
+        settle(model);
+    EXPECT_EQ(loaded, QList<QUuid> {large}) << "only what was still in the file";
+    EXPECT_EQ(record(large).data, largeBytes);
+    EXPECT_EQ(record(large).filename, QStringLiteral("large.png"));
+    EXPECT_EQ(record(large).mimeType, QStringLiteral("image/png"));
+    EXPECT_FALSE(record(large).pending.has_value());
+    EXPECT_FALSE(model.isDirty());
+    advance(model, 2000);
+    EXPECT_EQ(fileHash(path), written) << "the same note: nothing to write";
+}
+
+TEST_F(NoteFileTest, BytesOnScreenAreReadBeforeThoseReadAhead)
+{
+    QList<QUuid> ids;
+    QList<Block> blocks;
+    for (int i = 0; i < 3; ++i) {
+        ids.append(QUuid::createUuid());
+        blocks.append(attachmentBlock(BlockType::image, ids.last()));
+    }
+    store(QStringLiteral("Untitled"), blocks);
+    for (const QUuid &id : ids)
+        NoteStore::openExisting(path)->saveBlob(
+            id, largePng(300, 300), QStringLiteral("image/png"), QStringLiteral("a.png"));
+    NoteEditorViewModel model(QUuid::createUuid(), NoteStore::openExisting(path));
+    for (const QUuid &id : ids)
+        ASSERT_TRUE(model.richDocument().attachments.at(id).pending);
+    QList<QUuid> loaded;
+    QObject::connect(&model, &NoteEditorViewModel::attachmentBytesLoaded,
+        [&](const QUuid &id) { loaded.append(id); });
+    model.loadAttachmentBytes(ids, NoteEditorViewModel::BytesWanted::ahead);
+    model.loadAttachmentBytes({ids.at(2)}, NoteEditorViewModel::BytesWanted::onScreen);
+    for (int i = 0; i < 100 && loaded.size() < 3; ++i)
+        settle(model);
+    // The first was already being read.
+    EXPECT_EQ(loaded, (QList<QUuid> {ids.at(0), ids.at(2), ids.at(1)}));
 }
 
 TEST_F(NoteFileTest, AFailedBlobWriteIsRetriedBeforeTheNextSave)
@@ -299,6 +400,27 @@ TEST_F(NotesViewModelTest, AFailedOpenClearsEditorAndSelection)
     EXPECT_EQ(model.errorMessage(), QStringLiteral("Document not found"));
     EXPECT_EQ(model.currentEditor(), nullptr);
     EXPECT_FALSE(model.selectedDocumentId().has_value());
+}
+
+TEST_F(NotesViewModelTest, AnIndexRowThatCannotBeTouchedLeavesTheNoteOpenAndSaysSo)
+{
+    model.createDocument(QStringLiteral("A"));
+    const QUuid id = *model.selectedDocumentId();
+    // The open's own touch first: it is queued on the index's one thread.
+    index.listDocuments();
+    SQLiteDatabase(index.databasePath())
+        .execute("CREATE TRIGGER refuse BEFORE UPDATE ON documents BEGIN SELECT RAISE(ABORT, "
+                 "'refused'); END");
+    model.setSelectedDocumentId(id);
+    // Queued after the touch on the index's one thread: the touch is over once this returns.
+    index.listDocuments();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_NE(model.currentEditor(), nullptr);
+    EXPECT_EQ(model.selectedDocumentId(), id);
+    ASSERT_TRUE(model.errorMessage().has_value());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Failed to open document: ")))
+        << model.errorMessage()->toStdString();
 }
 
 TEST_F(NotesViewModelTest, SearchIsDebouncedToTheLastQuery)

@@ -173,6 +173,47 @@ TEST_F(NoteStoreTest, BlobsKeepTheirBytes)
     EXPECT_EQ(store->loadBlob(id), std::nullopt);
 }
 
+TEST_F(NoteStoreTest, ABlobHeaderGivesTheByteCountAndFirstBytesOfWhatLoadBlobReads)
+{
+    auto store = newStore();
+    QByteArray bytes(300'000, '\0');
+    for (char &c : bytes) {
+        c = char(QRandomGenerator::global()->bounded(256));
+    }
+    const QUuid large = QUuid::createUuid();
+    const QUuid empty = QUuid::createUuid();
+    const QUuid textData = QUuid::createUuid();
+    const QUuid bytesName = QUuid::createUuid();
+    store->saveBlob(large, bytes, "image/png", "shot.png");
+    store->saveBlob(empty, QByteArray(), "text/plain", "empty.txt");
+    store->database().run(
+        "INSERT INTO blobs (id, data, mime_type, filename) VALUES (?, 'text', 'a/b', 'a')",
+        {textData});
+    store->database().run(
+        "INSERT INTO blobs (id, data, mime_type, filename) VALUES (?, X'01', 'a/b', X'61')",
+        {bytesName});
+    const struct
+    {
+        const char *name;
+        QUuid id;
+        qint64 prefixLength;
+        std::optional<BlobHeader> expected;
+    } cases[] = {
+        {"the first bytes of many", large, 1000,
+            BlobHeader {large, bytes.size(), bytes.left(1000)}},
+        {"a prefix longer than the bytes", large, 1'000'000,
+            BlobHeader {large, bytes.size(), bytes}},
+        {"no bytes", empty, 1000, BlobHeader {empty, 0, {}}},
+        {"text where bytes belong", textData, 1000, std::nullopt},
+        {"a name that is bytes", bytesName, 1000, std::nullopt},
+        {"no such blob", QUuid::createUuid(), 1000, std::nullopt},
+    };
+    for (const auto &row : cases) {
+        EXPECT_EQ(store->loadBlobHeader(row.id, row.prefixLength), row.expected) << row.name;
+        EXPECT_EQ(store->loadBlob(row.id).has_value(), row.expected.has_value()) << row.name;
+    }
+}
+
 TEST_F(NoteStoreTest, StrangeTitlesAndBlocksRoundTrip)
 {
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");

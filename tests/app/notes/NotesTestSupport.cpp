@@ -2,9 +2,12 @@
 
 #include "app/notes/storage/SQLiteDatabase.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <sys/mount.h>
@@ -33,6 +36,30 @@ Block NotesTestSupport::textBlock(const QString &text)
 {
     const QDateTime at(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc());
     return Block {QUuid::createUuid(), BlockType::text, BlockContent::text(text), at, at};
+}
+
+Block NotesTestSupport::attachmentBlock(BlockType type, const QUuid &blob)
+{
+    Block block = textBlock({});
+    block.type = type;
+    block.content = type == BlockType::image ? BlockContent::image(blob) : BlockContent::file(blob);
+    return block;
+}
+
+QByteArray NotesTestSupport::largePng(int width, int height, QColor top)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(top);
+    for (int y = height / 2; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 bool NotesTestSupport::canMount()

@@ -3,6 +3,7 @@
 #include "app/notes/storage/Block.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +21,11 @@ QByteArray fileHash(const QString &path);
 // Runs PRAGMA integrity_check on its own connection; "ok" when sound.
 QString integrityCheck(const QString &path);
 Block textBlock(const QString &text);
+// An image or file block naming that blob.
+Block attachmentBlock(BlockType type, const QUuid &blob);
+// A PNG with a plain top half over noise, which does not compress: a colour to look for, and
+// more bytes than the open of a note reads of an image before the note shows.
+QByteArray largePng(int width, int height, QColor top = Qt::darkCyan);
 // True when this process may mount a small tmpfs (root in a sandbox that allows it).
 bool canMount();
 } // namespace NotesTestSupport

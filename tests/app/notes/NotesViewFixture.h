@@ -1,5 +1,11 @@
 #pragma once
 
+#include "HaldenKit/Components/Blankslate.h"
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/ConfirmationDialog.h"
+#include "HaldenKit/Components/Label.h"
+#include "HaldenKit/Components/TextInput.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "app/notes/document/AttachmentTextObject.h"
 #include "app/notes/document/DocumentText.h"
 #include "app/notes/model/NotesViewModel.h"
@@ -10,13 +16,8 @@
 #include "app/notes/views/NotesView.h"
 #include "app/notes/views/RichTextEditor.h"
 #include "app/notes/views/RichTextView.h"
-#include "HaldenKit/Components/Blankslate.h"
-#include "HaldenKit/Components/Button.h"
-#include "HaldenKit/Components/ConfirmationDialog.h"
-#include "HaldenKit/Components/Label.h"
-#include "HaldenKit/Components/TextInput.h"
-#include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "platform/core/FakeClock.h"
+#include "tests/app/notes/NotesTestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -85,6 +86,23 @@ protected:
     {
         model.createDocument(title);
         QApplication::processEvents();
+    }
+
+    // A note written into its file as it was left by an earlier run, then opened; no event is
+    // handled after the open.
+    QUuid openStored(const QString &title, const QList<Block> &blocks, const QList<Blob> &blobs)
+    {
+        model.createDocument(title);
+        const QUuid id = note().documentId();
+        model.setSelectedDocumentId(std::nullopt);
+        {
+            auto store = NoteStore::openExisting(index.filePathFor(id));
+            for (const Blob &blob : blobs)
+                store->saveBlob(blob.id, blob.data, blob.mimeType, blob.filename);
+            store->saveWorkingState(title, blocks);
+        }
+        model.setSelectedDocumentId(id);
+        return id;
     }
 
     // Lets the editor's file reads, image decodes and the note's writes finish.

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace notes_view;
+using namespace NotesTestSupport;
 
 TEST_F(NotesViewTest, EmptyWorkspaceShowsBothEmptyStates)
 {
@@ -243,26 +244,88 @@ TEST_F(NotesViewTest, PastedHtmlKeepsTextAndReadsNoResource)
 
 TEST_F(NotesViewTest, CutAndPasteKeepsAnImageUnderANewId)
 {
-    open(QStringLiteral("Untitled"));
-    auto *data = new QMimeData;
-    data->setData(QStringLiteral("image/png"), imageBytes(30, 30, "PNG"));
-    paste(data);
-    ASSERT_EQ(records().size(), 1);
-    const QUuid original = records().first().id;
-    text().selectAll();
-    text().cut();
-    EXPECT_TRUE(DocumentText::read(*text().document()).attachmentIds.isEmpty());
-    text().paste();
+    const QByteArray storedBytes = largePng(300, 300, Qt::darkCyan);
+    const struct
+    {
+        const char *name;
+        // Makes a note holding one image; gives the image's bytes.
+        std::function<QByteArray()> makeNote;
+    } cases[] = {
+        {"an image just pasted",
+            [&] {
+                open(QStringLiteral("Untitled"));
+                auto *data = new QMimeData;
+                data->setData(QStringLiteral("image/png"), imageBytes(30, 30, "PNG"));
+                paste(data);
+                return records().isEmpty() ? QByteArray() : records().first().data;
+            }},
+        {"an image of a note just opened, its bytes not read yet",
+            [&] {
+                const QUuid blob = QUuid::createUuid();
+                openStored(QStringLiteral("Stored"), {attachmentBlock(BlockType::image, blob)},
+                    {Blob {
+                        blob, storedBytes, QStringLiteral("image/png"), QStringLiteral("a.png")}});
+                EXPECT_TRUE(note().richDocument().attachments.at(blob).pending);
+                return storedBytes;
+            }},
+    };
+    for (const auto &row : cases) {
+        const QByteArray bytes = row.makeNote();
+        ASSERT_EQ(records().size(), 1) << row.name;
+        const QUuid original = records().first().id;
+        text().selectAll();
+        text().cut();
+        EXPECT_TRUE(DocumentText::read(*text().document()).attachmentIds.isEmpty()) << row.name;
+        text().paste();
+        settle();
+        const AttributedText now = DocumentText::read(*text().document());
+        ASSERT_EQ(now.attachmentIds.size(), 1) << row.name;
+        EXPECT_NE(now.attachmentIds.first(), original) << row.name;
+        EXPECT_TRUE(note().forceSave()) << row.name;
+        settle();
+        const auto stored = NoteStore::openExisting(index.filePathFor(note().documentId()))
+                                ->loadBlob(now.attachmentIds.first());
+        ASSERT_TRUE(stored.has_value()) << row.name;
+        EXPECT_TRUE(stored->data.startsWith("\x89PNG")) << row.name;
+        EXPECT_EQ(stored->data, bytes) << row.name;
+    }
+}
+
+TEST_F(NotesViewTest, AnOpenedNoteShowsItsTextFirstThenReadsAndDrawsItsImages)
+{
+    const QUuid onScreen = QUuid::createUuid();
+    const QUuid below = QUuid::createUuid();
+    QList<Block> blocks {
+        textBlock(QStringLiteral("Top")), attachmentBlock(BlockType::image, onScreen)};
+    for (int i = 0; i < 60; ++i)
+        blocks.append(textBlock(QStringLiteral("Paragraph %1").arg(i)));
+    blocks.append(attachmentBlock(BlockType::image, below));
+    openStored(QStringLiteral("Photos"), blocks,
+        {Blob {onScreen, largePng(300, 240, Qt::darkCyan), QStringLiteral("image/png"),
+             QStringLiteral("a.png")},
+            Blob {below, largePng(300, 240, Qt::darkMagenta), QStringLiteral("image/png"),
+                QStringLiteral("b.png")}});
+    EXPECT_TRUE(text().toPlainText().startsWith(QStringLiteral("Top")));
+    EXPECT_TRUE(note().richDocument().attachments.at(onScreen).pending.has_value())
+        << "no image bytes before the text shows";
+    EXPECT_TRUE(note().richDocument().attachments.at(below).pending.has_value());
+
+    QTextCursor before(text().document());
+    before.setPosition(int(text().toPlainText().indexOf(AttributedText::attachmentCharacter)));
+    const QRect caret = text().cursorRect(before);
+    EXPECT_GE(caret.height(), 240) << "the placeholder is the image's size";
+    QSignalSpy redraws(editor().attachmentObjects(), &AttachmentTextObject::imageDecoded);
+    const QPoint top(caret.left() + 150, caret.bottom() - 180);
+    const auto pixel = [&] { return text().viewport()->grab().toImage().pixelColor(top); };
+    EXPECT_EQ(pixel(), Theme::lightTavrin().bgColor.muted.toQColor());
     settle();
-    const AttributedText now = DocumentText::read(*text().document());
-    ASSERT_EQ(now.attachmentIds.size(), 1);
-    EXPECT_NE(now.attachmentIds.first(), original);
-    EXPECT_TRUE(note().forceSave());
-    settle();
-    const auto stored = NoteStore::openExisting(index.filePathFor(note().documentId()))
-                            ->loadBlob(now.attachmentIds.first());
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(stored->data.startsWith("\x89PNG"));
+    EXPECT_EQ(pixel(), QColor(Qt::darkCyan));
+    EXPECT_FALSE(note().richDocument().attachments.at(below).pending.has_value())
+        << "read ahead of the scrolling";
+    EXPECT_EQ(editor().attachmentObjects()->pendingDecodes(), 0);
+    EXPECT_EQ(redraws.count(), 1) << "the image out of sight was decoded without a repaint";
+    EXPECT_EQ(text().cursorRect(before), caret) << "no text moved";
+    EXPECT_FALSE(note().errorMessage());
 }
 
 TEST_F(NotesViewTest, AThemeChangeRecoloursTheEditorAtOnce)
