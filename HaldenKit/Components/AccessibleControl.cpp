@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Components/AccessibleRole.h"
+#include "HaldenKit/Components/Pressable.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>
@@ -73,7 +74,7 @@ private:
     static QAccessible::Role roleOf(const QWidget *widget)
     {
         const AccessibleControl *control = controlOf(widget);
-        return control ? control->accessibleRole() : QAccessible::Role(widget->property(roleProperty).toInt());
+        return control ? control->accessibleRole() : accessibleRole(widget);
     }
 };
 
@@ -85,7 +86,8 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object)
     if (!widget || isAccessiblyDescribed(widget)) {
         return nullptr;
     }
-    if (dynamic_cast<const AccessibleControl *>(widget) || widget->property(roleProperty).isValid()) {
+    if (dynamic_cast<const AccessibleControl *>(widget) || widget->property(roleProperty).isValid()
+        || qobject_cast<const Pressable *>(widget)) {
         return new ControlInterface(widget);
     }
     return nullptr;
@@ -159,16 +161,17 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     replaceStaleInterface(widget);
 }
 
-void setInitialAccessibleRole(QWidget *widget, QAccessible::Role role)
+void setPressableAccessibleRole(QWidget *pressable)
 {
-    if (widget->parent()) {
-        setAccessibleRole(widget, role);
+    // One made inside a window may already have Qt's plain interface, which the role replaces.
+    if (pressable->parent()) {
+        setAccessibleRole(pressable, QAccessible::Button);
         return;
     }
     // Nothing has asked a widget still being made without a parent for its interface: making
-    // one here would cost a screen reader's cache entry for each of a sidebar's thousand rows.
+    // one here, or even a property to answer from, would cost each of a sidebar's thousand
+    // rows. Any Pressable without a role of its own is a Button.
     installOnce();
-    widget->setProperty(roleProperty, int(role));
 }
 
 void setAccessibleChecked(QWidget *widget, std::optional<bool> checked)
@@ -188,7 +191,10 @@ void setAccessibleValue(QWidget *widget, const QString &value)
 QAccessible::Role accessibleRole(const QWidget *widget)
 {
     const QVariant role = widget->property(roleProperty);
-    return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Client;
+    if (role.isValid()) {
+        return QAccessible::Role(role.toInt());
+    }
+    return qobject_cast<const Pressable *>(widget) ? QAccessible::Button : QAccessible::Client;
 }
 
 } // namespace HUI

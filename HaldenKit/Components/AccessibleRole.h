@@ -13,12 +13,13 @@ class QWidget;
 namespace HUI {
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
-// The same, from the widget's own constructor.
-void setInitialAccessibleRole(QWidget *widget, QAccessible::Role role);
+// From a Pressable's constructor: a Button unless it or its control says otherwise.
+void setPressableAccessibleRole(QWidget *pressable);
 // none: not checkable.
 void setAccessibleChecked(QWidget *widget, std::optional<bool> checked);
 // The value a combo box reports (its display text).
 void setAccessibleValue(QWidget *widget, const QString &value);
+// The role set above; a Pressable without one is a Button, any other widget a Client.
 QAccessible::Role accessibleRole(const QWidget *widget);
 
 } // namespace HUI

@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QScrollArea>
@@ -30,6 +31,11 @@ NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout
 NavList &NavList::addItem(QWidget *item)
 {
     column->insertWidget(column->count() - 1, item);
+    // The column's last item is its stretch.
+    if (auto *row = qobject_cast<NavListItem *>(item); row && column->count() - 1 > rowsAlwaysShown) {
+        row->holdBack();
+        mayHoldRowsBack = true;
+    }
     return *this;
 }
 
@@ -57,8 +63,9 @@ bool collectRows(NavList *list, QWidget *widget, QList<NavListItem *> &rows)
     if (!row) {
         widget->installEventFilter(list);
     }
-    // Hidden at any level down from the list is what isVisibleTo(list) would say.
-    if (widget->isHidden()) {
+    // Hidden at any level down from the list is what isVisibleTo(list) would say; a row the
+    // list holds back is there for the keyboard all the same.
+    if (row ? row->isHiddenByCaller() : widget->isHidden()) {
         return true;
     }
     if (row) {
@@ -131,15 +138,142 @@ bool NavList::event(QEvent *event)
     if (changesRows(event->type())) {
         rowsChanged();
     }
-    return ThemedWidget::event(event);
+    const bool handled = ThemedWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchScrollArea();
+        showRowsNearView();
+        break;
+    // The column has placed its rows (it handles these before the list does), or the list
+    // moved under its viewport.
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::LayoutRequest:
+        showRowsNearView();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 bool NavList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == watchedViewport) {
+        if (event->type() == QEvent::Resize) {
+            showRowsNearView();
+        }
+        return false;
+    }
     if (changesRows(event->type())) {
         rowsChanged();
     }
     return ThemedWidget::eventFilter(watched, event);
+}
+
+void NavList::watchScrollArea()
+{
+    // A taller viewport shows more of a list that keeps its own height.
+    auto *area = nearestAncestor<QAbstractScrollArea>(this);
+    QWidget *viewport = area ? area->viewport() : nullptr;
+    if (viewport == watchedViewport) {
+        return;
+    }
+    if (watchedViewport) {
+        watchedViewport->removeEventFilter(this);
+    }
+    watchedViewport = viewport;
+    if (viewport) {
+        viewport->installEventFilter(this);
+    }
+}
+
+QRect NavList::shownPart() const
+{
+    QRect part = rect();
+    QPoint offset;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        part &= w->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
+void NavList::showRowsNearView()
+{
+    // Until the column has placed its rows (an invalidated one has no geometry) every row
+    // would seem to be in view.
+    if (!mayHoldRowsBack || !column->geometry().isValid()) {
+        return;
+    }
+    const QRect shown = shownPart();
+    if (shown.isEmpty()) {
+        return;
+    }
+    // Rows within a view's height are shown; once one is, those within two are, so that
+    // scrolling shows rows in batches rather than a few at every step.
+    const int reach = std::max(shown.height(), 8 * int(navListItemHeight(theme())));
+    const QRect nearView = shown.adjusted(0, -reach, 0, reach);
+    const QRect batch = shown.adjusted(0, -2 * reach, 0, 2 * reach);
+    QList<NavListItem *> due;
+    bool needed = false;
+    bool anyLeft = false;
+    for (int i = 0; i < column->count(); ++i) {
+        auto *row = qobject_cast<NavListItem *>(column->itemAt(i)->widget());
+        // A row hidden by its caller has no place.
+        if (!row || row->isHiddenByCaller()) {
+            anyLeft = anyLeft || (row && row->isHeldBack());
+            continue;
+        }
+        const QRect placed = row->geometry();
+        if (placed.top() > batch.bottom()) {
+            anyLeft = true;
+            break;
+        }
+        if (!row->isHeldBack()) {
+            continue;
+        }
+        if (placed.bottom() < batch.top()) {
+            anyLeft = true;
+            continue;
+        }
+        due << row;
+        needed = needed || placed.intersects(nearView);
+    }
+    if (!needed) {
+        mayHoldRowsBack = anyLeft || !due.isEmpty();
+        return;
+    }
+    mayHoldRowsBack = anyLeft;
+    // Each row shown in a shown list would lay the whole column out again: once for the batch.
+    const bool enabled = column->isEnabled();
+    column->setEnabled(false);
+    for (NavListItem *row : std::as_const(due)) {
+        row->release();
+    }
+    column->setEnabled(enabled);
+}
+
+void NavList::showRow(NavListItem *row)
+{
+    QWidget *top = row;
+    while (top && top->parentWidget() != this) {
+        top = top->parentWidget();
+    }
+    if (auto *held = qobject_cast<NavListItem *>(top); held && held->isHeldBack()) {
+        held->release();
+    }
+}
+
+double NavList::estimatedWidth(const Theme &rowTheme, const QString &label) const
+{
+    // Rows ask one after another: the font is made once per theme, not once per row.
+    if (!advances || advancesTheme != rowTheme.name) {
+        advances.emplace(navListItemFont(rowTheme, NavListItemState::selected));
+        advancesTheme = rowTheme.name;
+    }
+    return advances->width(label);
 }
 
 bool NavList::moveFocus(NavListItem *from, int key)
@@ -167,6 +301,7 @@ bool NavList::moveFocus(NavListItem *from, int key)
     }
     // The action below may change the rows; keep the target, not the list.
     NavListItem *target = rows[next];
+    showRow(target);
     target->setFocus(Qt::OtherFocusReason);
     // A long list in a scrolling sidebar keeps the focused row in view, with the list's own
     // padding at its ends.
@@ -197,6 +332,7 @@ void NavList::focusInEvent(QFocusEvent *event)
 {
     ThemedWidget::focusInEvent(event);
     if (NavListItem *row = entryRow()) {
+        showRow(row);
         row->setFocus(event->reason());
     }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "HaldenKit/Components/AccessibleControl.h"
+#include "HaldenKit/Components/CharacterAdvances.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/ThemedWidget.h"
 
 #include <QHash>
+#include <QPointer>
+
+#include <optional>
 
 class QVBoxLayout;
 
@@ -17,10 +21,19 @@ class NavListItem;
 // Up/Down/Home/End move the focus over the visible rows, Enter/Space click, Right/Left unfold
 // and fold. With selectsOnFocus the row that the arrows reach runs its action (a settings
 // sidebar that switches panes as the focus moves).
+//
+// A long list (a scrolling sidebar of thousands of notes) holds back the rows of its own
+// beyond the first rowsAlwaysShown while they are far out of view: they are laid out, keep
+// their room and are reached by the keyboard like any other, but Qt shows them (and so hands
+// them to assistive technology) and their labels are measured only as they come within a view's
+// height of what the list shows. Showing every row of a sidebar that long was most of the time
+// to its first frame.
 class NavList : public ThemedWidget
 {
     Q_OBJECT
 public:
+    static constexpr int rowsAlwaysShown = 64;
+
     explicit NavList(QWidget *parent = nullptr);
 
     NavList &addItem(QWidget *item);
@@ -35,6 +48,8 @@ public:
     NavListItem *entryRow() const;
     // Rows were added, removed, shown or hidden somewhere below the list.
     void rowsChanged() { rowsKnown = false; }
+    // Shows row now if the list held it back, as the keyboard does before it focuses a row.
+    void showRow(NavListItem *row);
 
 protected:
     bool event(QEvent *event) override;
@@ -43,9 +58,21 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class NavListItem;
     void refreshRows() const;
+    // What of the list is inside its window and the widgets around it (a scroll area's
+    // viewport), in the list's coordinates.
+    QRect shownPart() const;
+    void showRowsNearView();
+    void watchScrollArea();
+    // The semibold label width of a held-back row, from per-character advances.
+    double estimatedWidth(const Theme &rowTheme, const QString &label) const;
 
     QVBoxLayout *column;
+    bool mayHoldRowsBack = false;
+    QPointer<QWidget> watchedViewport;
+    mutable std::optional<CharacterAdvances> advances;
+    mutable QString advancesTheme;
     bool followFocus = false;
     // The visible rows are kept between key presses, so an arrow costs the rows it touches
     // rather than a walk over the whole sidebar; any change of what is shown drops them.

@@ -9,9 +9,11 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace HUI {
 
@@ -90,8 +92,9 @@ NavListItemGeometry navListItemGeometry(
     }
     // The filler after the label keeps one more gap before whatever follows it.
     const double labelEnd = end - gap;
-    const double advance
-        = std::ceil(QFontMetricsF(navListItemFont(theme, look.state)).horizontalAdvance(look.label));
+    const double advance = look.label.isEmpty()
+        ? 0
+        : std::ceil(QFontMetricsF(navListItemFont(theme, look.state)).horizontalAdvance(look.label));
     g.label = QRectF(x, row.top(), qMax(0.0, qMin(advance, labelEnd - x)), row.height());
     return g;
 }
@@ -171,21 +174,29 @@ QRect NavListItem::rowRect() const
 QSize NavListItem::sizeHint() const
 {
     // A layout asks every row again after each invalidation, and measuring the label is most
-    // of a long sidebar's layout: the answer is kept until what it measures changes.
-    if (!rowHint.isValid()) {
+    // of a long sidebar's layout: the answer is kept until what it measures changes. A row
+    // held back far out of view only estimates its label, and measures it once it is shown.
+    if (!rowHint.isValid() || (rowHintEstimated && !heldBack)) {
         // The width that shows the whole label and every visual, measured in the selected
         // row's semibold so that selecting a row never cuts its label short.
+        const Theme &shown = theme();
         NavListItemLook wideLook = currentLook();
         wideLook.state = NavListItemState::selected;
-        const double height = navListItemHeight(theme());
+        const QString label = std::exchange(wideLook.label, QString());
+        const double height = navListItemHeight(shown);
         const QRectF wide(0, 0, 10000, height);
-        const NavListItemGeometry g = navListItemGeometry(theme(), wideLook, wide);
-        const double gap = theme().spacing().small;
+        const NavListItemGeometry g = navListItemGeometry(shown, wideLook, wide);
+        const NavList *owner = heldBack ? list() : nullptr;
+        rowHintEstimated = owner != nullptr;
+        const double advance = std::ceil(owner
+                ? owner->estimatedWidth(shown, label)
+                : QFontMetricsF(navListItemFont(shown, wideLook.state)).horizontalAdvance(label));
+        const double gap = shown.spacing().small;
         const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
         const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
             : !g.chevron.isEmpty()                      ? g.chevron.left()
                                                         : g.background.right() - gap;
-        const double used = g.label.left() + g.label.width() + gap + (trailingParts ? gap : 0)
+        const double used = g.label.left() + advance + gap + (trailingParts ? gap : 0)
             + (wide.right() - firstRight);
         rowHint = QSize(int(std::ceil(used)), int(height));
     }
@@ -206,12 +217,71 @@ void NavListItem::paintEvent(QPaintEvent *)
 bool NavListItem::event(QEvent *event)
 {
     // The list keeps its visible rows; a row shown or hidden changes them.
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        && !holdingBack) {
         if (NavList *owner = list()) {
             owner->rowsChanged();
         }
     }
+    // Only the list that held a row back shows it again: anywhere else it is a plain row.
+    if (event->type() == QEvent::ParentChange && heldBack) {
+        const bool hidden = hiddenWhileHeldBack;
+        heldBack = false;
+        hiddenWhileHeldBack = false;
+        setKeepsRoomWhenHidden(false);
+        if (!hidden && parentWidget()) {
+            Pressable::setVisible(true);
+        }
+    }
     return Pressable::event(event);
+}
+
+void NavListItem::setVisible(bool visible)
+{
+    if (!heldBack) {
+        Pressable::setVisible(visible);
+        return;
+    }
+    // A row hidden by its caller takes no room; a wanted one keeps its room until it is shown.
+    hiddenWhileHeldBack = !visible;
+    setKeepsRoomWhenHidden(visible);
+    if (NavList *owner = list()) {
+        owner->rowsChanged();
+    }
+}
+
+void NavListItem::holdBack()
+{
+    if (heldBack || isHidden()) {
+        return;
+    }
+    heldBack = true;
+    setKeepsRoomWhenHidden(true);
+    const QScopedValueRollback<bool> quiet(holdingBack, true);
+    Pressable::setVisible(false);
+}
+
+void NavListItem::release()
+{
+    if (!heldBack) {
+        return;
+    }
+    heldBack = false;
+    setKeepsRoomWhenHidden(false);
+    if (std::exchange(hiddenWhileHeldBack, false)) {
+        return;
+    }
+    const QScopedValueRollback<bool> quiet(holdingBack, true);
+    Pressable::setVisible(true);
+}
+
+void NavListItem::setKeepsRoomWhenHidden(bool keep)
+{
+    QSizePolicy policy = sizePolicy();
+    if (policy.retainSizeWhenHidden() != keep) {
+        policy.setRetainSizeWhenHidden(keep);
+        setSizePolicy(policy);
+    }
 }
 
 bool NavListItem::rowHovered() const

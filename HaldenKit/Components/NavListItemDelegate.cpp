@@ -36,7 +36,8 @@ NavListItemLook lookFor(const QStyleOptionViewItem &option, const QModelIndex &i
 } // namespace
 
 NavListItemDelegate::RowMeter::RowMeter(const QWidget *view)
-    : label(navListItemFont(themeFor(view), NavListItemState::default_))
+    : labelAdvances(navListItemFont(themeFor(view), NavListItemState::default_))
+    , label(labelAdvances.font())
     , heading(headingFont(themeFor(view)))
 {
     const Theme &theme = themeFor(view);
@@ -52,38 +53,14 @@ NavListItemDelegate::RowMeter::RowMeter(const QWidget *view)
     };
     rowInsets = insets(false);
     iconRowInsets = insets(true);
-    latinAdvances.fill(-1);
-}
-
-double NavListItemDelegate::RowMeter::advance(const QString &text, qsizetype at, qsizetype length) const
-{
-    const char32_t code = length == 2 ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
-    if (code < latinAdvances.size()) {
-        float &known = latinAdvances[code];
-        if (known < 0)
-            known = float(label.horizontalAdvance(text.at(at)));
-        return known;
-    }
-    auto known = otherAdvances.constFind(code);
-    if (known == otherAdvances.cend())
-        known = otherAdvances.insert(code,
-            float(length == 2 ? label.horizontalAdvance(text.mid(at, 2)) : label.horizontalAdvance(text.at(at))));
-    return *known;
 }
 
 double NavListItemDelegate::RowMeter::estimate(const QModelIndex &index) const
 {
-    const QString text = index.data(Qt::DisplayRole).toString();
     if (index.data(HeadingRole).toBool())
         return width(index);
-    double sum = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
-        sum += advance(text, at, length);
-        at += length;
-    }
     const bool icon = !index.data(LeadingIconRole).toString().isEmpty();
-    return sum + (icon ? iconRowInsets : rowInsets);
+    return labelAdvances.width(index.data(Qt::DisplayRole).toString()) + (icon ? iconRowInsets : rowInsets);
 }
 
 int NavListItemDelegate::RowMeter::width(const QModelIndex &index) const

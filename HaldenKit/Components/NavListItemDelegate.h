@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
+#include "HaldenKit/Components/CharacterAdvances.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace HUI {
@@ -40,10 +39,7 @@ public:
         double estimate(const QModelIndex &index) const;
 
     private:
-        double advance(const QString &text, qsizetype at, qsizetype length) const;
-
-        mutable std::array<float, 0x250> latinAdvances;
-        mutable QHash<char32_t, float> otherAdvances;
+        CharacterAdvances labelAdvances;
         QFontMetricsF label;
         QFontMetricsF heading;
         double headingInsets;

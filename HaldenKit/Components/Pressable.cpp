@@ -17,7 +17,7 @@ Pressable::Pressable(std::function<void()> action, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     // A screen reader announces it as a button unless the control says what else it is.
-    setInitialAccessibleRole(this, QAccessible::Button);
+    setPressableAccessibleRole(this);
 }
 
 void Pressable::setAction(std::function<void()> action)

@@ -1,7 +1,11 @@
 #include "HaldenKit/Components/AccessibleControl.h"
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Pressable.h"
 
 #include <QAccessible>
+#include <QWidget>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +52,37 @@ TEST(AccessibleControl, AnInterfaceMadeWhileTheControlWasBeingBuiltAnswersForThe
     EXPECT_TRUE(face->state().checked);
     control.on = false;
     EXPECT_FALSE(face->state().checked);
+}
+
+// A Pressable is a Button to a screen reader however it was made, unless given another role.
+TEST(AccessibleControl, APressableIsAButtonUnlessGivenAnotherRole)
+{
+    QWidget window;
+    struct Case
+    {
+        const char *name;
+        QWidget *parent;
+        std::optional<QAccessible::Role> role;
+        QAccessible::Role expected;
+    };
+    const Case cases[] = {
+        {"made without a parent", nullptr, std::nullopt, QAccessible::Button},
+        {"made inside a window", &window, std::nullopt, QAccessible::Button},
+        {"given a role", nullptr, QAccessible::Link, QAccessible::Link},
+        {"given a role inside a window", &window, QAccessible::Link, QAccessible::Link},
+    };
+    for (const Case &c : cases) {
+        auto *pressable = new Pressable({}, c.parent);
+        if (c.role) {
+            setAccessibleRole(pressable, *c.role);
+        }
+        // Moved into the window afterwards, as a row added to a list is.
+        pressable->setParent(&window);
+        EXPECT_EQ(accessibleRole(pressable), c.expected) << c.name;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(pressable);
+        ASSERT_NE(face, nullptr) << c.name;
+        EXPECT_EQ(face->role(), c.expected) << c.name;
+    }
+    QWidget plain;
+    EXPECT_EQ(accessibleRole(&plain), QAccessible::Client);
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -356,6 +357,121 @@ TEST(NavList, ArrowsKeepTheFocusedRowInsideAScrollingSidebar)
     QTest::keyClick(rows[30], Qt::Key_Home);
     EXPECT_TRUE(inView(0));
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+}
+
+namespace {
+
+// A scrolling sidebar far longer than its view, shown and active.
+struct LongSidebar
+{
+    QScrollArea area;
+    NavList *list = new NavList;
+    QList<NavListItem *> rows;
+
+    explicit LongSidebar(int count, const std::function<QString(int)> &label = {})
+    {
+        for (int i = 0; i < count; ++i) {
+            rows << new NavListItem(label ? label(i) : QStringLiteral("Note %1").arg(i));
+            list->addItem(rows.last());
+        }
+        area.setWidget(list);
+        area.setWidgetResizable(true);
+        area.resize(260, 320);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&area));
+        QCoreApplication::processEvents();
+    }
+
+    int shownCount() const
+    {
+        return int(std::count_if(rows.begin(), rows.end(), [](NavListItem *row) { return row->isVisible(); }));
+    }
+    bool inView(int i) const
+    {
+        const QRect shown(rows[i]->mapTo(area.viewport(), QPoint()), rows[i]->size());
+        return rows[i]->isVisible() && area.viewport()->rect().contains(shown);
+    }
+};
+
+} // namespace
+
+// Rows far out of view are not shown until they come near it, yet they keep their places and
+// the keyboard reaches them like any other row.
+TEST(NavList, ALongSidebarShowsItsFarRowsAsTheyComeNearTheView)
+{
+    LongSidebar s(400);
+    EXPECT_TRUE(s.inView(0));
+    EXPECT_FALSE(s.rows[399]->isVisible());
+    EXPECT_FALSE(s.rows[399]->isHiddenByCaller());
+    EXPECT_LT(s.shownCount(), 100);
+    EXPECT_EQ(s.list->visibleRows().size(), 400);
+    EXPECT_EQ(s.rows[399]->mapTo(s.list, QPoint()).y(), 8 + 32 * 399) << "held-back rows keep their room";
+    EXPECT_EQ(s.list->height(), 8 + 32 * 400 + 8);
+
+    s.area.verticalScrollBar()->setValue(32 * 200);
+    EXPECT_TRUE(s.inView(205)) << "shown as soon as the list has moved";
+    s.area.verticalScrollBar()->setValue(0);
+
+    s.rows[0]->setFocus();
+    QTest::keyClick(s.rows[0], Qt::Key_End);
+    EXPECT_TRUE(s.rows[399]->hasFocus());
+    EXPECT_TRUE(s.inView(399));
+    for (int i = 399; i > 390; --i) {
+        QTest::keyClick(s.rows[i], Qt::Key_Up);
+    }
+    EXPECT_TRUE(s.rows[390]->hasFocus());
+    EXPECT_TRUE(s.inView(390));
+    EXPECT_LT(s.shownCount(), 200) << "rows between the two ends stay held back";
+}
+
+// What a caller asks of a held-back row holds once it comes near the view, and a row moved out
+// of the list is an ordinary row there.
+TEST(NavList, AHeldBackRowDoesWhatItsCallerAsks)
+{
+    LongSidebar s(400);
+    s.rows[300]->hide();
+    EXPECT_TRUE(s.rows[300]->isHiddenByCaller());
+    EXPECT_EQ(s.list->visibleRows().size(), 399);
+    // The list and the scroll area lay themselves out in turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.list->height() == 8 + 32 * 399 + 8; }))
+        << "a hidden row takes no room";
+    EXPECT_EQ(s.rows[301]->mapTo(s.list, QPoint()).y(), 8 + 32 * 300);
+
+    s.area.verticalScrollBar()->setValue(32 * 295);
+    EXPECT_TRUE(s.inView(301));
+    EXPECT_FALSE(s.rows[300]->isVisible()) << "coming into view does not show a hidden row";
+    s.rows[300]->show();
+    EXPECT_FALSE(s.rows[300]->isHiddenByCaller());
+    EXPECT_EQ(s.list->visibleRows().size(), 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.inView(300); }));
+
+    s.rows[350]->hide();
+    s.rows[350]->show();
+    EXPECT_FALSE(s.rows[350]->isHiddenByCaller()) << "shown again while still held back";
+    QWidget elsewhere;
+    auto *column = new QVBoxLayout(&elsewhere);
+    column->addWidget(s.rows[399]);
+    elsewhere.show();
+    EXPECT_TRUE(s.rows[399]->isVisible());
+    EXPECT_FALSE(s.rows[399]->isHeldBack());
+    EXPECT_EQ(s.list->visibleRows().size(), 399);
+}
+
+// A held-back row only estimates its label; the list still widens for it, and the row measures
+// itself once shown.
+TEST(NavList, AFarRowWiderThanTheRestWidensTheListAndIsMeasuredWhenShown)
+{
+    const QString wide = QStringLiteral("A note with a title much longer than the others");
+    LongSidebar plain(300);
+    LongSidebar s(300, [&](int i) { return i == 250 ? wide : QStringLiteral("Note %1").arg(i); });
+    ASSERT_TRUE(s.rows[250]->isHeldBack());
+    EXPECT_GT(s.list->sizeHint().width(), plain.list->sizeHint().width() + 100);
+
+    NavListItem alone(wide);
+    s.area.verticalScrollBar()->setValue(32 * 245);
+    ASSERT_TRUE(s.rows[250]->isVisible());
+    EXPECT_EQ(s.rows[250]->sizeHint(), alone.sizeHint());
 }
 
 TEST(NavList, SelectsOnFocusRunsTheRowTheArrowsReach)
