@@ -27,6 +27,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -149,7 +150,8 @@ private:
 };
 
 // Looks, from a connection and a thread of its own, for a viewable window of one process that
-// is not a full-screen overlay and shows at least three of the palette's cells.
+// is not a full-screen overlay, shows at least three of the palette's cells and has been drawn
+// by the program (a twentieth of the sampled pixels are of no cell colour).
 class ShownWatch
 {
 public:
@@ -242,6 +244,8 @@ private:
             }
         }
         std::array<bool, 6> seen {};
+        int sampled = 0;
+        int foreign = 0;
         for (const double row : {0.35, 0.5, 0.65}) {
             auto *image = xcb_get_image_reply(connection,
                 xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
@@ -253,18 +257,28 @@ private:
             const int length = xcb_get_image_data_length(image) / 4;
             const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
             for (int x = 0; x < length; x += 4) {
+                const uint32_t p = pixels[x];
                 for (size_t i = 0; i < 6; ++i) {
-                    const QRgb want = palettes[palette][i];
-                    const uint32_t p = pixels[x];
-                    seen[i] = seen[i]
-                        || (std::abs(int((p >> 16) & 0xff) - qRed(want)) <= 3
-                            && std::abs(int((p >> 8) & 0xff) - qGreen(want)) <= 3
-                            && std::abs(int(p & 0xff) - qBlue(want)) <= 3);
+                    seen[i] = seen[i] || near(p, palettes[palette][i]);
                 }
+                ++sampled;
+                foreign += std::none_of(palettes.begin(), palettes.end(), [p](const auto &cells) {
+                    return std::any_of(cells.begin(), cells.end(), [p](QRgb c) { return near(p, c); });
+                });
             }
             std::free(image);
         }
-        return std::count(seen.begin(), seen.end(), true) >= 3;
+        // A window the program has not painted yet already shows cells: the X server fills a
+        // new window with what lies under it. The program's own drawing (its frame, bars, the
+        // margin around the picture) is what tells a drawn window from that.
+        return std::count(seen.begin(), seen.end(), true) >= 3 && foreign * 20 >= sampled;
+    }
+
+    static bool near(uint32_t p, QRgb want)
+    {
+        return std::abs(int((p >> 16) & 0xff) - qRed(want)) <= 3
+            && std::abs(int((p >> 8) & 0xff) - qGreen(want)) <= 3
+            && std::abs(int(p & 0xff) - qBlue(want)) <= 3;
     }
 
     bench::x11::WindowMatch match;
