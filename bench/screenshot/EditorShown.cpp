@@ -42,9 +42,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int cellSize = 160;
 
-// Sets of cell colours: the first two in turn, so a picture left over from the trial before never
-// counts as the new one; the third only while a peer selects, so a live picture is told from a
-// frozen one and from an older capture still in the peer's window.
+// Sets of cell colours: the first two in turn, the next trial's being the other one than the
+// editor last showed, so a picture left over from an earlier trial (the peer keeps its window)
+// never counts as the new one; the third only while a peer selects, so a live picture is told
+// from a frozen one.
 constexpr int livePalette = 2;
 const std::array<std::array<QRgb, 6>, 3> palettes {{
     {qRgb(230, 25, 75), qRgb(60, 180, 75), qRgb(0, 130, 200), qRgb(245, 130, 48),
@@ -408,8 +409,9 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
     Pointer pointer;
     // A trial ksnip misses is told, and the others still count.
     QStringList missed;
+    int palette = 0;
     for (int i = 0; i < trials; ++i) {
-        desktop.show(i % 2);
+        desktop.show(palette);
         QTest::qWaitFor([&] { return !overlayShown(ksnipWindows); }, 5000);
         QProcess::startDetached(ksnip, {QStringLiteral("-r")});
         if (!QTest::qWaitFor([&] { return overlayShown(ksnipWindows); }, 10000)) {
@@ -420,7 +422,7 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
         // The desktop changes under the selection: a frozen picture still shows the cells it
         // had when the selection began.
         desktop.show(livePalette);
-        ShownWatch watch(ksnipWindows, i % 2);
+        ShownWatch watch(ksnipWindows, palette);
         ShownWatch live(ksnipWindows, livePalette);
         const Clock::time_point released = pointer.drag(selection());
         watch.start(released);
@@ -434,6 +436,7 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
             continue;
         }
         result.shownMs.push_back(watch.ms());
+        palette = 1 - palette;
         QTest::qWait(500);
     }
     if (const QStringList saved = picturesSince(started); !saved.isEmpty()) {
