@@ -71,12 +71,7 @@ ScreenshotEditorWindow::ScreenshotEditorWindow(ScreenshotSession &owner)
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
-    const QRect frame = visibleFrameForEditor();
-    const QSizeF points = owner.capturedImageSize();
-    const QSize size = preferredContentSize(
-        owner.capturedImage().isNull() ? std::nullopt : std::optional(points), frame.size());
-    resize(size);
-    move(frame.center() - QPoint(size.width() / 2, size.height() / 2));
+    fitToCapture();
     setMinimumSize(toolbar()->sizeHint().width(), 240);
 
     qApp->installEventFilter(this);
@@ -115,8 +110,19 @@ HUI::Button *ScreenshotEditorWindow::dragButton() const
     return footer()->dragButton();
 }
 
+void ScreenshotEditorWindow::fitToCapture()
+{
+    const QRect frame = visibleFrameForEditor();
+    const bool captured = session && !session->capturedImage().isNull();
+    const QSize size = preferredContentSize(
+        captured ? std::optional(session->capturedImageSize()) : std::nullopt, frame.size());
+    resize(size);
+    move(frame.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 void ScreenshotEditorWindow::show()
 {
+    fitToCapture();
     ActivationPolicyManager::shared().registerRegularWindow(this);
     registered = true;
     // X11 has no activation policy to wait for: shown, raised and focused in one turn.

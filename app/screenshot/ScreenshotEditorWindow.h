@@ -59,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Sized from the capture and centred on the screen it came from.
+    void fitToCapture();
     bool handleKey(QKeyEvent *event, QObject *receiver);
     bool handleKeyUnderQuestion(QKeyEvent *event, QObject *receiver);
     bool handleEdgePress(QMouseEvent *event, QWidget *receiver);

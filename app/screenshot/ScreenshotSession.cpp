@@ -6,6 +6,7 @@
 #include "app/screenshot/ScreenshotEditorHost.h"
 #include "app/screenshot/ScreenshotEditorWindow.h"
 #include "app/screenshot/ScreenshotPalette.h"
+#include "app/screenshot/SelectionOverlayView.h"
 #include "platform/capture/ScreenCaptureSource.h"
 #include "platform/core/Log.h"
 
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -22,29 +24,42 @@ ScreenshotSession::EditorFactory &editorFactory()
     return factory;
 }
 
-// Deletes an object once a window has painted its first frame, or has gone.
-class DeleteAfterPaint : public QObject
+// Runs an action on the turn after a window's first paint, once that frame has been flushed;
+// never when the context has gone first.
+class AfterFirstPaint : public QObject
 {
 public:
-    DeleteAfterPaint(QObject *doomed, QWidget *window) : QObject(doomed), doomed(doomed)
+    AfterFirstPaint(QWidget *window, QObject *context, std::function<void()> action)
+        : QObject(context), action(std::move(action))
     {
         window->installEventFilter(this);
-        connect(window, &QObject::destroyed, doomed, &QObject::deleteLater);
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
-            // Later: the frame is flushed after this paint returns.
-            doomed->deleteLater();
+        if (event->type() == QEvent::Paint && action) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::move(action));
+            action = nullptr;
+            deleteLater();
         }
         return false;
     }
 
 private:
-    QObject *doomed;
+    std::function<void()> action;
 };
+
+void disposeEditor(std::unique_ptr<ScreenshotEditorHost> closing)
+{
+    closing->forceClose();
+    if (QWidget *widget = closing->widget()) {
+        // Key handlers of the window may still be on the stack.
+        widget->deleteLater();
+        closing.release();
+    }
+}
 
 QString threadDescription()
 {
@@ -68,6 +83,7 @@ ScreenshotSession::ScreenshotSession(QObject *parent)
 
 ScreenshotSession::~ScreenshotSession()
 {
+    discardPreparedEditor();
     if (overlay) {
         overlay->close();
     }
@@ -161,6 +177,48 @@ void ScreenshotSession::startCapture()
             self->handleCapturedImage(result);
         }
     });
+    // While the user selects, the editor is built, so that the mouse-up only sizes and shows
+    // it. Not before the overlay has drawn, which comes first.
+    if (overlay && !overlay->windows().empty()) {
+        new AfterFirstPaint(overlay->windows().front(), this, [self] {
+            if (self) {
+                self->prepareEditor();
+            }
+        });
+    }
+}
+
+std::unique_ptr<ScreenshotEditorHost> ScreenshotSession::makeEditor()
+{
+    std::unique_ptr<ScreenshotEditorHost> made;
+    if (editorFactory()) {
+        made = editorFactory()(*this);
+    }
+    if (!made) {
+        made = std::make_unique<ScreenshotEditorWindow>(*this);
+    }
+    return made;
+}
+
+void ScreenshotSession::discardPreparedEditor()
+{
+    if (!preparedEditor) {
+        return;
+    }
+    previous.reset();
+    disposeEditor(std::move(preparedEditor));
+}
+
+void ScreenshotSession::prepareEditor()
+{
+    if (!capturing || !overlay || editor || preparedEditor) {
+        return;
+    }
+    // The overlays never take the focus, so the application the user works in is frontmost
+    // now as it is when the editor opens; the X server is busiest then, redrawing the screen
+    // the overlays leave.
+    previous = ScreenshotDesktop::shared().frontmostApplication();
+    preparedEditor = makeEditor();
 }
 
 void ScreenshotSession::releaseOverlay()
@@ -175,7 +233,8 @@ void ScreenshotSession::releaseOverlay()
     // waits until the editor is on screen.
     QWidget *window = editor ? editor->widget() : nullptr;
     if (window && window->isVisible()) {
-        new DeleteAfterPaint(closing, window);
+        new AfterFirstPaint(window, closing, [closing] { closing->deleteLater(); });
+        connect(window, &QObject::destroyed, closing, &QObject::deleteLater);
     } else {
         closing->deleteLater();
     }
@@ -188,6 +247,7 @@ void ScreenshotSession::handleCapturedImage(const QImage &result)
     emit isCapturingChanged();
     if (result.isNull()) {
         Log::line(QStringLiteral("⚠️ No image received"));
+        discardPreparedEditor();
         const bool denied = overlay && overlay->captureDenied();
         releaseOverlay();
         if (denied && onCaptureDenied) {
@@ -225,12 +285,11 @@ void ScreenshotSession::showEditor()
         Log::line(QStringLiteral("⚠️ No captured image"));
         return;
     }
-    previous = ScreenshotDesktop::shared().frontmostApplication();
-    if (editorFactory()) {
-        editor = editorFactory()(*this);
-    }
-    if (!editor) {
-        editor = std::make_unique<ScreenshotEditorWindow>(*this);
+    if (preparedEditor) {
+        editor = std::move(preparedEditor);
+    } else {
+        previous = ScreenshotDesktop::shared().frontmostApplication();
+        editor = makeEditor();
     }
     editor->show();
 }
@@ -258,13 +317,7 @@ void ScreenshotSession::closeEditorWindow(bool restoreFocus)
     Log::line(QStringLiteral("🔵 Closing editor window..."));
     if (editor) {
         Log::line(QStringLiteral("🔵 forceClose() - actually closing window"));
-        std::unique_ptr<ScreenshotEditorHost> closing = std::move(editor);
-        closing->forceClose();
-        if (QWidget *widget = closing->widget()) {
-            // Key handlers of the window may still be on the stack.
-            widget->deleteLater();
-            closing.release();
-        }
+        disposeEditor(std::move(editor));
     }
     if (restoreFocus && previous && !ScreenshotDesktop::shared().isTerminated(*previous)) {
         const QString name = previous->localizedName.isEmpty() ? QStringLiteral("Unknown")

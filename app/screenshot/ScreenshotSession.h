@@ -140,6 +140,9 @@ private:
     void cycleColor(int step);
     void cycleStrokeWidth(int step);
     void releaseOverlay();
+    std::unique_ptr<ScreenshotEditorHost> makeEditor();
+    void prepareEditor();
+    void discardPreparedEditor();
 
     bool capturing = false;
     QImage image;
@@ -156,6 +159,8 @@ private:
     std::vector<std::unique_ptr<AnnotationCommand>> redoStack;
     std::unique_ptr<ScreenshotCaptureOverlay> overlay;
     std::unique_ptr<ScreenshotEditorHost> editor;
+    // Built during the selection; shown (and moved to editor) once the capture arrives.
+    std::unique_ptr<ScreenshotEditorHost> preparedEditor;
     std::optional<ScreenshotApplication> previous;
     ScreenCaptureSource *captureSource = nullptr;
 };

@@ -27,6 +27,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -41,9 +42,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int cellSize = 160;
 
-// Sets of cell colours: the first two in turn, so a picture left over from the trial before never
-// counts as the new one; the third only while a peer selects, so a live picture is told from a
-// frozen one and from an older capture still in the peer's window.
+// Sets of cell colours: the first two in turn, the next trial's being the other one than the
+// editor last showed, so a picture left over from an earlier trial (the peer keeps its window)
+// never counts as the new one; the third only while a peer selects, so a live picture is told
+// from a frozen one.
 constexpr int livePalette = 2;
 const std::array<std::array<QRgb, 6>, 3> palettes {{
     {qRgb(230, 25, 75), qRgb(60, 180, 75), qRgb(0, 130, 200), qRgb(245, 130, 48),
@@ -149,7 +151,8 @@ private:
 };
 
 // Looks, from a connection and a thread of its own, for a viewable window of one process that
-// is not a full-screen overlay and shows at least three of the palette's cells.
+// is not a full-screen overlay, shows at least three of the palette's cells and has been drawn
+// by the program (a twentieth of the sampled pixels are of no cell colour).
 class ShownWatch
 {
 public:
@@ -242,6 +245,8 @@ private:
             }
         }
         std::array<bool, 6> seen {};
+        int sampled = 0;
+        int foreign = 0;
         for (const double row : {0.35, 0.5, 0.65}) {
             auto *image = xcb_get_image_reply(connection,
                 xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
@@ -253,18 +258,28 @@ private:
             const int length = xcb_get_image_data_length(image) / 4;
             const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
             for (int x = 0; x < length; x += 4) {
+                const uint32_t p = pixels[x];
                 for (size_t i = 0; i < 6; ++i) {
-                    const QRgb want = palettes[palette][i];
-                    const uint32_t p = pixels[x];
-                    seen[i] = seen[i]
-                        || (std::abs(int((p >> 16) & 0xff) - qRed(want)) <= 3
-                            && std::abs(int((p >> 8) & 0xff) - qGreen(want)) <= 3
-                            && std::abs(int(p & 0xff) - qBlue(want)) <= 3);
+                    seen[i] = seen[i] || near(p, palettes[palette][i]);
                 }
+                ++sampled;
+                foreign += std::none_of(palettes.begin(), palettes.end(), [p](const auto &cells) {
+                    return std::any_of(cells.begin(), cells.end(), [p](QRgb c) { return near(p, c); });
+                });
             }
             std::free(image);
         }
-        return std::count(seen.begin(), seen.end(), true) >= 3;
+        // A window the program has not painted yet already shows cells: the X server fills a
+        // new window with what lies under it. The program's own drawing (its frame, bars, the
+        // margin around the picture) is what tells a drawn window from that.
+        return std::count(seen.begin(), seen.end(), true) >= 3 && foreign * 20 >= sampled;
+    }
+
+    static bool near(uint32_t p, QRgb want)
+    {
+        return std::abs(int((p >> 16) & 0xff) - qRed(want)) <= 3
+            && std::abs(int((p >> 8) & 0xff) - qGreen(want)) <= 3
+            && std::abs(int(p & 0xff) - qBlue(want)) <= 3;
     }
 
     bench::x11::WindowMatch match;
@@ -394,8 +409,9 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
     Pointer pointer;
     // A trial ksnip misses is told, and the others still count.
     QStringList missed;
+    int palette = 0;
     for (int i = 0; i < trials; ++i) {
-        desktop.show(i % 2);
+        desktop.show(palette);
         QTest::qWaitFor([&] { return !overlayShown(ksnipWindows); }, 5000);
         QProcess::startDetached(ksnip, {QStringLiteral("-r")});
         if (!QTest::qWaitFor([&] { return overlayShown(ksnipWindows); }, 10000)) {
@@ -406,7 +422,7 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
         // The desktop changes under the selection: a frozen picture still shows the cells it
         // had when the selection began.
         desktop.show(livePalette);
-        ShownWatch watch(ksnipWindows, i % 2);
+        ShownWatch watch(ksnipWindows, palette);
         ShownWatch live(ksnipWindows, livePalette);
         const Clock::time_point released = pointer.drag(selection());
         watch.start(released);
@@ -420,6 +436,7 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
             continue;
         }
         result.shownMs.push_back(watch.ms());
+        palette = 1 - palette;
         QTest::qWait(500);
     }
     if (const QStringList saved = picturesSince(started); !saved.isEmpty()) {
