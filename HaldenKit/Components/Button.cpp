@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/KeybindingHint.h"
+#include "HaldenKit/Components/PreparedText.h"
 #include "HaldenKit/Components/ShadowEffect.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
@@ -116,7 +117,7 @@ double Button::contentWidth() const
     if (leadingIcon) {
         parts << buttonIconSide;
     }
-    parts << std::ceil(QFontMetricsF(textFont()).horizontalAdvance(labelText));
+    parts << std::ceil(PreparedText::line(labelText, textFont())->advance());
     if (trailingIcon) {
         parts << buttonIconSide;
     }
@@ -149,7 +150,7 @@ Button::Layout Button::layoutParts() const
         x += buttonIconSide + m.spacing;
     }
     const QFontMetricsF fm(textFont());
-    const double labelWidth = std::ceil(fm.horizontalAdvance(labelText));
+    const double labelWidth = std::ceil(PreparedText::line(labelText, textFont())->advance());
     layout.label = centred(x, labelWidth, std::ceil(fm.height()));
     x += labelWidth + m.spacing;
     // With spread, the trailing parts sit at the trailing edge.
@@ -256,7 +257,8 @@ void Button::paintEvent(QPaintEvent *)
     painter.setPen(foreground);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetricsF fm(textFont());
-    painter.drawText(QPointF(parts.label.left(), parts.label.top() + fm.ascent()), labelText);
+    PreparedText::line(labelText, textFont())
+        ->drawLine(painter, QPointF(parts.label.left(), parts.label.top() + fm.ascent()));
     if (trailingIcon) {
         paintSymbol(painter, parts.trailing, *trailingIcon, buttonIconSide, foreground);
     }

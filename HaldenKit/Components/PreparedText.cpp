@@ -52,6 +52,28 @@ bool keepable(const QString &text, int flags, Qt::LayoutDirection direction)
     return direction == Qt::LeftToRight && !(flags & unsupported) && !text.contains(QChar(0x9c));
 }
 
+// Characters a kept line would lay out otherwise than drawText on a baseline and a plain advance.
+bool plainLine(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (c == '\t' || c == '\r' || c == '\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            return false;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<const HUI::PreparedText> HUI::PreparedText::get(
@@ -74,6 +96,7 @@ HUI::PreparedText::PreparedText(
     , flags(textFlags)
     , direction(textDirection)
     , kept(keepable(text, textFlags, textDirection))
+    , plainLine(kept && !wraps(textFlags) && ::plainLine(text))
 {
     if (!kept) {
         return;
@@ -186,4 +209,33 @@ void HUI::PreparedText::draw(QPainter &painter, const QRect &rect) const
     if (clips) {
         painter.restore();
     }
+}
+
+std::shared_ptr<const HUI::PreparedText> HUI::PreparedText::line(const QString &text, const QFont &font)
+{
+    return get(text, font, 0, Qt::AlignLeft | Qt::AlignTop);
+}
+
+qreal HUI::PreparedText::advance() const
+{
+    if (!plainLine || layout.lineCount() != 1) {
+        return QFontMetricsF(typeface).horizontalAdvance(source);
+    }
+    return layout.lineAt(0).horizontalAdvance();
+}
+
+void HUI::PreparedText::drawLine(QPainter &painter, const QPointF &baseline) const
+{
+    // Underlines and a right-to-left painter keep drawText's own handling.
+    if (!plainLine || layout.lineCount() != 1 || typeface.underline()
+        || painter.layoutDirection() != Qt::LeftToRight) {
+        painter.setFont(typeface);
+        painter.drawText(baseline, source);
+        return;
+    }
+    if (painter.pen().style() == Qt::NoPen) {
+        return;
+    }
+    const QTextLine line = layout.lineAt(0);
+    line.draw(&painter, QPointF(baseline.x(), baseline.y() - line.ascent()));
 }

@@ -43,6 +43,12 @@ public:
     // As painter.drawText(rect, flags, text()) with font() as the painter's font, in the
     // painter's pen.
     void draw(QPainter &painter, const QRect &rect) const;
+    // A label's one line: prepared without wrapping, measured by advance() and drawn by drawLine().
+    static std::shared_ptr<const PreparedText> line(const QString &text, const QFont &font);
+    // As QFontMetricsF(font()).horizontalAdvance(text()).
+    qreal advance() const;
+    // As painter.drawText(baseline, text()) with font() as the painter's font, in its pen.
+    void drawLine(QPainter &painter, const QPointF &baseline) const;
 
 private:
     int linesWithin(qreal rectHeight) const;
@@ -54,6 +60,9 @@ private:
     Qt::LayoutDirection direction;
     // False: Qt's own drawText and boundingRect do the work.
     bool kept = false;
+    // One left-to-right line that the kept layout shapes as a plain advance and drawText on a
+    // baseline do (no breaks, tabs or returns, no right-to-left letters); the rest is Qt's.
+    bool plainLine = false;
     QTextLayout layout;
     qreal width = 0;
     qreal height = 0;

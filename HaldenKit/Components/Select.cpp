@@ -99,6 +99,12 @@ Select::Select(Binding<QString> selection, std::optional<QString> placeholder, Q
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Observed before the overlay is made, so the rows exist before it measures them.
+    open.observe(this, [this] {
+        if (open.get()) {
+            rows->prepare();
+        }
+    });
     menu = new AnchoredOverlay(open, button, rows, this);
     layout->addWidget(menu, 0, Qt::AlignLeft);
     menu->onOpen([this](auto) { open.set(true); }).onClose([this](auto) { open.set(false); });

@@ -136,6 +136,18 @@ SelectMenu::SelectMenu(Select *owner) : QWidget(nullptr), ThemeClient(this), own
 
 void SelectMenu::rebuild()
 {
+    stale = true;
+    if (isVisible()) {
+        prepare();
+    }
+}
+
+void SelectMenu::prepare()
+{
+    if (!stale) {
+        return;
+    }
+    stale = false;
     while (QLayoutItem *item = column->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -164,13 +176,29 @@ void SelectMenu::rebuild()
 
 void SelectMenu::refresh()
 {
-    for (QWidget *row : rows()) {
-        row->update();
+    // Rows not made yet have no check mark to repaint.
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget *row = column->itemAt(i)->widget()) {
+            row->update();
+        }
     }
+}
+
+QSize SelectMenu::sizeHint() const
+{
+    const_cast<SelectMenu *>(this)->prepare();
+    return QWidget::sizeHint();
+}
+
+QSize SelectMenu::minimumSizeHint() const
+{
+    const_cast<SelectMenu *>(this)->prepare();
+    return QWidget::minimumSizeHint();
 }
 
 QWidgetList SelectMenu::rows() const
 {
+    const_cast<SelectMenu *>(this)->prepare();
     QWidgetList list;
     for (int i = 0; i < column->count(); ++i) {
         QWidget *w = column->itemAt(i)->widget();

@@ -24,14 +24,22 @@ class SelectMenu
 public:
     explicit SelectMenu(Select *owner);
 
+    // The options changed. The rows are made again once the menu is shown or asked for them:
+    // a pane builds many selects that are never opened.
     void rebuild();
     // The chosen value changed: repaint the check marks.
     void refresh();
     QWidgetList rows() const;
+    // Makes the rows now if the options changed since they were made.
+    void prepare();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     Select *owner;
     QVBoxLayout *column;
+    bool stale = false;
 };
 
 } // namespace HUI

@@ -1,8 +1,10 @@
 #include "HaldenKit/Components/Text.h"
 
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/PreparedText.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -17,6 +19,69 @@ const QString emojiFamily = QStringLiteral("Noto Color Emoji");
 int lineHeight(const QFontMetricsF &metrics, int lines)
 {
     return int(std::ceil(metrics.height() + (qMax(1, lines) - 1) * metrics.lineSpacing()));
+}
+
+// How texts broke into lines at a width, shared: a pane built again shows the same words in the
+// same fonts and widths, and laying them out again was much of its cost. (Each line's shape is
+// PreparedText's; this keeps only where wrapped and elided texts break.)
+struct LinesKey
+{
+    QFont font;
+    QString text;
+    int lineLimit = 0;
+    int width = 0;
+
+    bool operator==(const LinesKey &) const = default;
+};
+
+size_t qHash(const LinesKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, key.lineLimit, key.width);
+}
+
+template <typename Make> QStringList sharedLines(const LinesKey &key, Make make)
+{
+    static QHash<LinesKey, QStringList> entries;
+    if (const auto found = entries.constFind(key); found != entries.constEnd()) {
+        return *found;
+    }
+    // A bound, not an eviction policy: the settings and editors use a few hundred texts.
+    if (entries.size() >= 4096) {
+        entries.clear();
+    }
+    return *entries.insert(key, make());
+}
+
+double advance(const QFont &font, const QString &line)
+{
+    return PreparedText::line(line, font)->advance();
+}
+
+// The advance of the widest hard line (of the one line, when the text does not wrap).
+double widestLine(const QFont &font, const QString &shown, bool wraps)
+{
+    if (!wraps) {
+        QString single = shown;
+        single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return advance(font, single);
+    }
+    double widest = 0;
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
+        widest = qMax(widest, advance(font, line));
+    }
+    return widest;
+}
+
+// No character that a layout would break or reorder otherwise than at the hard line breaks.
+bool breaksOnlyAtLineFeeds(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (c == '\t' || c == '\r' || c == 0x9c || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -284,42 +349,58 @@ bool Text::wraps() const
 QStringList Text::layoutLines(int width) const
 {
     const QFont font = resolvedFont();
-    const QFontMetricsF metrics(font);
+    const QString shown = shownText();
     if (!wraps()) {
-        QString single = shownText();
+        QString single = shown;
         single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return {metrics.elidedText(single, Qt::ElideRight, qMax(0, width))};
-    }
-    QString text = shownText();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> ranges;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax(1, width));
-        ranges.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-    const std::optional<int> limit = resolvedLineLimit();
-    QStringList lines;
-    for (int i = 0; i < ranges.size(); ++i) {
-        if (limit && i == *limit - 1 && ranges.size() > *limit) {
-            QString rest = text.mid(ranges[i].first);
-            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines << metrics.elidedText(rest, Qt::ElideRight, qMax(0, width));
-            break;
+        // What fits is shown whole, as eliding would leave it.
+        if (advance(font, single) <= width) {
+            return {single};
         }
-        QString piece = text.mid(ranges[i].first, ranges[i].second);
-        piece.remove(QChar::LineSeparator);
-        lines << piece;
+        return sharedLines({font, single, 1, width}, [&] {
+            return QStringList {QFontMetricsF(font).elidedText(single, Qt::ElideRight, qMax(0, width))};
+        });
     }
-    if (lines.isEmpty()) {
-        lines << QString();
+    const std::optional<int> limit = resolvedLineLimit();
+    if (breaksOnlyAtLineFeeds(shown) && widestLine(font, shown, true) <= width) {
+        // Every hard line fits, so a layout would break at the hard breaks only.
+        const QStringList hard = shown.split(QLatin1Char('\n'));
+        if (!limit || hard.size() <= *limit) {
+            return hard;
+        }
     }
-    return lines;
+    return sharedLines({font, shown, limit.value_or(0), width}, [&] {
+        const QFontMetricsF metrics(font);
+        QString text = shown;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<QPair<int, int>> ranges;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            ranges.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        QStringList lines;
+        for (int i = 0; i < ranges.size(); ++i) {
+            if (limit && i == *limit - 1 && ranges.size() > *limit) {
+                QString rest = text.mid(ranges[i].first);
+                rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+                lines << metrics.elidedText(rest, Qt::ElideRight, qMax(0, width));
+                break;
+            }
+            QString piece = text.mid(ranges[i].first, ranges[i].second);
+            piece.remove(QChar::LineSeparator);
+            lines << piece;
+        }
+        if (lines.isEmpty()) {
+            lines << QString();
+        }
+        return lines;
+    });
 }
 
 int Text::lineCount(int width) const
@@ -329,26 +410,17 @@ int Text::lineCount(int width) const
 
 QSize Text::sizeHint() const
 {
-    const QFontMetricsF metrics(resolvedFont());
-    QString single = shownText();
-    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    int width = int(std::ceil(metrics.horizontalAdvance(single)));
-    if (wraps()) {
-        // Hard line breaks: the widest line.
-        width = 0;
-        for (const QString &line : shownText().split(QLatin1Char('\n'))) {
-            width = qMax(width, int(std::ceil(metrics.horizontalAdvance(line))));
-        }
-        return {width, heightForWidth(width)};
-    }
-    return {width, lineHeight(metrics, 1)};
+    const QFont font = resolvedFont();
+    const int width = int(std::ceil(widestLine(font, shownText(), wraps())));
+    // Wrapping text at its widest hard line: one line per hard line.
+    return {width, wraps() ? heightForWidth(width) : lineHeight(QFontMetricsF(font), 1)};
 }
 
 QSize Text::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(resolvedFont());
-    const int ellipsis = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…"))));
-    return {qMin(ellipsis, sizeHint().width()), lineHeight(metrics, 1)};
+    const QFont font = resolvedFont();
+    const int ellipsis = int(std::ceil(advance(font, QStringLiteral("…"))));
+    return {qMin(ellipsis, sizeHint().width()), lineHeight(QFontMetricsF(font), 1)};
 }
 
 bool Text::hasHeightForWidth() const
@@ -382,14 +454,14 @@ void Text::paintEvent(QPaintEvent *)
     const double blockHeight = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
     double y = qMax(0.0, (height() - blockHeight) / 2) + metrics.ascent();
     for (const QString &line : lines) {
-        const double advance = metrics.horizontalAdvance(line);
+        const auto prepared = PreparedText::line(line, font);
         double x = 0;
         if (textAlignment == TextAlignment::center) {
-            x = (width() - advance) / 2;
+            x = (width() - prepared->advance()) / 2;
         } else if (textAlignment == TextAlignment::trailing) {
-            x = width() - advance;
+            x = width() - prepared->advance();
         }
-        painter.drawText(QPointF(qMax(0.0, x), y), line);
+        prepared->drawLine(painter, QPointF(qMax(0.0, x), y));
         y += metrics.lineSpacing();
     }
 }

@@ -1,6 +1,7 @@
 #include "app/recorder/TranscriptHistoryList.h"
 
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/PreparedText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,15 @@ HUI::IconButton *clusterButton(const QString &symbol, const QString &label)
 }
 
 constexpr int wheelStep = 40; // three lines per wheel notch: 120 px
+
+constexpr int bodyFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+
+// A transcript laid out once at its width, for its height and its paint: the Home pane is built
+// afresh on each visit, and measuring its rows again was most of the cost of showing it.
+std::shared_ptr<const HUI::PreparedText> preparedBody(const QFont &font, int width, const QString &text)
+{
+    return HUI::PreparedText::get(text, font, width, bodyFlags);
+}
 
 } // namespace
 
@@ -167,8 +177,8 @@ int TranscriptHistoryList::rowHeight(const TranscriptItem &item, int width)
     const int firstLine
         = std::max(QFontMetrics(smallFont(theme())).height(), cluster->sizeHint().height());
     const int body = busy ? 2 * text.height() + int(spacing.xsmall)
-                          : text.boundingRect(QRect(0, 0, textWidth, INT_MAX),
-                                    Qt::TextWordWrap | Qt::AlignLeft, item.transcriptionText)
+                          : preparedBody(textFont(theme()), textWidth, item.transcriptionText)
+                                ->boundingRect(QRect(0, 0, textWidth, INT_MAX))
                                 .height();
     const int height = small + medium + firstLine + small + std::max(body, text.height()) + medium
         + small;
@@ -400,8 +410,8 @@ void TranscriptHistoryList::paintCard(QPainter &painter, int row, const QRect &c
     }
     painter.setFont(textFont(theme()));
     painter.setPen(theme().fgColor.default_.toQColor());
-    // drawText never reads markup: a "<b>" in a transcript stays literal.
-    painter.drawText(body, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.transcriptionText);
+    // Drawn as drawText draws, which never reads markup: a "<b>" in a transcript stays literal.
+    preparedBody(textFont(theme()), body.width(), item.transcriptionText)->draw(painter, body);
 }
 
 void TranscriptHistoryList::paintLoadMore(QPainter &painter, const QRect &area) const

@@ -2,7 +2,8 @@
 // - open: a second `tavrin` start (it asks the running one to open its settings) until the
 //   window is mapped and first drawn, the first time and later times; `flameshot config` with
 //   its daemon running, measured the same way in the same run.
-// - pane switch: a click on each sidebar tab until the window's next X damage.
+// - pane switch: a click on each sidebar tab until the window's first X damage once the tab's
+//   pane is built.
 // - history: 120 px wheel steps over 1 000 transcripts (the store's limit) to the end, "Load
 //   more" clicked whenever it shows, each step until its damage; p99.
 // - dictionary: one key typed into the custom dictionary until its damage.
@@ -45,6 +46,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -159,10 +161,11 @@ void closeWindow(xcb_window_t window, xcb_keysym_t key, bool withControl)
     xcb_disconnect(connection);
 }
 
+// One entry per open, empty where that open gave no figure.
 struct OpenFigures
 {
-    std::vector<double> mapped;
-    std::vector<double> drawn;
+    std::vector<std::optional<double>> mapped;
+    std::vector<std::optional<double>> drawn;
 };
 
 // Runs `opener` (which makes the running program show its window) `times` times, each from the
@@ -190,12 +193,8 @@ OpenFigures measureOpens(const bench::x11::WindowMatch &match, const QString &pr
         }
         const auto found = probe.windowFoundAt();
         const auto drawn = probe.waitForDamage(5000);
-        if (found) {
-            figures.mapped.push_back(ms(start, *found));
-        }
-        if (drawn) {
-            figures.drawn.push_back(ms(start, *drawn));
-        }
+        figures.mapped.push_back(found ? std::optional(ms(start, *found)) : std::nullopt);
+        figures.drawn.push_back(drawn ? std::optional(ms(start, *drawn)) : std::nullopt);
         say(QStringLiteral("%1 open %2: mapped %3 ms, drawn %4 ms")
                 .arg(QFileInfo(program).fileName())
                 .arg(i + 1)
@@ -293,6 +292,51 @@ double clickUntilDrawn(bench::DamageProbe &probe, bench::XTestInput &input, QWid
     return drawn ? ms(sent, *drawn) : -1;
 }
 
+// Spins the event loop until done() or the time is up.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+// A click on a sidebar row until the window's first damage after the row's pane was built:
+// the row's hover and press paints, which land before it, are not the pane.
+double switchUntilDrawn(
+    bench::DamageProbe &probe, bench::XTestInput &input, SettingsView &view, HUI::NavListItem *row)
+{
+    const QPoint global = row->mapToGlobal(row->rect().center());
+    input.moveTo(global.x(), global.y());
+    input.sync();
+    spinUntil([row] { return row->underMouse(); }, 2000);
+    spin();
+    Clock::time_point sent;
+    bool built = false;
+    const QMetaObject::Connection shown
+        = QObject::connect(&view, &SettingsView::tabChanged, [&](const QString &title) {
+              if (title == row->label()) {
+                  built = true;
+                  probe.mark(sent);
+              }
+          });
+    sent = input.click();
+    probe.mark(sent);
+    std::optional<Clock::time_point> drawn;
+    spinUntil(
+        [&] {
+            drawn = built ? probe.damageAfterMark() : std::nullopt;
+            return drawn.has_value();
+        },
+        5000);
+    QObject::disconnect(shown);
+    return drawn ? ms(sent, *drawn) : -1;
+}
+
 WindowFigures measureWindow()
 {
     WindowFigures figures;
@@ -316,12 +360,14 @@ WindowFigures measureWindow()
     for (int round = 0; round < rounds; ++round) {
         for (int i = 1; i <= rows.size(); ++i) {
             HUI::NavListItem *row = rows[i % rows.size()];
-            const double step = clickUntilDrawn(probe, input, row, row->rect().center());
+            const double step = switchUntilDrawn(probe, input, *window.view(), row);
             spin(10);
-            say(QStringLiteral("switch to %1: %2 ms").arg(row->label()).arg(step, 0, 'f', 1));
-            if (step >= 0) {
-                switches.push_back(step);
+            if (step < 0) {
+                say(QStringLiteral("switch to %1: not shown").arg(row->label()));
+                continue;
             }
+            say(QStringLiteral("switch to %1: %2 ms").arg(row->label()).arg(step, 0, 'f', 1));
+            switches.push_back(step);
         }
     }
     figures.paneSwitchMaxMs = switches.empty() ? -1 : *std::max_element(switches.begin(), switches.end());
@@ -397,9 +443,16 @@ int main(int argc, char **argv)
     const OpenFigures ours = tavrinOpens(smoke() ? 2 : 6);
     const OpenFigures peer = smoke() ? OpenFigures {} : flameshotOpens(6);
 
-    auto first = [](const std::vector<double> &v) { return v.empty() ? -1.0 : v.front(); };
-    auto later = [](const std::vector<double> &v) {
-        return v.size() < 2 ? -1.0 : bench::median(std::vector<double>(v.begin() + 1, v.end()));
+    using Opens = std::vector<std::optional<double>>;
+    auto first = [](const Opens &v) { return v.empty() || !v.front() ? -1.0 : *v.front(); };
+    auto later = [](const Opens &v) {
+        std::vector<double> given;
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            if (v[i]) {
+                given.push_back(*v[i]);
+            }
+        }
+        return given.empty() ? -1.0 : bench::median(given);
     };
     bench::printHeadline("settings_open_first_mapped_ms", first(ours.mapped), "ms");
     bench::printHeadline("settings_open_first_ms", first(ours.drawn), "ms");

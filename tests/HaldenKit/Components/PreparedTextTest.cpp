@@ -3,6 +3,7 @@
 #include "HaldenKit/Theme/Theme.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -125,4 +126,46 @@ TEST(PreparedTextTest, ATextAskedForAgainIsTheOneAlreadyLaidOut)
     const auto centred = PreparedText::get(QStringLiteral("App"), body, 40, Qt::AlignCenter);
     EXPECT_EQ(PreparedText::get(QStringLiteral("App"), body, 90, Qt::AlignCenter), centred);
     EXPECT_EQ(first->text(), QStringLiteral("Music Player"));
+}
+
+TEST(PreparedTextTest, OneLineMeasuresAndDrawsAsAdvanceAndDrawTextOnABaseline)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        Face face;
+        QPointF baseline;
+    } lines[] = {
+        {"label", QStringLiteral("Keyboard Shortcuts"), Face::body, {12, 20}},
+        {"fractional baseline", QStringLiteral("Audio Input"), Face::caption, {10.5, 17.37}},
+        {"trailing space", QStringLiteral("Words "), Face::body, {3.25, 30.5}},
+        {"symbol", IconGlyphs::glyph(QStringLiteral("app")), Face::symbols, {16, 40}},
+        {"emoji", QStringLiteral("Snippets ✨"), Face::emoji, {4, 50.75}},
+        {"empty", QString(), Face::body, {0, 20}},
+        // Two lines are not one: drawText's own handling.
+        {"line feed", QStringLiteral("first\nsecond"), Face::body, {8, 24}},
+    };
+    for (const auto &c : lines) {
+        SCOPED_TRACE(c.name);
+        const QFont font = fontFor(c.face);
+        const auto prepared = PreparedText::get(c.text, font, 0, Qt::AlignLeft | Qt::AlignTop);
+        EXPECT_DOUBLE_EQ(prepared->advance(), QFontMetricsF(font).horizontalAdvance(c.text));
+
+        QImage qt = canvas();
+        {
+            QPainter painter(&qt);
+            painter.setPen(QColor(200, 40, 20));
+            painter.setFont(font);
+            painter.drawText(c.baseline, c.text);
+        }
+        QImage ours = canvas();
+        {
+            QPainter painter(&ours);
+            painter.setPen(QColor(200, 40, 20));
+            painter.setFont(font);
+            prepared->drawLine(painter, c.baseline);
+        }
+        EXPECT_TRUE(ours == qt);
+    }
 }
