@@ -2,10 +2,12 @@
 
 #include "HaldenKit/Components/AvatarImageLoader.h"
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/RepaintBatch.h"
 #include "HaldenKit/Components/ShadowEffect.h"
 #include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ReduceMotion.h"
+#include "HaldenKit/Theme/ShadowPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -41,8 +43,11 @@ Avatar::Avatar(ContentKind contentKind, const QString &content, QWidget *parent)
     turn->setEndValue(360.0);
     turn->setLoopCount(-1);
     turn->setDuration(spinnerPeriodMs(theme()));
-    connect(turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    applyShadow(this, theme().components.avatar.shadow);
+    // A turn changes only the spinner's square, and the spinners of a page of avatars turn
+    // together: they are repainted as one.
+    connect(turn, &QVariantAnimation::valueChanged, this,
+        [this] { RepaintBatch::update(this, spinnerBounds()); });
+    applyAvatarShadow();
     if (kind == ContentKind::image && !AvatarImageLoader::isFetchable(QUrl(value))) {
         loadPhase = Phase::failed;
     }
@@ -71,7 +76,7 @@ Avatar *Avatar::initials(const QString &text, QWidget *parent)
 Avatar &Avatar::size(AvatarSize size)
 {
     sizeCase = size;
-    face = {};
+    redrawFace();
     updateGeometry();
     if (isVisible()) {
         startLoading();
@@ -83,7 +88,7 @@ Avatar &Avatar::size(AvatarSize size)
 Avatar &Avatar::square(bool isSquare)
 {
     squareShape = isSquare;
-    face = {};
+    redrawFace();
     update();
     return *this;
 }
@@ -91,6 +96,7 @@ Avatar &Avatar::square(bool isSquare)
 Avatar &Avatar::opacity(double value)
 {
     shownOpacity = std::clamp(value, 0.0, 1.0);
+    keyShadow();
     update();
     return *this;
 }
@@ -136,7 +142,7 @@ void Avatar::setPhase(Phase phase, QImage image)
 {
     loadPhase = phase;
     picture = std::move(image);
-    face = {};
+    redrawFace();
     if (phase == Phase::loading && !animationsFrozen()) {
         turn->start();
     } else {
@@ -161,10 +167,10 @@ void Avatar::paintEvent(QPaintEvent *)
         face.fill(Qt::transparent);
         QPainter facePainter(&face);
         paintFace(facePainter, frame, current);
-    }
-    if (auto *effect = qobject_cast<ShadowEffect *>(graphicsEffect())) {
-        // The spinner lies inside the opaque shape: only the face and the opacity move the alpha.
-        effect->setAlphaKey(quint64(face.cacheKey()) * 1000003u + quint64(std::llround(shownOpacity * 1e6)) + 1);
+        facePainter.end();
+        if (!graphicsEffect()) {
+            face = primerShadow(face, current.components.avatar.shadow);
+        }
     }
     QPainter painter(this);
     painter.setOpacity(shownOpacity);
@@ -224,10 +230,45 @@ void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &curr
         .paint(painter, frame);
 }
 
-void Avatar::themeChanged()
+QRect Avatar::spinnerBounds() const
+{
+    const Theme &current = theme();
+    const double d
+        = spinnerDiameter(SpinnerSize::medium, current) * sizeCase.loadingScale(current);
+    // One pixel more on each side holds the antialiased edge and the sprite's sub-pixel shift.
+    return QRectF((width() - d) / 2, (height() - d) / 2, d, d).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void Avatar::redrawFace()
 {
     face = {};
-    applyShadow(this, theme().components.avatar.shadow);
+    ++faceState;
+    keyShadow();
+}
+
+void Avatar::keyShadow()
+{
+    if (auto *effect = qobject_cast<ShadowEffect *>(graphicsEffect())) {
+        // The spinner lies inside the opaque shape: only the face and the opacity move the alpha.
+        effect->setAlphaKey(
+            (faceState << 21) + quint64(std::llround(shownOpacity * 1e6)) + 1);
+    }
+}
+
+void Avatar::applyAvatarShadow()
+{
+    // A shadow that stays within the avatar's square is drawn into its face. Only one that
+    // reaches beyond needs the graphics effect, whose bookkeeping costs more than the avatar's
+    // own painting when a page of avatars turns its spinners.
+    const ShadowToken &shadow = theme().components.avatar.shadow;
+    applyShadow(this, shadowMargins(shadow).isNull() ? ShadowToken::none() : shadow);
+    keyShadow();
+}
+
+void Avatar::themeChanged()
+{
+    applyAvatarShadow();
+    redrawFace();
     turn->setDuration(spinnerPeriodMs(theme()));
 }
 

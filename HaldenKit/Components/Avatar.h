@@ -69,6 +69,11 @@ private:
     void setPhase(Phase phase, QImage image = {});
     QSize pixelSize() const;
     void paintFace(QPainter &painter, const QRectF &frame, const Theme &current) const;
+    // The face changed: drawn again at the next paint, and the shadow told.
+    void redrawFace();
+    void keyShadow();
+    void applyAvatarShadow();
+    QRect spinnerBounds() const;
 
     ContentKind kind;
     QString value;
@@ -81,6 +86,8 @@ private:
     QVariantAnimation *turn;
     // All but the spinner, at device pixels; null when the state changed since it was drawn.
     QImage face;
+    // Counts the face's changes; with the opacity it names the shadow's source alpha.
+    quint64 faceState = 0;
 };
 
 } // namespace HUI

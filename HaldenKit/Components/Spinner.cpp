@@ -134,6 +134,24 @@ constexpr int spriteSteps = 180;
 // Sub-pixel positions a sprite is drawn for, per axis.
 constexpr int spritePhases = 4;
 
+// One drawn frame: the colour, the device sizes in 64ths of a pixel, the sub-pixel phase and
+// the step of the turn.
+struct SpriteKey
+{
+    QRgb colour;
+    int diameter;
+    int stroke;
+    int phaseX;
+    int phaseY;
+    int step;
+    bool operator==(const SpriteKey &) const = default;
+};
+
+size_t qHash(const SpriteKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.colour, key.diameter, key.stroke, key.phaseX, key.phaseY, key.step);
+}
+
 } // namespace
 
 void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme &theme,
@@ -177,14 +195,9 @@ void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme 
         turn += 360.0;
     }
     const int step = int(std::lround(turn * spriteSteps / 360.0)) % spriteSteps;
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
-                            .arg(colour.rgba())
-                            .arg(qRound(diameter * scale * 64))
-                            .arg(qRound(stroke * scale * 64))
-                            .arg(phaseX)
-                            .arg(phaseY)
-                            .arg(step);
-    static QCache<QString, QImage> sprites(4 * 1024 * 1024);
+    const SpriteKey key {colour.rgba(), qRound(diameter * scale * 64), qRound(stroke * scale * 64),
+        phaseX, phaseY, step};
+    static QCache<SpriteKey, QImage> sprites(4 * 1024 * 1024);
     QImage *sprite = sprites.object(key);
     if (!sprite) {
         const int side = int(std::ceil(diameter * scale)) + 2;

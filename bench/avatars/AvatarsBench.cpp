@@ -304,6 +304,82 @@ void BM_DecodeOne(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeOne)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
 
+// A server that takes connections and never answers: its avatars stay loading.
+class SilentServer
+{
+public:
+    SilentServer() { server.listen(QHostAddress::LocalHost, 0); }
+    QString url(int index) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server.serverPort()).arg(index);
+    }
+
+private:
+    QTcpServer server;
+};
+
+// The GUI thread's share of one frame while 200 avatars load: each one's spinner turned, then
+// the repaints they asked for (batched once the turn's events are handled) painted into the
+// window's backing store and flushed, as the event loop does it.
+void loadingFrame(int &tick, const std::vector<HUI::Avatar *> &avatars)
+{
+    ++tick;
+    for (HUI::Avatar *avatar : avatars) {
+        avatar->loadingTurn()->setCurrentTime(tick * 16 % 1000);
+    }
+    // The first pass gathers the repaints into update requests, the second paints them.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+void BM_LoadingFrame(benchmark::State &state)
+{
+    SilentServer server;
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    std::vector<HUI::Avatar *> avatars;
+    // Paints of avatars, counted so that a frame which drew nothing cannot pass for a fast one.
+    int painted = 0;
+    struct PaintCounter : QObject
+    {
+        int *count;
+        explicit PaintCounter(int *count) : count(count) { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(&painted);
+    for (int i = 0; i < 200; ++i) {
+        auto *avatar = HUI::Avatar::image(server.url(i));
+        avatar->size(HUI::AvatarSize::s64);
+        avatar->installEventFilter(&counter);
+        grid->addWidget(avatar, i / 20, i % 20);
+        avatars.push_back(avatar);
+    }
+    window.move(40, 40);
+    window.show();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (painted < 200 && Clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    int tick = 0;
+    const auto frame = [&] { loadingFrame(tick, avatars); };
+    // A whole turn first: what is drawn once (the shadows, each step of the spinner) is left out.
+    while (tick * 16 < 1000) {
+        frame();
+    }
+    painted = 0;
+    for (auto _ : state) {
+        frame();
+    }
+    if (painted < int(state.iterations()) * 200) {
+        state.SkipWithError(
+            ("the frames did not paint every avatar: " + std::to_string(painted)).c_str());
+    }
+}
+BENCHMARK(BM_LoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 100);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,0 +1,77 @@
+#include "HaldenKit/Components/RepaintBatch.h"
+
+#include <QHash>
+
+namespace HUI {
+
+void RepaintBatch::update(QWidget *widget, const QRect &rect)
+{
+    static RepaintBatch *batch = new RepaintBatch;
+    if (!widget || !widget->isVisible() || !widget->updatesEnabled()) {
+        return;
+    }
+    batch->pending.append({widget, rect & widget->rect()});
+    if (!batch->posted) {
+        batch->posted = true;
+        QMetaObject::invokeMethod(batch, [] { batch->flush(); }, Qt::QueuedConnection);
+    }
+}
+
+std::optional<QRect> RepaintBatch::covering(const QList<QRect> &rects)
+{
+    if (rects.size() < 2) {
+        return std::nullopt;
+    }
+    QRect bounds;
+    qint64 area = 0;
+    for (const QRect &rect : rects) {
+        bounds |= rect;
+        area += qint64(rect.width()) * rect.height();
+    }
+    // Overlapping rectangles count twice; widgets side by side do not overlap.
+    if (2 * area < qint64(bounds.width()) * bounds.height()) {
+        return std::nullopt;
+    }
+    return bounds;
+}
+
+void RepaintBatch::flush()
+{
+    posted = false;
+    const QList<Request> requests = std::exchange(pending, {});
+    // By parent, in the parent's coordinates.
+    QHash<QWidget *, QList<QRect>> byParent;
+    QList<QWidget *> parents;
+    for (const Request &request : requests) {
+        QWidget *widget = request.widget;
+        if (!widget || request.rect.isEmpty()) {
+            continue;
+        }
+        QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
+        if (!parent) {
+            widget->update(request.rect);
+            continue;
+        }
+        QList<QRect> &rects = byParent[parent];
+        if (rects.isEmpty()) {
+            parents.append(parent);
+        }
+        rects.append(request.rect.translated(widget->pos()));
+    }
+    for (QWidget *parent : std::as_const(parents)) {
+        const QList<QRect> &rects = byParent[parent];
+        if (const std::optional<QRect> whole = covering(rects)) {
+            parent->update(*whole);
+            continue;
+        }
+        for (const Request &request : requests) {
+            if (request.widget && !request.rect.isEmpty() && !request.widget->isWindow()
+                && request.widget->parentWidget() == parent) {
+                request.widget->update(request.rect);
+            }
+        }
+    }
+}
+
+} // namespace HUI
+

@@ -1,0 +1,88 @@
+#include "ComponentTestSupport.h"
+
+#include "HaldenKit/Components/ShadowEffect.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace HUI;
+
+namespace {
+
+// An opaque square whose colour changes while its alpha does not.
+class Square : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor colour = Qt::red;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(4, 4, -4, -4), colour);
+    }
+};
+
+} // namespace
+
+// With its alpha named by a key, the effect reuses its shadow without reading the alpha back:
+// every picture must match the one drawn without a key, at every place the widget sits, and the
+// content's changes must show.
+TEST(ShadowEffect, KnownAlphaDrawsAsTheOffscreenCopyDoes)
+{
+    const ShadowToken token = ShadowToken::layer(
+        {Color::rgba(0, 0, 0, 0.5), /*offsetX*/ 2, /*offsetY*/ 4, /*blur*/ 8});
+    QWidget host;
+    host.resize(80, 80);
+    auto *square = new Square(&host);
+    square->resize(40, 40);
+    applyShadow(square, token);
+    auto *effect = qobject_cast<ShadowEffect *>(square->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    host.show();
+    const auto onWhite = [&] {
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QPoint places[] = {QPoint(10, 12), QPoint(23, 17)};
+    const QColor colours[] = {Qt::red, Qt::blue};
+    QImage copied[2][2];
+    for (int p = 0; p < 2; ++p) {
+        for (int c = 0; c < 2; ++c) {
+            square->move(places[p]);
+            square->colour = colours[c];
+            copied[p][c] = onWhite();
+            EXPECT_EQ(copied[p][c].pixelColor(places[p] + QPoint(20, 20)), colours[c]);
+            // Just below the square: its shadow.
+            EXPECT_LT(copied[p][c].pixelColor(places[p] + QPoint(20, 38)).lightness(), 240);
+        }
+    }
+    // The first picture with the key learns the shadow; the later ones reuse it, as the
+    // content's colour and the widget's place change under the same key.
+    effect->setAlphaKey(1);
+    for (int round = 0; round < 2; ++round) {
+        for (int p = 0; p < 2; ++p) {
+            for (int c = 0; c < 2; ++c) {
+                square->move(places[p]);
+                square->colour = colours[c];
+                const QImage direct = onWhite();
+                int differ = 0;
+                QPoint first;
+                for (int y = 0; y < direct.height(); ++y) {
+                    for (int x = 0; x < direct.width(); ++x) {
+                        if (direct.pixel(x, y) != copied[p][c].pixel(x, y)) {
+                            first = differ++ ? first : QPoint(x, y);
+                        }
+                    }
+                }
+                EXPECT_EQ(differ, 0) << round << " " << p << " " << c << " first at " << first.x()
+                                     << "," << first.y() << " " << std::hex
+                                     << direct.pixel(first) << " " << copied[p][c].pixel(first);
+            }
+        }
+    }
+}
