@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Components/StatusStyle.h"
 #include "HaldenKit/Components/Surface.h"
@@ -156,6 +157,9 @@ DataTableView::DataTableView(QWidget *parent) : QAbstractScrollArea(parent), The
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every wheel step moves the handle; the stock bar's tall fill would wait on Qt's thread
+    // pool each time.
+    setVerticalScrollBar(new ListScrollBar);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/TrafficLights.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
@@ -22,10 +23,12 @@ namespace {
 constexpr int buttonSlotWidth = 144;
 
 // Scroll areas show the page's background, not the palette's, and are no Tab stop of their
-// own: Tab goes straight to the sidebar and the controls inside.
+// own: Tab goes straight to the sidebar and the controls inside. A long sidebar scrolls on
+// every arrow press, so its bar is the list bar that repaints only when its handle moves.
 QScrollArea *clearScrollArea(QWidget *content, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
+    area->setVerticalScrollBar(new ListScrollBar);
     area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

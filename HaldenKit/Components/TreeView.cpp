@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/TreeView.h"
 
 #include "HaldenKit/Components/Icon.h"
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/SkeletonAvatar.h"
 #include "HaldenKit/Components/SkeletonText.h"
 #include "HaldenKit/Components/Surface.h"
@@ -90,6 +91,9 @@ TreeView::TreeView(std::vector<TreeViewItem> items, bool flat, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A wheel step or Down press moves the handle; the stock bar's tall fill would wait on
+    // Qt's thread pool each time.
+    setVerticalScrollBar(new ListScrollBar);
     // The view paints its own bgColor.default_ background: an opaque viewport lets a scroll
     // step move the drawn rows and paint only the strip it uncovers, where a see-through one
     // repaints itself and everything under it on every step.

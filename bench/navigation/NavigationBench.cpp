@@ -5,6 +5,7 @@
 // 5 000-row sidebar built and its selection moved by Down (QListWidget). Input goes through XTest,
 // resizes through the X server, and a step ends at the window's next X damage.
 
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/NavList.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/TreeView.h"
@@ -318,8 +319,9 @@ SidebarFigures sidebar(Rig &rig, bool peer, int rows, int changes)
             current = items.front();
             current->selected(true);
             focusTarget = list;
-            // The way the notes sidebar holds every note.
+            // The way a split page's sidebar pane holds its list.
             auto *area = new QScrollArea;
+            area->setVerticalScrollBar(new HUI::ListScrollBar);
             area->setWidget(list);
             area->setWidgetResizable(true);
             return area;
