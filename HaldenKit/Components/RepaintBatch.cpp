@@ -39,8 +39,13 @@ void RepaintBatch::flush()
 {
     posted = false;
     const QList<Request> requests = std::exchange(pending, {});
+    struct Group
+    {
+        QList<QRect> inParent;
+        QList<const Request *> requests;
+    };
     // By parent, in the parent's coordinates.
-    QHash<QWidget *, QList<QRect>> byParent;
+    QHash<QWidget *, Group> byParent;
     QList<QWidget *> parents;
     for (const Request &request : requests) {
         QWidget *widget = request.widget;
@@ -52,23 +57,21 @@ void RepaintBatch::flush()
             widget->update(request.rect);
             continue;
         }
-        QList<QRect> &rects = byParent[parent];
-        if (rects.isEmpty()) {
+        Group &group = byParent[parent];
+        if (group.requests.isEmpty()) {
             parents.append(parent);
         }
-        rects.append(request.rect.translated(widget->pos()));
+        group.inParent.append(request.rect.translated(widget->pos()));
+        group.requests.append(&request);
     }
     for (QWidget *parent : std::as_const(parents)) {
-        const QList<QRect> &rects = byParent[parent];
-        if (const std::optional<QRect> whole = covering(rects)) {
+        const Group &group = byParent[parent];
+        if (const std::optional<QRect> whole = covering(group.inParent)) {
             parent->update(*whole);
             continue;
         }
-        for (const Request &request : requests) {
-            if (request.widget && !request.rect.isEmpty() && !request.widget->isWindow()
-                && request.widget->parentWidget() == parent) {
-                request.widget->update(request.rect);
-            }
+        for (const Request *request : group.requests) {
+            request->widget->update(request->rect);
         }
     }
 }
