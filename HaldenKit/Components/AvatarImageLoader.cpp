@@ -10,6 +10,11 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace HUI {
 
 namespace {
@@ -21,6 +26,27 @@ QString cacheKey(const QUrl &url, QSize pixelSize)
 }
 
 constexpr int cacheBytes = 16 * 1024 * 1024;
+
+// Two hundred pictures arriving together keep every core decoding for a second; at the normal
+// priority the GUI thread then waits for a core behind the decoders, which shows as stalls of
+// several frames. Decoders give way to it at once instead. Qt's thread priorities do nothing
+// under Linux's normal scheduling policy, hence the nice value, which Linux keeps per thread.
+void yieldToInteractiveThreads()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+    }
+#endif
+}
+
+QImage decodeInBackground(const QByteArray &bytes, QSize pixelSize)
+{
+    yieldToInteractiveThreads();
+    return decodeAvatarImage(bytes, pixelSize);
+}
 
 } // namespace
 
@@ -269,7 +295,7 @@ void AvatarImageLoader::decode(
                 }
             }
         });
-    watcher->setFuture(QtConcurrent::run(&decoders, decodeAvatarImage, bytes, pixelSize));
+    watcher->setFuture(QtConcurrent::run(&decoders, decodeInBackground, bytes, pixelSize));
 }
 
 } // namespace HUI
