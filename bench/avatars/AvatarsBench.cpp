@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -38,6 +40,63 @@ using Clock = std::chrono::steady_clock;
 using bench::smoke;
 
 using bench::ms;
+
+// With AVATARS_TRACE set, every event the GUI thread handles is timed, so that each gap of the
+// heartbeat over 4 ms is printed with the events that filled it (type, receiver, wall time, the
+// widgets' paints inside, the thread's own CPU time): a gap with little CPU was spent waiting
+// for a core or for the X server, one with none was spent outside any event.
+struct Handled
+{
+    Clock::time_point start;
+    Clock::time_point end;
+    int type;
+    const char *receiver;
+    double paintsMs; // of the widgets' paint events inside it
+    double cpuMs; // the GUI thread's own CPU time in it
+};
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double paintsMs = 0;
+std::vector<Handled> handled;
+bool tracing = false;
+
+class TracingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!tracing || QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
+        if (depth > 0) {
+            if (event->type() != QEvent::Paint) {
+                return QApplication::notify(receiver, event);
+            }
+            const auto start = Clock::now();
+            const bool result = QApplication::notify(receiver, event);
+            paintsMs += ms(start, Clock::now());
+            return result;
+        }
+        paintsMs = 0;
+        const double cpu = threadCpuMs();
+        ++depth;
+        const auto start = Clock::now();
+        const int type = event->type();
+        const char *name = receiver->metaObject()->className();
+        const bool result = QApplication::notify(receiver, event);
+        handled.push_back({start, Clock::now(), type, name, paintsMs, threadCpuMs() - cpu});
+        --depth;
+        return result;
+    }
+
+private:
+    int depth = 0;
+};
 
 // A photograph-like picture: a gradient, soft shapes and grain, so each PNG is large and costs
 // a real decode.
@@ -146,6 +205,9 @@ public:
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const auto now = Clock::now();
+            if (tracing && last && ms(*last, now) > 4) {
+                gaps.push_back({*last, now});
+            }
             if (last && ms(*last, now) > longest) {
                 longest = ms(*last, now);
                 if (qEnvironmentVariableIsSet("AVATARS_TRACE")) {
@@ -176,7 +238,43 @@ private:
 
 public:
     Clock::time_point origin = Clock::now();
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> gaps;
 };
+
+// How often the kernel took the calling thread off its core while it could still run.
+long involuntarySwitches()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("nonvoluntary_ctxt_switches:")) {
+            return line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
+    }
+    return -1;
+}
+
+void printGaps(const Heartbeat &heartbeat)
+{
+    for (const auto &[from, to] : heartbeat.gaps) {
+        std::fprintf(stderr, "gap %.2f ms at %.1f:", ms(from, to), ms(heartbeat.origin, from));
+        double covered = 0;
+        for (const Handled &h : handled) {
+            if (h.end <= from || h.start >= to) {
+                continue;
+            }
+            const double d = ms(std::max(h.start, from), std::min(h.end, to));
+            covered += d;
+            if (d >= 0.2) {
+                std::fprintf(stderr, " [%d %s %.2f paints %.2f cpu %.2f]", h.type, h.receiver, d,
+                    h.paintsMs, h.cpuMs);
+            }
+        }
+        std::fprintf(stderr, " covered %.2f\n", covered);
+    }
+}
 
 struct Figures
 {
@@ -245,6 +343,7 @@ Figures run(const PictureServer &server, int count, bool isPeer)
         return figures;
     }
     HUI::AvatarImageLoader::shared().clearCache();
+    handled.clear();
     Heartbeat heartbeat;
     const auto start = Clock::now();
     heartbeat.origin = start;
@@ -257,9 +356,11 @@ Figures run(const PictureServer &server, int count, bool isPeer)
     // first picture, whichever comes first; not the window's own first layout.
     bool beating = false;
     bool allArrived = false;
+    long switchesBefore = 0;
     *subject.arrived = [&](int loaded) {
         if (!beating) {
             heartbeat.start();
+            switchesBefore = involuntarySwitches();
             beating = true;
         }
         if (loaded == count) {
@@ -275,6 +376,7 @@ Figures run(const PictureServer &server, int count, bool isPeer)
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
         if (!beating && probe.damageAfterMark()) {
             heartbeat.start();
+            switchesBefore = involuntarySwitches();
             beating = true;
         }
         if ((allArrived && probe.damageAfterMark()) || Clock::now() > start + std::chrono::seconds(60)) {
@@ -292,6 +394,11 @@ Figures run(const PictureServer &server, int count, bool isPeer)
     }
     *subject.arrived = [](int) { };
     figures.longestStallMs = heartbeat.stop();
+    if (tracing) {
+        printGaps(heartbeat);
+        std::fprintf(stderr, "GUI thread preempted %ld times while the pictures arrived\n",
+            involuntarySwitches() - switchesBefore);
+    }
     return figures;
 }
 
@@ -384,9 +491,17 @@ BENCHMARK(BM_LoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
+    tracing = qEnvironmentVariableIsSet("AVATARS_TRACE");
+    if (tracing) {
+        handled.reserve(1 << 20);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // For profiling the loading frame alone.
+    if (qEnvironmentVariableIsSet("AVATARS_BENCHMARKS_ONLY")) {
+        return 0;
+    }
     const int count = smoke() ? 20 : 200;
     QList<int> indices;
     for (int i = 0; i < count; ++i) {
