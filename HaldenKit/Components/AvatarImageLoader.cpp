@@ -100,6 +100,9 @@ public:
         QNetworkReply *reply = network->get(request);
         replies.insert(id, reply);
         auto tooLarge = [reply] {
+            if (reply->error() != QNetworkReply::NoError) {
+                return false;
+            }
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             return (length.isValid() && length.toLongLong() > AvatarImageLoader::maximumBodyBytes)
                 || reply->bytesAvailable() > AvatarImageLoader::maximumBodyBytes;
@@ -133,7 +136,11 @@ public:
     {
         if (QNetworkReply *reply = replies.take(id)) {
             reply->disconnect(this);
-            reply->abort();
+            // A reply that failed reports its error before it finishes, and aborting it in
+            // between reports a second one, which Qt logs as an internal problem.
+            if (reply->error() == QNetworkReply::NoError) {
+                reply->abort();
+            }
             reply->deleteLater();
         }
     }
