@@ -1,6 +1,7 @@
 #include "HaldenKit/Components/Icon.h"
 
 #include "HaldenKit/Components/IconGlyphs.h"
+#include "HaldenKit/Components/PreparedText.h"
 #include "HaldenKit/Theme/BaseSize.h"
 
 #include <QPainter>
@@ -33,9 +34,17 @@ void paintSymbol(QPainter &painter, const QRectF &box, const QString &symbolName
     }
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(IconGlyphs::font(pixelSize));
+    const QFont font = IconGlyphs::font(pixelSize);
+    painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, (alignTop ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter, glyph);
+    const int flags = (alignTop ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter;
+    // Rows and buttons draw their symbols again at every repaint (a window being resized
+    // repaints all of them): one on whole pixels is drawn from its kept shaping.
+    if (const QRect whole = box.toRect(); QRectF(whole) == box) {
+        PreparedText::get(glyph, font, whole.width(), flags)->draw(painter, whole);
+    } else {
+        painter.drawText(box, flags, glyph);
+    }
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "HaldenKit/Components/ExpansionAnimator.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/NavList.h"
+#include "HaldenKit/Components/PreparedText.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -22,6 +23,15 @@ namespace {
 bool isCurrent(NavListItemState state)
 {
     return state != NavListItemState::default_;
+}
+
+// A label is shaped once per font and then measured for the row's width and geometry and drawn
+// from that: rows scrolled through a long sidebar repaint at every step.
+constexpr int labelFlags = Qt::AlignVCenter | Qt::AlignLeft;
+
+std::shared_ptr<const PreparedText> preparedLabel(const QString &label, const QFont &font)
+{
+    return PreparedText::get(label, font, 0, labelFlags);
 }
 
 QFont trailingFont(const Theme &theme)
@@ -94,7 +104,7 @@ NavListItemGeometry navListItemGeometry(
     const double labelEnd = end - gap;
     const double advance = look.label.isEmpty()
         ? 0
-        : std::ceil(QFontMetricsF(navListItemFont(theme, look.state)).horizontalAdvance(look.label));
+        : std::ceil(preparedLabel(look.label, navListItemFont(theme, look.state))->advance());
     g.label = QRectF(x, row.top(), qMax(0.0, qMin(advance, labelEnd - x)), row.height());
     return g;
 }
@@ -119,9 +129,17 @@ void paintNavListItem(
     const QFont labelFont = navListItemFont(theme, look.state);
     painter.setFont(labelFont);
     painter.setPen(theme.fgColor.default_.toQColor());
-    const QFontMetricsF metrics(labelFont);
-    painter.drawText(g.label, Qt::AlignVCenter | Qt::AlignLeft,
-        metrics.elidedText(look.label, Qt::ElideRight, g.label.width() + 0.5));
+    // A label that fits is drawn as it was measured, not shaped again to elide and to draw it.
+    const QRect labelBox = g.label.toRect();
+    const auto prepared = preparedLabel(look.label, labelFont);
+    if (prepared->isPlainLine() && QRectF(labelBox) == g.label && !look.label.contains(QChar(0x9c))
+        && prepared->advance() <= g.label.width()) {
+        prepared->draw(painter, labelBox);
+    } else {
+        const QFontMetricsF metrics(labelFont);
+        painter.drawText(g.label, labelFlags,
+            metrics.elidedText(look.label, Qt::ElideRight, g.label.width() + 0.5));
+    }
     if (look.trailingText) {
         painter.setFont(trailingFont(theme));
         painter.setPen(muted);
@@ -190,7 +208,7 @@ QSize NavListItem::sizeHint() const
         rowHintEstimated = owner != nullptr;
         const double advance = std::ceil(owner
                 ? owner->estimatedWidth(shown, label)
-                : QFontMetricsF(navListItemFont(shown, wideLook.state)).horizontalAdvance(label));
+                : preparedLabel(label, navListItemFont(shown, wideLook.state))->advance());
         const double gap = shown.spacing().small;
         const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
         const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()

@@ -49,6 +49,9 @@ public:
     qreal advance() const;
     // As painter.drawText(baseline, text()) with font() as the painter's font, in its pen.
     void drawLine(QPainter &painter, const QPointF &baseline) const;
+    // One left-to-right line without breaks, tabs or right-to-left letters, that the kept
+    // layout draws: the case where draw() needs no eliding or bidirectional handling of Qt's.
+    bool isPlainLine() const { return plainLine && layout.lineCount() == 1; }
 
 private:
     int linesWithin(qreal rectHeight) const;

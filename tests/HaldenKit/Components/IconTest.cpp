@@ -7,6 +7,7 @@
 #include "HaldenKit/Components/ShadowEffect.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,52 @@ TEST(Icon, DrawsItsGlyphInTheResolvedColour)
     const QImage image = render(&icon);
     EXPECT_LE(
         colourDistance(image.pixelColor(12, 12), overWhite(Theme::default_().fgColor.danger)), 2);
+}
+
+// A symbol on whole pixels is drawn from its kept shaping, one off them by Qt directly: both
+// give the pixels of drawText in the box, centred or at the top, time after time.
+TEST(Icon, SymbolsDrawAsDrawTextInTheirBox)
+{
+    struct Case
+    {
+        const char *name;
+        const char *symbol;
+        QRectF box;
+        double pixelSize;
+        bool alignTop;
+    };
+    const Case cases[] = {
+        {"row icon", "gearshape", QRectF(27, 6, 20, 20), 16, false},
+        {"chevron", "chevron.down", QRectF(223, 10, 12, 12), 12, false},
+        {"large at the top", "mic.fill", QRectF(4, 2, 40, 44), 32, true},
+        {"box on half pixels", "doc.text", QRectF(10.5, 3.5, 20, 20), 16, false},
+        {"box narrower than the glyph", "keyboard", QRectF(2, 2, 9, 9), 16, false},
+    };
+    const QColor colour(40, 80, 160);
+    for (const Case &c : cases) {
+        const QString symbol = QString::fromUtf8(c.symbol);
+        auto canvas = [] {
+            QImage image(260, 50, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage expected = canvas();
+        {
+            QPainter painter(&expected);
+            painter.setFont(IconGlyphs::font(c.pixelSize));
+            painter.setPen(colour);
+            painter.drawText(c.box, (c.alignTop ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter,
+                IconGlyphs::glyph(symbol));
+        }
+        // Twice: the second draws from what the first kept.
+        for (int round = 0; round < 2; ++round) {
+            QImage drawn = canvas();
+            QPainter painter(&drawn);
+            paintSymbol(painter, c.box, symbol, c.pixelSize, colour, c.alignTop);
+            painter.end();
+            EXPECT_EQ(drawn, expected) << c.name << " round " << round;
+        }
+    }
 }
 
 TEST(Icon, UnknownNameDrawsNothingKeepsItsBoxAndLogsOnce)

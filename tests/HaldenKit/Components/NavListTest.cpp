@@ -165,6 +165,70 @@ TEST(NavList, RowsNarrowerThanTheirInsetsPaintWithEmptyParts)
     }
 }
 
+// A row draws its label from the shaping it measured it with; the pixels are those of Qt's own
+// calls: the label elided to the room the geometry gives it and drawn in that rectangle.
+TEST(NavList, LabelsDrawAsQtsElidedDrawTextWould)
+{
+    struct Case
+    {
+        const char *name;
+        QString label;
+        int width;
+        NavListItemState state;
+        bool icon;
+        int depth;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("Note 17"), 260, NavListItemState::default_, false, 0},
+        {"selected semibold", QStringLiteral("AI Shortcuts"), 260, NavListItemState::selected, true, 0},
+        {"active at depth 2", QStringLiteral("Appearance"), 260, NavListItemState::active, true, 2},
+        {"cut short", QStringLiteral("A label far too long for a narrow sidebar row"), 150,
+            NavListItemState::default_, true, 0},
+        {"cut short selected", QStringLiteral("Clipboard history and snippets"), 120,
+            NavListItemState::selected, false, 0},
+        {"accents and emoji", QStringLiteral("Caf\u00e9 r\u00e9sum\u00e9 \U0001F4DD"), 260,
+            NavListItemState::default_, false, 0},
+        {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd notes"), 260,
+            NavListItemState::default_, false, 0},
+        {"tab and line feed", QStringLiteral("Two\tparts\nlines"), 260, NavListItemState::default_,
+            false, 0},
+    };
+    for (const Case &c : cases) {
+        NavListItemLook look;
+        look.label = c.label;
+        look.state = c.state;
+        look.depth = c.depth;
+        if (c.icon) {
+            look.leadingIcon = QStringLiteral("gear");
+        }
+        const QRectF row(0, 0, c.width, 32);
+        auto render = [&](const NavListItemLook &shown, bool drawLabel) {
+            QImage image(c.width, 32, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paintNavListItem(painter, light(), shown, row);
+            if (drawLabel) {
+                // The room a label gets is what a label wider than any row is held to.
+                NavListItemLook widest = look;
+                widest.label = c.label.repeated(40);
+                const QRectF room = navListItemGeometry(light(), widest, row).label;
+                const QFont font = navListItemFont(light(), c.state);
+                const QFontMetricsF metrics(font);
+                const QRectF box(room.left(), room.top(),
+                    qMin(std::ceil(metrics.horizontalAdvance(c.label)), room.width()), room.height());
+                painter.setFont(font);
+                painter.setPen(light().fgColor.default_.toQColor());
+                painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                    metrics.elidedText(c.label, Qt::ElideRight, box.width() + 0.5));
+            }
+            return image;
+        };
+        NavListItemLook bare = look;
+        bare.label.clear();
+        EXPECT_EQ(render(look, false), render(bare, true)) << c.name;
+    }
+}
+
 TEST(NavList, StateColoursAndSelectedIgnoresHoverAndPress)
 {
     const auto &invisible = light().components.button.invisible.bgColor;
