@@ -91,7 +91,8 @@ TEST(Icon, SymbolsDrawAsDrawTextInTheirBox)
             QPainter painter(&expected);
             painter.setFont(IconGlyphs::font(c.pixelSize));
             painter.setPen(colour);
-            painter.drawText(c.box, (c.alignTop ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter,
+            painter.drawText(c.box,
+                (c.alignTop ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter,
                 IconGlyphs::glyph(symbol));
         }
         // Twice: the second draws from what the first kept.

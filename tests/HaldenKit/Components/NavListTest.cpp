@@ -180,7 +180,8 @@ TEST(NavList, LabelsDrawAsQtsElidedDrawTextWould)
     };
     const Case cases[] = {
         {"plain", QStringLiteral("Note 17"), 260, NavListItemState::default_, false, 0},
-        {"selected semibold", QStringLiteral("AI Shortcuts"), 260, NavListItemState::selected, true, 0},
+        {"selected semibold", QStringLiteral("AI Shortcuts"), 260, NavListItemState::selected, true,
+            0},
         {"active at depth 2", QStringLiteral("Appearance"), 260, NavListItemState::active, true, 2},
         {"cut short", QStringLiteral("A label far too long for a narrow sidebar row"), 150,
             NavListItemState::default_, true, 0},
@@ -215,7 +216,8 @@ TEST(NavList, LabelsDrawAsQtsElidedDrawTextWould)
                 const QFont font = navListItemFont(light(), c.state);
                 const QFontMetricsF metrics(font);
                 const QRectF box(room.left(), room.top(),
-                    qMin(std::ceil(metrics.horizontalAdvance(c.label)), room.width()), room.height());
+                    qMin(std::ceil(metrics.horizontalAdvance(c.label)), room.width()),
+                    room.height());
                 painter.setFont(font);
                 painter.setPen(light().fgColor.default_.toQColor());
                 painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
