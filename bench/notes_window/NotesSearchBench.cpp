@@ -1,11 +1,17 @@
 // notes_search: search as you type over 10 000 notes. Every prefix of five queries is set as the
 // notes window's search query (debounce 0: the sidebar has no search field of its own) and timed
-// to the list's next X damage, seen from the probe's own connection.
-// TAVRIN_BENCH_SMOKE=1: a small workspace and one query.
+// to the list's next X damage, seen from the probe's own connection. Beside it gnote, over as
+// many notes of the same titles, has the same prefixes typed by XTest into its search entry,
+// each key timed to the last damage of its window: gnote echoes the key first and redraws its
+// list later, while ours draws once per query, so its first damage is also its last.
+// TAVRIN_BENCH_SMOKE=1: a small workspace and one query, tavrin alone. NOTES_BENCH_PEERS=0: the
+// full workload, tavrin alone.
+#include "bench/notes_window/GnotePeer.h"
 #include "bench/notes_window/NotesBenchWorkspace.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/DamageProbe.h"
 #include "bench/support/DrawnAfterMark.h"
+#include "bench/support/XTestInput.h"
 
 #include "app/notes/model/NotesViewModel.h"
 #include "app/notes/storage/WorkspaceIndex.h"
@@ -14,10 +20,16 @@
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 namespace {
 
@@ -25,6 +37,90 @@ void settle(int rounds = 50)
 {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+using Clock = bench::DamageProbe::Clock;
+
+// Turns the event loop until the window has drawn nothing for quietMs: a late repaint of the
+// last step (the rest of a long list measured after its frame) must not be taken for the
+// next step's.
+void settleQuiet(bench::DamageProbe &probe, int quietMs = 150)
+{
+    const auto marked = Clock::now();
+    probe.mark(marked);
+    const auto quiet = std::chrono::milliseconds(quietMs);
+    while (Clock::now() < marked + std::chrono::seconds(30)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (probe.damageAfterMark() ? probe.settledAfterMark(quietMs).has_value() : Clock::now() - marked >= quiet)
+            return;
+    }
+}
+
+// The last damage after the mark once none has come for quietMs while the program used at most
+// a tick of processor time: gnote echoes a key in its entry at once and redraws its list only
+// when the search is done, which can be seconds later.
+std::optional<Clock::time_point> settledAndIdle(bench::DamageProbe &probe, uint32_t pid, int quietMs, int timeoutMs)
+{
+    const auto quiet = std::chrono::milliseconds(quietMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::deque<std::pair<Clock::time_point, int64_t>> ticks;
+    while (Clock::now() < deadline) {
+        const auto now = Clock::now();
+        ticks.emplace_back(now, notes_bench::cpuTicks(pid));
+        while (ticks.size() > 1 && ticks[1].first <= now - quiet)
+            ticks.pop_front();
+        if (ticks.front().first <= now - quiet && ticks.back().second - ticks.front().second <= 1)
+            if (const auto settled = probe.settledAfterMark(quietMs))
+                return settled;
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    return std::nullopt;
+}
+
+// Each prefix typed into gnote's search window, a key at a time, to the window settled; the
+// entry emptied between queries.
+std::optional<std::vector<double>> runGnote(const QStringList &queries, int notes, bench::DamageProbe &probe)
+{
+    bench::XTestInput input;
+    if (!input.ok()) {
+        std::printf("gnote: needs XTest\n");
+        return std::nullopt;
+    }
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("notes"));
+    notes_bench::writeGnoteNotes(folder, notes);
+    bench::ChildProgram gnote;
+    if (!notes_bench::startGnote(gnote, home.path(), folder))
+        return std::nullopt;
+    constexpr int quietMs = 300;
+    constexpr int timeoutMs = 180000;
+    probe.watchNewWindow({.pid = 0, .wmClass = "gnote"});
+    probe.mark();
+    QDBusConnection::sessionBus().asyncCall(notes_bench::gnoteCall(QStringLiteral("DisplaySearch")));
+    if (!probe.waitForWindow(60000) || !settledAndIdle(probe, gnote.pid(), quietMs, timeoutMs)) {
+        std::printf("gnote: the search window did not show\n");
+        return std::nullopt;
+    }
+    std::vector<double> samples;
+    int missed = 0;
+    for (const QString &query : queries) {
+        for (const QChar letter : query) {
+            const auto sent = input.tap(xcb_keysym_t(letter.toLower().unicode()));
+            probe.mark(sent);
+            if (const auto drawn = settledAndIdle(probe, gnote.pid(), quietMs, timeoutMs))
+                samples.push_back(bench::ms(sent, *drawn));
+            else
+                ++missed;
+            gnote.drain();
+        }
+        input.chord({XK_Control_L, XK_a});
+        probe.mark(input.tap(XK_BackSpace));
+        settledAndIdle(probe, gnote.pid(), quietMs, timeoutMs);
+        gnote.drain();
+    }
+    std::printf("gnote: %d prefixes, %d drew nothing\n", int(samples.size()) + missed, missed);
+    return samples;
 }
 
 } // namespace
@@ -59,6 +155,7 @@ int main(int argc, char **argv)
     view.show();
     probe.watchWindow(xcb_window_t(view.winId()));
     settle();
+    settleQuiet(probe);
 
     std::vector<double> samples;
     int missed = 0;
@@ -71,15 +168,27 @@ int main(int argc, char **argv)
                 samples.push_back(bench::ms(sent, *drawn));
             else
                 ++missed;
-            settle(10);
+            settleQuiet(probe);
         }
         model.setSearchQuery(QString());
-        settle(10);
+        settleQuiet(probe);
     }
     std::printf("%d notes, %d prefixes, %d drew nothing\n", notes, int(samples.size()) + missed, missed);
     if (samples.empty())
         return 1;
+    std::optional<std::vector<double>> gnote;
+    if (!smoke && qEnvironmentVariable("NOTES_BENCH_PEERS") != QLatin1String("0")) {
+        view.hide();
+        settle();
+        gnote = runGnote(queries, notes, probe);
+    }
     bench::printHeadline("search_keystroke_p50", bench::percentile(samples, 0.5), "ms");
     bench::printHeadline("search_keystroke_p99", bench::percentile(samples, 0.99), "ms");
+    if (gnote && !gnote->empty()) {
+        bench::printHeadline("gnote_search_keystroke_p50", bench::percentile(*gnote, 0.5), "ms");
+        bench::printHeadline("gnote_search_keystroke_p99", bench::percentile(*gnote, 0.99), "ms");
+        bench::printHeadline("search_keystroke_p99_ratio_to_gnote",
+            bench::percentile(samples, 0.99) / bench::percentile(*gnote, 0.99), "x", 4);
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "bench/support/DamageProbe.h"
 #include "bench/support/XTestInput.h"
 
+#include "bench/notes_window/GnotePeer.h"
 #include "bench/notes_window/NotesBenchWorkspace.h"
 
 #include "app/notes/storage/NoteStore.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,6 +42,8 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+
+using namespace notes_bench;
 
 namespace {
 
@@ -130,28 +132,6 @@ void pause(int ms)
 {
     QThread::msleep(ms);
     QCoreApplication::processEvents();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-// A home of its own, with GTK's caret blink off.
-QProcessEnvironment homeEnvironment(const QString &home)
-{
-    writeFile(home + QStringLiteral("/.config/gtk-3.0/settings.ini"),
-        "[Settings]\ngtk-cursor-blink=false\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return env;
 }
 
 // Trigger to the newly shown window drawn: the last damage before 150 ms of quiet.
@@ -306,55 +286,17 @@ std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &pro
     return figures;
 }
 
-QByteArray gnoteNote(const QString &title, const QString &body)
-{
-    const QByteArray date = "2024-01-01T00:00:00.0000000+00:00";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
-           "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" xmlns=\"http://beatniksoftware.com/tomboy\">\n"
-           "<title>" + title.toUtf8() + "</title>\n"
-           "<text xml:space=\"preserve\"><note-content version=\"0.1\">" + title.toUtf8() + "\n\n"
-           + body.toUtf8() + "</note-content></text>\n"
-           "<last-change-date>" + date + "</last-change-date>\n"
-           "<last-metadata-change-date>" + date + "</last-metadata-change-date>\n"
-           "<create-date>" + date + "</create-date>\n"
-           "<cursor-position>0</cursor-position>\n<width>600</width>\n<height>500</height>\n"
-           "<open-on-startup>False</open-on-startup>\n</note>\n";
-}
-
-QDBusMessage gnoteCall(const QString &method, const QVariantList &arguments = {})
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Gnote"),
-        QStringLiteral("/org/gnome/Gnote/RemoteControl"), QStringLiteral("org.gnome.Gnote.RemoteControl"), method);
-    call.setArguments(arguments);
-    return call;
-}
-
 std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
-    const QString executable = QStandardPaths::findExecutable(QStringLiteral("gnote"));
-    if (executable.isEmpty()) {
-        say(QStringLiteral("gnote is not installed; skipped"));
-        return std::nullopt;
-    }
     QTemporaryDir home;
     const QString notes = home.filePath(QStringLiteral("notes"));
-    for (int i = 0; i < options.notes; ++i)
-        writeFile(notes + QStringLiteral("/%1.note").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-            gnoteNote(QStringLiteral("Meeting notes %1").arg(i), QStringLiteral("Agenda and actions.")));
+    writeGnoteNotes(notes, options.notes);
     const QString typingId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     writeFile(notes + QStringLiteral("/%1.note").arg(typingId), gnoteNote(QStringLiteral("Typing"), QString()));
     bench::ChildProgram gnote;
-    if (!gnote.start(executable, {QStringLiteral("--background"), QStringLiteral("--note-path"), notes},
-            homeEnvironment(home.path()))) {
-        say(QStringLiteral("gnote did not start"));
+    if (!startGnote(gnote, home.path(), notes))
         return std::nullopt;
-    }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 60000 && bus.call(gnoteCall(QStringLiteral("Version"))).type() != QDBusMessage::ReplyMessage)
-        pause(200);
     pause(1000);
     Figures figures;
     const auto displaySearch = [&] {
@@ -363,7 +305,8 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
         return sent;
     };
     for (int show = 0; show < options.shows; ++show) {
-        // Its windows belong to the instance D-Bus started, not to the process started here.
+        // By class: GTK maps the window from gnote's primary instance, which startGnote has
+        // found to be the one started here.
         const std::optional<double> ms = timeShow(probe, {.pid = 0, .wmClass = "gnote"}, displaySearch);
         gnote.drain();
         if (!ms) {

@@ -185,9 +185,10 @@ int NoteListView::measureRow(const HUI::NavListItemDelegate::RowMeter &meter, in
 void NoteListView::measureRows()
 {
     // Layouts ask for the size hint many times per show: measure once per list, and each
-    // title only the first time it is seen. Renames leave old titles behind.
+    // title only the first time it is seen. Renames leave old titles behind; they are dropped
+    // only under the whole list, as a search's few rows are titles the whole list had.
     pendingRows.clear();
-    if (rowWidths.size() > 2 * rowModel->rowCount() + 64)
+    if (viewModel.searchQuery().isEmpty() && rowWidths.size() > 2 * rowModel->rowCount() + 64)
         rowWidths.clear();
     std::optional<HUI::NavListItemDelegate::RowMeter> meter;
     std::vector<std::pair<double, int>> unknown;

@@ -473,6 +473,8 @@ void RichTextEditor::themeChanged()
     palette.setColor(QPalette::Window, current.bgColor.default_);
     palette.setColor(QPalette::Text, current.fgColor.default_);
     palette.setColor(QPalette::Highlight, current.selection.bgColor);
+    // The selection is a light tint: Qt's white selected text would all but vanish on it.
+    palette.setColor(QPalette::HighlightedText, current.fgColor.default_);
     view->setPalette(palette);
     view->viewport()->setPalette(palette);
     QFont font = current.typography().bodyMedium().font();

@@ -111,6 +111,19 @@ TEST_F(NoteEditorViewTest, TheEditPopupOpensWhenASelectionSettlesAndACaretHidesI
     EXPECT_LT(popupTransition()->progress(), 1) << "it scales and fades in";
     settlePopup();
     shoot(QStringLiteral("edit-popup"));
+    {
+        // The selected word reads in the text colour on the selection's tint, not in white.
+        QTextCursor start(text().document());
+        start.setPosition(0);
+        const QRect caret = text().cursorRect(start);
+        const QPoint at = text().viewport()->mapTo(&view, caret.topLeft());
+        const QImage shot = view.grab().toImage();
+        int darkest = 255;
+        for (int y = at.y(); y <= at.y() + caret.height(); ++y)
+            for (int x = at.x() + 2; x < at.x() + 20; ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        EXPECT_LT(darkest, 100);
+    }
 
     // Shown again with the new text and an empty prompt.
     popup.setPromptText(QStringLiteral("fix"));
