@@ -16,9 +16,11 @@
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TextGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +29,16 @@ std::vector<AIShortcut> rowsOf(const AIShortcutManager &manager)
 {
     const QList<AIShortcut> &shortcuts = manager.shortcuts();
     return {shortcuts.begin(), shortcuts.end()};
+}
+
+// A shortcut's emoji as its row in the table shows it.
+HUI::Text *emojiLabel(const QString &emoji)
+{
+    auto *label = new HUI::Text(emoji);
+    QFont font = label->font();
+    font.setPixelSize(16);
+    label->font(font);
+    return label;
 }
 
 QWidget *row(int spacing)
@@ -73,10 +85,7 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
         .width = HUI::ColumnWidth::grow(),
         .widget = [small](const AIShortcut &shortcut) -> QWidget * {
             auto *cell = row(small);
-            auto *emoji = new HUI::Text(shortcut.emoji);
-            QFont font = emoji->font();
-            font.setPixelSize(16);
-            emoji->font(font);
+            auto *emoji = emojiLabel(shortcut.emoji);
             auto *title = new HUI::Text(shortcut.name);
             title->font(title->theme().typography().bodyMedium().font());
             cell->layout()->addWidget(emoji);
@@ -133,6 +142,26 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
     });
     refreshList();
     refreshModelSection();
+}
+
+std::vector<std::function<void()>> AIShortcutsView::warmUpSteps(
+    const AIShortcutManager &shortcuts, QWidget *within)
+{
+    std::vector<std::function<void()>> steps;
+    QSet<QString> seen;
+    for (const AIShortcut &shortcut : shortcuts.shortcuts()) {
+        if (shortcut.emoji.isEmpty() || seen.contains(shortcut.emoji)) {
+            continue;
+        }
+        seen.insert(shortcut.emoji);
+        steps.push_back([emoji = shortcut.emoji, within = QPointer<QWidget>(within)] {
+            // Inside the window, so the label takes the theme its row would.
+            const std::unique_ptr<HUI::Text> label(emojiLabel(emoji));
+            label->setParent(within);
+            HUI::prepareGlyphs(*label);
+        });
+    }
+    return steps;
 }
 
 AIShortcutsView::~AIShortcutsView()

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
@@ -34,6 +36,11 @@ class AIShortcutsView
 public:
     explicit AIShortcutsView(SettingsStores stores, QWidget *parent = nullptr);
     ~AIShortcutsView() override;
+
+    // Steps, each short, that load once per process what the pane's first showing would wait
+    // for: the shortcuts' emoji at the size their rows draw them. within: where the pane shows.
+    static std::vector<std::function<void()>> warmUpSteps(
+        const AIShortcutManager &shortcuts, QWidget *within);
 
     void showAddSheet();
     void showEditSheet(const AIShortcut &shortcut);

@@ -18,7 +18,9 @@
 #include "HaldenKit/Components/SplitPageLayout.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,8 +98,36 @@ SettingsView::SettingsView(SettingsStores stores, Options options, QWidget *pare
     outer->addWidget(portal);
 
     selectTab(homeTab);
+    page->installEventFilter(this);
     // The sidebar comes first in the focus chain; Tab from it enters the pane.
     setFocusProxy(navigation);
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == page && event->type() == QEvent::Paint && !warmUpStarted) {
+        warmUpStarted = true;
+        page->removeEventFilter(this);
+        if (stores.aiShortcuts) {
+            warmUp = AIShortcutsView::warmUpSteps(*stores.aiShortcuts, this);
+        }
+        // A zero timer runs after this frame has been drawn and sent.
+        QTimer::singleShot(0, this, &SettingsView::warmUpNext);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::warmUpNext()
+{
+    if (warmUp.empty()) {
+        return;
+    }
+    const std::function<void()> step = std::move(warmUp.front());
+    warmUp.erase(warmUp.begin());
+    step();
+    if (!warmUp.empty()) {
+        QTimer::singleShot(0, this, &SettingsView::warmUpNext);
+    }
 }
 
 void SettingsView::selectTab(const QString &title)

@@ -52,8 +52,12 @@ public:
 signals:
     void tabChanged(const QString &title);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *makePane(const QString &title);
+    void warmUpNext();
 
     SettingsStores stores;
     std::function<void()> showOnboarding;
@@ -65,4 +69,8 @@ private:
     QVBoxLayout *contentColumn = nullptr;
     QPointer<QWidget> pane;
     HUI::Button *quit = nullptr;
+    // What the panes' first showings would load, done one short step per turn of the event loop
+    // once the window has drawn; empty and done once started.
+    std::vector<std::function<void()>> warmUp;
+    bool warmUpStarted = false;
 };
