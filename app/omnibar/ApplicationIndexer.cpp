@@ -265,6 +265,7 @@ void ApplicationIndexer::removeKind(IndexedItemKind kind)
 void ApplicationIndexer::indexAIShortcuts(const QList<AIShortcut> &shortcuts)
 {
     removeKind(IndexedItemKind::aiShortcut);
+    shortcutList = shortcuts;
     for (const AIShortcut &shortcut : shortcuts) {
         const QString term = SearchText::normalize(shortcut.name);
         const IndexedItem item {shortcut, term, uuidText(shortcut.id)};

@@ -57,6 +57,8 @@ public:
 
     const QList<IndexedApplication> &applications() const { return applicationList; }
     const QList<IndexedSettingsPane> &settingsPanes() const { return paneList; }
+    // The AI shortcuts as last indexed.
+    const QList<AIShortcut> &aiShortcuts() const { return shortcutList; }
     bool isIndexing() const { return indexing; }
     QString metadataURL() const { return metadataPath; }
 
@@ -156,6 +158,7 @@ private:
     QString metadataPath;
     QList<IndexedApplication> applicationList;
     QList<IndexedSettingsPane> paneList;
+    QList<AIShortcut> shortcutList;
     bool indexing = false;
     bool reindexQueued = false;
     std::vector<std::shared_ptr<QPromise<void>>> queuedWaiters;

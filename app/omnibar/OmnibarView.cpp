@@ -22,6 +22,7 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -197,11 +198,14 @@ OmnibarView::OmnibarView(OmnibarViewModel &viewModel, QWidget *parent)
         Log::line(QStringLiteral("📢 OmnibarView: Received .omnibarDidShow, showAIResultView=%1, needsManualTextInput=%2")
                       .arg(boolText(model.showAIResultView()), boolText(model.needsManualTextInput())));
         focusContent();
+        // Shortcuts added since are prepared too, once the panel has drawn.
+        QTimer::singleShot(0, this, [this] { prepareEmoji(model.resultEmoji()); });
     });
     clear->setVisible(!model.searchText().isEmpty());
     showResults();
     switchContent();
     prepareShadows();
+    QTimer::singleShot(0, this, [this] { prepareEmoji(model.resultEmoji()); });
 }
 
 OmnibarView::~OmnibarView() = default;
@@ -440,6 +444,16 @@ void OmnibarView::prepareShadows()
     const int width = qRound(theme().size().overlay.width.large);
     shadowFor(QSize(width, searchBarHeight));
     shadowFor(QSize(width, shortShadowHeight()));
+}
+
+void OmnibarView::prepareEmoji(QStringList pending)
+{
+    // One emoji per turn of the event loop, so that a key pressed meanwhile waits for one at most.
+    if (pending.isEmpty()) {
+        return;
+    }
+    ResultRowContent::prepareEmoji(pending.takeFirst(), theme(), devicePixelRatioF());
+    QTimer::singleShot(0, this, [this, pending] { prepareEmoji(pending); });
 }
 
 void OmnibarView::paintShadow(QPainter &painter, const QRect &card)

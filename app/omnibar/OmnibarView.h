@@ -75,6 +75,7 @@ private:
     int shortShadowHeight() const;
     void prepareShadows();
     void paintShadow(QPainter &painter, const QRect &card);
+    void prepareEmoji(QStringList pending);
 
     OmnibarViewModel &model;
     QWidget *searchContent;

@@ -182,6 +182,17 @@ void OmnibarViewModel::search(const QString &text)
     setSelectedIndex(0);
 }
 
+QStringList OmnibarViewModel::resultEmoji() const
+{
+    QStringList emoji;
+    for (const AIShortcut &shortcut : indexer().aiShortcuts()) {
+        if (!shortcut.emoji.isEmpty() && !emoji.contains(shortcut.emoji)) {
+            emoji << shortcut.emoji;
+        }
+    }
+    return emoji;
+}
+
 QList<OmnibarResult> OmnibarViewModel::defaultResults() const
 {
     const QList<IndexedApplication> &apps = indexer().applications();

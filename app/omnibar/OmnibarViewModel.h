@@ -102,6 +102,8 @@ public:
 
     void search(const QString &text);
     QList<OmnibarResult> defaultResults() const;
+    // The pictures rows may show as emoji: the AI shortcuts' own.
+    QStringList resultEmoji() const;
     OmnibarResult makeResult(const IndexedItem &item, const QString &badge = {}) const;
     void moveSelection(int step);
     void executeSelectedResult();

@@ -6,9 +6,15 @@
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +37,69 @@ QPixmap cachedPixmap(const QIcon &icon, int side, qreal ratio)
     return pixmap;
 }
 
+const QString colourEmojiFamily = QStringLiteral("Noto Color Emoji");
+
+// Whether every glyph the text shows comes from the colour emoji font: such glyphs are pictures,
+// the same on any background, while letters are blended with what lies under them. Glyphs that
+// draw nothing (an emoji's variation selector, found in another font) do not count.
+bool drawnInColour(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    bool anyColour = false;
+    for (const QGlyphRun &run : runs) {
+        const QRawFont raw = run.rawFont();
+        if (raw.familyName() == colourEmojiFamily) {
+            anyColour = true;
+            continue;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (!std::all_of(glyphs.begin(), glyphs.end(), [&](quint32 glyph) { return raw.boundingRect(glyph).isEmpty(); })) {
+            return false;
+        }
+    }
+    return anyColour;
+}
+
+// The first paint of a colour emoji decodes its picture from the bitmap font (a millisecond or
+// more on a loaded machine, several when the font is opened for it), and Qt may drop it again;
+// kept as a pixmap per emoji, font and scale, and made ahead of the first key, a row pays a blit.
+// A null pixmap: the text is not all colour glyphs and is drawn as text.
+QPixmap cachedEmoji(const QString &emoji, const QFont &font, int side, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(emoji, font.key()).arg(side).arg(ratio);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) {
+        return *it;
+    }
+    if (cache.size() > 256) {
+        cache.clear();
+    }
+    QPixmap pixmap;
+    if (drawnInColour(emoji, font)) {
+        // A margin of half the square each way: a glyph reaching past the square is not cut.
+        pixmap = QPixmap(QSize(2 * side, 2 * side) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        HUI::PreparedText::get(emoji, font, -1, Qt::AlignCenter)->draw(painter, QRect(side / 2, side / 2, side, side));
+    }
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+QFont emojiFont(const Theme &theme)
+{
+    QFont font = theme.typography().titleLarge().font();
+    font.setFamilies({colourEmojiFamily, font.family()});
+    return font;
+}
+
 // A badge is one of a few words: its width is measured once per font.
 int badgeTextWidth(const QString &badge, const QFont &font)
 {
@@ -47,6 +116,11 @@ int badgeTextWidth(const QString &badge, const QFont &font)
 }
 
 } // namespace
+
+void ResultRowContent::prepareEmoji(const QString &emoji, const Theme &theme, qreal ratio)
+{
+    cachedEmoji(emoji, emojiFont(theme), qRound(theme.size().control.large.size), ratio);
+}
 
 ResultRowContent::ResultRowContent(QWidget *parent)
     : QWidget(parent)
@@ -187,10 +261,18 @@ void ResultRowContent::paintEvent(QPaintEvent *)
     const int side = qRound(t.size().control.large.size);
     const QRect picture(int(spacing.large), (height() - side) / 2, side, side);
     if (row.emoji && !row.emoji->isEmpty()) {
-        QFont font = t.typography().titleLarge().font();
-        font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
-        painter.setPen(t.fgColor.default_.toQColor());
-        HUI::PreparedText::get(*row.emoji, font, -1, Qt::AlignCenter)->draw(painter, picture);
+        const QFont font = emojiFont(t);
+        // The scale of what is painted on, which is not the widget's own when it is rendered
+        // into an image.
+        const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+        const QPixmap drawn = cachedEmoji(*row.emoji, font, side, ratio);
+        if (!drawn.isNull()) {
+            painter.drawPixmap(picture.topLeft() - QPoint(side / 2, side / 2), drawn);
+        } else {
+            painter.setPen(t.fgColor.default_.toQColor());
+            HUI::PreparedText::get(*row.emoji, font, -1, Qt::AlignCenter)->draw(painter, picture);
+        }
     } else if (row.icon && !row.icon->isNull()) {
         painter.drawPixmap(picture, cachedPixmap(*row.icon, side, devicePixelRatioF()));
     } else {

@@ -37,6 +37,11 @@ public:
     // when unset.
     std::function<QRegion(const QWidget *row)> highlightArea;
 
+    // Draws the emoji's picture ahead of the first row that shows it, at the theme's size and
+    // that scale: the first paint of each would otherwise open and decode the colour font
+    // while the user waits on a keystroke.
+    static void prepareEmoji(const QString &emoji, const Theme &theme, qreal ratio);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

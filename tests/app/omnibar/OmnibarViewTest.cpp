@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -217,6 +218,63 @@ TEST_P(OmnibarViewThemes, RowsDrawSelectionAndTheirPictureByPriority)
 
 INSTANTIATE_TEST_SUITE_P(AllThemes, OmnibarViewThemes, testing::ValuesIn(gallery_support::themeNames()),
     gallery_support::themeTestName);
+
+// A row keeps each emoji it has drawn as a picture; what it shows must be what drawing the
+// emoji as text in the row's place shows, at either scale and in either colour scheme.
+TEST(OmnibarView, AnEmojiPictureShowsWhatTheEmojiDrawnAsTextShows)
+{
+    struct Case
+    {
+        const char *name;
+        QString emoji;
+        QString theme;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {"a colour emoji", QStringLiteral("🎩"), Theme::light().name, 1},
+        {"a flag at twice the scale", QStringLiteral("🇨🇳"), Theme::light().name, 2},
+        {"a colour emoji in the dark", QStringLiteral("✍️"), Theme::dark().name, 1},
+        {"a letter, drawn in the text colour", QStringLiteral("A"), Theme::dark().name, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Theme theme = *Theme::named(c.theme);
+        ResultRowContent row;
+        HUI::withTheme(&row, theme);
+        OmnibarResult result;
+        result.title = QStringLiteral("Make formal");
+        result.emoji = c.emoji;
+        row.setResult(result, false);
+        row.resize(640, row.heightForWidth(640));
+        const QColor background = theme.bgColor.default_.toQColor();
+        const auto blank = [&] {
+            QImage image(row.size() * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(background);
+            return image;
+        };
+        const int side = qRound(theme.size().control.large.size);
+        const QRect picture(int(theme.spacing().large), (row.height() - side) / 2, side, side);
+        QImage expected = blank();
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QFont font = theme.typography().titleLarge().font();
+            font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+            painter.setFont(font);
+            painter.setPen(theme.fgColor.default_.toQColor());
+            painter.drawText(picture, Qt::AlignCenter, c.emoji);
+        }
+        // Up to the title's left edge, the whole height of the row.
+        const QRect compared = QRect(0, 0, picture.right() + 1 + int(theme.spacing().small) / 2, row.height());
+        const QRect pixels(compared.topLeft() * c.ratio, compared.size() * c.ratio);
+        for (const char *pass : {"first paint", "drawn again"}) {
+            QImage shown = blank();
+            row.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+            EXPECT_EQ(shown.copy(pixels), expected.copy(pixels)) << pass;
+        }
+    }
+}
 
 TEST(OmnibarView, TheCalculatorAndTheBadgesShow)
 {
