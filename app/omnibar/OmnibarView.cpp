@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QtMath>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollArea>
@@ -25,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 
 namespace {
 

@@ -57,7 +57,8 @@ bool drawnInColour(const QString &text, const QFont &font)
             continue;
         }
         const QList<quint32> glyphs = run.glyphIndexes();
-        if (!std::all_of(glyphs.begin(), glyphs.end(), [&](quint32 glyph) { return raw.boundingRect(glyph).isEmpty(); })) {
+        if (!std::all_of(glyphs.begin(), glyphs.end(),
+                [&](quint32 glyph) { return raw.boundingRect(glyph).isEmpty(); })) {
             return false;
         }
     }
@@ -87,7 +88,8 @@ QPixmap cachedEmoji(const QString &emoji, const QFont &font, int side, qreal rat
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        HUI::PreparedText::get(emoji, font, -1, Qt::AlignCenter)->draw(painter, QRect(side / 2, side / 2, side, side));
+        HUI::PreparedText::get(emoji, font, -1, Qt::AlignCenter)
+            ->draw(painter, QRect(side / 2, side / 2, side, side));
     }
     cache.insert(key, pixmap);
     return pixmap;
@@ -264,7 +266,8 @@ void ResultRowContent::paintEvent(QPaintEvent *)
         const QFont font = emojiFont(t);
         // The scale of what is painted on, which is not the widget's own when it is rendered
         // into an image.
-        const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const QPaintDevice *target
+            = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
         const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
         const QPixmap drawn = cachedEmoji(*row.emoji, font, side, ratio);
         if (!drawn.isNull()) {

@@ -51,7 +51,8 @@ void settleQuiet(bench::DamageProbe &probe, int quietMs = 150)
     const auto quiet = std::chrono::milliseconds(quietMs);
     while (Clock::now() < marked + std::chrono::seconds(30)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (probe.damageAfterMark() ? probe.settledAfterMark(quietMs).has_value() : Clock::now() - marked >= quiet)
+        if (probe.damageAfterMark() ? probe.settledAfterMark(quietMs).has_value()
+                                    : Clock::now() - marked >= quiet)
             return;
     }
 }
@@ -59,7 +60,8 @@ void settleQuiet(bench::DamageProbe &probe, int quietMs = 150)
 // The last damage after the mark once none has come for quietMs while the program used at most
 // a tick of processor time: gnote echoes a key in its entry at once and redraws its list only
 // when the search is done, which can be seconds later.
-std::optional<Clock::time_point> settledAndIdle(bench::DamageProbe &probe, uint32_t pid, int quietMs, int timeoutMs)
+std::optional<Clock::time_point> settledAndIdle(
+    bench::DamageProbe &probe, uint32_t pid, int quietMs, int timeoutMs)
 {
     const auto quiet = std::chrono::milliseconds(quietMs);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -80,7 +82,8 @@ std::optional<Clock::time_point> settledAndIdle(bench::DamageProbe &probe, uint3
 
 // Each prefix typed into gnote's search window, a key at a time, to the window settled; the
 // entry emptied between queries.
-std::optional<std::vector<double>> runGnote(const QStringList &queries, int notes, bench::DamageProbe &probe)
+std::optional<std::vector<double>> runGnote(
+    const QStringList &queries, int notes, bench::DamageProbe &probe)
 {
     bench::XTestInput input;
     if (!input.ok()) {
@@ -97,7 +100,8 @@ std::optional<std::vector<double>> runGnote(const QStringList &queries, int note
     constexpr int timeoutMs = 180000;
     probe.watchNewWindow({.pid = 0, .wmClass = "gnote"});
     probe.mark();
-    QDBusConnection::sessionBus().asyncCall(notes_bench::gnoteCall(QStringLiteral("DisplaySearch")));
+    QDBusConnection::sessionBus().asyncCall(
+        notes_bench::gnoteCall(QStringLiteral("DisplaySearch")));
     if (!probe.waitForWindow(60000) || !settledAndIdle(probe, gnote.pid(), quietMs, timeoutMs)) {
         std::printf("gnote: the search window did not show\n");
         return std::nullopt;

@@ -20,16 +20,16 @@
 #include "app/notes/storage/NoteStore.h"
 #include "app/notes/storage/WorkspaceIndex.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>

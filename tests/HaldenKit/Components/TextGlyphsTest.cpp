@@ -1,5 +1,5 @@
-#include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextGlyphs.h"
+#include "HaldenKit/Components/Text.h"
 
 #include <QImage>
 

@@ -11,12 +11,12 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QScrollBar>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -266,7 +266,8 @@ TEST(OmnibarView, AnEmojiPictureShowsWhatTheEmojiDrawnAsTextShows)
             painter.drawText(picture, Qt::AlignCenter, c.emoji);
         }
         // Up to the title's left edge, the whole height of the row.
-        const QRect compared = QRect(0, 0, picture.right() + 1 + int(theme.spacing().small) / 2, row.height());
+        const QRect compared
+            = QRect(0, 0, picture.right() + 1 + int(theme.spacing().small) / 2, row.height());
         const QRect pixels(compared.topLeft() * c.ratio, compared.size() * c.ratio);
         for (const char *pass : {"first paint", "drawn again"}) {
             QImage shown = blank();
