@@ -198,6 +198,9 @@ void ScreenshotEditorWindow::show()
     registered = true;
     // X11 has no activation policy to wait for: shown, raised and focused in one turn.
     QWidget::show();
+    // A window mapped again is placed by the window manager, which need not keep the place it
+    // was given while unmapped.
+    windowHandle()->setGeometry(geometry());
     raise();
     activateWindow();
     canvas()->setFocus(Qt::ActiveWindowFocusReason);
