@@ -262,7 +262,10 @@ TEST_F(EditorOnDesktop, TheNextCaptureReusesTheWindowWithNoneOfTheLastSessionInI
     const QRect available = second->screen()->availableGeometry();
     EXPECT_EQ(second->size(),
         ScreenshotEditorWindow::preferredContentSize(QSizeF(300, 200), available.size()));
-    EXPECT_LE((second->geometry().center() - available.center()).manhattanLength(), 2);
+    // The window manager answers the move of a window mapped again on a later turn.
+    EXPECT_TRUE(QTest::qWaitFor([second, available] {
+        return (second->geometry().center() - available.center()).manhattanLength() <= 2;
+    }, 5000)) << "centred, at " << second->geometry().x() << ", " << second->geometry().y();
     EXPECT_TRUE(second->isActiveWindow());
     EXPECT_EQ(QApplication::focusWidget(), second->canvas());
     QTest::qWait(100);
