@@ -202,6 +202,7 @@ void ScreenshotCaptureOverlay::captureScreen(QScreen *screen, const QRectF &rect
 
 void ScreenshotCaptureOverlay::performCapture(QScreen *screen, const QRectF &rect)
 {
+    selected = screen;
     const QImage image = screen ? frozenImage(screen) : QImage();
     if (image.isNull()) {
         Log::line(QStringLiteral("⚠️ No frozen image for screen"));

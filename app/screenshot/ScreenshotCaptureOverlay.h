@@ -44,6 +44,8 @@ public:
     bool captureDenied() const { return denied; }
     std::optional<PendingSelection> pendingSelection() const { return pending; }
     const std::vector<SelectionOverlayView *> &windows() const { return views; }
+    // The screen the selection was made on, once it is made; else null.
+    QScreen *selectedScreen() const { return selected; }
     QImage frozenImage(const QScreen *screen) const;
     // The server-side copy of the screen's frozen picture, or 0.
     quint32 nativeBackground(const QScreen *screen) const;
@@ -75,6 +77,7 @@ private:
     std::vector<SelectionOverlayView *> views;
     QPointer<SelectionOverlayView> activeView;
     QPointer<SelectionOverlayView> grabber;
+    QPointer<QScreen> selected;
     std::optional<PendingSelection> pending;
     bool complete = false;
     bool denied = false;

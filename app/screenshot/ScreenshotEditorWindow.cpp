@@ -29,9 +29,25 @@
 namespace {
 constexpr int edgeZone = 6;
 
-QRect visibleFrameForEditor()
+// A window's translucency is fixed when its native window is made.
+bool wantsTranslucency()
 {
-    // The region was just dragged out under the pointer.
+    return !PanelWindowHints::isX11() || PanelWindowHints::compositorRunning();
+}
+
+QPointer<ScreenshotEditorWindow> &keptWindow()
+{
+    static QPointer<ScreenshotEditorWindow> window;
+    return window;
+}
+
+QRect visibleFrameForEditor(QScreen *captured)
+{
+    // Where the region was dragged out. Asking the X server where the pointer is would wait
+    // behind the redrawing of the screens the overlays leave.
+    if (captured) {
+        return captured->availableGeometry();
+    }
     if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos())) {
         return screen->availableGeometry();
     }
@@ -54,27 +70,18 @@ QSize ScreenshotEditorWindow::preferredContentSize(
 }
 
 ScreenshotEditorWindow::ScreenshotEditorWindow(ScreenshotSession &owner)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), session(&owner)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ScreenshotEditorWindow"));
     setWindowTitle(QStringLiteral("Screenshot"));
-    root = new ScreenshotEditorView(owner);
-    portal = new HUI::PortalContainerView(root, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(portal);
-
-    radius = HUI::themeFor(root).size().borderRadius.large;
     // With a compositor the corners are see-through; without one the window is cut to shape.
-    translucent = !PanelWindowHints::isX11() || PanelWindowHints::compositorRunning();
+    translucent = wantsTranslucency();
     if (translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
-
-    fitToCapture();
-    setMinimumSize(toolbar()->sizeHint().width(), 240);
-
-    qApp->installEventFilter(this);
+    attach(owner);
 }
 
 ScreenshotEditorWindow::~ScreenshotEditorWindow()
@@ -82,6 +89,70 @@ ScreenshotEditorWindow::~ScreenshotEditorWindow()
     qApp->removeEventFilter(this);
     if (registered) {
         ActivationPolicyManager::shared().unregisterRegularWindow(this);
+    }
+}
+
+std::unique_ptr<ScreenshotEditorWindow> ScreenshotEditorWindow::forSession(
+    ScreenshotSession &owner)
+{
+    QPointer<ScreenshotEditorWindow> &spare = keptWindow();
+    if (spare && spare->translucent == wantsTranslucency()) {
+        std::unique_ptr<ScreenshotEditorWindow> window(spare.data());
+        spare = nullptr;
+        window->attach(owner);
+        return window;
+    }
+    return std::make_unique<ScreenshotEditorWindow>(owner);
+}
+
+void ScreenshotEditorWindow::keep(std::unique_ptr<ScreenshotEditorWindow> closed)
+{
+    closed->detach();
+    QPointer<ScreenshotEditorWindow> &spare = keptWindow();
+    if (spare) {
+        closed.release()->deleteLater();
+        return;
+    }
+    spare = closed.release();
+}
+
+ScreenshotEditorWindow *ScreenshotEditorWindow::kept()
+{
+    return keptWindow();
+}
+
+void ScreenshotEditorWindow::attach(ScreenshotSession &owner)
+{
+    session = &owner;
+    forceClosing = false;
+    // Nothing of an earlier session's window carries over: not its place, size or state.
+    setWindowState(Qt::WindowNoState);
+    root = new ScreenshotEditorView(owner);
+    portal = new HUI::PortalContainerView(root, this);
+    layout()->addWidget(portal);
+    radius = HUI::themeFor(root).size().borderRadius.large;
+    fitToCapture();
+    setMinimumSize(toolbar()->sizeHint().width(), 240);
+    qApp->installEventFilter(this);
+}
+
+void ScreenshotEditorWindow::detach()
+{
+    qApp->removeEventFilter(this);
+    session = nullptr;
+    discarding = nullptr;
+    errorMessage = nullptr;
+    root = nullptr;
+    portal = nullptr;
+    for (QObject *child : children()) {
+        if (child == layout()) {
+            continue;
+        }
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            widget->hide();
+            layout()->removeWidget(widget);
+        }
+        child->deleteLater();
     }
 }
 
@@ -112,7 +183,7 @@ HUI::Button *ScreenshotEditorWindow::dragButton() const
 
 void ScreenshotEditorWindow::fitToCapture()
 {
-    const QRect frame = visibleFrameForEditor();
+    const QRect frame = visibleFrameForEditor(session ? session->capturedScreen() : nullptr);
     const bool captured = session && !session->capturedImage().isNull();
     const QSize size = preferredContentSize(
         captured ? std::optional(session->capturedImageSize()) : std::nullopt, frame.size());
@@ -127,6 +198,9 @@ void ScreenshotEditorWindow::show()
     registered = true;
     // X11 has no activation policy to wait for: shown, raised and focused in one turn.
     QWidget::show();
+    // A window mapped again is placed by the window manager, which need not keep the place it
+    // was given while unmapped.
+    windowHandle()->setGeometry(geometry());
     raise();
     activateWindow();
     canvas()->setFocus(Qt::ActiveWindowFocusReason);
@@ -139,7 +213,9 @@ void ScreenshotEditorWindow::forceClose()
         registered = false;
     }
     forceClosing = true;
-    close();
+    // Hidden rather than closed: closing a window destroys its native window, which the next
+    // session's editor shows again.
+    hide();
 }
 
 void ScreenshotEditorWindow::finishTextEditing()

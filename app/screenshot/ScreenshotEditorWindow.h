@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace HUI {
@@ -23,6 +24,10 @@ class ScreenshotSession;
 // The annotation editor: a frameless, rounded, resizable window sized from the capture. Its
 // keys act through one application event filter, ahead of the focused widget, so Ctrl+Z and
 // Ctrl+C reach the session even while a text editor has the keyboard.
+//
+// A closed editor is kept, hidden, for the next capture: its native window and its window
+// buffer (some 30 MB for a 4K capture) outlive the session, and everything inside the window is
+// built afresh for each session.
 class ScreenshotEditorWindow
     : public QWidget
     , public ScreenshotEditorHost
@@ -31,6 +36,15 @@ class ScreenshotEditorWindow
 public:
     explicit ScreenshotEditorWindow(ScreenshotSession &session);
     ~ScreenshotEditorWindow() override;
+
+    // An editor for the session: the kept window when there is one that fits this desktop,
+    // else a new one.
+    static std::unique_ptr<ScreenshotEditorWindow> forSession(ScreenshotSession &session);
+    // Takes a force-closed editor: it drops its session's views and is kept, hidden, for the
+    // next session; an editor already kept makes this one go.
+    static void keep(std::unique_ptr<ScreenshotEditorWindow> closed);
+    // The window kept for the next session, or null.
+    static ScreenshotEditorWindow *kept();
 
     void show() override;
     void forceClose() override;
@@ -59,6 +73,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Builds the views of the session inside the window.
+    void attach(ScreenshotSession &owner);
+    // Drops them (later: their key handlers may be on the stack) and everything they opened.
+    void detach();
     // Sized from the capture and centred on the screen it came from.
     void fitToCapture();
     bool handleKey(QKeyEvent *event, QObject *receiver);

@@ -54,6 +54,11 @@ private:
 void disposeEditor(std::unique_ptr<ScreenshotEditorHost> closing)
 {
     closing->forceClose();
+    if (auto *window = dynamic_cast<ScreenshotEditorWindow *>(closing.get())) {
+        closing.release();
+        ScreenshotEditorWindow::keep(std::unique_ptr<ScreenshotEditorWindow>(window));
+        return;
+    }
     if (QWidget *widget = closing->widget()) {
         // Key handlers of the window may still be on the stack.
         widget->deleteLater();
@@ -195,7 +200,7 @@ std::unique_ptr<ScreenshotEditorHost> ScreenshotSession::makeEditor()
         made = editorFactory()(*this);
     }
     if (!made) {
-        made = std::make_unique<ScreenshotEditorWindow>(*this);
+        made = ScreenshotEditorWindow::forSession(*this);
     }
     return made;
 }
@@ -260,6 +265,7 @@ void ScreenshotSession::handleCapturedImage(const QImage &result)
     Log::line(QStringLiteral("✅ Image received: (%1, %2)")
                   .arg(QString::number(size.width()), QString::number(size.height())));
     image = result;
+    captureScreen = overlay ? overlay->selectedScreen() : nullptr;
     list.clear();
     selectedId.reset();
     tool = AnnotationTool::arrow;

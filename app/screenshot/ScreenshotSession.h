@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QScreen>
 #include <QUuid>
 
 #include <functional>
@@ -43,6 +45,8 @@ public:
     // Null until the capture arrives.
     const QImage &capturedImage() const { return image; }
     QSizeF capturedImageSize() const;
+    // The screen the capture was selected on, or null.
+    QScreen *capturedScreen() const { return captureScreen; }
     const std::vector<Annotation> &annotations() const { return list; }
     std::optional<QUuid> selectedAnnotationId() const { return selectedId; }
     AnnotationTool currentTool() const { return tool; }
@@ -162,5 +166,6 @@ private:
     // Built during the selection; shown (and moved to editor) once the capture arrives.
     std::unique_ptr<ScreenshotEditorHost> preparedEditor;
     std::optional<ScreenshotApplication> previous;
+    QPointer<QScreen> captureScreen;
     ScreenCaptureSource *captureSource = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/screenshot/ScreenshotManager.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/screenshot/SelectionOverlayView.h"
+#include "app/services/ActivationPolicyManager.h"
 #include "app/services/HotkeyNames.h"
 #include "platform/capture/X11ScreenCapture.h"
 #include "platform/core/UserDefaults.h"
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,89 @@ TEST_F(EditorOnDesktop, TheHotKeyOpensItSizedFromTheCaptureCentredAndFocused)
     QTest::qWait(100);
     EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("selected"))));
     discard(editor);
+}
+
+TEST_F(EditorOnDesktop, TheNextCaptureReusesTheWindowWithNoneOfTheLastSessionInIt)
+{
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    const WId native = editor->winId();
+    // Everything a session leaves in its window: annotations and their history, a selection,
+    // a tool, a zoom, a pan, an open text editor with the keyboard, a message, another size.
+    ArrowAnnotation arrow;
+    arrow.color = Qt::red;
+    arrow.strokeWidth = 3;
+    arrow.startPoint = {20, 20};
+    arrow.endPoint = {200, 150};
+    session->addAnnotation(arrow);
+    session->setSelectedAnnotationId(arrow.id);
+    session->setZoomLevel(2);
+    AnnotationCanvasView *canvas = editor->canvas();
+    QWheelEvent pan(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(30, 20),
+        QPoint(), Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(canvas, &pan);
+    ASSERT_NE(canvas->panOffset(), QPointF());
+    session->setCurrentTool(AnnotationTool::text);
+    const QPoint middle = canvas->mapToGlobal(canvas->rect().center());
+    ASSERT_TRUE(DesktopTools::xdotool({"mousemove", QString::number(middle.x()),
+        QString::number(middle.y()), "click", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([canvas] { return canvas->textField(); }, 5000));
+    ASSERT_TRUE(DesktopTools::xdotool({"type", "--delay", "20", "Left"}));
+    ASSERT_TRUE(QTest::qWaitFor([canvas] {
+        return canvas->textField()
+            && canvas->textField()->textView()->toPlainText() == QLatin1String("Left");
+    }, 5000));
+    editor->showErrorMessage(QStringLiteral("Could not write the file"));
+    editor->resize(900, 600);
+    // Ended as a drag-out ends it: no question, nothing committed.
+    QPointer<ScreenshotSession> first(session);
+    session->closeEditorWindow(false);
+    ASSERT_TRUE(QTest::qWaitFor([first] { return !first; }));
+    EXPECT_EQ(ActivationPolicyManager::shared().regularWindowCount(), 0);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(ScreenshotEditorWindow::kept(), editor);
+
+    ScreenshotEditorWindow *second = openEditor();
+    ASSERT_EQ(second, editor) << "the kept window shows the next capture";
+    EXPECT_EQ(second->winId(), native);
+    EXPECT_EQ(ScreenshotEditorWindow::kept(), nullptr);
+    EXPECT_TRUE(session->annotations().empty());
+    EXPECT_FALSE(session->canUndo());
+    EXPECT_FALSE(session->selectedAnnotationId());
+    EXPECT_EQ(session->currentTool(), AnnotationTool::arrow);
+    EXPECT_EQ(session->zoomLevel(), 1.0);
+    ASSERT_EQ(second->findChildren<AnnotationCanvasView *>().size(), 1) << "the last views are gone";
+    EXPECT_EQ(second->canvas()->manager(), session);
+    EXPECT_EQ(second->canvas()->panOffset(), QPointF());
+    EXPECT_EQ(second->canvas()->textField(), nullptr);
+    EXPECT_FALSE(second->canvas()->currentAnnotation());
+    EXPECT_EQ(second->discardQuestion(), nullptr);
+    EXPECT_EQ(second->findChild<QWidget *>(QStringLiteral("ScreenshotErrorMessage")), nullptr);
+    EXPECT_EQ(ActivationPolicyManager::shared().regularWindowCount(), 1);
+    const QRect available = second->screen()->availableGeometry();
+    EXPECT_EQ(second->size(),
+        ScreenshotEditorWindow::preferredContentSize(QSizeF(300, 200), available.size()));
+    // The window manager answers the move of a window mapped again on a later turn.
+    EXPECT_TRUE(QTest::qWaitFor([second, available] {
+        return (second->geometry().center() - available.center()).manhattanLength() <= 2;
+    }, 5000)) << "centred, at " << second->geometry().x() << ", " << second->geometry().y();
+    EXPECT_TRUE(second->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), second->canvas());
+    QTest::qWait(100);
+    EXPECT_TRUE(grabOnScreen(second).save(shotPath(QStringLiteral("reused"))));
+
+    // It draws what a window made for this session draws.
+    ScreenshotEditorWindow fresh(*session);
+    ASSERT_EQ(fresh.size(), second->size());
+    const QImage made = fresh.grab().toImage();
+    const QImage reused = second->grab().toImage();
+    made.save(shotPath(QStringLiteral("reused-expected")));
+    EXPECT_EQ(reused, made);
+
+    // Closing with the question asked keeps the window again, once.
+    discard(second);
+    EXPECT_EQ(ScreenshotEditorWindow::kept(), second);
+    EXPECT_EQ(ActivationPolicyManager::shared().regularWindowCount(), 0);
 }
 
 TEST_F(EditorOnDesktop, TypedTextIsInACopyMadeAtOnce)
