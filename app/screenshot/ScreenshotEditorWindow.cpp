@@ -92,8 +92,7 @@ ScreenshotEditorWindow::~ScreenshotEditorWindow()
     }
 }
 
-std::unique_ptr<ScreenshotEditorWindow> ScreenshotEditorWindow::forSession(
-    ScreenshotSession &owner)
+std::unique_ptr<ScreenshotEditorWindow> ScreenshotEditorWindow::forSession(ScreenshotSession &owner)
 {
     QPointer<ScreenshotEditorWindow> &spare = keptWindow();
     if (spare && spare->translucent == wantsTranslucency()) {

@@ -218,20 +218,22 @@ TEST_F(EditorOnDesktop, TheNextCaptureReusesTheWindowWithNoneOfTheLastSessionInI
     session->setSelectedAnnotationId(arrow.id);
     session->setZoomLevel(2);
     AnnotationCanvasView *canvas = editor->canvas();
-    QWheelEvent pan(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(30, 20),
-        QPoint(), Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+    QWheelEvent pan(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(30, 20), QPoint(),
+        Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
     QApplication::sendEvent(canvas, &pan);
     ASSERT_NE(canvas->panOffset(), QPointF());
     session->setCurrentTool(AnnotationTool::text);
     const QPoint middle = canvas->mapToGlobal(canvas->rect().center());
-    ASSERT_TRUE(DesktopTools::xdotool({"mousemove", QString::number(middle.x()),
-        QString::number(middle.y()), "click", "1"}));
+    ASSERT_TRUE(DesktopTools::xdotool(
+        {"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"}));
     ASSERT_TRUE(QTest::qWaitFor([canvas] { return canvas->textField(); }, 5000));
     ASSERT_TRUE(DesktopTools::xdotool({"type", "--delay", "20", "Left"}));
-    ASSERT_TRUE(QTest::qWaitFor([canvas] {
-        return canvas->textField()
-            && canvas->textField()->textView()->toPlainText() == QLatin1String("Left");
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [canvas] {
+            return canvas->textField()
+                && canvas->textField()->textView()->toPlainText() == QLatin1String("Left");
+        },
+        5000));
     editor->showErrorMessage(QStringLiteral("Could not write the file"));
     editor->resize(900, 600);
     // Ended as a drag-out ends it: no question, nothing committed.
@@ -251,7 +253,8 @@ TEST_F(EditorOnDesktop, TheNextCaptureReusesTheWindowWithNoneOfTheLastSessionInI
     EXPECT_FALSE(session->selectedAnnotationId());
     EXPECT_EQ(session->currentTool(), AnnotationTool::arrow);
     EXPECT_EQ(session->zoomLevel(), 1.0);
-    ASSERT_EQ(second->findChildren<AnnotationCanvasView *>().size(), 1) << "the last views are gone";
+    ASSERT_EQ(second->findChildren<AnnotationCanvasView *>().size(), 1)
+        << "the last views are gone";
     EXPECT_EQ(second->canvas()->manager(), session);
     EXPECT_EQ(second->canvas()->panOffset(), QPointF());
     EXPECT_EQ(second->canvas()->textField(), nullptr);
@@ -263,9 +266,12 @@ TEST_F(EditorOnDesktop, TheNextCaptureReusesTheWindowWithNoneOfTheLastSessionInI
     EXPECT_EQ(second->size(),
         ScreenshotEditorWindow::preferredContentSize(QSizeF(300, 200), available.size()));
     // The window manager answers the move of a window mapped again on a later turn.
-    EXPECT_TRUE(QTest::qWaitFor([second, available] {
-        return (second->geometry().center() - available.center()).manhattanLength() <= 2;
-    }, 5000)) << "centred, at " << second->geometry().x() << ", " << second->geometry().y();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [second, available] {
+            return (second->geometry().center() - available.center()).manhattanLength() <= 2;
+        },
+        5000))
+        << "centred, at " << second->geometry().x() << ", " << second->geometry().y();
     EXPECT_TRUE(second->isActiveWindow());
     EXPECT_EQ(QApplication::focusWidget(), second->canvas());
     QTest::qWait(100);
