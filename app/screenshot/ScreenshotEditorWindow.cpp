@@ -101,6 +101,12 @@ std::unique_ptr<ScreenshotEditorWindow> ScreenshotEditorWindow::forSession(Scree
         window->attach(owner);
         return window;
     }
+    if (spare) {
+        // Made for the other compositor state: it would be kept instead of the new one and
+        // never fit again.
+        spare->deleteLater();
+        spare = nullptr;
+    }
     return std::make_unique<ScreenshotEditorWindow>(owner);
 }
 
