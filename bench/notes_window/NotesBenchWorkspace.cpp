@@ -6,6 +6,8 @@
 
 #include <QTimeZone>
 
+#include <sqlite3.h>
+
 namespace notes_bench {
 
 void fillWorkspace(const QString &folder, int notes)
@@ -15,6 +17,9 @@ void fillWorkspace(const QString &folder, int notes)
     for (int i = 0; i < files; ++i)
         index.createDocument(QStringLiteral("Note %1").arg(i));
     SQLiteDatabase db(index.databasePath());
+    // The index's worker goes on reading its search cache in the background, and SQLite refuses
+    // a second connection's write lock at once while it does unless told to wait.
+    sqlite3_busy_timeout(db.handle(), 10000);
     const QDateTime base(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
     db.transaction([&] {
         for (int i = files; i < notes; ++i) {
