@@ -16,7 +16,24 @@
 
 namespace HUI {
 
-NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout(this))
+// The list's own column. A row the list held back was laid out with its room kept: showing it
+// moves nothing, yet Qt would lay out every row of the column again for it.
+class NavListColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void invalidate() override
+    {
+        if (!keepingPlaces) {
+            QVBoxLayout::invalidate();
+        }
+    }
+
+    bool keepingPlaces = false;
+};
+
+NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new NavListColumn(this))
 {
     const int pad = int(theme().spacing().xsmall);
     column->setContentsMargins(0, pad, 0, pad);
@@ -246,13 +263,31 @@ void NavList::showRowsNearView()
         return;
     }
     mayHoldRowsBack = anyLeft;
-    // Each row shown in a shown list would lay the whole column out again: once for the batch.
+    // Each row shown in a shown list would lay the whole column out again, yet it keeps the
+    // place it was laid out in. Only the column's width can change, when a measured label
+    // widens the widest row or narrows a row that was the widest.
+    const QMargins margins = column->contentsMargins();
+    const int widest = column->sizeHint().width() - margins.left() - margins.right();
+    std::vector<QSize> estimated;
+    estimated.reserve(size_t(due.size()));
     const bool enabled = column->isEnabled();
     column->setEnabled(false);
+    column->keepingPlaces = true;
     for (NavListItem *row : std::as_const(due)) {
+        estimated.push_back(row->sizeHint());
         row->release();
     }
+    column->keepingPlaces = false;
     column->setEnabled(enabled);
+    for (qsizetype i = 0; i < due.size(); ++i) {
+        const QSize before = estimated[size_t(i)];
+        const QSize measured = due[i]->sizeHint();
+        if (before.width() >= widest || measured.width() > widest
+            || measured.height() != before.height()) {
+            column->invalidate();
+            break;
+        }
+    }
 }
 
 void NavList::showRow(NavListItem *row)
@@ -266,13 +301,19 @@ void NavList::showRow(NavListItem *row)
     }
 }
 
-double NavList::estimatedWidth(const Theme &rowTheme, const QString &label) const
+const QFont &NavList::measuringFont(const Theme &rowTheme) const
 {
     // Rows ask one after another: the font is made once per theme, not once per row.
     if (!advances || advancesTheme != rowTheme.name) {
         advances.emplace(navListItemFont(rowTheme, NavListItemState::selected));
         advancesTheme = rowTheme.name;
     }
+    return advances->font();
+}
+
+double NavList::estimatedWidth(const Theme &rowTheme, const QString &label) const
+{
+    measuringFont(rowTheme);
     return advances->width(label);
 }
 

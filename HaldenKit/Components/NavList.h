@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace HUI {
 
+class NavListColumn;
 class NavListItem;
 
 // The vertical navigation of a sidebar: rows, groups and dividers from the top, 8 below its top
@@ -67,8 +68,11 @@ private:
     void watchScrollArea();
     // The semibold label width of a held-back row, from per-character advances.
     double estimatedWidth(const Theme &rowTheme, const QString &label) const;
+    // The semibold font rows measure their labels in, one object per theme: a font made afresh
+    // looks its engine up again at every row.
+    const QFont &measuringFont(const Theme &rowTheme) const;
 
-    QVBoxLayout *column;
+    NavListColumn *column;
     bool mayHoldRowsBack = false;
     QPointer<QWidget> watchedViewport;
     mutable std::optional<CharacterAdvances> advances;

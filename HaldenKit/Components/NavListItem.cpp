@@ -204,11 +204,11 @@ QSize NavListItem::sizeHint() const
         const double height = navListItemHeight(shown);
         const QRectF wide(0, 0, 10000, height);
         const NavListItemGeometry g = navListItemGeometry(shown, wideLook, wide);
-        const NavList *owner = heldBack ? list() : nullptr;
-        rowHintEstimated = owner != nullptr;
-        const double advance = std::ceil(owner
-                ? owner->estimatedWidth(shown, label)
-                : preparedLabel(label, navListItemFont(shown, wideLook.state))->advance());
+        const NavList *owner = list();
+        rowHintEstimated = heldBack && owner;
+        const double advance = std::ceil(rowHintEstimated ? owner->estimatedWidth(shown, label)
+                : owner ? preparedLabel(label, owner->measuringFont(shown))->advance()
+                        : preparedLabel(label, navListItemFont(shown, wideLook.state))->advance());
         const double gap = shown.spacing().small;
         const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
         const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()

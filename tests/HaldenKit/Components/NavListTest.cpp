@@ -774,3 +774,61 @@ TEST(NavList, TheRowsTheArrowsWalkFollowRowsAddedRemovedShownAndHidden)
             << c.name;
     }
 }
+
+namespace {
+
+// Counts the layout requests a widget receives until a marker event posted after them.
+class LayoutRequestLog : public QObject
+{
+public:
+    int requests = 0;
+    bool marked = false;
+
+    explicit LayoutRequestLog(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        requests += event->type() == QEvent::LayoutRequest;
+        marked = marked || event->type() == QEvent::User;
+        return false;
+    }
+};
+
+} // namespace
+
+// Rows the list shows as the view nears them were laid out with their room kept: the column is
+// not laid out again for them, and the ones that come into view paint.
+TEST(NavList, RowsShownNearTheViewLeaveTheColumnAsItWasAndPaintInView)
+{
+    const QString widest = QStringLiteral("The widest title, at the top of the list");
+    LongSidebar s(400, [&](int i) { return i == 0 ? widest : QStringLiteral("Note %1").arg(i); });
+    const QSize hint = s.list->sizeHint();
+    LayoutRequestLog log(s.list);
+    PaintLog paints;
+    for (int i = 195; i < 215; ++i) {
+        ASSERT_TRUE(s.rows[i]->isHeldBack());
+        paints.watch(s.rows[i]);
+    }
+
+    s.area.verticalScrollBar()->setValue(32 * 200);
+    ASSERT_TRUE(s.inView(205));
+    QCoreApplication::postEvent(s.list, new QEvent(QEvent::User));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.marked; }));
+    EXPECT_EQ(log.requests, 0);
+    EXPECT_EQ(s.list->sizeHint(), hint);
+    EXPECT_EQ(s.rows[205]->mapTo(s.list, QPoint()).y(), 8 + 32 * 205);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints.value(s.rows[205]) > 0; }));
+    EXPECT_FALSE(s.rows[205]->isHeldBack());
+}
+
+// A shown row whose measured label is the widest, or was estimated the widest, lays the column
+// out for its measured width.
+TEST(NavList, AShownRowThatWasOrIsTheWidestLaysTheColumnOut)
+{
+    const QString wide = QStringLiteral("A note with a title much longer than the others");
+    LongSidebar s(300, [&](int i) { return i == 250 ? wide : QStringLiteral("Note %1").arg(i); });
+    ASSERT_TRUE(s.rows[250]->isHeldBack());
+    s.area.verticalScrollBar()->setValue(32 * 245);
+    ASSERT_TRUE(s.rows[250]->isVisible());
+    NavListItem alone(wide);
+    EXPECT_EQ(s.list->sizeHint().width(), alone.sizeHint().width());
+}
