@@ -241,6 +241,14 @@ bool NavListItem::event(QEvent *event)
             owner->rowsChanged();
         }
     }
+    // Qt repaints a row it shows on a later turn. A row the list shows ahead of the view paints
+    // nothing then, yet each one queued costs a walk over every later row of the list.
+    if (event->type() == QEvent::UpdateLater && parentWidget()) {
+        if (auto *owner = qobject_cast<NavList *>(parentWidget());
+            owner && !geometry().intersects(owner->shownPart())) {
+            return true;
+        }
+    }
     // Only the list that held a row back shows it again: anywhere else it is a plain row.
     if (event->type() == QEvent::ParentChange && heldBack) {
         const bool hidden = hiddenWhileHeldBack;
