@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace HUI {
 
@@ -73,6 +74,43 @@ double widestLine(const QFont &font, const QString &shown, bool wraps)
 }
 
 // No character that a layout would break or reorder otherwise than at the hard line breaks.
+// Where a paragraph broke when it was last laid out, and the narrowest width that keeps those
+// breaks. Narrower than the width it was laid out at, every line that fits with the most its
+// letters reach past their advance lays out the same: the greedy breaking takes the same words
+// (or letters) and stops where a wider line stopped already. A window narrowed a point at a
+// time then wraps its paragraphs again only when a line no longer fits, rather than shaping
+// them at every width. Only for letters shaped one by one (Latin), whose reach is each letter's.
+struct KeptBreaks
+{
+    int width = 0;
+    double narrowest = 0;
+    QStringList lines;
+};
+
+QHash<LinesKey, KeptBreaks> &keptBreaks()
+{
+    static QHash<LinesKey, KeptBreaks> kept;
+    // A bound, as for the shared lines.
+    if (kept.size() >= 1024) {
+        kept.clear();
+    }
+    return kept;
+}
+
+// The most any letter of text draws past its advance, or nothing for text that is not simple
+// enough for the kept breaks.
+std::optional<double> furthestReach(const QFontMetricsF &metrics, const QString &text)
+{
+    double reach = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x250 || c.isSurrogate()) {
+            return std::nullopt;
+        }
+        reach = qMax(reach, -metrics.rightBearing(c));
+    }
+    return reach;
+}
+
 bool breaksOnlyAtLineFeeds(const QString &text)
 {
     for (const char32_t c : text.toUcs4()) {
@@ -370,6 +408,12 @@ QStringList Text::layoutLines(int width) const
         }
     }
     return sharedLines({font, shown, limit.value_or(0), width}, [&] {
+        const LinesKey paragraph {font, shown, limit.value_or(0), 0};
+        QHash<LinesKey, KeptBreaks> &breaks = keptBreaks();
+        if (const auto kept = breaks.constFind(paragraph);
+            kept != breaks.constEnd() && width <= kept->width && width >= kept->narrowest) {
+            return kept->lines;
+        }
         const QFontMetricsF metrics(font);
         QString text = shown;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -379,9 +423,11 @@ QStringList Text::layoutLines(int width) const
         layout.setTextOption(option);
         layout.beginLayout();
         QList<QPair<int, int>> ranges;
+        double widest = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(qMax(1, width));
             ranges.append({line.textStart(), line.textLength()});
+            widest = qMax(widest, double(line.naturalTextWidth()));
         }
         layout.endLayout();
         QStringList lines;
@@ -398,6 +444,12 @@ QStringList Text::layoutLines(int width) const
         }
         if (lines.isEmpty()) {
             lines << QString();
+        }
+        // An elided last line changes with every width.
+        if (!limit || ranges.size() <= *limit) {
+            if (const std::optional<double> reach = furthestReach(metrics, text)) {
+                breaks.insert(paragraph, {width, widest + *reach, lines});
+            }
         }
         return lines;
     });

@@ -9,11 +9,14 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace HUI;
 
@@ -236,4 +239,86 @@ TEST(VisuallyHidden, OnePointUntilFocusEntersIt)
     before->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(hidden->sizeHint(), QSize(1, 1));
+}
+
+namespace {
+
+// Where a wrapping Text of one hard line breaks at width: nowhere if it fits by its advance,
+// else where QTextLayout breaks it.
+QStringList referenceLines(const QString &text, const QFont &font, int width)
+{
+    if (QFontMetricsF(font).horizontalAdvance(text) <= width) {
+        return {text};
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+// A window narrowed a point at a time, then widened again, wraps a paragraph where a layout
+// made afresh at each width would: the same lines, drawn the same.
+TEST(Text, AParagraphNarrowedAPointAtATimeBreaksAsAFreshLayoutWould)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        std::function<void(Text &)> configure;
+    };
+    const Case cases[] = {
+        {"words",
+            QStringLiteral("Choose a section in the sidebar. Tab enters the list at the "
+                           "current section; the arrow keys move through it."),
+            [](Text &) {}},
+        {"a word longer than the line",
+            QStringLiteral("See https://example.org/a/very/long/address/that/never/breaks then"),
+            [](Text &) {}},
+        {"italic letters reaching past their advance",
+            QStringLiteral("fluffy italic staffs of jiffy fjords fall off the shelf"),
+            [](Text &t) {
+                QFont italic = t.resolvedFont();
+                italic.setItalic(true);
+                t.font(italic);
+            }},
+        {"large bold", QStringLiteral("Every row of the list keeps its place as it is shown"),
+            [](Text &t) { t.size(TextSize::titleMedium).weight(FontWeight::semibold); }},
+        {"not Latin", QStringLiteral("Выберите раздел на боковой панели, затем стрелками"),
+            [](Text &) {}},
+    };
+    for (const Case &c : cases) {
+        Text text(c.text);
+        text.multiline();
+        c.configure(text);
+        const QFont font = text.resolvedFont();
+        std::vector<int> widths;
+        for (int w = 400; w >= 40; w -= 2) {
+            widths.push_back(w);
+        }
+        for (int w = 41; w <= 401; w += 3) {
+            widths.push_back(w);
+        }
+        for (const int w : widths) {
+            const QStringList expected = referenceLines(c.text, font, w);
+            ASSERT_EQ(text.lineCount(w), expected.size()) << c.name << " at " << w;
+            if (w % 20 == 0) {
+                Text hard(expected.join(QLatin1Char('\n')));
+                hard.multiline();
+                c.configure(hard);
+                const QSize size(w, text.heightForWidth(w));
+                ASSERT_EQ(hard.heightForWidth(w), size.height()) << c.name << " at " << w;
+                EXPECT_EQ(render(&text, size), render(&hard, size)) << c.name << " at " << w;
+            }
+        }
+    }
 }
