@@ -1,9 +1,11 @@
 #include "HaldenKit/Components/ListScrollBar.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 #include <QStyleOptionSlider>
 
 namespace HUI {
@@ -14,6 +16,9 @@ namespace {
 // are antialiased) on its thread pool while the GUI thread waits; bands of this many rows stay
 // below that.
 constexpr int bandRows = 64;
+
+// The part of a bar its paint event repaints, while it paints.
+QRect repainting;
 
 // The application's style, drawing scroll bars a band at a time. Each band is drawn into an image
 // of its own, since a style may replace the painter's clip for parts of the bar.
@@ -34,7 +39,12 @@ public:
         QImage band(QSizeF(QSizeF(area.width(), bandRows) * scale).toSize(),
             QImage::Format_ARGB32_Premultiplied);
         band.setDevicePixelRatio(scale);
+        // A bar repainted only where its handle was and is draws only the bands there.
+        const QRect painted = repainting.isValid() ? repainting : area;
         for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+            if (!painted.intersects(QRect(area.left(), top, area.width(), bandRows))) {
+                continue;
+            }
             band.fill(Qt::transparent);
             QPainter bandPainter(&band);
             bandPainter.setRenderHints(painter->renderHints());
@@ -79,7 +89,24 @@ ListScrollBar::Look ListScrollBar::look() const
 
 void ListScrollBar::sliderChange(SliderChange change)
 {
-    if (change != SliderOrientationChange && shown && *shown == look()) {
+    if (change == SliderOrientationChange || !shown) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    const Look now = look();
+    if (*shown == now) {
+        return;
+    }
+    // A handle that only moved along the groove changes the bar where it was and where it is
+    // (and a little around, where a style draws its edges and shadow); the rest of a tall bar is
+    // the same picture.
+    Look moved = now;
+    moved.handle = shown->handle;
+    if (moved == *shown && now.handle.size() == shown->handle.size()) {
+        const QRect handles = shown->handle.united(now.handle);
+        const int reach = orientation() == Qt::Vertical ? width() : height();
+        update(orientation() == Qt::Vertical ? handles.adjusted(0, -reach, 0, reach)
+                                             : handles.adjusted(-reach, 0, reach, 0));
         return;
     }
     QScrollBar::sliderChange(change);
@@ -88,6 +115,7 @@ void ListScrollBar::sliderChange(SliderChange change)
 void ListScrollBar::paintEvent(QPaintEvent *event)
 {
     shown = look();
+    const QScopedValueRollback<QRect> part(repainting, event->rect());
     QScrollBar::paintEvent(event);
 }
 

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,69 @@ TEST(ListScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
         shown.marker->update();
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.painted.contains(shown.marker); }, 2000));
         EXPECT_EQ(log.painted.contains(shown.bar), c.repaints);
+    }
+}
+
+// Records the part of a widget each paint event repaints.
+class RepaintedParts : public QObject
+{
+public:
+    explicit RepaintedParts(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRect> parts;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            parts << static_cast<QPaintEvent *>(event)->rect();
+        }
+        return false;
+    }
+};
+
+QImage onScreen(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QPixmap all = window->screen()->grabWindow(window->winId());
+    const qreal scale = all.devicePixelRatio();
+    const QRect part(widget->mapTo(window, QPoint()) * scale, widget->size() * scale);
+    return all.toImage().copy(part).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A handle that moves along the groove repaints only around where it was and where it is, and
+// the bar on screen is then the picture drawn whole.
+TEST(ListScrollBar, AMovedHandleRepaintsOnlyAroundWhereItWasAndIs)
+{
+    struct Case
+    {
+        const char *name;
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {"down near the top", 4'100, 8'200},
+        {"down in the middle", 200'000, 210'000},
+        {"up in the middle", 200'000, 180'000},
+        {"to the middle from near the top", 4'100, 205'000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown shown(c.from);
+        const QRect before = shown.bar->look().handle;
+        RepaintedParts repainted(shown.bar);
+        FrameLog log(&shown.window, {shown.marker});
+        shown.bar->setValue(c.to);
+        const QRect after = shown.bar->look().handle;
+        ASSERT_NE(before, after);
+        shown.marker->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.painted.contains(shown.marker); }, 2000));
+        ASSERT_EQ(repainted.parts.size(), 1);
+        // Around the handles, as far as the bar is wide, where a style draws edges and shadow.
+        const int reach = shown.bar->width();
+        EXPECT_EQ(repainted.parts.first(),
+            before.united(after).adjusted(0, -reach, 0, reach) & shown.bar->rect());
+        const QImage partly = onScreen(shown.bar);
+        shown.bar->repaint();
+        const QImage whole = onScreen(shown.bar);
+        EXPECT_EQ(partly, whole);
     }
 }
 
