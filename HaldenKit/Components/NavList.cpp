@@ -234,13 +234,15 @@ void NavList::showRowsNearView()
     const QRect nearView = shown.adjusted(0, -reach, 0, reach);
     const QRect batch = shown.adjusted(0, -2 * reach, 0, 2 * reach);
     QList<NavListItem *> due;
+    // Shown rows whose labels are still estimated, now within a view's height.
+    QList<NavListItem *> nearing;
     bool needed = false;
     bool anyLeft = false;
     for (int i = 0; i < column->count(); ++i) {
         auto *row = qobject_cast<NavListItem *>(column->itemAt(i)->widget());
         // A row hidden by its caller has no place.
         if (!row || row->isHiddenByCaller()) {
-            anyLeft = anyLeft || (row && row->isHeldBack());
+            anyLeft = anyLeft || (row && (row->isHeldBack() || row->rowHintEstimated));
             continue;
         }
         const QRect placed = row->geometry();
@@ -249,6 +251,13 @@ void NavList::showRowsNearView()
             break;
         }
         if (!row->isHeldBack()) {
+            if (row->rowHintEstimated) {
+                if (placed.intersects(nearView)) {
+                    nearing << row;
+                } else {
+                    anyLeft = true;
+                }
+            }
             continue;
         }
         if (placed.bottom() < batch.top()) {
@@ -260,33 +269,50 @@ void NavList::showRowsNearView()
     }
     if (!needed) {
         mayHoldRowsBack = anyLeft || !due.isEmpty();
+        measureLabels(nearing);
         return;
     }
-    mayHoldRowsBack = anyLeft;
     // Each row shown in a shown list would lay the whole column out again, yet it keeps the
-    // place it was laid out in. Only the column's width can change, when a measured label
-    // widens the widest row or narrows a row that was the widest.
-    const QMargins margins = column->contentsMargins();
-    const int widest = column->sizeHint().width() - margins.left() - margins.right();
-    std::vector<QSize> estimated;
-    estimated.reserve(size_t(due.size()));
+    // place it was laid out in.
     const bool enabled = column->isEnabled();
     column->setEnabled(false);
     column->keepingPlaces = true;
     for (NavListItem *row : std::as_const(due)) {
-        estimated.push_back(row->sizeHint());
+        // The estimate the column was laid out with, kept for the measurement.
+        row->sizeHint();
         row->release();
+        // A row is measured as it comes within a view's height, as one held back is shown:
+        // a batch measured at once would cost the one press that shows it.
+        if (row->geometry().intersects(nearView)) {
+            nearing << row;
+        } else {
+            anyLeft = true;
+        }
     }
     column->keepingPlaces = false;
     column->setEnabled(enabled);
-    for (qsizetype i = 0; i < due.size(); ++i) {
-        const QSize before = estimated[size_t(i)];
-        const QSize measured = due[i]->sizeHint();
-        if (before.width() >= widest || measured.width() > widest
-            || measured.height() != before.height()) {
-            column->invalidate();
-            break;
-        }
+    mayHoldRowsBack = anyLeft;
+    measureLabels(nearing);
+}
+
+void NavList::measureLabels(const QList<NavListItem *> &shownRows)
+{
+    // Only the column's width can change, when a measured label widens the widest row or
+    // narrows a row that was the widest; rows keep their height.
+    if (shownRows.isEmpty()) {
+        return;
+    }
+    const QMargins margins = column->contentsMargins();
+    const int widest = column->sizeHint().width() - margins.left() - margins.right();
+    bool widthChanged = false;
+    for (NavListItem *row : shownRows) {
+        const QSize estimated = row->rowHint;
+        const QSize measured = row->sizeHint();
+        widthChanged = widthChanged || !estimated.isValid() || estimated.width() >= widest
+            || measured.width() > widest;
+    }
+    if (widthChanged) {
+        column->invalidate();
     }
 }
 

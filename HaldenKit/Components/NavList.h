@@ -65,6 +65,9 @@ private:
     // viewport), in the list's coordinates.
     QRect shownPart() const;
     void showRowsNearView();
+    // Measures the labels of shown rows that were estimated, laying the column out again if
+    // its width changes.
+    void measureLabels(const QList<NavListItem *> &shownRows);
     void watchScrollArea();
     // The semibold label width of a held-back row, from per-character advances.
     double estimatedWidth(const Theme &rowTheme, const QString &label) const;

@@ -821,14 +821,32 @@ TEST(NavList, RowsShownNearTheViewLeaveTheColumnAsItWasAndPaintInView)
 }
 
 // A shown row whose measured label is the widest, or was estimated the widest, lays the column
-// out for its measured width.
+// out for its measured width once it comes within a view's height: scrolled straight into view,
+// or shown with a batch further off and reached later.
 TEST(NavList, AShownRowThatWasOrIsTheWidestLaysTheColumnOut)
 {
     const QString wide = QStringLiteral("A note with a title much longer than the others");
-    LongSidebar s(300, [&](int i) { return i == 250 ? wide : QStringLiteral("Note %1").arg(i); });
-    ASSERT_TRUE(s.rows[250]->isHeldBack());
-    s.area.verticalScrollBar()->setValue(32 * 245);
-    ASSERT_TRUE(s.rows[250]->isVisible());
-    NavListItem alone(wide);
-    EXPECT_EQ(s.list->sizeHint().width(), alone.sizeHint().width());
+    struct Case
+    {
+        const char *name;
+        QList<int> topRows;
+    };
+    const Case cases[] = {
+        {"scrolled into view", {245}},
+        {"shown with a batch, then neared", {226, 240}},
+        {"shown with a batch, then neared a row at a time", {226, 228, 230, 232, 234, 236, 238}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LongSidebar s(
+            300, [&](int i) { return i == 250 ? wide : QStringLiteral("Note %1").arg(i); });
+        ASSERT_TRUE(s.rows[250]->isHeldBack());
+        for (const int top : c.topRows) {
+            s.area.verticalScrollBar()->setValue(32 * top);
+        }
+        ASSERT_TRUE(s.rows[250]->isVisible());
+        NavListItem alone(wide);
+        EXPECT_EQ(s.list->sizeHint().width(), alone.sizeHint().width());
+        EXPECT_EQ(s.rows[250]->sizeHint(), alone.sizeHint());
+    }
 }
