@@ -5,10 +5,82 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <deque>
+
 namespace HUI {
+
+namespace {
+// Shadows made lately, with what they were made from. A widget built afresh (a pane or an
+// editor shown again) paints the alpha its predecessor painted under the same token: its first
+// frame takes the shadow from here instead of blurring again.
+struct MadeShadow
+{
+    QByteArray alpha;
+    QSize size;
+    qreal ratio = 1;
+    ShadowToken token;
+    QImage shadow;
+};
+constexpr qsizetype madeShadowsBytes = 4 << 20;
+
+std::deque<MadeShadow> &madeShadows()
+{
+    static std::deque<MadeShadow> made;
+    return made;
+}
+
+int &shadowsBlurred()
+{
+    static int count = 0;
+    return count;
+}
+
+bool sameToken(const ShadowToken &a, const ShadowToken &b)
+{
+    return std::equal(a.layers.begin(), a.layers.end(), b.layers.begin(), b.layers.end(),
+        [](const ShadowLayer &x, const ShadowLayer &y) {
+            return x.color == y.color && x.offsetX == y.offsetX && x.offsetY == y.offsetY
+                && x.blur == y.blur && x.spread == y.spread && x.inset == y.inset;
+        });
+}
+
+QImage shadowFor(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
+{
+    std::deque<MadeShadow> &made = madeShadows();
+    const qreal ratio = content.devicePixelRatio();
+    for (auto it = made.begin(); it != made.end(); ++it) {
+        if (it->size == content.size() && it->ratio == ratio && sameToken(it->token, token)
+            && it->alpha == alpha) {
+            MadeShadow hit = std::move(*it);
+            made.erase(it);
+            QImage shadow = hit.shadow;
+            made.push_front(std::move(hit));
+            return shadow;
+        }
+    }
+    ++shadowsBlurred();
+    QImage shadow = primerShadowLayer(content, token);
+    made.push_front({alpha, content.size(), ratio, token, shadow});
+    qsizetype bytes = 0;
+    for (auto it = made.begin(); it != made.end(); ++it) {
+        bytes += it->alpha.size() + it->shadow.sizeInBytes();
+        if (bytes > madeShadowsBytes && it != made.begin()) {
+            made.erase(it, made.end());
+            break;
+        }
+    }
+    return shadow;
+}
+} // namespace
 
 ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent)
 {
+}
+
+int ShadowEffect::shadowsMade()
+{
+    return shadowsBlurred();
 }
 
 bool ShadowEffect::draws(const ShadowToken &token)
@@ -64,7 +136,7 @@ void ShadowEffect::draw(QPainter *painter)
         }
         if (alpha != shadowAlpha || content.size() != shadowSourceSize
             || content.devicePixelRatio() != shadow.devicePixelRatio()) {
-            shadow = primerShadowLayer(content, shadowToken);
+            shadow = shadowFor(content, alpha, shadowToken);
             shadowAlpha = alpha;
             shadowSourceSize = content.size();
         }

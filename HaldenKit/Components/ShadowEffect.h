@@ -19,6 +19,9 @@ public:
 
     // False for a token without layers or whose layers are all fully transparent.
     static bool draws(const ShadowToken &token);
+    // How many shadows have been blurred so far in this process; a shadow some effect already
+    // made from the same alpha, size and token is taken from it instead.
+    static int shadowsMade();
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <cmath>
 
@@ -172,22 +173,47 @@ std::optional<QUuid> AnnotationCanvasView::editedId() const
 
 // --- drawing ---------------------------------------------------------------------------------
 
+QRect AnnotationCanvasView::coveredByCapture() const
+{
+    if (!session || session->capturedImage().isNull()) {
+        return {};
+    }
+    // The widget pixels whole inside the capture's rectangle, less one all round: whatever the
+    // rounding of its place and of the device pixel ratio, the capture replaces them.
+    const QRectF r = widgetRect(imageRect());
+    const QPoint first(qCeil(r.left()) + 1, qCeil(r.top()) + 1);
+    const QPoint last(qFloor(r.right()) - 2, qFloor(r.bottom()) - 2);
+    return QRect(first, last).intersected(rect());
+}
+
 void AnnotationCanvasView::paintImage(QPainter &painter)
 {
     const QImage &image = session->capturedImage();
     const QRectF r = widgetRect(imageRect());
     const QRectF frame = r.adjusted(-1, -1, 1, 1);
+    // The capture is drawn in Source mode: nothing needs painting under the pixels it covers
+    // whole. A capture larger than the canvas covers all of it, shadow, frame and outline too.
+    const QRegion open = QRegion(rect()) - QRegion(coveredByCapture());
+    const QRect framePixels = frame.toAlignedRect();
 
     // A soft shadow 2 below the frame, drawn only where the frame does not cover it.
-    painter.save();
-    painter.setClipRegion(QRegion(rect()) - QRegion(frame.toAlignedRect()));
-    painter.setPen(Qt::NoPen);
-    for (int i = 8; i >= 1; --i) {
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.2 / 8 * (9 - i) / 4.5)));
-        painter.drawRoundedRect(frame.translated(0, 2).adjusted(-i, -i, i, i), i, i);
+    const QRect shadowBounds = frame.translated(0, 2).adjusted(-8, -8, 8, 8).toAlignedRect();
+    if (!((open & shadowBounds) - QRegion(framePixels)).isEmpty()) {
+        painter.save();
+        painter.setClipRegion(QRegion(rect()) - QRegion(framePixels));
+        painter.setPen(Qt::NoPen);
+        for (int i = 8; i >= 1; --i) {
+            painter.setBrush(QColor(0, 0, 0, int(255 * 0.2 / 8 * (9 - i) / 4.5)));
+            painter.drawRoundedRect(frame.translated(0, 2).adjusted(-i, -i, i, i), i, i);
+        }
+        painter.restore();
     }
-    painter.restore();
-    painter.fillRect(frame, Qt::white);
+    if (const QRegion framed = open & framePixels; !framed.isEmpty()) {
+        painter.save();
+        painter.setClipRegion(framed, Qt::IntersectClip);
+        painter.fillRect(frame, Qt::white);
+        painter.restore();
+    }
 
     const qreal z = zoom();
     const qreal ratio = devicePixelRatioF();
@@ -218,9 +244,12 @@ void AnnotationCanvasView::paintImage(QPainter &painter)
     }
     painter.restore();
 
-    painter.setPen(QPen(QColor(0, 0, 0, int(255 * 0.1)), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(r);
+    // The outline's pen reaches half a pixel either side of the capture's edge.
+    if (!r.adjusted(1, 1, -1, -1).contains(QRectF(rect()))) {
+        painter.setPen(QPen(QColor(0, 0, 0, int(255 * 0.1)), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+    }
 }
 
 void AnnotationCanvasView::paintBlur(QPainter &painter, const BlurAnnotation &blur)
@@ -356,7 +385,9 @@ void AnnotationCanvasView::paintEvent(QPaintEvent *event)
         // Without a gesture nothing is painted twice, so the layer would only cost its own
         // buffer (on the first frame too); a blur being drawn lies under every other
         // annotation, so there is no layer to paint it over.
-        painter.fillRect(event->rect(), background);
+        for (const QRect &area : QRegion(event->rect()) - QRegion(coveredByCapture())) {
+            painter.fillRect(area, background);
+        }
         paintScene(painter, true);
         return;
     }

@@ -72,6 +72,8 @@ private:
 
     void paintScene(QPainter &painter, bool withCurrent);
     void paintImage(QPainter &painter);
+    // The widget pixels the capture paints over whole, whatever lies under them.
+    QRect coveredByCapture() const;
     void paintBlur(QPainter &painter, const BlurAnnotation &blur);
     void paintSelection(QPainter &painter, const Annotation &annotation) const;
     void ensureLayer();

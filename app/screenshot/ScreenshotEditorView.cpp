@@ -6,9 +6,11 @@
 #include "app/screenshot/EditorToolbar.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 ScreenshotEditorView::ScreenshotEditorView(ScreenshotSession &session, QWidget *parent)
     : HUI::ThemedWidget(parent)
@@ -57,18 +59,70 @@ QPainterPath ScreenshotEditorView::shape() const
     return path;
 }
 
-void ScreenshotEditorView::paintEvent(QPaintEvent *)
+namespace {
+// The rounded surface with its outline, filling the box.
+void paintSurface(QPainter &painter, const QRectF &box, qreal radius, qreal line,
+    const QColor &fill, const QColor &outline)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
+    painter.setPen(QPen(outline, line));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF inner = box.adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    painter.drawRoundedRect(inner, radius - line / 2, radius - line / 2);
+}
+} // namespace
+
+void ScreenshotEditorView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme &t = theme();
     const qreal radius = t.size().borderRadius.large;
     const qreal line = t.size().borderWidth.thin;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(t.bgColor.default_.toQColor());
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    painter.setPen(QPen(t.borderColor.default_.toQColor(), line));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF inner = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-    painter.drawRoundedRect(inner, radius - line / 2, radius - line / 2);
+    const QColor fill = t.bgColor.default_.toQColor();
+    const QColor outline = t.borderColor.default_.toQColor();
+    const QRect all = rect();
+    const int corner = qCeil(radius + line);
+    if (all.width() < 2 * corner || all.height() < 2 * corner) {
+        paintSurface(painter, QRectF(all), radius, line, fill, outline);
+        return;
+    }
+    // Only the corners are curved. A path the size of the window costs the rasterizer every
+    // one of its rows, twice (fill and outline), which at 3640 × 2080 was most of the editor's
+    // first frame; a rounded square twice the corner's size, laid on the same corner, draws the
+    // same pixels within it, and the rest is plain rectangles.
+    const QRegion region = event->region();
+    const QSize twice(2 * corner, 2 * corner);
+    QRegion corners;
+    for (const QPoint &at : {all.topLeft(), QPoint(all.right() + 1 - corner, all.top()),
+             QPoint(all.left(), all.bottom() + 1 - corner),
+             QPoint(all.right() + 1 - corner, all.bottom() + 1 - corner)}) {
+        const QRect square(at, QSize(corner, corner));
+        corners += square;
+        if (!region.intersects(square)) {
+            continue;
+        }
+        const QPoint origin(at.x() == all.left() ? all.left() : all.right() + 1 - 2 * corner,
+            at.y() == all.top() ? all.top() : all.bottom() + 1 - 2 * corner);
+        painter.save();
+        painter.setClipRect(square, Qt::IntersectClip);
+        paintSurface(painter, QRectF(QRect(origin, twice)), radius, line, fill, outline);
+        painter.restore();
+    }
+    for (const QRect &area : region - corners) {
+        painter.fillRect(area, fill);
+    }
+    // The outline's straight runs, where the pen of the rounded path lies.
+    const qreal w = all.width();
+    const qreal h = all.height();
+    for (const QRectF &run :
+        {QRectF(corner, 0, w - 2 * corner, line), QRectF(corner, h - line, w - 2 * corner, line),
+            QRectF(0, corner, line, h - 2 * corner),
+            QRectF(w - line, corner, line, h - 2 * corner)}) {
+        if (region.intersects(run.toAlignedRect())) {
+            painter.fillRect(run, outline);
+        }
+    }
 }

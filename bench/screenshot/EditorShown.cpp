@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -179,9 +181,25 @@ public:
         reader = std::thread([this] { run(); });
     }
     bool seen() const { return found.load(); }
+    // Waits in an event loop of the kind the application runs, which wakes for each X event as
+    // it comes: QTest::qWaitFor sleeps 10 ms between its turns, and the release, the expose and
+    // the turn after the editor's frame each waited out the rest of a sleep.
     bool wait(int timeoutMs)
     {
-        return QTest::qWaitFor([this] { return found.load(); }, timeoutMs);
+        QEventLoop loop;
+        QTimer look;
+        look.setInterval(1);
+        QObject::connect(&look, &QTimer::timeout, &loop, [this, &loop] {
+            if (found) {
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        look.start();
+        if (!found) {
+            loop.exec();
+        }
+        return found.load();
     }
     double ms() const { return std::chrono::duration<double, std::milli>(foundAt - mark).count(); }
 

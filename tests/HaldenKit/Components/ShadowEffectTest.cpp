@@ -86,3 +86,49 @@ TEST(ShadowEffect, KnownAlphaDrawsAsTheOffscreenCopyDoes)
         }
     }
 }
+
+// A widget built afresh that paints what an earlier one painted, under the same token, draws
+// the earlier one's shadow without blurring again; another size or token blurs its own.
+TEST(ShadowEffect, AWidgetBuiltAfreshTakesTheShadowMadeForTheSameAlpha)
+{
+    const ShadowToken token
+        = ShadowToken::layer({Color::rgba(0, 0, 0, 0.5), /*offsetX*/ 1, /*offsetY*/ 3, /*blur*/ 6});
+    const ShadowToken other = ShadowToken::layer(
+        {Color::rgba(0, 0, 0, 0.5), /*offsetX*/ 1, /*offsetY*/ 3, /*blur*/ 10});
+    struct Built
+    {
+        QImage picture;
+        int blurred;
+    };
+    const auto build = [](const ShadowToken &shadow, QSize size, QColor colour) {
+        QWidget host;
+        host.resize(90, 90);
+        auto *square = new Square(&host);
+        square->colour = colour;
+        square->setGeometry(QRect(QPoint(20, 20), size));
+        applyShadow(square, shadow);
+        host.show();
+        const int before = ShadowEffect::shadowsMade();
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return Built {image, ShadowEffect::shadowsMade() - before};
+    };
+    const Built first = build(token, QSize(41, 37), Qt::red);
+    const Built again = build(token, QSize(41, 37), Qt::red);
+    // The content may change under the same alpha.
+    const Built recoloured = build(token, QSize(41, 37), Qt::blue);
+    EXPECT_EQ(again.blurred, 0);
+    EXPECT_EQ(recoloured.blurred, 0);
+    EXPECT_EQ(again.picture, first.picture);
+    EXPECT_EQ(recoloured.picture.pixelColor(50, 54), first.picture.pixelColor(50, 54));
+    EXPECT_EQ(recoloured.picture.pixelColor(40, 40), QColor(Qt::blue));
+    // Just below the square: its shadow.
+    EXPECT_LT(first.picture.pixelColor(40, 54).lightness(), 240);
+
+    const Built wider = build(token, QSize(45, 37), Qt::red);
+    const Built softer = build(other, QSize(41, 37), Qt::red);
+    EXPECT_EQ(wider.blurred, 1);
+    EXPECT_EQ(softer.blurred, 1);
+    EXPECT_NE(softer.picture, first.picture);
+}

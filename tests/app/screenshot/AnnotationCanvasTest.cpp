@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QScreen>
 #include <QTest>
@@ -488,3 +489,87 @@ TEST_F(CanvasFixture, PartialRepaintsWhileDrawingMatchAFullRepaint)
     EXPECT_EQ(differing, 0);
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, at({120, 90}));
 }
+
+namespace {
+// The canvas painted the plain way, every layer whole: the background, the shadow under the
+// frame, the white frame, the capture one to one and its outline.
+QImage paintedWhole(const QSize &size, const QImage &capture, const QColor &background)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r((size.width() - capture.width()) * 0.5, (size.height() - capture.height()) * 0.5,
+        capture.width(), capture.height());
+    const QRectF frame = r.adjusted(-1, -1, 1, 1);
+    painter.save();
+    painter.setClipRegion(QRegion(image.rect()) - QRegion(frame.toAlignedRect()));
+    painter.setPen(Qt::NoPen);
+    for (int i = 8; i >= 1; --i) {
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.2 / 8 * (9 - i) / 4.5)));
+        painter.drawRoundedRect(frame.translated(0, 2).adjusted(-i, -i, i, i), i, i);
+    }
+    painter.restore();
+    painter.fillRect(frame, Qt::white);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(r.topLeft(), capture);
+    painter.restore();
+    painter.setPen(QPen(QColor(0, 0, 0, int(255 * 0.1)), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+    return image;
+}
+
+struct CaptureCase
+{
+    const char *name;
+    QSize capture;
+};
+class CanvasCapturePaint : public ::testing::TestWithParam<CaptureCase>
+{
+};
+} // namespace
+
+// The canvas leaves out what the capture hides (all of the background, shadow and frame when
+// it is larger than the canvas) and shows the same pixels as painting every layer whole.
+TEST_P(CanvasCapturePaint, ShowsWhatPaintingEveryLayerWholeShows)
+{
+    ScreenshotSession::setEditorFactory(
+        [](ScreenshotSession &) { return std::make_unique<NoWindow>(); });
+    QImage capture(GetParam().capture, QImage::Format_RGB32);
+    for (int y = 0; y < capture.height(); ++y) {
+        for (int x = 0; x < capture.width(); ++x) {
+            capture.setPixelColor(
+                x, y, QColor::fromHsv((x * 7 + y * 3) % 360, 180, 60 + (x + y) % 190));
+        }
+    }
+    ScreenshotSession session;
+    session.handleCapturedImage(capture);
+    AnnotationCanvasView canvas(&session);
+    const QColor background(236, 238, 241);
+    canvas.setBackgroundColor(background);
+    canvas.resize(600, 400);
+    const QImage want = paintedWhole(canvas.size(), capture, background);
+    for (const QImage &shown : {canvas.grab().toImage(), canvas.renderFull()}) {
+        const QImage got = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(got.size(), want.size());
+        int differing = 0;
+        for (int y = 0; y < want.height(); ++y) {
+            for (int x = 0; x < want.width(); ++x) {
+                differing += got.pixel(x, y) != want.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    ScreenshotSession::setEditorFactory(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CanvasCapturePaint,
+    ::testing::Values(CaptureCase {"Inside", {400, 300}},
+        CaptureCase {"InsideOffHalfPixels", {401, 299}},
+        CaptureCase {"CoversTheCanvas", {900, 700}},
+        CaptureCase {"CoversOffHalfPixels", {1201, 803}}, CaptureCase {"WiderOnly", {900, 301}},
+        CaptureCase {"TallerOnly", {251, 700}}, CaptureCase {"OnePixelLarger", {601, 401}},
+        CaptureCase {"SameSize", {600, 400}}),
+    [](const auto &info) { return std::string(info.param.name); });

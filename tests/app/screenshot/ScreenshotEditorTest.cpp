@@ -16,6 +16,7 @@
 #include "app/screenshot/TextFieldContainer.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -311,5 +312,56 @@ TEST_F(EditorFixture, RendersUnderEveryTheme)
         EXPECT_EQ(at(60, 400), theme.bgColor.muted.toQColor()) << qPrintable(theme.name);
         EXPECT_EQ(at(600, 0), theme.borderColor.default_.toQColor()) << qPrintable(theme.name);
         EXPECT_EQ(at(300, 790), theme.bgColor.default_.toQColor()) << qPrintable(theme.name);
+    }
+}
+
+// The surface's own paint, whole or over part of it, is the rounded shape drawn whole: the fill
+// and the outline inside it, antialiased.
+TEST_F(EditorFixture, SurfaceIsTheRoundedShapeDrawnWhole)
+{
+    ScreenshotEditorView *view = editor->editorView();
+    const Theme &theme = Theme::all().front();
+    HUI::withTheme(editor, theme);
+    QApplication::processEvents();
+    const qreal radius = theme.size().borderRadius.large;
+    const qreal line = theme.size().borderWidth.thin;
+    for (const QSize size :
+        {QSize(1200, 800), QSize(1201, 799), QSize(3640, 2080), QSize(20, 18)}) {
+        view->resize(size);
+        QImage want(size, QImage::Format_ARGB32_Premultiplied);
+        want.fill(Qt::transparent);
+        {
+            QPainter painter(&want);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(theme.bgColor.default_.toQColor());
+            painter.drawRoundedRect(QRectF(want.rect()), radius, radius);
+            painter.setPen(QPen(theme.borderColor.default_.toQColor(), line));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(
+                QRectF(want.rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2),
+                radius - line / 2, radius - line / 2);
+        }
+        const QRect all(QPoint(0, 0), size);
+        // Whole; a band across the middle and a corner; a strip along one edge.
+        for (const QRegion &part :
+            {QRegion(all),
+                QRegion(0, size.height() / 3, size.width(), 7) + QRegion(size.width() - 9, 0, 9, 9),
+                QRegion(size.width() / 2, 0, 5, size.height())}) {
+            QImage got(size, QImage::Format_ARGB32_Premultiplied);
+            got.fill(Qt::transparent);
+            // The region's painting lands from the given offset on.
+            view->render(&got, part.boundingRect().topLeft(), part, QWidget::RenderFlags());
+            int differing = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb expected = part.contains(QPoint(x, y)) ? want.pixel(x, y) : 0;
+                    differing += got.pixel(x, y) != expected;
+                }
+            }
+            EXPECT_EQ(differing, 0)
+                << size.width() << "x" << size.height() << " in " << part.boundingRect().width()
+                << "x" << part.boundingRect().height();
+        }
     }
 }
