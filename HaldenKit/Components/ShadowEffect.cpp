@@ -2,10 +2,55 @@
 
 #include "HaldenKit/Theme/ShadowPainter.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QWidget>
 
 namespace HUI {
+
+namespace {
+
+// The token's layers as bytes, for telling shadows apart.
+QByteArray tokenBytes(const ShadowToken &token)
+{
+    QByteArray bytes;
+    for (const ShadowLayer &layer : token.layers) {
+        const QRgba64 color = layer.color.toQColor().rgba64();
+        const double numbers[] = {layer.offsetX, layer.offsetY, layer.blur, layer.spread};
+        bytes.append(reinterpret_cast<const char *>(&color), sizeof(color));
+        bytes.append(reinterpret_cast<const char *>(numbers), sizeof(numbers));
+        bytes.append(char(layer.inset));
+    }
+    return bytes;
+}
+
+// The shadows of one alpha under one token, for every widget that paints that alpha: a table's
+// rows of identical buttons blur once, not once per button, and a pane built again finds them.
+QImage sharedShadow(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
+{
+    struct Entry
+    {
+        QByteArray alpha;
+        QImage shadow;
+    };
+    // Small controls' shadows: a few hundred kilobytes each at most.
+    static QCache<QByteArray, Entry> shadows(16 << 20);
+    QByteArray key = tokenBytes(token);
+    const qreal ratio = content.devicePixelRatio();
+    const int size[] = {content.width(), content.height()};
+    key.append(reinterpret_cast<const char *>(&ratio), sizeof(ratio));
+    key.append(reinterpret_cast<const char *>(size), sizeof(size));
+    key.append(QByteArray::number(qHash(alpha)));
+    if (const Entry *found = shadows.object(key); found && found->alpha == alpha) {
+        return found->shadow;
+    }
+    QImage shadow = primerShadowLayer(content, token);
+    const qsizetype cost = shadow.sizeInBytes() + alpha.size();
+    shadows.insert(key, new Entry {alpha, shadow}, cost);
+    return shadow;
+}
+
+} // namespace
 
 ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent)
 {
@@ -64,7 +109,7 @@ void ShadowEffect::draw(QPainter *painter)
         }
         if (alpha != shadowAlpha || content.size() != shadowSourceSize
             || content.devicePixelRatio() != shadow.devicePixelRatio()) {
-            shadow = primerShadowLayer(content, shadowToken);
+            shadow = sharedShadow(content, alpha, shadowToken);
             shadowAlpha = alpha;
             shadowSourceSize = content.size();
         }
