@@ -396,12 +396,15 @@ void DataTableView::syncWidgetCells()
     if (!anyWidgets) {
         return;
     }
+    // Measured once: they read fonts and lay the columns out, and a sync places dozens of cells.
     const double rh = rowHeight();
+    const double header = headerHeight();
+    const std::vector<double> widths = columnWidths();
     const double screen = viewport()->height();
-    const double firstY = scrollY() - headerHeight() - screen;
+    const double firstY = scrollY() - header - screen;
     const int first = std::max(0, int(std::floor(firstY / rh)));
-    const int last = std::min(
-        int(order.size()) - 1, int(std::ceil((scrollY() - headerHeight() + 2 * screen) / rh)));
+    const int last
+        = std::min(int(order.size()) - 1, int(std::ceil((scrollY() - header + 2 * screen) / rh)));
     for (auto it = widgetCells.begin(); it != widgetCells.end();) {
         const int position = int(it.key() >> 32);
         if (position < first || position > last) {
@@ -413,8 +416,13 @@ void DataTableView::syncWidgetCells()
     }
     const double v = verticalPadding(padding, theme());
     const double h = horizontalPadding(padding, theme());
+    const double trailingPadding = theme().spacing().small;
     for (int position = first; position <= last; ++position) {
+        const double y = header + position * rh - scrollY();
+        double left = 0;
         for (size_t c = 0; c < columns.size(); ++c) {
+            const double columnLeft = left;
+            left += widths[c];
             if (!columns[c].widget) {
                 continue;
             }
@@ -428,8 +436,9 @@ void DataTableView::syncWidgetCells()
                 cell->setParent(viewport());
                 cell->show();
             }
-            const double trailing = c + 1 == columns.size() ? theme().spacing().small : h;
-            const QRectF area = cellRect(position, int(c)).adjusted(h, v, -trailing, -v);
+            const double trailing = c + 1 == columns.size() ? trailingPadding : h;
+            // As cellRect(position, c).
+            const QRectF area = QRectF(columnLeft, y, widths[c], rh).adjusted(h, v, -trailing, -v);
             QSize size = cell->sizeHint().boundedTo(area.size().toSize());
             if (cell->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) {
                 size.setWidth(int(area.width()));

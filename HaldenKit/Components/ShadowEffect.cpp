@@ -2,76 +2,57 @@
 
 #include "HaldenKit/Theme/ShadowPainter.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QWidget>
-
-#include <algorithm>
-#include <deque>
 
 namespace HUI {
 
 namespace {
-// Shadows made lately, with what they were made from. A widget built afresh (a pane or an
-// editor shown again) paints the alpha its predecessor painted under the same token: its first
-// frame takes the shadow from here instead of blurring again.
-struct MadeShadow
-{
-    QByteArray alpha;
-    QSize size;
-    qreal ratio = 1;
-    ShadowToken token;
-    QImage shadow;
-};
-constexpr qsizetype madeShadowsBytes = 4 << 20;
 
-std::deque<MadeShadow> &madeShadows()
+// The token's layers as bytes, for telling shadows apart.
+QByteArray tokenBytes(const ShadowToken &token)
 {
-    static std::deque<MadeShadow> made;
-    return made;
+    QByteArray bytes;
+    for (const ShadowLayer &layer : token.layers) {
+        const QRgba64 color = layer.color.toQColor().rgba64();
+        const double numbers[] = {layer.offsetX, layer.offsetY, layer.blur, layer.spread};
+        bytes.append(reinterpret_cast<const char *>(&color), sizeof(color));
+        bytes.append(reinterpret_cast<const char *>(numbers), sizeof(numbers));
+        bytes.append(char(layer.inset));
+    }
+    return bytes;
 }
 
-int &shadowsBlurred()
-{
-    static int count = 0;
-    return count;
-}
+int blurred = 0;
 
-bool sameToken(const ShadowToken &a, const ShadowToken &b)
+// The shadows of one alpha under one token, for every widget that paints that alpha: a table's
+// rows of identical buttons blur once, not once per button, and a pane built again finds them.
+QImage sharedShadow(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
 {
-    return std::equal(a.layers.begin(), a.layers.end(), b.layers.begin(), b.layers.end(),
-        [](const ShadowLayer &x, const ShadowLayer &y) {
-            return x.color == y.color && x.offsetX == y.offsetX && x.offsetY == y.offsetY
-                && x.blur == y.blur && x.spread == y.spread && x.inset == y.inset;
-        });
-}
-
-QImage shadowFor(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
-{
-    std::deque<MadeShadow> &made = madeShadows();
+    struct Entry
+    {
+        QByteArray alpha;
+        QImage shadow;
+    };
+    // Small controls' shadows: a few hundred kilobytes each at most.
+    static QCache<QByteArray, Entry> shadows(16 << 20);
+    QByteArray key = tokenBytes(token);
     const qreal ratio = content.devicePixelRatio();
-    for (auto it = made.begin(); it != made.end(); ++it) {
-        if (it->size == content.size() && it->ratio == ratio && sameToken(it->token, token)
-            && it->alpha == alpha) {
-            MadeShadow hit = std::move(*it);
-            made.erase(it);
-            QImage shadow = hit.shadow;
-            made.push_front(std::move(hit));
-            return shadow;
-        }
+    const int size[] = {content.width(), content.height()};
+    key.append(reinterpret_cast<const char *>(&ratio), sizeof(ratio));
+    key.append(reinterpret_cast<const char *>(size), sizeof(size));
+    key.append(QByteArray::number(qHash(alpha)));
+    if (const Entry *found = shadows.object(key); found && found->alpha == alpha) {
+        return found->shadow;
     }
-    ++shadowsBlurred();
+    ++blurred;
     QImage shadow = primerShadowLayer(content, token);
-    made.push_front({alpha, content.size(), ratio, token, shadow});
-    qsizetype bytes = 0;
-    for (auto it = made.begin(); it != made.end(); ++it) {
-        bytes += it->alpha.size() + it->shadow.sizeInBytes();
-        if (bytes > madeShadowsBytes && it != made.begin()) {
-            made.erase(it, made.end());
-            break;
-        }
-    }
+    const qsizetype cost = shadow.sizeInBytes() + alpha.size();
+    shadows.insert(key, new Entry {alpha, shadow}, cost);
     return shadow;
 }
+
 } // namespace
 
 ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent)
@@ -80,7 +61,7 @@ ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent)
 
 int ShadowEffect::shadowsMade()
 {
-    return shadowsBlurred();
+    return blurred;
 }
 
 bool ShadowEffect::draws(const ShadowToken &token)
@@ -136,7 +117,7 @@ void ShadowEffect::draw(QPainter *painter)
         }
         if (alpha != shadowAlpha || content.size() != shadowSourceSize
             || content.devicePixelRatio() != shadow.devicePixelRatio()) {
-            shadow = shadowFor(content, alpha, shadowToken);
+            shadow = sharedShadow(content, alpha, shadowToken);
             shadowAlpha = alpha;
             shadowSourceSize = content.size();
         }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace HUI {
 
@@ -179,9 +180,31 @@ Color colorForVariant(const Theme &theme, TextVariant variant)
 
 QFont uiFont(double pixelSize, FontWeight weight, FontDesign design)
 {
+    // One font per style, shared: its copies find the engines the first use loaded, where a font
+    // made afresh looks them up in the font database again (most of what measuring a label cost).
+    struct Key
+    {
+        double pixelSize;
+        FontWeight weight;
+        FontDesign design;
+
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key &key) const
+        {
+            return qHashMulti(0, key.pixelSize, int(key.weight), int(key.design));
+        }
+    };
+    static std::unordered_map<Key, QFont, KeyHash> fonts;
+    const Key key {pixelSize, weight, design};
+    if (const auto found = fonts.find(key); found != fonts.end()) {
+        return found->second;
+    }
     QFont font = TypographyToken {pixelSize, weight, design}.font();
     font.setFamilies({font.family(), emojiFamily});
-    return font;
+    return fonts.emplace(key, font).first->second;
 }
 
 void applyInheritedTextStyle(QWidget *widget, const InheritedTextStyle &style)
@@ -322,6 +345,9 @@ QFont Text::resolvedFont() const
         const TypographyToken token = tokenForSize(theme(), *textSize);
         return uiFont(token.size, textWeight.value_or(token.weight), token.design);
     }
+    if (madeFont) {
+        return *madeFont;
+    }
     if (explicitFont) {
         QFont font = *explicitFont;
         if (textWeight) {
@@ -335,14 +361,14 @@ QFont Text::resolvedFont() const
             families << emojiFamily;
         }
         font.setFamilies(families);
-        return font;
+        return *(madeFont = font);
     }
     if (inheritedStyle.font) {
         QFont font = *inheritedStyle.font;
         if (const auto weight = textWeight ? textWeight : inheritedStyle.weight) {
             font.setWeight(qtFontWeight(*weight));
         }
-        return font;
+        return *(madeFont = font);
     }
     return uiFont(defaultTextPixelSize,
         textWeight.value_or(inheritedStyle.weight.value_or(FontWeight::regular)));
@@ -525,6 +551,7 @@ void Text::themeChanged()
 
 void Text::configurationChanged()
 {
+    madeFont.reset();
     QSizePolicy policy(
         QSizePolicy::Preferred, wraps() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(wraps());

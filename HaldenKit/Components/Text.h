@@ -137,6 +137,10 @@ private:
     std::optional<bool> explicitUnderline;
     std::optional<bool> explicitUppercase;
     InheritedTextStyle inheritedStyle;
+    // The font made from an explicit or inherited one, until the configuration changes: a font
+    // made afresh looks its engines up in the font database again, and a text asks for its font
+    // in every measure and paint.
+    mutable std::optional<QFont> madeFont;
 };
 
 } // namespace HUI

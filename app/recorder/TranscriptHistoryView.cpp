@@ -100,15 +100,17 @@ TranscriptHistoryView::TranscriptHistoryView(TranscriptHistoryManager &history, 
     bar->addWidget(search, 1);
     bar->addWidget(clearAll);
 
-    stack = new QStackedLayout;
-    stack->addWidget(rows);
-    stack->addWidget(empty);
-    stack->addWidget(noResults);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(bar);
+    // The stack joins the view before its pages: a page it shows while it has no parent widget
+    // would be mapped as a window of its own, for as long as the view takes to adopt it.
+    stack = new QStackedLayout;
     column->addLayout(stack, 1);
+    stack->addWidget(rows);
+    stack->addWidget(empty);
+    stack->addWidget(noResults);
 
     rows->setMenuFactory([this](const TranscriptItem &item) -> QWidget * {
         HUI::Binding<bool> open(false);

@@ -118,8 +118,9 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
             cell->layout()->addWidget(remove);
             return cell;
         }};
-    list = new HUI::DataTable<AIShortcut>(
-        rowsOf(*stores.aiShortcuts), {name, actions}, HUI::CellPadding::condensed);
+    // Empty until refreshList() below: the rows given here would build every cell only for
+    // refreshList() to build them again.
+    list = new HUI::DataTable<AIShortcut>({}, {name, actions}, HUI::CellPadding::condensed);
     list->setObjectName(QStringLiteral("shortcutTable"));
     column->addWidget(list, 1);
 

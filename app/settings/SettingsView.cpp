@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -111,6 +112,7 @@ bool SettingsView::eventFilter(QObject *watched, QEvent *event)
         if (stores.aiShortcuts) {
             warmUp = AIShortcutsView::warmUpSteps(*stores.aiShortcuts, this);
         }
+        warmUp.push_back([this] { rehearse(QStringLiteral("Voice to Text")); });
         // A zero timer runs after this frame has been drawn and sent.
         QTimer::singleShot(0, this, &SettingsView::warmUpNext);
     }
@@ -127,7 +129,38 @@ void SettingsView::warmUpNext()
     step();
     if (!warmUp.empty()) {
         QTimer::singleShot(0, this, &SettingsView::warmUpNext);
+    } else {
+        emit warmedUp();
     }
+}
+
+// Builds the pane out of sight at the size it would be shown, draws it offscreen and drops it,
+// a step each: its first visit finds its words shaped, its lines broken and its glyphs drawn,
+// which made that visit of a pane of long texts twice as costly as the later ones.
+void SettingsView::rehearse(const QString &title)
+{
+    if (title == chosen || !pane) {
+        return;
+    }
+    QWidget *made = makePane(title);
+    if (!made) {
+        return;
+    }
+    // A hidden child of the content area: the theme and fonts of the pane it stands in for.
+    made->setParent(pane->parentWidget());
+    made->setGeometry(pane->geometry());
+    rehearsal = made;
+    warmUp.insert(warmUp.begin(),
+        {[this] {
+             if (rehearsal) {
+                 const qreal ratio = devicePixelRatioF();
+                 QImage scratch(rehearsal->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                 scratch.setDevicePixelRatio(ratio);
+                 scratch.fill(Qt::transparent);
+                 rehearsal->render(&scratch);
+             }
+         },
+            [this] { delete rehearsal; }});
 }
 
 void SettingsView::selectTab(const QString &title)
@@ -136,6 +169,8 @@ void SettingsView::selectTab(const QString &title)
         return;
     }
     chosen = title;
+    // A pane being rehearsed goes: only the chosen one exists once the click is handled.
+    delete rehearsal;
     for (HUI::NavListItem *row : rows) {
         row->selected(row->label() == title);
     }

@@ -51,6 +51,8 @@ public:
 
 signals:
     void tabChanged(const QString &title);
+    // The warm-up after the first frame has run its last step.
+    void warmedUp();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +60,7 @@ protected:
 private:
     QWidget *makePane(const QString &title);
     void warmUpNext();
+    void rehearse(const QString &title);
 
     SettingsStores stores;
     std::function<void()> showOnboarding;
@@ -73,4 +76,6 @@ private:
     // once the window has drawn; empty and done once started.
     std::vector<std::function<void()>> warmUp;
     bool warmUpStarted = false;
+    // The pane the warm-up builds and draws out of sight, between its steps.
+    QPointer<QWidget> rehearsal;
 };

@@ -1,6 +1,7 @@
 #include "ComponentTestSupport.h"
 
 #include "HaldenKit/Components/ShadowEffect.h"
+#include "HaldenKit/Theme/ShadowPainter.h"
 
 #include <QPainter>
 
@@ -131,4 +132,82 @@ TEST(ShadowEffect, AWidgetBuiltAfreshTakesTheShadowMadeForTheSameAlpha)
     EXPECT_EQ(wider.blurred, 1);
     EXPECT_EQ(softer.blurred, 1);
     EXPECT_NE(softer.picture, first.picture);
+
+namespace {
+
+// An opaque square inset from its widget's edges, so the inset changes the painted alpha.
+class InsetSquare : public QWidget
+{
+public:
+    InsetSquare(int inset, QWidget *parent) : QWidget(parent), inset(inset) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect().adjusted(inset, inset, -inset, -inset), Qt::darkGreen);
+    }
+
+private:
+    int inset;
+};
+
+struct SharedShadowCase
+{
+    const char *name;
+    int inset;
+    bool largerToken;
+};
+
+} // namespace
+
+// Widgets that paint the same alpha under the same token share one blurred shadow; each must
+// still draw exactly the shadow of its own alpha and token, whichever widget came first.
+TEST(ShadowEffect, EachWidgetDrawsTheShadowOfItsOwnAlphaAndToken)
+{
+    const ShadowToken small
+        = ShadowToken::layer({Color::rgba(0, 0, 0, 0.5), /*offsetX*/ 2, /*offsetY*/ 4, /*blur*/ 8});
+    const ShadowToken large = ShadowToken::layer(
+        {Color::rgba(0, 0, 0, 0.6), /*offsetX*/ 0, /*offsetY*/ 6, /*blur*/ 12});
+    const SharedShadowCase cases[] = {
+        {"first", 4, false},
+        {"sameAlphaAndToken", 4, false},
+        {"otherAlpha", 9, false},
+        {"otherToken", 4, true},
+        {"firstAgain", 4, false},
+    };
+    for (const SharedShadowCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        const ShadowToken &token = row.largerToken ? large : small;
+        QWidget host;
+        host.resize(90, 90);
+        auto *square = new InsetSquare(row.inset, &host);
+        square->setGeometry(20, 16, 40, 40);
+        host.show();
+        QImage content(square->size(), QImage::Format_ARGB32_Premultiplied);
+        content.fill(Qt::transparent);
+        square->render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+        applyShadow(square, token);
+
+        QImage drawn(host.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        host.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        QImage expected(host.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            const QMargins margins = shadowMargins(token);
+            QPainter painter(&expected);
+            painter.drawImage(square->pos() - QPoint(margins.left(), margins.top()),
+                primerShadowLayer(content, token));
+            painter.drawImage(square->pos(), content);
+        }
+        int differ = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                differ += drawn.pixel(x, y) != expected.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        // Just below the painted square: its shadow.
+        EXPECT_LT(drawn.pixelColor(QPoint(40, 16 + 40 - row.inset + 2)).lightness(), 250);
+    }
 }

@@ -145,6 +145,50 @@ TEST_F(TranscriptHistoryViewTest, ScrollingTheLoadMoreRowIntoViewLoadsOnePage)
     EXPECT_EQ(view->displayedCount(), 30);
 }
 
+// Every window shown while it watches, the application's top-level widgets.
+class ShownWindows : public QObject
+{
+public:
+    ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownWindows() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            names << QString::fromLatin1(watched->metaObject()->className());
+        }
+        return false;
+    }
+};
+
+TEST_F(TranscriptHistoryViewTest, BuildingItShowsNoWindowOfItsOwn)
+{
+    // Each page of the stack as the one it starts on.
+    struct Row
+    {
+        const char *name;
+        int items;
+        bool slate;
+    };
+    for (const Row &row : {Row {"empty", 0, true}, Row {"cards", 3, false}}) {
+        SCOPED_TRACE(row.name);
+        history.clearAll();
+        addItems(row.items);
+        ShownWindows shown;
+        makeView();
+        EXPECT_EQ(bool(view->blankslate()), row.slate);
+        // The portal holding the view is the one window shown.
+        EXPECT_EQ(shown.names.join(QStringLiteral(", ")).toStdString(), "HUI::PortalContainerView");
+        EXPECT_FALSE(view->list()->isWindow());
+        EXPECT_EQ(view->list()->isVisible(), !row.slate);
+        portal.reset();
+    }
+}
+
 TEST_F(TranscriptHistoryViewTest, EmptyHistoryAndEmptySearchShowTheirSlates)
 {
     makeView();

@@ -10,6 +10,7 @@
 #include "HaldenKit/Components/SplitPageLayout.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -92,6 +93,57 @@ TEST_F(SettingsViewTest, AClickShowsOnlyThatTabsPaneAtOnce)
         }();
         EXPECT_EQ(identities, QStringList {tab.identity});
     }
+}
+
+// Paints of widgets of one object name, and every window shown, while it watches.
+class PaintsAndWindows : public QObject
+{
+public:
+    explicit PaintsAndWindows(QString name) : name(std::move(name))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintsAndWindows() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int paints = 0;
+    int windowsShown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == name) {
+            ++paints;
+        }
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            ++windowsShown;
+        }
+        return false;
+    }
+
+private:
+    QString name;
+};
+
+TEST_F(SettingsViewTest, TheWarmUpDrawsVoiceToTextOutOfSightAndLeavesOnlyTheChosenPane)
+{
+    PaintsAndWindows watched(QStringLiteral("voice-to-text"));
+    auto view = std::make_unique<SettingsView>(stores(), SettingsView::Options {});
+    QSignalSpy warmed(view.get(), &SettingsView::warmedUp);
+    view->resize(900, 800);
+    view->show();
+    ASSERT_TRUE(warmed.wait(10000)) << "the warm-up starts at the first frame";
+    EXPECT_EQ(watched.windowsShown, 1) << "the view's own window only";
+    EXPECT_GE(watched.paints, 1) << "drawn offscreen";
+    EXPECT_EQ(view->selectedTab(), QStringLiteral("Home"));
+    EXPECT_EQ(view->currentPane()->objectName(), QStringLiteral("home"));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("voice-to-text"))) << "and dropped";
+
+    // The pane itself, built again for its first visit, is the one shown.
+    QTest::mouseClick(rowOf(*view, QStringLiteral("Voice to Text")), Qt::LeftButton);
+    ASSERT_TRUE(view->currentPane());
+    EXPECT_EQ(view->currentPane()->objectName(), QStringLiteral("voice-to-text"));
+    EXPECT_TRUE(view->currentPane()->isVisible());
 }
 
 TEST_F(SettingsViewTest, ArrowKeysInTheSidebarSwitchTabs)

@@ -8,6 +8,7 @@
 #include "HaldenKit/Components/Blankslate.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/SelectPanel.h"
 #include "HaldenKit/Components/TextInput.h"
@@ -224,6 +225,38 @@ TEST_F(ShortcutSettingsTest, PaneShowsTheDefaultModelOnlyWithAKey)
     aiConfig.setAPIKey(std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([view] { return !view->modelPicker(); }, 5000))
         << "removing the key hides the section in place";
+}
+
+// Icon buttons put into a widget while it watches: the table's cells are built with theirs.
+class MadeIconButtons : public QObject
+{
+public:
+    MadeIconButtons() { QCoreApplication::instance()->installEventFilter(this); }
+    ~MadeIconButtons() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded
+            && qobject_cast<HUI::IconButton *>(static_cast<QChildEvent *>(event)->child())) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(ShortcutSettingsTest, OpeningThePaneMakesEachRowsCellsOnce)
+{
+    ASSERT_GE(aiShortcuts.shortcuts().size(), 2);
+    MadeIconButtons made;
+    auto *view = pane(false);
+    const int shown = int(view->table()->findChildren<HUI::IconButton *>().size());
+    // Edit and delete in every row, each made once; and the two of the one sample row the
+    // table measures its row height with.
+    EXPECT_EQ(shown, 2 * int(aiShortcuts.shortcuts().size()));
+    EXPECT_EQ(made.count, shown + 2);
 }
 
 TEST_F(ShortcutSettingsTest, PaneAddsEditsAndDeletesThroughTheStore)
