@@ -9,6 +9,8 @@
 #include "HaldenKit/Theme/ReduceMotion.h"
 #include "HaldenKit/Theme/ShadowPainter.h"
 
+#include <QCache>
+#include <QDataStream>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -18,6 +20,46 @@
 #include <cmath>
 
 namespace HUI {
+
+namespace {
+
+// The face with the avatar shadow drawn into it. Every picture of one size and shape has the
+// same alpha, so the shadows are blurred once for them all: the blur costs more than the rest of
+// a face, and pictures arriving together have many faces drawn in one frame.
+QImage shadowedFace(const QImage &face, const ShadowToken &token)
+{
+    if (token.layers.empty()) {
+        return face;
+    }
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << face.width() << face.height() << face.devicePixelRatio();
+        for (const ShadowLayer &layer : token.layers) {
+            out << quint64(layer.color.toQColor().rgba64()) << layer.offsetX << layer.offsetY
+                << layer.blur;
+        }
+    }
+    const qsizetype header = key.size();
+    const int width = face.width(), height = face.height();
+    key.resize(header + qsizetype(width) * height);
+    char *alpha = key.data() + header;
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(face.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            *alpha++ = char(qAlpha(line[x]));
+        }
+    }
+    static QCache<QByteArray, QImage> layers(2 * 1024 * 1024);
+    if (const QImage *layer = layers.object(key)) {
+        return primerShadow(face, token, *layer);
+    }
+    const QImage layer = primerShadowLayer(face, token);
+    layers.insert(key, new QImage(layer), int(layer.sizeInBytes()));
+    return primerShadow(face, token, layer);
+}
+
+} // namespace
 
 QString avatarInitials(const QString &text)
 {
@@ -169,7 +211,7 @@ void Avatar::paintEvent(QPaintEvent *)
         paintFace(facePainter, frame, current);
         facePainter.end();
         if (!graphicsEffect()) {
-            face = primerShadow(face, current.components.avatar.shadow);
+            face = shadowedFace(face, current.components.avatar.shadow);
         }
     }
     QPainter painter(this);
