@@ -190,7 +190,8 @@ void Avatar::setPhase(Phase phase, QImage image)
     } else {
         turn->stop();
     }
-    update();
+    // Pictures decoded together arrive in one turn, amid the spinners' repaints.
+    RepaintBatch::update(this, rect());
     emit phaseChanged(phase);
 }
 
