@@ -93,6 +93,36 @@ QImage sharedFace(const QImage &face)
     return face;
 }
 
+// The border alone, on a transparent image of device's pixels and ratio, to be laid over a face:
+// every face of one size and shape has the same, and its antialiased ring was a third of
+// drawing a face.
+QImage borderRing(const QPaintDevice &device, const QRectF &frame, const Surface &border)
+{
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << device.width() << device.height() << device.devicePixelRatio() << frame
+            << quint64(border.border.toQColor().rgba64()) << border.borderWidth << border.radius
+            << border.ellipse;
+    }
+    static QCache<QByteArray, QImage> rings(1024 * 1024);
+    if (const QImage *known = rings.object(key)) {
+        return *known;
+    }
+    const double scale = device.devicePixelRatio();
+    // An image's metrics are its pixels.
+    QImage ring(device.width(), device.height(), QImage::Format_ARGB32_Premultiplied);
+    ring.setDevicePixelRatio(scale);
+    ring.fill(Qt::transparent);
+    QPainter painter(&ring);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    border.paint(painter, frame);
+    painter.end();
+    rings.insert(key, new QImage(ring), int(ring.sizeInBytes()));
+    return ring;
+}
+
 } // namespace
 
 QString avatarInitials(const QString &text)
@@ -346,9 +376,9 @@ void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &curr
         break;
     }
     painter.restore();
-    Surface {Color::clear(), current.components.avatar.borderColor, current.size().borderWidth.thin,
-        squareShape ? radius : 0, !squareShape}
-        .paint(painter, frame);
+    const Surface border {Color::clear(), current.components.avatar.borderColor,
+        current.size().borderWidth.thin, squareShape ? radius : 0, !squareShape};
+    painter.drawImage(QPointF(0, 0), borderRing(*painter.device(), frame, border));
 }
 
 QRect Avatar::spinnerBounds() const
