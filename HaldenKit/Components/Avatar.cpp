@@ -9,6 +9,9 @@
 #include "HaldenKit/Theme/ReduceMotion.h"
 #include "HaldenKit/Theme/ShadowPainter.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -18,6 +21,109 @@
 #include <cmath>
 
 namespace HUI {
+
+namespace {
+
+// The face with the avatar shadow drawn into it. Every picture of one size and shape has the
+// same alpha, so the shadows are blurred once for them all: the blur costs more than the rest of
+// a face, and pictures arriving together have many faces drawn in one frame.
+QImage shadowedFace(const QImage &face, const ShadowToken &token)
+{
+    if (token.layers.empty()) {
+        return face;
+    }
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << face.width() << face.height() << face.devicePixelRatio();
+        for (const ShadowLayer &layer : token.layers) {
+            out << quint64(layer.color.toQColor().rgba64()) << layer.offsetX << layer.offsetY
+                << layer.blur;
+        }
+    }
+    const qsizetype header = key.size();
+    const int width = face.width(), height = face.height();
+    key.resize(header + qsizetype(width) * height);
+    char *alpha = key.data() + header;
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(face.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            *alpha++ = char(qAlpha(line[x]));
+        }
+    }
+    static QCache<QByteArray, QImage> layers(2 * 1024 * 1024);
+    if (const QImage *layer = layers.object(key)) {
+        return primerShadow(face, token, *layer);
+    }
+    const QImage layer = primerShadowLayer(face, token);
+    layers.insert(key, new QImage(layer), int(layer.sizeInBytes()));
+    return primerShadow(face, token, layer);
+}
+
+// Names a face with its spinner at one step: the face's image (shared by the avatars that look
+// the same), the step, and the spinner's colour and device sizes in 64ths of a pixel.
+struct SpinningFaceKey
+{
+    qint64 face;
+    int milliDegrees;
+    QRgb colour;
+    int diameter;
+    int stroke;
+    bool operator==(const SpinningFaceKey &) const = default;
+};
+
+size_t qHash(const SpinningFaceKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.face, key.milliDegrees, key.colour, key.diameter, key.stroke);
+}
+
+// Faces that look the same as one shared image, so that the frames of their spinner drawn
+// into it serve them all.
+QImage sharedFace(const QImage &face)
+{
+    static QCache<size_t, QImage> faces(4 * 1024 * 1024);
+    const size_t hash = qHashMulti(0,
+        QByteArrayView(reinterpret_cast<const char *>(face.constBits()), face.sizeInBytes()),
+        face.width(), face.height(), face.devicePixelRatio());
+    if (const QImage *known = faces.object(hash);
+        known && known->devicePixelRatio() == face.devicePixelRatio() && *known == face) {
+        return *known;
+    }
+    faces.insert(hash, new QImage(face), int(face.sizeInBytes()));
+    return face;
+}
+
+// The border alone, on a transparent image of device's pixels and ratio, to be laid over a face:
+// every face of one size and shape has the same, and its antialiased ring was a third of
+// drawing a face.
+QImage borderRing(const QPaintDevice &device, const QRectF &frame, const Surface &border)
+{
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << device.width() << device.height() << device.devicePixelRatio() << frame
+            << quint64(border.border.toQColor().rgba64()) << border.borderWidth << border.radius
+            << border.ellipse;
+    }
+    static QCache<QByteArray, QImage> rings(1024 * 1024);
+    if (const QImage *known = rings.object(key)) {
+        return *known;
+    }
+    const double scale = device.devicePixelRatio();
+    // An image's metrics are its pixels.
+    QImage ring(device.width(), device.height(), QImage::Format_ARGB32_Premultiplied);
+    ring.setDevicePixelRatio(scale);
+    ring.fill(Qt::transparent);
+    QPainter painter(&ring);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    border.paint(painter, frame);
+    painter.end();
+    rings.insert(key, new QImage(ring), int(ring.sizeInBytes()));
+    return ring;
+}
+
+} // namespace
 
 QString avatarInitials(const QString &text)
 {
@@ -148,7 +254,8 @@ void Avatar::setPhase(Phase phase, QImage image)
     } else {
         turn->stop();
     }
-    update();
+    // Pictures decoded together arrive in one turn, amid the spinners' repaints.
+    RepaintBatch::update(this, rect());
     emit phaseChanged(phase);
 }
 
@@ -169,24 +276,68 @@ void Avatar::paintEvent(QPaintEvent *)
         paintFace(facePainter, frame, current);
         facePainter.end();
         if (!graphicsEffect()) {
-            face = primerShadow(face, current.components.avatar.shadow);
+            face = shadowedFace(face, current.components.avatar.shadow);
+        }
+        if (kind == ContentKind::image && loadPhase == Phase::loading) {
+            face = sharedFace(face);
         }
     }
+    const bool spinning = kind == ContentKind::image && loadPhase == Phase::loading;
     QPainter painter(this);
     painter.setOpacity(shownOpacity);
-    painter.drawImage(QPointF(0, 0), face);
-    if (kind == ContentKind::image && loadPhase == Phase::loading) {
-        // A medium spinner drawn at s ÷ control.large.size about the centre; it takes no space
-        // of its own and lies inside the shape, so it is drawn unclipped, as a plain blit.
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double spinnerScale = sizeCase.loadingScale(current);
-        const double d = spinnerDiameter(SpinnerSize::medium, current);
-        painter.translate(frame.center());
-        painter.scale(spinnerScale, spinnerScale);
-        Spinner::paintSpinner(painter, QRectF(-d / 2, -d / 2, d, d), current, SpinnerSize::medium,
-            turn->state() == QAbstractAnimation::Stopped ? 0 : turn->currentValue().toDouble());
+    if (!spinning) {
+        painter.drawImage(QPointF(0, 0), face);
+        return;
     }
+    const double angle
+        = turn->state() == QAbstractAnimation::Stopped ? 0 : turn->currentValue().toDouble();
+    // On a raster target at whole device pixels the face and its spinner are one blit of a
+    // frame shared by every avatar that looks the same: two blits were most of a loading
+    // avatar's paint.
+    const QTransform device = painter.deviceTransform();
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
+        && device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), scale)
+        && qFuzzyCompare(device.m22(), scale) && device.dx() == std::floor(device.dx())
+        && device.dy() == std::floor(device.dy())) {
+        painter.drawImage(QPointF(0, 0), spinningFace(current, frame, angle));
+        return;
+    }
+    painter.drawImage(QPointF(0, 0), face);
+    paintSpinner(painter, current, frame, angle);
+}
+
+void Avatar::paintSpinner(
+    QPainter &painter, const Theme &current, const QRectF &frame, double angle) const
+{
+    // A medium spinner drawn at s ÷ control.large.size about the centre; it takes no space of
+    // its own and lies inside the shape, so it is drawn unclipped, as a plain blit.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double spinnerScale = sizeCase.loadingScale(current);
+    const double d = spinnerDiameter(SpinnerSize::medium, current);
+    painter.translate(frame.center());
+    painter.scale(spinnerScale, spinnerScale);
+    Spinner::paintSpinner(
+        painter, QRectF(-d / 2, -d / 2, d, d), current, SpinnerSize::medium, angle);
+}
+
+QImage Avatar::spinningFace(const Theme &current, const QRectF &frame, double angle) const
+{
+    const double stepAngle = spinnerStepAngle(angle);
+    const SpinningFaceKey key {face.cacheKey(), qRound(stepAngle * 1000),
+        current.fgColor.muted.toQColor().rgba(),
+        qRound(spinnerDiameter(SpinnerSize::medium, current) * sizeCase.loadingScale(current) * 64),
+        qRound(spinnerStrokeWidth(SpinnerSize::medium, current) * 64)};
+    static QCache<SpinningFaceKey, QImage> frames(8 * 1024 * 1024);
+    if (const QImage *known = frames.object(key)) {
+        return *known;
+    }
+    QImage made = face.copy();
+    QPainter painter(&made);
+    paintSpinner(painter, current, frame, stepAngle);
+    painter.end();
+    frames.insert(key, new QImage(made), int(made.sizeInBytes()));
+    return made;
 }
 
 void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &current) const
@@ -225,9 +376,9 @@ void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &curr
         break;
     }
     painter.restore();
-    Surface {Color::clear(), current.components.avatar.borderColor, current.size().borderWidth.thin,
-        squareShape ? radius : 0, !squareShape}
-        .paint(painter, frame);
+    const Surface border {Color::clear(), current.components.avatar.borderColor,
+        current.size().borderWidth.thin, squareShape ? radius : 0, !squareShape};
+    painter.drawImage(QPointF(0, 0), borderRing(*painter.device(), frame, border));
 }
 
 QRect Avatar::spinnerBounds() const

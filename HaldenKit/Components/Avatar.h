@@ -74,6 +74,10 @@ private:
     void keyShadow();
     void applyAvatarShadow();
     QRect spinnerBounds() const;
+    void paintSpinner(
+        QPainter &painter, const Theme &current, const QRectF &frame, double angle) const;
+    // The face with the spinner drawn into it at angle's step.
+    QImage spinningFace(const Theme &current, const QRectF &frame, double angle) const;
 
     ContentKind kind;
     QString value;

@@ -152,7 +152,21 @@ size_t qHash(const SpriteKey &key, size_t seed = 0)
     return qHashMulti(seed, key.colour, key.diameter, key.stroke, key.phaseX, key.phaseY, key.step);
 }
 
+int spriteStep(double angleDegrees)
+{
+    double turn = std::fmod(angleDegrees, 360.0);
+    if (turn < 0) {
+        turn += 360.0;
+    }
+    return int(std::lround(turn * spriteSteps / 360.0)) % spriteSteps;
+}
+
 } // namespace
+
+double spinnerStepAngle(double angleDegrees)
+{
+    return spriteStep(angleDegrees) * 360.0 / spriteSteps;
+}
 
 void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme &theme,
     SpinnerSize size, double angleDegrees)
@@ -190,11 +204,7 @@ void Spinner::paintSpinner(QPainter &painter, const QRectF &square, const Theme 
     const QPoint whole(int(std::floor(origin.x())), int(std::floor(origin.y())));
     const int phaseX = int(std::lround((origin.x() - whole.x()) * spritePhases));
     const int phaseY = int(std::lround((origin.y() - whole.y()) * spritePhases));
-    double turn = std::fmod(angleDegrees, 360.0);
-    if (turn < 0) {
-        turn += 360.0;
-    }
-    const int step = int(std::lround(turn * spriteSteps / 360.0)) % spriteSteps;
+    const int step = spriteStep(angleDegrees);
     const SpriteKey key {colour.rgba(), qRound(diameter * scale * 64), qRound(stroke * scale * 64),
         phaseX, phaseY, step};
     static QCache<SpriteKey, QImage> sprites(4 * 1024 * 1024);

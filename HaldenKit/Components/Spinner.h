@@ -15,6 +15,9 @@ double spinnerStrokeWidth(SpinnerSize size, const Theme &theme);
 // One turn: motion.duration.ms1000, or 1000 ms when the theme sets it to zero or below (a
 // looping animation of no length would never turn and keep the event loop spinning).
 int spinnerPeriodMs(const Theme &theme);
+// The angle Spinner::paintSpinner draws for angleDegrees when it blits: its frames come in
+// steps, and every angle within one step draws the same pixels. In [0, 360).
+double spinnerStepAngle(double angleDegrees);
 
 // The indeterminate activity indicator: a faint full ring under a quarter arc that turns
 // endlessly. With delay() it takes no space until motion.duration.ms1000 has passed after it

@@ -205,9 +205,17 @@ QImage HUI::primerShadow(const QImage &content, const ShadowToken &token)
     if (token.layers.empty()) {
         return content;
     }
+    return primerShadow(content, token, primerShadowLayer(content, token));
+}
+
+QImage HUI::primerShadow(const QImage &content, const ShadowToken &token, const QImage &layer)
+{
+    if (token.layers.empty()) {
+        return content;
+    }
     const double scale = content.devicePixelRatio();
     const QMargins m = shadowMargins(token);
-    QImage result = primerShadowLayer(content, token);
+    QImage result = layer;
     result.setDevicePixelRatio(1);
     {
         QPainter p(&result);

@@ -32,4 +32,8 @@ QImage primerShadow(const QImage &content, const ShadowToken &token);
 // canvas. They depend on the content's alpha alone.
 QImage primerShadowLayer(const QImage &content, const ShadowToken &token);
 
+// primerShadow(content, token) with its shadows already made: layer is the primerShadowLayer()
+// of this content or of any other with the same alpha and pixel ratio.
+QImage primerShadow(const QImage &content, const ShadowToken &token, const QImage &layer);
+
 } // namespace HUI

@@ -28,10 +28,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -411,37 +414,111 @@ void BM_DecodeOne(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeOne)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
 
-// A server that takes connections and never answers: its avatars stay loading.
-class SilentServer
+// A server whose pictures never finish: it answers each request with its headers and then a
+// byte a second, on a thread of its own, so that its avatars stay loading however slowly the
+// frames run (under valgrind, a silent one would reach the loader's transfer timeout).
+class SilentServer : public QObject
 {
 public:
-    SilentServer() { server.listen(QHostAddress::LocalHost, 0); }
+    SilentServer()
+    {
+        thread.start();
+        moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            this, [this] { listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~SilentServer() override
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                trickle.reset();
+                server.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
     QString url(int index) const
     {
-        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server.serverPort()).arg(index);
+        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(port).arg(index);
     }
 
 private:
-    QTcpServer server;
+    void listen()
+    {
+        server = std::make_unique<QTcpServer>();
+        server->listen(QHostAddress::LocalHost, 0);
+        port = server->serverPort();
+        QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] {
+            while (QTcpSocket *socket = server->nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (socket->peek(4096).contains("\r\n\r\n")) {
+                        socket->readAll();
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                                      "Content-Length: 100000\r\n\r\n");
+                        socket->setProperty("answered", true);
+                    }
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        trickle = std::make_unique<QTimer>();
+        QObject::connect(trickle.get(), &QTimer::timeout, server.get(), [this] {
+            for (QTcpSocket *socket : server->findChildren<QTcpSocket *>()) {
+                if (socket->property("answered").toBool()) {
+                    socket->write("x");
+                }
+            }
+        });
+        trickle->start(1000);
+    }
+
+    QThread thread;
+    std::unique_ptr<QTcpServer> server;
+    std::unique_ptr<QTimer> trickle;
+    quint16 port = 0;
 };
 
-// The GUI thread's share of one frame while 200 avatars load: each one's spinner turned, then
-// the repaints they asked for (batched once the turn's events are handled) painted into the
-// window's backing store and flushed, as the event loop does it.
+// The GUI thread's share of one frame while 200 avatars load: each loading one's spinner
+// turned, then the repaints they asked for (batched once the turn's events are handled) painted
+// into the window's backing store and flushed, as the event loop does it.
 void loadingFrame(int &tick, const std::vector<HUI::Avatar *> &avatars)
 {
     ++tick;
     for (HUI::Avatar *avatar : avatars) {
-        avatar->loadingTurn()->setCurrentTime(tick * 16 % 1000);
+        if (avatar->phase() == HUI::Avatar::Phase::loading) {
+            avatar->loadingTurn()->setCurrentTime(tick * 16 % 1000);
+        }
     }
     // The first pass gathers the repaints into update requests, the second paints them.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
 }
 
-void BM_LoadingFrame(benchmark::State &state)
+// The frames that count, apart from the warm-up for profiling them alone:
+// valgrind --tool=callgrind --toggle-collect='*measuredFrame*'.
+[[gnu::noinline]] void measuredFrame(int &tick, const std::vector<HUI::Avatar *> &avatars)
+{
+    loadingFrame(tick, avatars);
+}
+
+// Frames of a grid of 200 avatars of which `shown` (picked at random, as pictures arrive in no
+// order) already show their picture and the others still load.
+void loadingFrames(benchmark::State &state, int shown)
 {
     SilentServer server;
+    const int side = int(std::ceil(64 * qApp->devicePixelRatio()));
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 120, 60));
+    QList<int> order;
+    for (int i = 0; i < 200; ++i) {
+        order << i;
+    }
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int i : order.mid(0, shown)) {
+        HUI::AvatarImageLoader::shared().insert(QUrl(server.url(i)), QSize(side, side), picture);
+    }
     QWidget window;
     auto *grid = new QGridLayout(&window);
     std::vector<HUI::Avatar *> avatars;
@@ -470,6 +547,8 @@ void BM_LoadingFrame(benchmark::State &state)
     while (painted < 200 && Clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    const auto loading = std::count_if(avatars.begin(), avatars.end(),
+        [](HUI::Avatar *avatar) { return avatar->phase() == HUI::Avatar::Phase::loading; });
     int tick = 0;
     const auto frame = [&] { loadingFrame(tick, avatars); };
     // A whole turn first: what is drawn once (the shadows, each step of the spinner) is left out.
@@ -478,14 +557,28 @@ void BM_LoadingFrame(benchmark::State &state)
     }
     painted = 0;
     for (auto _ : state) {
-        frame();
+        measuredFrame(tick, avatars);
     }
-    if (painted < int(state.iterations()) * 200) {
-        state.SkipWithError(
-            ("the frames did not paint every avatar: " + std::to_string(painted)).c_str());
+    if (loading != 200 - shown || painted < int(state.iterations() * loading)) {
+        state.SkipWithError(("the frames did not paint every loading avatar: "
+            + std::to_string(painted) + " paints of " + std::to_string(loading))
+                                .c_str());
     }
+    HUI::AvatarImageLoader::shared().clearCache();
+}
+
+void BM_LoadingFrame(benchmark::State &state)
+{
+    loadingFrames(state, 0);
 }
 BENCHMARK(BM_LoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 100);
+
+// Later in the same page: half the pictures shown, the spinners left lie scattered among them.
+void BM_LoadingFrameHalfShown(benchmark::State &state)
+{
+    loadingFrames(state, 100);
+}
+BENCHMARK(BM_LoadingFrameHalfShown)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 100);
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "HaldenKit/Theme/ReduceMotion.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPicture>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -197,6 +199,64 @@ TEST(Avatar, DestroyedWhileLoadingClosesTheConnection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(server.held); }, 10000));
     avatar.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldClosed; }, 10000));
+}
+
+// On a raster target at whole pixels a loading avatar blits one frame of its face with the
+// spinner drawn in, shared by the avatars that look the same; on any other target it draws the
+// face and then the spinner. Both must show the same, at every step of the turn.
+TEST(Avatar, LoadingFramesShowTheFaceWithTheSpinnerOverIt)
+{
+    ImageServer server;
+    AvatarImageLoader::shared().clearCache();
+    for (const bool square : {false, true}) {
+        Avatar avatar(Avatar::ContentKind::image, server.url("/hold"));
+        Avatar twin(Avatar::ContentKind::image, server.url("/hold"));
+        for (Avatar *each : {&avatar, &twin}) {
+            each->size(AvatarSize::s64).square(square);
+            showLaidOut(each);
+            ASSERT_EQ(each->phase(), Avatar::Phase::loading);
+            each->loadingTurn()->pause();
+        }
+        const auto blitted = [](Avatar &which) {
+            QImage image(which.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            which.render(&image);
+            return image;
+        };
+        const auto drawnInTurn = [&] {
+            QPicture picture;
+            {
+                QPainter painter(&picture);
+                avatar.render(&painter);
+            }
+            QImage image(avatar.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            picture.play(&painter);
+            return image;
+        };
+        const int period = avatar.loadingTurn()->duration();
+        QImage previous;
+        // A quarter and a half turn fall on whole steps, where the two ways agree but for the
+        // sprite's quarter-pixel placement.
+        for (const int time : {0, period / 4, period / 2}) {
+            avatar.loadingTurn()->setCurrentTime(time);
+            twin.loadingTurn()->setCurrentTime(time);
+            const QImage frame = blitted(avatar);
+            const QImage drawn = drawnInTurn();
+            int worst = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    worst = std::max(
+                        worst, colourDistance(frame.pixelColor(x, y), drawn.pixelColor(x, y)));
+                }
+            }
+            EXPECT_LE(worst, 48) << square << " " << time;
+            EXPECT_EQ(blitted(twin), frame) << square << " " << time;
+            EXPECT_NE(frame, previous) << square << " " << time;
+            previous = frame;
+        }
+    }
 }
 
 TEST(Avatar, ShapeAndColours)
