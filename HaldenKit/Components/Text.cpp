@@ -74,7 +74,6 @@ double widestLine(const QFont &font, const QString &shown, bool wraps)
     return widest;
 }
 
-// No character that a layout would break or reorder otherwise than at the hard line breaks.
 // Where a paragraph broke when it was last laid out, and the narrowest width that keeps those
 // breaks. Narrower than the width it was laid out at, every line that fits with the most its
 // letters reach past their advance lays out the same: the greedy breaking takes the same words
@@ -112,6 +111,7 @@ std::optional<double> furthestReach(const QFontMetricsF &metrics, const QString 
     return reach;
 }
 
+// No character that a layout would break or reorder otherwise than at the hard line breaks.
 bool breaksOnlyAtLineFeeds(const QString &text)
 {
     for (const char32_t c : text.toUcs4()) {

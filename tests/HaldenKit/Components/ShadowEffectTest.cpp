@@ -132,6 +132,7 @@ TEST(ShadowEffect, AWidgetBuiltAfreshTakesTheShadowMadeForTheSameAlpha)
     EXPECT_EQ(wider.blurred, 1);
     EXPECT_EQ(softer.blurred, 1);
     EXPECT_NE(softer.picture, first.picture);
+}
 
 namespace {
 
