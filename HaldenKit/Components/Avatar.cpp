@@ -32,32 +32,7 @@ QImage shadowedFace(const QImage &face, const ShadowToken &token)
     if (token.layers.empty()) {
         return face;
     }
-    QByteArray key;
-    {
-        QDataStream out(&key, QIODevice::WriteOnly);
-        out << face.width() << face.height() << face.devicePixelRatio();
-        for (const ShadowLayer &layer : token.layers) {
-            out << quint64(layer.color.toQColor().rgba64()) << layer.offsetX << layer.offsetY
-                << layer.blur;
-        }
-    }
-    const qsizetype header = key.size();
-    const int width = face.width(), height = face.height();
-    key.resize(header + qsizetype(width) * height);
-    char *alpha = key.data() + header;
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(face.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            *alpha++ = char(qAlpha(line[x]));
-        }
-    }
-    static QCache<QByteArray, QImage> layers(2 * 1024 * 1024);
-    if (const QImage *layer = layers.object(key)) {
-        return primerShadow(face, token, *layer);
-    }
-    const QImage layer = primerShadowLayer(face, token);
-    layers.insert(key, new QImage(layer), int(layer.sizeInBytes()));
-    return primerShadow(face, token, layer);
+    return primerShadow(face, token, sharedShadowLayer(face, alphaChannel(face), token));
 }
 
 // Names a face with its spinner at one step: the face's image (shared by the avatars that look

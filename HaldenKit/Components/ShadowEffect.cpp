@@ -2,58 +2,10 @@
 
 #include "HaldenKit/Theme/ShadowPainter.h"
 
-#include <QCache>
 #include <QPainter>
 #include <QWidget>
 
 namespace HUI {
-
-namespace {
-
-// The token's layers as bytes, for telling shadows apart.
-QByteArray tokenBytes(const ShadowToken &token)
-{
-    QByteArray bytes;
-    for (const ShadowLayer &layer : token.layers) {
-        const QRgba64 color = layer.color.toQColor().rgba64();
-        const double numbers[] = {layer.offsetX, layer.offsetY, layer.blur, layer.spread};
-        bytes.append(reinterpret_cast<const char *>(&color), sizeof(color));
-        bytes.append(reinterpret_cast<const char *>(numbers), sizeof(numbers));
-        bytes.append(char(layer.inset));
-    }
-    return bytes;
-}
-
-int blurred = 0;
-
-// The shadows of one alpha under one token, for every widget that paints that alpha: a table's
-// rows of identical buttons blur once, not once per button, and a pane built again finds them.
-QImage sharedShadow(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
-{
-    struct Entry
-    {
-        QByteArray alpha;
-        QImage shadow;
-    };
-    // Small controls' shadows: a few hundred kilobytes each at most.
-    static QCache<QByteArray, Entry> shadows(16 << 20);
-    QByteArray key = tokenBytes(token);
-    const qreal ratio = content.devicePixelRatio();
-    const int size[] = {content.width(), content.height()};
-    key.append(reinterpret_cast<const char *>(&ratio), sizeof(ratio));
-    key.append(reinterpret_cast<const char *>(size), sizeof(size));
-    key.append(QByteArray::number(qHash(alpha)));
-    if (const Entry *found = shadows.object(key); found && found->alpha == alpha) {
-        return found->shadow;
-    }
-    ++blurred;
-    QImage shadow = primerShadowLayer(content, token);
-    const qsizetype cost = shadow.sizeInBytes() + alpha.size();
-    shadows.insert(key, new Entry {alpha, shadow}, cost);
-    return shadow;
-}
-
-} // namespace
 
 ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent)
 {
@@ -61,7 +13,7 @@ ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent)
 
 int ShadowEffect::shadowsMade()
 {
-    return blurred;
+    return sharedShadowLayersBlurred();
 }
 
 bool ShadowEffect::draws(const ShadowToken &token)
@@ -107,17 +59,10 @@ void ShadowEffect::draw(QPainter *painter)
         // an opaque shape repaints the content every frame but never the shadow.
         const QImage content
             = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QByteArray alpha(qsizetype(content.width()) * content.height(), Qt::Uninitialized);
-        char *out = alpha.data();
-        for (int y = 0; y < content.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(content.constScanLine(y));
-            for (int x = 0; x < content.width(); ++x) {
-                *out++ = char(qAlpha(line[x]));
-            }
-        }
+        const QByteArray alpha = alphaChannel(content);
         if (alpha != shadowAlpha || content.size() != shadowSourceSize
             || content.devicePixelRatio() != shadow.devicePixelRatio()) {
-            shadow = sharedShadow(content, alpha, shadowToken);
+            shadow = sharedShadowLayer(content, alpha, shadowToken);
             shadowAlpha = alpha;
             shadowSourceSize = content.size();
         }

@@ -1,5 +1,6 @@
 #include "HaldenKit/Theme/ShadowPainter.h"
 
+#include <QCache>
 #include <QPainter>
 
 #include <algorithm>
@@ -198,6 +199,73 @@ QImage HUI::primerShadowLayer(const QImage &content, const ShadowToken &token)
     QImage result = renderShadows(alphaPlane(grown), token, scale);
     result.setDevicePixelRatio(scale);
     return result;
+}
+
+namespace {
+
+// The token's layers as bytes, for telling shadows apart.
+QByteArray tokenBytes(const ShadowToken &token)
+{
+    QByteArray bytes;
+    for (const ShadowLayer &layer : token.layers) {
+        const QRgba64 color = layer.color.toQColor().rgba64();
+        const double numbers[] = {layer.offsetX, layer.offsetY, layer.blur, layer.spread};
+        bytes.append(reinterpret_cast<const char *>(&color), sizeof(color));
+        bytes.append(reinterpret_cast<const char *>(numbers), sizeof(numbers));
+        bytes.append(char(layer.inset));
+    }
+    return bytes;
+}
+
+int blurredLayers = 0;
+
+} // namespace
+
+QByteArray HUI::alphaChannel(const QImage &content)
+{
+    const QImage pixels = content.depth() == 32
+        ? content
+        : content.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QByteArray alpha(qsizetype(pixels.width()) * pixels.height(), Qt::Uninitialized);
+    char *out = alpha.data();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            *out++ = char(qAlpha(line[x]));
+        }
+    }
+    return alpha;
+}
+
+QImage HUI::sharedShadowLayer(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
+{
+    struct Entry
+    {
+        QByteArray alpha;
+        QImage layer;
+    };
+    // Small controls' and avatars' shadows: a few hundred kilobytes each at most.
+    static QCache<QByteArray, Entry> layers(16 << 20);
+    QByteArray key = tokenBytes(token);
+    const qreal ratio = content.devicePixelRatio();
+    const int size[] = {content.width(), content.height()};
+    key.append(reinterpret_cast<const char *>(&ratio), sizeof(ratio));
+    key.append(reinterpret_cast<const char *>(size), sizeof(size));
+    key.append(QByteArray::number(qHash(alpha)));
+    // The hash names the alpha; the whole alpha tells it apart from another of the same hash.
+    if (const Entry *found = layers.object(key); found && found->alpha == alpha) {
+        return found->layer;
+    }
+    ++blurredLayers;
+    QImage layer = primerShadowLayer(content, token);
+    const qsizetype cost = layer.sizeInBytes() + alpha.size();
+    layers.insert(key, new Entry {alpha, layer}, cost);
+    return layer;
+}
+
+int HUI::sharedShadowLayersBlurred()
+{
+    return blurredLayers;
 }
 
 QImage HUI::primerShadow(const QImage &content, const ShadowToken &token)

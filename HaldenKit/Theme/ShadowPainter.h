@@ -32,6 +32,16 @@ QImage primerShadow(const QImage &content, const ShadowToken &token);
 // canvas. They depend on the content's alpha alone.
 QImage primerShadowLayer(const QImage &content, const ShadowToken &token);
 
+// A byte per pixel: the alpha of a 32-bit image, which is all its shadows depend on.
+QByteArray alphaChannel(const QImage &content);
+
+// primerShadowLayer(content, token), blurred once for every content of the same alpha (its
+// alphaChannel()), size and pixel ratio under the same token, and kept process-wide for the
+// next: a table's rows of identical buttons, or a view built afresh, blur once.
+QImage sharedShadowLayer(const QImage &content, const QByteArray &alpha, const ShadowToken &token);
+// How many layers sharedShadowLayer() has blurred so far in this process.
+int sharedShadowLayersBlurred();
+
 // primerShadow(content, token) with its shadows already made: layer is the primerShadowLayer()
 // of this content or of any other with the same alpha and pixel ratio.
 QImage primerShadow(const QImage &content, const ShadowToken &token, const QImage &layer);
