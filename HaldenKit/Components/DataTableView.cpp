@@ -322,13 +322,18 @@ double DataTableView::contentHeight() const
 
 QRectF DataTableView::cellRect(int position, int column) const
 {
-    const std::vector<double> widths = columnWidths();
+    return cellRect(position, column, columnWidths(), headerHeight(), rowHeight());
+}
+
+QRectF DataTableView::cellRect(
+    int position, int column, const std::vector<double> &widths, double header, double rh) const
+{
     double x = 0;
     for (int c = 0; c < column; ++c) {
         x += widths[size_t(c)];
     }
-    const double y = headerHeight() + position * rowHeight() - scrollY();
-    return {x, y, widths[size_t(column)], rowHeight()};
+    const double y = header + position * rh - scrollY();
+    return {x, y, widths[size_t(column)], rh};
 }
 
 int DataTableView::scrollY() const
@@ -418,11 +423,7 @@ void DataTableView::syncWidgetCells()
     const double h = horizontalPadding(padding, theme());
     const double trailingPadding = theme().spacing().small;
     for (int position = first; position <= last; ++position) {
-        const double y = header + position * rh - scrollY();
-        double left = 0;
         for (size_t c = 0; c < columns.size(); ++c) {
-            const double columnLeft = left;
-            left += widths[c];
             if (!columns[c].widget) {
                 continue;
             }
@@ -437,8 +438,8 @@ void DataTableView::syncWidgetCells()
                 cell->show();
             }
             const double trailing = c + 1 == columns.size() ? trailingPadding : h;
-            // As cellRect(position, c).
-            const QRectF area = QRectF(columnLeft, y, widths[c], rh).adjusted(h, v, -trailing, -v);
+            const QRectF area
+                = cellRect(position, int(c), widths, header, rh).adjusted(h, v, -trailing, -v);
             QSize size = cell->sizeHint().boundedTo(area.size().toSize());
             if (cell->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) {
                 size.setWidth(int(area.width()));

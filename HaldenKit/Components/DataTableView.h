@@ -67,6 +67,9 @@ public:
     std::vector<double> columnWidths() const;
     // Where a row's cell sits in viewport coordinates.
     QRectF cellRect(int position, int column) const;
+    // The same from geometry already measured, for placing many cells at once.
+    QRectF cellRect(int position, int column, const std::vector<double> &widths, double header,
+        double rh) const;
     double contentHeight() const;
 
     QSize sizeHint() const override;
