@@ -98,6 +98,56 @@ QImage borderRing(const QPaintDevice &device, const QRectF &frame, const Surface
     return ring;
 }
 
+// The avatar's shape as coverage, on an Alpha8 image of face's pixels and ratio: every face of
+// one size and shape has the same.
+QImage shapeCoverage(const QImage &face, const QRectF &frame, bool square, double radius)
+{
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << face.width() << face.height() << face.devicePixelRatio() << frame << square
+            << radius;
+    }
+    static QCache<QByteArray, QImage> shapes(256 * 1024);
+    if (const QImage *known = shapes.object(key)) {
+        return *known;
+    }
+    QImage coverage(face.size(), QImage::Format_Alpha8);
+    coverage.setDevicePixelRatio(face.devicePixelRatio());
+    coverage.fill(0);
+    QPainter painter(&coverage);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    if (square) {
+        shape.addRoundedRect(frame, radius, radius);
+    } else {
+        shape.addEllipse(frame);
+    }
+    painter.fillPath(shape, Qt::black);
+    painter.end();
+    shapes.insert(key, new QImage(coverage), int(coverage.sizeInBytes()));
+    return coverage;
+}
+
+// Scales each premultiplied pixel of face by the coverage at it.
+void keepInside(QImage &face, const QImage &coverage)
+{
+    Q_ASSERT(face.format() == QImage::Format_ARGB32_Premultiplied && face.size() == coverage.size());
+    for (int y = 0; y < face.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(face.scanLine(y));
+        const uchar *alpha = coverage.constScanLine(y);
+        for (int x = 0; x < face.width(); ++x) {
+            const uint a = alpha[x];
+            if (a == 255) {
+                continue;
+            }
+            const QRgb p = line[x];
+            const auto scaled = [a](int channel) { return int((uint(channel) * a + 127) / 255); };
+            line[x] = qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), scaled(qAlpha(p)));
+        }
+    }
+}
+
 } // namespace
 
 QString avatarInitials(const QString &text)
@@ -247,9 +297,7 @@ void Avatar::paintEvent(QPaintEvent *)
         face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         face.setDevicePixelRatio(scale);
         face.fill(Qt::transparent);
-        QPainter facePainter(&face);
-        paintFace(facePainter, frame, current);
-        facePainter.end();
+        paintFace(face, frame, current);
         if (!graphicsEffect()) {
             face = shadowedFace(face, current.components.avatar.shadow);
         }
@@ -315,19 +363,12 @@ QImage Avatar::spinningFace(const Theme &current, const QRectF &frame, double an
     return made;
 }
 
-void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &current) const
+void Avatar::paintFace(QImage &target, const QRectF &frame, const Theme &current) const
 {
+    QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double radius = sizeCase.squareCornerRadius(current);
-    QPainterPath shape;
-    if (squareShape) {
-        shape.addRoundedRect(frame, radius, radius);
-    } else {
-        shape.addEllipse(frame);
-    }
-    painter.save();
-    painter.setClipPath(shape);
     painter.fillRect(frame, current.components.avatar.bgColor.toQColor());
     const double inset = sizeCase.iconPadding(current);
     const QRectF iconBox = frame.adjusted(inset, inset, -inset, -inset);
@@ -350,10 +391,15 @@ void Avatar::paintFace(QPainter &painter, const QRectF &frame, const Theme &curr
         painter.drawText(frame, Qt::AlignCenter, shownInitials());
         break;
     }
-    painter.restore();
+    painter.end();
+    // Drawn unclipped, then cut to the shape: a fill clipped to an antialiased path is split into
+    // so many spans that Qt hands it to its thread pool and waits, and the GUI thread then loses
+    // its core to the worker it woke. The cut also leaves no background fringe at the edge.
+    keepInside(target, shapeCoverage(target, frame, squareShape, radius));
     const Surface border {Color::clear(), current.components.avatar.borderColor,
         current.size().borderWidth.thin, squareShape ? radius : 0, !squareShape};
-    painter.drawImage(QPointF(0, 0), borderRing(*painter.device(), frame, border));
+    painter.begin(&target);
+    painter.drawImage(QPointF(0, 0), borderRing(target, frame, border));
 }
 
 QRect Avatar::spinnerBounds() const

@@ -68,7 +68,7 @@ private:
     void startLoading();
     void setPhase(Phase phase, QImage image = {});
     QSize pixelSize() const;
-    void paintFace(QPainter &painter, const QRectF &frame, const Theme &current) const;
+    void paintFace(QImage &target, const QRectF &frame, const Theme &current) const;
     // The face changed: drawn again at the next paint, and the shadow told.
     void redrawFace();
     void keyShadow();

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <vector>
+
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <unistd.h>
@@ -48,6 +51,63 @@ QImage decodeInBackground(const QByteArray &bytes, QSize pixelSize)
     return decodeAvatarImage(bytes, pixelSize);
 }
 
+// Qt's smooth scaling and format conversions of a large picture split it over the global thread
+// pool, at normal priority, and wait for it: every decoder would occupy all cores at the GUI
+// thread's priority. Averaging whole blocks first leaves Qt a picture at most twice the target
+// on each side, which it scales on the calling thread.
+QImage shrunk(const QImage &source, QSize target)
+{
+    if (source.isNull() || target.isEmpty()) {
+        return {};
+    }
+    const int k = std::max(1, std::min(source.width() / target.width(), source.height() / target.height()));
+    QImage blocks;
+    if (k == 1) {
+        blocks = source;
+    } else {
+        const QImage::Format format = source.format();
+        const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+            || format == QImage::Format_ARGB32_Premultiplied;
+        const QImage input = direct ? source : source.convertToFormat(QImage::Format_ARGB32);
+        const bool straight = input.format() == QImage::Format_ARGB32;
+        const int width = input.width() / k;
+        const int height = input.height() / k;
+        blocks = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (blocks.isNull()) {
+            return {};
+        }
+        std::vector<quint32> sums(size_t(width) * 4);
+        const quint32 count = quint32(k) * quint32(k);
+        for (int y = 0; y < height; ++y) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int row = y * k; row < (y + 1) * k; ++row) {
+                const auto *line = reinterpret_cast<const QRgb *>(input.constScanLine(row));
+                for (int x = 0; x < width; ++x) {
+                    quint32 *sum = &sums[size_t(x) * 4];
+                    for (const QRgb *p = line + x * k, *end = p + k; p != end; ++p) {
+                        const QRgb pixel = straight ? qPremultiply(*p) : *p;
+                        sum[0] += qAlpha(pixel);
+                        sum[1] += qRed(pixel);
+                        sum[2] += qGreen(pixel);
+                        sum[3] += qBlue(pixel);
+                    }
+                }
+            }
+            auto *out = reinterpret_cast<QRgb *>(blocks.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const quint32 *sum = &sums[size_t(x) * 4];
+                const auto mean = [count](quint32 total) { return int((total + count / 2) / count); };
+                out[x] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
+            }
+        }
+    }
+    if (blocks.size() == target) {
+        return blocks;
+    }
+    return blocks.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 QImage decodeAvatarImage(const QByteArray &bytes, QSize pixelSize)
@@ -63,8 +123,16 @@ QImage decodeAvatarImage(const QByteArray &bytes, QSize pixelSize)
         return {};
     }
     const QSize filled = original.scaled(pixelSize, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(filled);
-    QImage image = reader.read();
+    QImage image;
+    if (reader.format() == "jpeg") {
+        // JPEG shrinks while it decodes. The other handlers decode whole and scale afterwards,
+        // and Qt's scaling of a picture with straight alpha bleeds the colour of transparent
+        // pixels into their neighbours.
+        reader.setScaledSize(filled);
+        image = reader.read();
+    } else {
+        image = shrunk(reader.read(), filled);
+    }
     if (image.isNull()) {
         return {};
     }
@@ -161,8 +229,10 @@ AvatarImageLoader::AvatarImageLoader() : networkThread(new QThread(this)), cache
 {
     // Not the global pool: Qt's painter and image conversions split large work over that pool
     // and wait for it on the GUI thread, so a queue of decodes there would stall every frame.
-    // One core stays free for the GUI thread.
-    decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    // Half the cores stay free: a thread that wakes on a core busy with a decoder can wait there
+    // for several milliseconds despite the decoder's nice value, and the GUI thread wakes for
+    // every frame and every picture, the X server and the compositor for every flush.
+    decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
     networkThread->setObjectName(QStringLiteral("AvatarImageLoader network"));
     auto *worker = new AvatarTransfers(
         [this](quint64 id, const QUrl &url, std::optional<QByteArray> bytes) {

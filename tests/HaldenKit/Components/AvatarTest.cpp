@@ -141,6 +141,48 @@ TEST(Avatar, PictureShowsTheSpinnerThenTheImage)
     EXPECT_EQ(server.requests.value("/red.png"), 1);
 }
 
+// Large pictures are averaged down in blocks before the last smooth step: the crop stays
+// centred, and transparent pixels give nothing of their colour to their neighbours.
+TEST(Avatar, LargePicturesShrinkToTheCentreOfTheirFace)
+{
+    const auto encode = [](const QImage &image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QImage halves(1024, 512, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    QPainter(&halves).fillRect(512, 0, 512, 512, Qt::blue);
+    QImage stripes(1024, 1024, QImage::Format_ARGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        for (int x = 0; x < stripes.width(); ++x) {
+            stripes.setPixel(x, y, x % 2 ? qRgba(255, 255, 255, 255) : qRgba(255, 0, 0, 0));
+        }
+    }
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QPoint at;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"left half", halves, {8, 32}, Qt::red},
+        {"right half", halves, {56, 32}, Qt::blue},
+        {"stripes", stripes, {30, 30}, QColor(255, 255, 255, 128)},
+    };
+    for (const Case &c : cases) {
+        const QImage decoded = decodeAvatarImage(encode(c.picture), QSize(64, 64));
+        ASSERT_EQ(decoded.size(), QSize(64, 64)) << c.name;
+        EXPECT_EQ(decoded.format(), QImage::Format_ARGB32_Premultiplied) << c.name;
+        const QColor got = decoded.pixelColor(c.at);
+        EXPECT_LE(colourDistance(got, c.expected), 3) << c.name << " " << got.name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(got.alpha(), c.expected.alpha(), 2) << c.name;
+    }
+}
+
 TEST(Avatar, FailuresShowTheErrorGlyph)
 {
     ImageServer server;
