@@ -228,15 +228,17 @@ void NavList::showRowsNearView()
     if (shown.isEmpty()) {
         return;
     }
-    // Rows within a view's height are shown; once one is, those within two are, so that
-    // scrolling shows rows in batches rather than a few at every step.
+    // Rows within a view's height are shown at once; those within two while the list is idle,
+    // so that scrolling seldom waits for one.
     const int reach = std::max(shown.height(), 8 * int(navListItemHeight(theme())));
     const QRect nearView = shown.adjusted(0, -reach, 0, reach);
     const QRect batch = shown.adjusted(0, -2 * reach, 0, 2 * reach);
-    QList<NavListItem *> due;
+    // Held-back rows within two view heights: those within one are shown now, the others a
+    // few at a time while the list is idle.
+    QList<NavListItem *> dueNow;
+    QList<NavListItem *> dueLater;
     // Shown rows whose labels are still estimated, now within a view's height.
     QList<NavListItem *> nearing;
-    bool needed = false;
     bool anyLeft = false;
     for (int i = 0; i < column->count(); ++i) {
         auto *row = qobject_cast<NavListItem *>(column->itemAt(i)->widget());
@@ -264,12 +266,33 @@ void NavList::showRowsNearView()
             anyLeft = true;
             continue;
         }
-        due << row;
-        needed = needed || placed.intersects(nearView);
+        (placed.intersects(nearView) ? dueNow : dueLater) << row;
     }
-    if (!needed) {
-        mayHoldRowsBack = anyLeft || !due.isEmpty();
-        measureLabels(nearing);
+    // Nearest the view first, whichever way it goes next.
+    const auto distance = [&shown](const NavListItem *row) {
+        const QRect placed = row->geometry();
+        return std::max(placed.top() - shown.bottom(), shown.top() - placed.bottom());
+    };
+    std::stable_sort(dueLater.begin(), dueLater.end(),
+        [&](const NavListItem *a, const NavListItem *b) { return distance(a) < distance(b); });
+    idleReleases.clear();
+    for (NavListItem *row : std::as_const(dueLater)) {
+        idleReleases << row;
+    }
+    if (!idleReleases.isEmpty() && !idleReleaseTimer.isActive()) {
+        idleReleaseTimer.start(idleReleaseMs, this);
+    }
+    // A row is measured as it comes within a view's height, as one held back is shown: a batch
+    // measured at once would cost the one press that shows it.
+    releaseRows(dueNow);
+    nearing << dueNow;
+    mayHoldRowsBack = anyLeft || !dueLater.isEmpty();
+    measureLabels(nearing);
+}
+
+void NavList::releaseRows(const QList<NavListItem *> &due)
+{
+    if (due.isEmpty()) {
         return;
     }
     // Each row shown in a shown list would lay the whole column out again, yet it keeps the
@@ -277,22 +300,37 @@ void NavList::showRowsNearView()
     const bool enabled = column->isEnabled();
     column->setEnabled(false);
     column->keepingPlaces = true;
-    for (NavListItem *row : std::as_const(due)) {
+    for (NavListItem *row : due) {
         // The estimate the column was laid out with, kept for the measurement.
         row->sizeHint();
         row->release();
-        // A row is measured as it comes within a view's height, as one held back is shown:
-        // a batch measured at once would cost the one press that shows it.
-        if (row->geometry().intersects(nearView)) {
-            nearing << row;
-        } else {
-            anyLeft = true;
-        }
     }
     column->keepingPlaces = false;
     column->setEnabled(enabled);
-    mayHoldRowsBack = anyLeft;
-    measureLabels(nearing);
+}
+
+void NavList::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != idleReleaseTimer.timerId()) {
+        ThemedWidget::timerEvent(event);
+        return;
+    }
+    // Qt looks for the widget under the pointer at every row it shows, over all the list's
+    // rows and with a round trip to the X server: one row per turn of the event loop
+    // keep a key press from waiting behind a batch.
+    QList<NavListItem *> now;
+    while (!idleReleases.isEmpty() && now.isEmpty()) {
+        NavListItem *row = idleReleases.takeFirst();
+        if (row && row->isHeldBack() && !row->isHiddenByCaller() && row->parentWidget() == this) {
+            now << row;
+        }
+    }
+    if (isVisible()) {
+        releaseRows(now);
+    }
+    if (idleReleases.isEmpty() || !isVisible()) {
+        idleReleaseTimer.stop();
+    }
 }
 
 void NavList::measureLabels(const QList<NavListItem *> &shownRows)

@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/ThemedWidget.h"
 
+#include <QBasicTimer>
 #include <QHash>
 #include <QPointer>
 
@@ -55,6 +56,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -65,6 +67,7 @@ private:
     // viewport), in the list's coordinates.
     QRect shownPart() const;
     void showRowsNearView();
+    void releaseRows(const QList<NavListItem *> &due);
     // Measures the labels of shown rows that were estimated, laying the column out again if
     // its width changes.
     void measureLabels(const QList<NavListItem *> &shownRows);
@@ -77,6 +80,11 @@ private:
 
     NavListColumn *column;
     bool mayHoldRowsBack = false;
+    // Held-back rows near the view, shown one at a time while the list is idle. Not at every
+    // turn of the event loop: the turn after a key press would show one before drawing it.
+    static constexpr int idleReleaseMs = 3;
+    QList<QPointer<NavListItem>> idleReleases;
+    QBasicTimer idleReleaseTimer;
     QPointer<QWidget> watchedViewport;
     mutable std::optional<CharacterAdvances> advances;
     mutable QString advancesTheme;

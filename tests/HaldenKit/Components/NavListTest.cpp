@@ -491,6 +491,22 @@ TEST(NavList, ALongSidebarShowsItsFarRowsAsTheyComeNearTheView)
     EXPECT_LT(s.shownCount(), 200) << "rows between the two ends stay held back";
 }
 
+// Rows within a view's height are shown as the list moves; those within two afterwards, one at
+// a time while the list is idle, so that no key press waits for a batch of them.
+TEST(NavList, RowsWithinTwoViewHeightsAreShownWhileTheListIsIdle)
+{
+    LongSidebar s(400);
+    s.area.verticalScrollBar()->setValue(32 * 200);
+    EXPECT_TRUE(s.rows[215]->isVisible()) << "within a view's height";
+    EXPECT_TRUE(s.rows[226]->isHeldBack()) << "within two, shown later";
+    EXPECT_TRUE(s.rows[183]->isHeldBack());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !s.rows[226]->isHeldBack() && !s.rows[183]->isHeldBack(); }));
+    EXPECT_TRUE(s.rows[226]->isVisible());
+    EXPECT_TRUE(s.rows[235]->isHeldBack()) << "beyond two view heights";
+    EXPECT_TRUE(s.rows[172]->isHeldBack());
+}
+
 // What a caller asks of a held-back row holds once it comes near the view, and a row moved out
 // of the list is an ordinary row there.
 TEST(NavList, AHeldBackRowDoesWhatItsCallerAsks)
