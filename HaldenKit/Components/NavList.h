@@ -80,8 +80,8 @@ private:
 
     NavListColumn *column;
     bool mayHoldRowsBack = false;
-    // Held-back rows near the view, shown one at a time while the list is idle. Not at every
-    // turn of the event loop: the turn after a key press would show one before drawing it.
+    // Held-back rows near the view, shown one per tick while the list is idle. The ticks are a
+    // few milliseconds apart, so that a key press seldom waits behind one.
     static constexpr int idleReleaseMs = 3;
     QList<QPointer<NavListItem>> idleReleases;
     QBasicTimer idleReleaseTimer;
