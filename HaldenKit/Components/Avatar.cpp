@@ -132,7 +132,8 @@ QImage shapeCoverage(const QImage &face, const QRectF &frame, bool square, doubl
 // Scales each premultiplied pixel of face by the coverage at it.
 void keepInside(QImage &face, const QImage &coverage)
 {
-    Q_ASSERT(face.format() == QImage::Format_ARGB32_Premultiplied && face.size() == coverage.size());
+    Q_ASSERT(
+        face.format() == QImage::Format_ARGB32_Premultiplied && face.size() == coverage.size());
     for (int y = 0; y < face.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(face.scanLine(y));
         const uchar *alpha = coverage.constScanLine(y);
@@ -143,7 +144,8 @@ void keepInside(QImage &face, const QImage &coverage)
             }
             const QRgb p = line[x];
             const auto scaled = [a](int channel) { return int((uint(channel) * a + 127) / 255); };
-            line[x] = qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), scaled(qAlpha(p)));
+            line[x]
+                = qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), scaled(qAlpha(p)));
         }
     }
 }

@@ -60,7 +60,8 @@ QImage shrunk(const QImage &source, QSize target)
     if (source.isNull() || target.isEmpty()) {
         return {};
     }
-    const int k = std::max(1, std::min(source.width() / target.width(), source.height() / target.height()));
+    const int k
+        = std::max(1, std::min(source.width() / target.width(), source.height() / target.height()));
     QImage blocks;
     if (k == 1) {
         blocks = source;
@@ -96,7 +97,8 @@ QImage shrunk(const QImage &source, QSize target)
             auto *out = reinterpret_cast<QRgb *>(blocks.scanLine(y));
             for (int x = 0; x < width; ++x) {
                 const quint32 *sum = &sums[size_t(x) * 4];
-                const auto mean = [count](quint32 total) { return int((total + count / 2) / count); };
+                const auto mean
+                    = [count](quint32 total) { return int((total + count / 2) / count); };
                 out[x] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
             }
         }

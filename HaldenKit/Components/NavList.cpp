@@ -233,8 +233,8 @@ void NavList::showRowsNearView()
     const int reach = std::max(shown.height(), 8 * int(navListItemHeight(theme())));
     const QRect nearView = shown.adjusted(0, -reach, 0, reach);
     const QRect batch = shown.adjusted(0, -2 * reach, 0, 2 * reach);
-    // Held-back rows within two view heights: those within one are shown now, the others a
-    // few at a time while the list is idle.
+    // Held-back rows within two view heights: those within one are shown now, the others one
+    // at a time while the list is idle.
     QList<NavListItem *> dueNow;
     QList<NavListItem *> dueLater;
     // Shown rows whose labels are still estimated, now within a view's height.
@@ -275,10 +275,7 @@ void NavList::showRowsNearView()
     };
     std::stable_sort(dueLater.begin(), dueLater.end(),
         [&](const NavListItem *a, const NavListItem *b) { return distance(a) < distance(b); });
-    idleReleases.clear();
-    for (NavListItem *row : std::as_const(dueLater)) {
-        idleReleases << row;
-    }
+    idleReleases = {dueLater.cbegin(), dueLater.cend()};
     if (!idleReleases.isEmpty() && !idleReleaseTimer.isActive()) {
         idleReleaseTimer.start(idleReleaseMs, this);
     }
@@ -316,8 +313,8 @@ void NavList::timerEvent(QTimerEvent *event)
         return;
     }
     // Qt looks for the widget under the pointer at every row it shows, over all the list's
-    // rows and with a round trip to the X server: one row per turn of the event loop
-    // keep a key press from waiting behind a batch.
+    // rows and with a round trip to the X server: one row per tick keeps a key press from
+    // waiting behind a batch.
     QList<NavListItem *> now;
     while (!idleReleases.isEmpty() && now.isEmpty()) {
         NavListItem *row = idleReleases.takeFirst();

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -135,26 +136,52 @@ QByteArray makePicture(int index, int side)
     return bytes;
 }
 
-// GET /<n>.png answers picture n, one request per connection, on a thread of its own.
-class PictureServer : public QObject
+// An HTTP server on 127.0.0.1 with a thread of its own, which reads each request there.
+class LoopbackServer : public QObject
 {
 public:
-    explicit PictureServer(std::vector<QByteArray> pictures) : pictures(std::move(pictures))
-    {
-        thread.start();
-        moveToThread(&thread);
-        QMetaObject::invokeMethod(this, [this] { listen(); }, Qt::BlockingQueuedConnection);
-    }
-    ~PictureServer() override
-    {
-        QMetaObject::invokeMethod(this, [this] { server.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
+    ~LoopbackServer() override { Q_ASSERT(!thread.isRunning()); }
     QString url(int index) const
     {
         return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(port).arg(index);
     }
+
+protected:
+    // Listens, then runs started on the server's thread before returning.
+    void start(const std::function<void()> &started = {})
+    {
+        thread.start();
+        moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                listen();
+                if (started) {
+                    started();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    // Called by the derived class's destructor, while readable() can still be called:
+    // stopping runs on the server's thread, then the thread ends.
+    void stop(const std::function<void()> &stopping = {})
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                if (stopping) {
+                    stopping();
+                }
+                server.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    // A connection has bytes to read.
+    virtual void readable(QTcpSocket *socket) = 0;
+
+    std::unique_ptr<QTcpServer> server;
 
 private:
     void listen()
@@ -164,14 +191,29 @@ private:
         port = server->serverPort();
         QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] {
             while (QTcpSocket *socket = server->nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    answer(socket);
-                });
+                QObject::connect(
+                    socket, &QTcpSocket::readyRead, socket, [this, socket] { readable(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
-    void answer(QTcpSocket *socket)
+
+    QThread thread;
+    quint16 port = 0;
+};
+
+// GET /<n>.png answers picture n, one request per connection.
+class PictureServer : public LoopbackServer
+{
+public:
+    explicit PictureServer(std::vector<QByteArray> pictures) : pictures(std::move(pictures))
+    {
+        start();
+    }
+    ~PictureServer() override { stop(); }
+
+private:
+    void readable(QTcpSocket *socket) override
     {
         const QByteArray request = socket->peek(4096);
         if (!request.contains("\r\n\r\n")) {
@@ -193,9 +235,6 @@ private:
     }
 
     std::vector<QByteArray> pictures;
-    QThread thread;
-    std::unique_ptr<QTcpServer> server;
-    quint16 port = 0;
 };
 
 // The longest gap between beats of a 1 ms timer: how long the GUI thread was kept busy.
@@ -417,67 +456,40 @@ BENCHMARK(BM_DecodeOne)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 :
 // A server whose pictures never finish: it answers each request with its headers and then a
 // byte a second, on a thread of its own, so that its avatars stay loading however slowly the
 // frames run (under valgrind, a silent one would reach the loader's transfer timeout).
-class SilentServer : public QObject
+class SilentServer : public LoopbackServer
 {
 public:
     SilentServer()
     {
-        thread.start();
-        moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            this, [this] { listen(); }, Qt::BlockingQueuedConnection);
+        start([this] {
+            trickle = std::make_unique<QTimer>();
+            QObject::connect(trickle.get(), &QTimer::timeout, server.get(), [this] {
+                for (QTcpSocket *socket : server->findChildren<QTcpSocket *>()) {
+                    if (socket->property("answered").toBool()) {
+                        socket->write("x");
+                    }
+                }
+            });
+            trickle->start(1000);
+        });
     }
     ~SilentServer() override
     {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                trickle.reset();
-                server.reset();
-            },
-            Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    QString url(int index) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(port).arg(index);
+        stop([this] { trickle.reset(); });
     }
 
 private:
-    void listen()
+    void readable(QTcpSocket *socket) override
     {
-        server = std::make_unique<QTcpServer>();
-        server->listen(QHostAddress::LocalHost, 0);
-        port = server->serverPort();
-        QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] {
-            while (QTcpSocket *socket = server->nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    if (socket->peek(4096).contains("\r\n\r\n")) {
-                        socket->readAll();
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
-                                      "Content-Length: 100000\r\n\r\n");
-                        socket->setProperty("answered", true);
-                    }
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        trickle = std::make_unique<QTimer>();
-        QObject::connect(trickle.get(), &QTimer::timeout, server.get(), [this] {
-            for (QTcpSocket *socket : server->findChildren<QTcpSocket *>()) {
-                if (socket->property("answered").toBool()) {
-                    socket->write("x");
-                }
-            }
-        });
-        trickle->start(1000);
+        if (socket->peek(4096).contains("\r\n\r\n")) {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                          "Content-Length: 100000\r\n\r\n");
+            socket->setProperty("answered", true);
+        }
     }
 
-    QThread thread;
-    std::unique_ptr<QTcpServer> server;
     std::unique_ptr<QTimer> trickle;
-    quint16 port = 0;
 };
 
 // The GUI thread's share of one frame while 200 avatars load: each loading one's spinner

@@ -178,7 +178,8 @@ TEST(Avatar, LargePicturesShrinkToTheCentreOfTheirFace)
         ASSERT_EQ(decoded.size(), QSize(64, 64)) << c.name;
         EXPECT_EQ(decoded.format(), QImage::Format_ARGB32_Premultiplied) << c.name;
         const QColor got = decoded.pixelColor(c.at);
-        EXPECT_LE(colourDistance(got, c.expected), 3) << c.name << " " << got.name(QColor::HexArgb).toStdString();
+        EXPECT_LE(colourDistance(got, c.expected), 3)
+            << c.name << " " << got.name(QColor::HexArgb).toStdString();
         EXPECT_NEAR(got.alpha(), c.expected.alpha(), 2) << c.name;
     }
 }

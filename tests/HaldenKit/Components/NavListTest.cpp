@@ -500,8 +500,8 @@ TEST(NavList, RowsWithinTwoViewHeightsAreShownWhileTheListIsIdle)
     EXPECT_TRUE(s.rows[215]->isVisible()) << "within a view's height";
     EXPECT_TRUE(s.rows[226]->isHeldBack()) << "within two, shown later";
     EXPECT_TRUE(s.rows[183]->isHeldBack());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !s.rows[226]->isHeldBack() && !s.rows[183]->isHeldBack(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !s.rows[226]->isHeldBack() && !s.rows[183]->isHeldBack(); }));
     EXPECT_TRUE(s.rows[226]->isVisible());
     EXPECT_TRUE(s.rows[235]->isHeldBack()) << "beyond two view heights";
     EXPECT_TRUE(s.rows[172]->isHeldBack());
