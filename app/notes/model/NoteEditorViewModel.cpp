@@ -240,10 +240,11 @@ bool NoteEditorViewModel::writeWorkingState(bool wait)
         finishSave(generation, *result, pendingRevision);
         return result->error.isEmpty();
     }
-    pendingWrite.then(this, [this, generation, result, rev = pendingRevision](const QString &failure) {
-        result->error = failure;
-        finishSave(generation, *result, rev);
-    });
+    NoteFileWorker::whenDone(pendingWrite, this,
+        [this, generation, result, rev = pendingRevision](const QString &failure) {
+            result->error = failure;
+            finishSave(generation, *result, rev);
+        });
     return true;
 }
 
@@ -298,8 +299,8 @@ void NoteEditorViewModel::createCheckpoint()
         = BlockConversion::convertToBlocks(document, Clock::shared().now());
     const quint64 revisionAtConversion = revision;
     const QString title = titleValue;
-    worker.run([title, blocks](NoteStore &store) { store.createCheckpoint(title, blocks); })
-        .then(this, [this, revisionAtConversion](const QString &failure) {
+    worker.run([title, blocks](NoteStore &store) { store.createCheckpoint(title, blocks); }, this,
+        [this, revisionAtConversion](const QString &failure) {
             if (!failure.isEmpty()) {
                 setErrorMessage(QStringLiteral("Failed to create checkpoint: ") + failure);
                 return;
@@ -317,11 +318,12 @@ void NoteEditorViewModel::addAttachment(const AttachmentInfo &attachment)
     unwrittenBlobs.insert_or_assign(attachment.id, attachment);
     const QUuid id = attachment.id;
     const qsizetype nameLength = attachment.filename.size();
-    worker
-        .run([attachment](NoteStore &store) {
+    worker.run(
+        [attachment](NoteStore &store) {
             store.saveBlob(attachment.id, attachment.data, attachment.mimeType, attachment.filename);
-        })
-        .then(this, [this, id, nameLength](const QString &failure) {
+        },
+        this,
+        [this, id, nameLength](const QString &failure) {
             if (!failure.isEmpty()) {
                 setErrorMessage(QStringLiteral("Failed to save attachment: ") + failure);
                 Log::line(QStringLiteral("📎 Failed to save attachment: ") + failure);
@@ -341,8 +343,8 @@ void NoteEditorViewModel::removeAttachment(const QUuid &id)
     if (readOnly)
         return;
     unwrittenBlobs.erase(id);
-    worker.run([id](NoteStore &store) { store.deleteBlob(id); })
-        .then(this, [this](const QString &failure) {
+    worker.run([id](NoteStore &store) { store.deleteBlob(id); }, this,
+        [this](const QString &failure) {
             if (!failure.isEmpty()) {
                 setErrorMessage(QStringLiteral("Failed to remove attachment: ") + failure);
                 return;
@@ -389,8 +391,8 @@ void NoteEditorViewModel::readNextBytes()
     byteReads.pop_front();
     readingBytes = true;
     auto blob = std::make_shared<std::optional<Blob>>();
-    worker.run([id, blob](NoteStore &store) { *blob = store.loadBlob(id); })
-        .then(this, [this, id, blob](const QString &failure) {
+    worker.run([id, blob](NoteStore &store) { *blob = store.loadBlob(id); }, this,
+        [this, id, blob](const QString &failure) {
             readingBytes = false;
             if (!failure.isEmpty())
                 Log::line(

@@ -31,3 +31,17 @@ QFuture<QString> NoteFileWorker::run(Job job)
         }
     });
 }
+
+void NoteFileWorker::run(Job job, QObject *context, std::function<void(const QString &)> done)
+{
+    whenDone(run(std::move(job)), context, std::move(done));
+}
+
+void NoteFileWorker::whenDone(
+    const QFuture<QString> &job, QObject *context, std::function<void(const QString &)> done)
+{
+    QFuture<QString>(job).then(context, [context, done = std::move(done)](const QString &failure) {
+        QMetaObject::invokeMethod(
+            context, [done, failure] { done(failure); }, Qt::QueuedConnection);
+    });
+}

@@ -23,6 +23,12 @@ public:
     NoteFileWorker &operator=(const NoteFileWorker &) = delete;
 
     QFuture<QString> run(Job job);
+    // Runs the job, then `done` with its failure on `context`'s thread in a later turn of that
+    // thread's loop. QFuture::then calls at once when the job finished first, which would run
+    // `done` inside the caller that queued the job.
+    void run(Job job, QObject *context, std::function<void(const QString &)> done);
+    static void whenDone(
+        const QFuture<QString> &job, QObject *context, std::function<void(const QString &)> done);
     // Runs the job on the worker and waits for it.
     QString runAndWait(Job job) { return run(std::move(job)).result(); }
     void waitForIdle() { pool.waitForDone(); }

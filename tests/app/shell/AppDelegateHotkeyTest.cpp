@@ -65,6 +65,13 @@ protected:
         env.createRecordingViewModel = createViewModel;
         delegate = std::make_unique<AppDelegate>(env);
         delegate->applicationDidFinishLaunching();
+        // Without a tray the launch opens the settings window. Until the window manager has
+        // focused it, it could take the focus from a window a test opens, which hides the omnibar.
+        if (SettingsWindow *settings = delegate->settingsWindow()) {
+            ASSERT_TRUE(
+                TextFieldProcess::waitUntil([&] { return settings->isActiveWindow(); }, 10000))
+                << "the window manager never focused the settings window";
+        }
         for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
             const bool taken = omnibarKeyTakenFirst && definition.name == HotkeyNames::showOmnibar;
             const GlobalShortcutService::Status wanted
