@@ -423,6 +423,17 @@ void AnnotationCanvasView::resizeEvent(QResizeEvent *event)
     invalidate();
 }
 
+// The canvas draws nothing that shows focus. QWidget's own handlers repaint it whole, and the
+// window's first activation comes just after its first frame: a second full frame of a 4K
+// capture then waits for the X server to take in the first.
+void AnnotationCanvasView::focusInEvent(QFocusEvent *)
+{
+}
+
+void AnnotationCanvasView::focusOutEvent(QFocusEvent *)
+{
+}
+
 // --- input -----------------------------------------------------------------------------------
 
 void AnnotationCanvasView::mousePressEvent(QMouseEvent *event)

@@ -26,6 +26,8 @@ ScreenshotSession::EditorFactory &editorFactory()
 
 // Runs an action on the turn after a window's first paint, once that frame has been flushed;
 // never when the context has gone first.
+constexpr int overlayFreeDelayMs = 500;
+
 class AfterFirstPaint : public QObject
 {
 public:
@@ -234,11 +236,15 @@ void ScreenshotSession::releaseOverlay()
     }
     overlay->close();
     ScreenshotCaptureOverlay *closing = overlay.release();
-    // Freeing the screens' pictures and the overlays' buffers takes tens of milliseconds: it
-    // waits until the editor is on screen.
+    // Freeing the screens' pictures and the overlays' buffers takes tens of milliseconds of the
+    // X server's time, most of it returning their memory. Just after the editor's first frame
+    // the server is still taking that frame in and the compositor showing it, so the freeing
+    // waits a moment longer.
     QWidget *window = editor ? editor->widget() : nullptr;
     if (window && window->isVisible()) {
-        new AfterFirstPaint(window, closing, [closing] { closing->deleteLater(); });
+        new AfterFirstPaint(window, closing, [closing] {
+            QTimer::singleShot(overlayFreeDelayMs, closing, [closing] { closing->deleteLater(); });
+        });
         connect(window, &QObject::destroyed, closing, &QObject::deleteLater);
     } else {
         closing->deleteLater();

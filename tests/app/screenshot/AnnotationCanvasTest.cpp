@@ -87,6 +87,17 @@ struct CanvasFixture : ::testing::Test
     std::unique_ptr<AnnotationCanvasView> canvas;
 };
 
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(int &count) : count(count) { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int &count;
+};
+
 // A table of named rows over the canvas fixture; rows print as their names.
 template<class Row>
 struct CanvasTable
@@ -488,6 +499,27 @@ TEST_F(CanvasFixture, PartialRepaintsWhileDrawingMatchAFullRepaint)
     }
     EXPECT_EQ(differing, 0);
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, at({120, 90}));
+}
+
+TEST_F(CanvasFixture, TakingOrLosingTheFocusRepaintsNothing)
+{
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    QCoreApplication::sendPostedEvents(canvas.get(), QEvent::UpdateRequest);
+    int paints = 0;
+    PaintCounter counter(paints);
+    canvas->installEventFilter(&counter);
+    for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
+        QFocusEvent focus(type, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(canvas.get(), &focus);
+        QCoreApplication::sendPostedEvents(canvas.get(), QEvent::UpdateRequest);
+    }
+    EXPECT_EQ(paints, 0);
+    // The counter counts: a change that does show is painted.
+    canvas->update();
+    QCoreApplication::sendPostedEvents(canvas.get(), QEvent::UpdateRequest);
+    EXPECT_EQ(paints, 1);
 }
 
 namespace {

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 bool twoScreenDesktop()
 {
@@ -223,6 +225,14 @@ TEST_F(ScreenshotOnDesktop, OverlaysFreezeEachScreenAndCropTheSelection)
             EXPECT_FALSE(widget->isVisible()) << "overlays are hidden";
         }
     }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.begin(), windows.end(),
+                [](QWidget *w) { return qobject_cast<SelectionOverlayView *>(w) != nullptr; });
+        },
+        5000))
+        << "overlays are freed once the editor is up";
     session->closeEditorWindow(false);
     EXPECT_TRUE(manager.activeSessions().isEmpty());
 }
