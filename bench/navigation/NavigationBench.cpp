@@ -84,13 +84,15 @@ struct Rig
         settle(10);
     }
 
-    // Each step's input to the drawing it causes; steps that draw nothing are left out.
-    std::vector<double> steps(int count, const std::function<Clock::time_point()> &send)
+    // Each step's input to the drawing it causes; steps that draw nothing are left out. With
+    // sizeAfter, only drawing at the size the step gives the window counts.
+    std::vector<double> steps(int count, const std::function<Clock::time_point()> &send,
+        const std::function<bench::DamageSize(int)> &sizeAfter = {})
     {
         std::vector<double> frames;
         for (int i = 0; i < count; ++i) {
             const auto sent = send();
-            probe.mark(sent);
+            probe.mark(sent, {}, sizeAfter ? sizeAfter(i) : bench::DamageSize {});
             if (const auto drawn = bench::drawnAfterMark(probe, 2000)) {
                 frames.push_back(ms(sent, *drawn));
             }
@@ -273,10 +275,32 @@ double resizeP99(Rig &rig, bool peer, int widths)
     sweep.push_back(900);
     Resizer resizer;
     const auto id = xcb_window_t(window->winId());
-    size_t step = 0;
-    return bench::percentile(rig.steps(widths, [&] {
-        return resizer.resize(id, sweep[step++ % sweep.size()], 800);
-    }), 0.99);
+    const auto through = [&](const std::vector<int> &widths) {
+        size_t step = 0;
+        // The frame is the page drawn at its new width. The X server reports damage of its own
+        // as each resize lands, carrying the old size; that is not the page's frame.
+        return rig.steps(
+            int(widths.size()), [&] { return resizer.resize(id, widths[step++], 800); },
+            [&](int i) {
+                return bench::DamageSize {widths[size_t(i)], 800};
+            });
+    };
+    // The X server's first few pixmaps at these sizes come from memory it has not touched yet
+    // (10 ms a frame here, page faults). Both pages first go down and back up a little, so
+    // neither is timed on memory the other warmed.
+    std::vector<int> warmUp;
+    for (int w = 898; w >= 880; w -= 2) {
+        warmUp.push_back(w);
+    }
+    for (int w = 882; w <= 900; w += 2) {
+        warmUp.push_back(w);
+    }
+    through(warmUp);
+    std::vector<int> measured;
+    for (int i = 0; i < widths; ++i) {
+        measured.push_back(sweep[size_t(i) % sweep.size()]);
+    }
+    return bench::percentile(through(measured), 0.99);
 }
 
 struct SidebarFigures

@@ -98,11 +98,12 @@ std::optional<DamageProbe::Clock::time_point> DamageProbe::windowFoundAt() const
     return foundAt;
 }
 
-void DamageProbe::mark(Clock::time_point at, DamageArea firstWithin)
+void DamageProbe::mark(Clock::time_point at, DamageArea firstWithin, DamageSize drawnAt)
 {
     std::lock_guard lock(mutex);
     markAt = at;
     firstArea = firstWithin;
+    firstSize = drawnAt;
     firstAfterMark.reset();
     lastAfterMark.reset();
 }
@@ -168,7 +169,9 @@ void DamageProbe::handle(xcb_generic_event_t *event)
         const xcb_rectangle_t &at = notify->area;
         const bool within = at.x < firstArea.x + firstArea.width && at.x + at.width > firstArea.x
             && at.y < firstArea.y + firstArea.height && at.y + at.height > firstArea.y;
-        if (!firstAfterMark && within) {
+        const bool sized = (firstSize.width == 0 || notify->geometry.width == firstSize.width)
+            && (firstSize.height == 0 || notify->geometry.height == firstSize.height);
+        if (!firstAfterMark && within && sized) {
             firstAfterMark = now;
         }
         lastAfterMark = now;

@@ -39,6 +39,15 @@ struct DamageArea
     int height = 1 << 16;
 };
 
+// The size the watched window must have for its damage to count; any size by default. The X
+// server itself reports damage as a resize lands, before the program has drawn the new size:
+// that damage still carries the old size.
+struct DamageSize
+{
+    int width = 0;
+    int height = 0;
+};
+
 class DamageProbe
 {
 public:
@@ -62,7 +71,8 @@ public:
     // Damage from now on (or from at) counts; earlier damage is forgotten. The first damage
     // after the mark is the first to reach into firstWithin (a press that redraws only a list
     // row is not yet the page it opens); the last is the last anywhere.
-    void mark(Clock::time_point at = Clock::now(), DamageArea firstWithin = {});
+    void mark(
+        Clock::time_point at = Clock::now(), DamageArea firstWithin = {}, DamageSize drawnAt = {});
     std::optional<Clock::time_point> damageAfterMark() const;
     std::optional<Clock::time_point> waitForDamage(int timeoutMs);
     std::optional<double> waitMsFromMark(int timeoutMs);
@@ -89,6 +99,7 @@ private:
     std::optional<Clock::time_point> foundAt;
     Clock::time_point markAt;
     DamageArea firstArea;
+    DamageSize firstSize;
     std::optional<Clock::time_point> firstAfterMark;
     std::optional<Clock::time_point> lastAfterMark;
 
