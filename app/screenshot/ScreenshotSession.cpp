@@ -24,10 +24,11 @@ ScreenshotSession::EditorFactory &editorFactory()
     return factory;
 }
 
-// Runs an action on the turn after a window's first paint, once that frame has been flushed;
-// never when the context has gone first.
+// How long after the editor's first frame the closed overlays are freed.
 constexpr int overlayFreeDelayMs = 500;
 
+// Runs an action on the turn after a window's first paint, once that frame has been flushed;
+// never when the context has gone first.
 class AfterFirstPaint : public QObject
 {
 public:

@@ -275,14 +275,14 @@ double resizeP99(Rig &rig, bool peer, int widths)
     sweep.push_back(900);
     Resizer resizer;
     const auto id = xcb_window_t(window->winId());
-    const auto through = [&](const std::vector<int> &widths) {
+    const auto through = [&](const std::vector<int> &sizes) {
         size_t step = 0;
         // The frame is the page drawn at its new width. The X server reports damage of its own
         // as each resize lands, carrying the old size; that is not the page's frame.
         return rig.steps(
-            int(widths.size()), [&] { return resizer.resize(id, widths[step++], 800); },
+            int(sizes.size()), [&] { return resizer.resize(id, sizes[step++], 800); },
             [&](int i) {
-                return bench::DamageSize {widths[size_t(i)], 800};
+                return bench::DamageSize {sizes[size_t(i)], 800};
             });
     };
     // The X server's first few pixmaps at these sizes come from memory it has not touched yet
