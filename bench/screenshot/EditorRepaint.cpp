@@ -237,7 +237,8 @@ EditorRepaint EditorRepaintProbe::measureKsnip(int shapes, int moves, const QStr
         window = largestWindow(match);
         drawShapes(input, window.area, shapes, 20);
         probe.mark();
-        if (!probe.waitForSettled(500, 60000)) {
+        // The paced drags may have let it finish drawing already: no damage at all is settled.
+        if (probe.waitForDamage(500) && !probe.waitForSettled(500, 60000)) {
             result.failure = QStringLiteral("ksnip did not settle after drawing");
         }
     }

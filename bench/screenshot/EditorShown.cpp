@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -152,9 +153,23 @@ private:
     xcb_window_t root = XCB_WINDOW_NONE;
 };
 
-// Looks, from a connection and a thread of its own, for a viewable window of one process that
-// is not a full-screen overlay, shows at least three of the palette's cells and has been drawn
-// by the program (a twentieth of the sampled pixels are of no cell colour).
+// The program's viewable windows, each the program's own inside any window-manager frame.
+std::vector<xcb_window_t> viewableWindows(
+    xcb_connection_t *connection, xcb_window_t root, const bench::x11::WindowMatch &match)
+{
+    std::vector<xcb_window_t> found;
+    for (xcb_window_t top : bench::x11::children(connection, root)) {
+        if (const xcb_window_t window = bench::x11::findWindow(connection, top, match, true, 3)) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+// Looks, from a connection and a thread of its own, for a window of one process that was not
+// viewable when the watch began (a new window mapped), is not a full-screen overlay, shows at
+// least three of the palette's cells and has been drawn by the program (a twentieth of the
+// sampled pixels are of no cell colour).
 class ShownWatch
 {
 public:
@@ -164,6 +179,9 @@ public:
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         for (QScreen *screen : QGuiApplication::screens()) {
             screenSizes.push_back(screen->geometry().size() * screen->devicePixelRatio());
+        }
+        for (xcb_window_t window : viewableWindows(connection, root, this->match)) {
+            mappedBefore.insert(window);
         }
     }
     ~ShownWatch()
@@ -238,7 +256,8 @@ private:
                 known = clients.emplace(top,
                     bench::x11::findWindow(connection, top, match, true, 3)).first;
             }
-            if (known->second != XCB_WINDOW_NONE && showsCells(known->second)) {
+            if (known->second != XCB_WINDOW_NONE && !mappedBefore.contains(known->second)
+                && showsCells(known->second)) {
                 return true;
             }
         }
@@ -306,6 +325,7 @@ private:
     xcb_window_t root = XCB_WINDOW_NONE;
     std::vector<QSize> screenSizes;
     std::map<xcb_window_t, xcb_window_t> clients;
+    std::set<xcb_window_t> mappedBefore;
     Clock::time_point mark;
     Clock::time_point foundAt;
     std::atomic<bool> found {false};
@@ -331,6 +351,47 @@ bool overlayShown(const bench::x11::WindowMatch &match)
     }
     xcb_disconnect(connection);
     return shown;
+}
+
+// Closes the program's windows larger than a tray icon as their close button would, through the
+// window manager, until none is viewable: ksnip, set to close to the tray, withdraws its main
+// window and keeps running. Its first window can ignore the first request.
+bool closeToTray(const bench::x11::WindowMatch &match)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t close = bench::x11::atom(connection, "_NET_CLOSE_WINDOW");
+    const auto open = [&] {
+        std::vector<xcb_window_t> windows;
+        for (xcb_window_t window : viewableWindows(connection, root, match)) {
+            auto *geometry
+                = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+            if (geometry && geometry->width >= 100) {
+                windows.push_back(window);
+            }
+            std::free(geometry);
+        }
+        return windows;
+    };
+    bool closed = false;
+    for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+        for (xcb_window_t window : open()) {
+            xcb_client_message_event_t event {};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window;
+            event.type = close;
+            event.data.data32[0] = XCB_CURRENT_TIME;
+            event.data.data32[1] = 2; // from a pager, as a taskbar's close does
+            xcb_send_event(connection, 0, root,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char *>(&event));
+        }
+        xcb_flush(connection);
+        closed = QTest::qWaitFor([&] { return open().empty(); }, 500);
+    }
+    xcb_disconnect(connection);
+    return closed;
 }
 
 // Picture files written under the home since a moment: ksnip is set to save nothing.
@@ -399,7 +460,9 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
         result.failure = QStringLiteral("ksnip is not installed");
         return result;
     }
-    KsnipPeer::writeSettings();
+    // One background instance whose window is closed to the tray before each selection, so that
+    // each capture maps a window anew, as ours does.
+    KsnipPeer::writeSettings(KsnipPeer::MainWindow::closesToTray);
     const QDateTime started = QDateTime::currentDateTime();
     CellDesktops desktop;
     QProcess instance;
@@ -431,6 +494,10 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
     for (int i = 0; i < trials; ++i) {
         desktop.show(palette);
         QTest::qWaitFor([&] { return !overlayShown(ksnipWindows); }, 5000);
+        if (!closeToTray(ksnipWindows)) {
+            missed << QStringLiteral("%1: window not closed to the tray").arg(i + 1);
+            continue;
+        }
         QProcess::startDetached(ksnip, {QStringLiteral("-r")});
         if (!QTest::qWaitFor([&] { return overlayShown(ksnipWindows); }, 10000)) {
             missed << QStringLiteral("%1: no selection").arg(i + 1);

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-void KsnipPeer::writeSettings()
+void KsnipPeer::writeSettings(MainWindow mainWindow)
 {
     // Groups and keys as ksnip wrote them itself when these were changed in its settings dialog.
     const QString dir = QDir::homePath() + QStringLiteral("/.config/ksnip");
@@ -15,8 +15,12 @@ void KsnipPeer::writeSettings()
     }
     file.write("[Application]\n"
                "PromptSaveBeforeExit=false\n"
-               "ShowSnippingAreaInfoText=false\n"
-               "\n[HotKeys]\n"
+               "ShowSnippingAreaInfoText=false\n");
+    if (mainWindow == MainWindow::closesToTray) {
+        file.write("UseTrayIcon=true\n"
+                   "CloseToTray=true\n");
+    }
+    file.write("\n[HotKeys]\n"
                "GlobalHotKeysEnabled=false\n"
                "\n[ImageGrabber]\n"
                "CaptureCursor=false\n"
