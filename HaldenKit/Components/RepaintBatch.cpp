@@ -1,20 +1,52 @@
 #include "HaldenKit/Components/RepaintBatch.h"
 
 #include <QHash>
+#include <QTimer>
 
 namespace HUI {
 
-void RepaintBatch::update(QWidget *widget, const QRect &rect)
+RepaintBatch &RepaintBatch::shared()
 {
     static RepaintBatch *batch = new RepaintBatch;
+    return *batch;
+}
+
+void RepaintBatch::update(QWidget *widget, const QRect &rect)
+{
     if (!widget || !widget->isVisible() || !widget->updatesEnabled()) {
         return;
     }
-    batch->pending.append({widget, rect & widget->rect()});
-    if (!batch->posted) {
-        batch->posted = true;
-        QMetaObject::invokeMethod(batch, [] { batch->flush(); }, Qt::QueuedConnection);
+    RepaintBatch &batch = shared();
+    batch.pending.append({widget, rect & widget->rect()});
+    if (!batch.posted) {
+        batch.posted = true;
+        QMetaObject::invokeMethod(
+            &batch, [&batch] { batch.flushWhenCaughtUp(); }, Qt::QueuedConnection);
     }
+}
+
+void RepaintBatch::setDisplayBacklog(DisplayBacklog backlog)
+{
+    shared().backlog = std::move(backlog);
+}
+
+void RepaintBatch::flushWhenCaughtUp()
+{
+    if (backlog.behind && backlog.behind()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!waitingSince) {
+            waitingSince = now;
+        }
+        if (now - *waitingSince < longestWait) {
+            QTimer::singleShot(1, Qt::PreciseTimer, this, &RepaintBatch::flushWhenCaughtUp);
+            return;
+        }
+    }
+    waitingSince.reset();
+    if (backlog.mark) {
+        backlog.mark();
+    }
+    flush();
 }
 
 std::optional<QRect> RepaintBatch::covering(const QList<QRect> &rects)

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace HUI {
@@ -27,9 +29,27 @@ public:
     // rectangles filling at least half of it. Otherwise each is repainted on its own.
     static std::optional<QRect> covering(const QList<QRect> &rects);
 
+    // How far the display server is behind the frames sent to it. Qt waits for the server
+    // before it paints over pixels it has handed over but the server may not have read yet; a
+    // busy server then holds the GUI thread for a frame or more. A batch waits instead, with
+    // the event loop free, until the server has taken in what was sent before the last batch.
+    struct DisplayBacklog
+    {
+        // Called as a batch goes out: everything sent before now is the backlog.
+        std::function<void()> mark;
+        // True while the server has not handled the backlog of the last mark().
+        std::function<bool()> behind;
+    };
+    // The platform layer installs one; without one no batch waits.
+    static void setDisplayBacklog(DisplayBacklog backlog);
+    // The longest a batch waits for a server that does not answer.
+    static constexpr std::chrono::milliseconds longestWait {50};
+
 private:
     RepaintBatch() = default;
+    static RepaintBatch &shared();
     void flush();
+    void flushWhenCaughtUp();
 
     struct Request
     {
@@ -38,6 +58,8 @@ private:
     };
     QList<Request> pending;
     bool posted = false;
+    DisplayBacklog backlog;
+    std::optional<std::chrono::steady_clock::time_point> waitingSince;
 };
 
 } // namespace HUI

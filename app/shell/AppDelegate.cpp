@@ -1,26 +1,27 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/omnibar/OmnibarWindow.h"
-#include "app/shell/SettingsKeyMonitor.h"
-#include "app/settings/SettingsWindow.h"
 #include "app/dictation/PermissionManager.h"
-#include "app/onboarding/OnboardingStep.h"
-#include "app/onboarding/OnboardingWindow.h"
-#include "app/onboarding/OnboardingWindowController.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"
+#include "app/omnibar/OmnibarWindow.h"
+#include "app/onboarding/OnboardingStep.h"
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/onboarding/OnboardingWindowController.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/screenshot/ScreenshotEditorWindow.h"
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/AppearancePortal.h"
+#include "app/services/DisplayBacklog.h"
 #include "app/services/HttpAnalyticsSink.h"
 #include "app/services/ReduceMotionSetting.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
 #include "app/services/ThemedView.h"
 #include "app/services/UpdaterManager.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/shell/SettingsKeyMonitor.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
@@ -116,6 +117,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     ThemeManager::shared();
     installReduceMotionSetting(AppearancePortal::shared());
+    installDisplayBacklog();
 
     closeUnwantedWindows();
     timerClock = &Clock::shared();

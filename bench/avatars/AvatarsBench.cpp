@@ -7,6 +7,7 @@
 
 #include "HaldenKit/Components/Avatar.h"
 #include "HaldenKit/Components/AvatarImageLoader.h"
+#include "app/services/DisplayBacklog.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/DamageProbe.h"
 
@@ -607,6 +608,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("AVATARS_BENCHMARKS_ONLY")) {
         return 0;
     }
+    // Batched repaints wait for the X server as they do in the application (the loading frames
+    // above are timed without it).
+    installDisplayBacklog();
     const int count = smoke() ? 20 : 200;
     QList<int> indices;
     for (int i = 0; i < count; ++i) {

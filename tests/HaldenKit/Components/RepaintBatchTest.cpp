@@ -81,3 +81,73 @@ TEST(RepaintBatch, EveryRequestIsPaintedAfterTheTurn)
             << apart;
     }
 }
+
+namespace {
+
+// A display server the test says is behind or not, counting how often it is asked and marked.
+struct FakeBacklog
+{
+    bool behind = false;
+    int asked = 0;
+    int marks = 0;
+};
+
+std::shared_ptr<FakeBacklog> installFakeBacklog()
+{
+    auto fake = std::make_shared<FakeBacklog>();
+    RepaintBatch::setDisplayBacklog({.mark = [fake] { ++fake->marks; },
+        .behind =
+            [fake] {
+                ++fake->asked;
+                return fake->behind;
+            }});
+    return fake;
+}
+
+struct ShownTile
+{
+    ShownTile()
+    {
+        host.resize(100, 100);
+        tile = new Tile(&host);
+        tile->setGeometry(0, 0, 20, 20);
+        host.show();
+        QCoreApplication::processEvents();
+        tile->painted = {};
+    }
+    ~ShownTile() { RepaintBatch::setDisplayBacklog({}); }
+    QWidget host;
+    Tile *tile = nullptr;
+};
+
+} // namespace
+
+// While the server is behind, a batch waits with the event loop free; it goes, and marks the
+// new backlog, once the server has caught up.
+TEST(RepaintBatch, WaitsForADisplayServerThatIsBehind)
+{
+    ShownTile shown;
+    const std::shared_ptr<FakeBacklog> fake = installFakeBacklog();
+    fake->behind = true;
+    RepaintBatch::update(shown.tile, QRect(0, 0, 10, 10));
+    // Asked several times over several turns: long enough for an unheld batch to have painted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->asked >= 3; }, 5000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(shown.tile->painted.isEmpty());
+    EXPECT_EQ(fake->marks, 0);
+
+    fake->behind = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.tile->painted.isEmpty(); }, 5000));
+    EXPECT_EQ(fake->marks, 1);
+}
+
+// A server that never answers holds the batch for a moment only.
+TEST(RepaintBatch, GoesAnywayWhenTheServerNeverCatchesUp)
+{
+    ShownTile shown;
+    const std::shared_ptr<FakeBacklog> fake = installFakeBacklog();
+    fake->behind = true;
+    RepaintBatch::update(shown.tile, QRect(0, 0, 10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.tile->painted.isEmpty(); }, 5000));
+    EXPECT_EQ(fake->marks, 1);
+}
