@@ -37,7 +37,7 @@ void RepaintBatch::flushWhenCaughtUp()
         if (!waitingSince) {
             waitingSince = now;
         }
-        if (now - *waitingSince < longestWait) {
+        if (now - *waitingSince < backlog.longestWait) {
             QTimer::singleShot(1, Qt::PreciseTimer, this, &RepaintBatch::flushWhenCaughtUp);
             return;
         }

@@ -39,11 +39,11 @@ public:
         std::function<void()> mark;
         // True while the server has not handled the backlog of the last mark().
         std::function<bool()> behind;
+        // The longest a batch waits for a server that does not answer.
+        std::chrono::milliseconds longestWait {50};
     };
     // The platform layer installs one; without one no batch waits.
     static void setDisplayBacklog(DisplayBacklog backlog);
-    // The longest a batch waits for a server that does not answer.
-    static constexpr std::chrono::milliseconds longestWait {50};
 
 private:
     RepaintBatch() = default;

@@ -92,7 +92,8 @@ struct FakeBacklog
     int marks = 0;
 };
 
-std::shared_ptr<FakeBacklog> installFakeBacklog()
+std::shared_ptr<FakeBacklog> installFakeBacklog(
+    std::chrono::milliseconds longestWait = RepaintBatch::DisplayBacklog().longestWait)
 {
     auto fake = std::make_shared<FakeBacklog>();
     RepaintBatch::setDisplayBacklog({.mark = [fake] { ++fake->marks; },
@@ -100,7 +101,8 @@ std::shared_ptr<FakeBacklog> installFakeBacklog()
             [fake] {
                 ++fake->asked;
                 return fake->behind;
-            }});
+            },
+        .longestWait = longestWait});
     return fake;
 }
 
@@ -127,7 +129,8 @@ struct ShownTile
 TEST(RepaintBatch, WaitsForADisplayServerThatIsBehind)
 {
     ShownTile shown;
-    const std::shared_ptr<FakeBacklog> fake = installFakeBacklog();
+    // However slowly the test runs, the batch never goes for want of an answer here.
+    const std::shared_ptr<FakeBacklog> fake = installFakeBacklog(std::chrono::hours(1));
     fake->behind = true;
     RepaintBatch::update(shown.tile, QRect(0, 0, 10, 10));
     // Asked several times over several turns: long enough for an unheld batch to have painted.
