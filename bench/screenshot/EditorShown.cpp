@@ -498,6 +498,11 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
             missed << QStringLiteral("%1: window not closed to the tray").arg(i + 1);
             continue;
         }
+        // Without a tray to go to it would quit, and every capture would time its start.
+        if (instance.state() != QProcess::Running) {
+            missed << QStringLiteral("%1: ksnip quit as its window closed").arg(i + 1);
+            break;
+        }
         QProcess::startDetached(ksnip, {QStringLiteral("-r")});
         if (!QTest::qWaitFor([&] { return overlayShown(ksnipWindows); }, 10000)) {
             missed << QStringLiteral("%1: no selection").arg(i + 1);
