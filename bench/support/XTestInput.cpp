@@ -19,6 +19,11 @@ XTestInput::XTestInput()
 
 XTestInput::~XTestInput()
 {
+    // Fake input the server has not handled yet when the connection closes can be lost: keys
+    // pressed and released just before would stay down for every later program.
+    if (!xcb_connection_has_error(connection)) {
+        sync();
+    }
     if (symbols) {
         xcb_key_symbols_free(symbols);
     }

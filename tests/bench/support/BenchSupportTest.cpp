@@ -13,9 +13,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -234,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(BenchDesktop, NewWindow,
 
 TEST_F(BenchDesktop, XTestInputReachesTheWindow)
 {
-    bench::XTestInput input;
-    ASSERT_TRUE(input.ok());
+    auto input = std::make_optional<bench::XTestInput>();
+    ASSERT_TRUE(input->ok());
     const char wmClass[] = "probe-input\0ProbeInput";
     client.createWindow(wmClass, sizeof(wmClass), 0);
     probe.watchNewWindow({0, "probe-input"});
@@ -251,8 +253,8 @@ TEST_F(BenchDesktop, XTestInputReachesTheWindow)
     const int x = geometry->dst_x, y = geometry->dst_y;
     std::free(geometry);
     const Clock::time_point before = Clock::now();
-    EXPECT_GE(input.moveTo(x, y), before);
-    input.sync();
+    EXPECT_GE(input->moveTo(x, y), before);
+    input->sync();
     auto *pointer = xcb_query_pointer_reply(
         client.connection, xcb_query_pointer(client.connection, client.screen->root), nullptr);
     ASSERT_TRUE(pointer);
@@ -260,12 +262,21 @@ TEST_F(BenchDesktop, XTestInputReachesTheWindow)
     EXPECT_EQ(pointer->root_y, y);
     std::free(pointer);
 
-    input.click();
+    input->click();
     EXPECT_TRUE(client.waitForEvent(XCB_BUTTON_PRESS, 3000));
     client.focus();
-    const bench::XTestInput::Chord chord = input.chord({XK_Shift_L, XK_a});
+    const bench::XTestInput::Chord chord = input->chord({XK_Shift_L, XK_a});
     EXPECT_LE(chord.pressed, chord.released);
     EXPECT_TRUE(client.waitForEvent(XCB_KEY_PRESS, 3000));
+
+    // Nothing stays pressed once the input's connection has gone, for the programs after it.
+    input.reset();
+    auto *keymap
+        = xcb_query_keymap_reply(client.connection, xcb_query_keymap(client.connection), nullptr);
+    ASSERT_TRUE(keymap);
+    EXPECT_TRUE(std::all_of(
+        std::begin(keymap->keys), std::end(keymap->keys), [](uint8_t keys) { return keys == 0; }));
+    std::free(keymap);
 }
 
 } // namespace
