@@ -340,11 +340,7 @@ bool overlayShown(const bench::x11::WindowMatch &match)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const QSize screen = QGuiApplication::screens().front()->geometry().size();
     bool shown = false;
-    for (xcb_window_t top : bench::x11::children(connection, root)) {
-        const xcb_window_t window = bench::x11::findWindow(connection, top, match, true, 3);
-        if (window == XCB_WINDOW_NONE) {
-            continue;
-        }
+    for (xcb_window_t window : viewableWindows(connection, root, match)) {
         auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
         shown = shown || (geometry && geometry->width >= screen.width() && geometry->height >= screen.height());
         std::free(geometry);
