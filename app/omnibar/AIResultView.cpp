@@ -2,7 +2,7 @@
 
 #include "app/omnibar/OmnibarNotifications.h"
 #include "app/omnibar/OmnibarViewModel.h"
-#include "app/services/CustomSpinner.h"
+#include "app/widgets/CustomSpinner.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -6,7 +6,7 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"

@@ -4,7 +4,7 @@
 #include "app/onboarding/OnboardingView.h"
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "app/recorder/PanelGeometry.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "app/services/ShellNotifications.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"

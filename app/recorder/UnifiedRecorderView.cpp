@@ -4,7 +4,7 @@
 #include "app/recorder/RecorderHints.h"
 #include "app/recorder/RecorderLevelDots.h"
 #include "app/recorder/RecorderMenu.h"
-#include "app/services/CustomSpinner.h"
+#include "app/widgets/CustomSpinner.h"
 #include "platform/core/UserDefaults.h"
 
 #include "HaldenKit/Components/Icon.h"

@@ -1,7 +1,7 @@
 #include "app/settings/HotkeysView.h"
 
 #include "app/services/HotkeyNames.h"
-#include "app/services/ShortcutRecorderField.h"
+#include "app/widgets/ShortcutRecorderField.h"
 #include "app/settings/SettingsFormPane.h"
 #include "platform/x11/GlobalShortcutService.h"
 

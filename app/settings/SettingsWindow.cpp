@@ -2,7 +2,7 @@
 
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "app/settings/SettingsView.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -18,7 +18,7 @@
 #include "app/services/ReduceMotionSetting.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "app/services/UpdaterManager.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/SettingsKeyMonitor.h"

@@ -3,7 +3,7 @@
 #include "app/notes/model/NotesViewModel.h"
 #include "app/notes/views/NotesView.h"
 #include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/Log.h"
 #include "platform/x11/PanelWindowHints.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/FakeClock.h"
 #include "platform/core/UserDefaults.h"
 
-#include "app/services/CustomSpinner.h"
+#include "app/widgets/CustomSpinner.h"
 
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"

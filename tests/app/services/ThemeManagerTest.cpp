@@ -1,7 +1,7 @@
 #include "app/services/ThemeManager.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "app/services/ShellNotifications.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "SettingsFixture.h"
 
-#include "app/services/ShortcutRecorderField.h"
+#include "app/widgets/ShortcutRecorderField.h"
 #include "app/settings/HotkeysView.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"

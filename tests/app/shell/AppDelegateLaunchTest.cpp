@@ -9,7 +9,7 @@
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"

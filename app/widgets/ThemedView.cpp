@@ -1,4 +1,4 @@
-#include "app/services/ThemedView.h"
+#include "app/widgets/ThemedView.h"
 
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "app/services/ThemeManager.h"

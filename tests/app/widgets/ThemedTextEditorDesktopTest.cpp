@@ -1,4 +1,4 @@
-#include "app/services/ThemedTextEditor.h"
+#include "app/widgets/ThemedTextEditor.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"

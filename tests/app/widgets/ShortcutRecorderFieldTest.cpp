@@ -1,5 +1,5 @@
 #include "app/services/HotkeyNames.h"
-#include "app/services/ShortcutRecorderField.h"
+#include "app/widgets/ShortcutRecorderField.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/NotesWindowController.h"
 #include "app/settings/SettingsWindow.h"

@@ -1,4 +1,4 @@
-#include "app/services/CustomSpinner.h"
+#include "app/widgets/CustomSpinner.h"
 
 #include <QApplication>
 #include <QImage>

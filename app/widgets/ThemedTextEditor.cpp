@@ -1,4 +1,4 @@
-#include "app/services/ThemedTextEditor.h"
+#include "app/widgets/ThemedTextEditor.h"
 
 #include "HaldenKit/Components/EditorTextSync.h"
 #include "HaldenKit/Components/PlainTextMirror.h"

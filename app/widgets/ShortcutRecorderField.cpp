@@ -1,4 +1,4 @@
-#include "app/services/ShortcutRecorderField.h"
+#include "app/widgets/ShortcutRecorderField.h"
 
 #include "app/services/HotkeyNames.h"
 #include "platform/x11/GlobalShortcutService.h"
