@@ -4,7 +4,7 @@
 #include "app/audio/AudioRecorder.h"
 #include "app/dictation/DictationLog.h"
 #include "app/dictation/PasteManager.h"
-#include "app/dictation/PermissionManager.h"
+#include "app/services/PermissionManager.h"
 #include "app/dictation/SettingsWindowRequest.h"
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/dictation/TranscriptItem.h"

@@ -4,7 +4,7 @@
 #include "app/ai/AIModelService.h"
 #include "app/ai/AIServiceSettings.h"
 #include "app/audio/AudioManager.h"
-#include "app/dictation/PermissionManager.h"
+#include "app/services/PermissionManager.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/x11/GlobalShortcutService.h"

@@ -1,6 +1,6 @@
 #include "app/screenshot/ScreenshotDesktop.h"
 
-#include "app/dictation/PermissionManager.h"
+#include "app/services/PermissionManager.h"
 #include "platform/desktop/DesktopBackend.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/dictation/PermissionManager.h"
+#include "app/services/PermissionManager.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"

@@ -1,6 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/dictation/PermissionManager.h"
+#include "app/services/PermissionManager.h"
 #include "app/services/AppearancePortal.h"
 #include "app/services/HotkeyNames.h"
 #include "app/shell/NotesWindowController.h"

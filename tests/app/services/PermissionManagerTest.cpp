@@ -1,4 +1,4 @@
-#include "app/dictation/PermissionManager.h"
+#include "app/services/PermissionManager.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/NullDesktopBackend.h"
