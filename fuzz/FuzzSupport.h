@@ -49,7 +49,7 @@ private:
 } // namespace fuzz
 
 // Defines and registers the target function `name`; the body sees `input` (QByteArray).
-#define TAVRIN_FUZZ_TARGET(name)                                                                 \
-    static void fuzzTarget_##name(const QByteArray &input);                                      \
-    static const ::fuzz::Registration fuzzRegistration_##name(#name, &fuzzTarget_##name);       \
+#define TAVRIN_FUZZ_TARGET(name)                                                                   \
+    static void fuzzTarget_##name(const QByteArray &input);                                        \
+    static const ::fuzz::Registration fuzzRegistration_##name(#name, &fuzzTarget_##name);          \
     static void fuzzTarget_##name(const QByteArray &input)

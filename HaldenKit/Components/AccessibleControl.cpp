@@ -23,7 +23,7 @@ const char *const valueProperty = "_hui_accessible_value";
 class ControlInterface : public QAccessibleWidget
 {
 public:
-    explicit ControlInterface(QWidget *widget) : QAccessibleWidget(widget, roleOf(widget)) {}
+    explicit ControlInterface(QWidget *widget) : QAccessibleWidget(widget, roleOf(widget)) { }
     QAccessible::Role role() const override { return roleOf(widget()); }
     QAccessible::State state() const override
     {
@@ -56,7 +56,8 @@ public:
     {
         const AccessibleControl *control = controlOf(widget());
         if (t == QAccessible::Value) {
-            return control ? control->accessibleValue() : widget()->property(valueProperty).toString();
+            return control ? control->accessibleValue()
+                           : widget()->property(valueProperty).toString();
         }
         if (t == QAccessible::Name && control && widget()->accessibleName().isEmpty()) {
             if (QString label = control->accessibleLabel(); !label.isEmpty()) {

@@ -73,8 +73,8 @@ public:
 
     QVariant currentValue() const override
     {
-        const std::optional<double> value = description().value ? description().value()
-                                                                : std::nullopt;
+        const std::optional<double> value
+            = description().value ? description().value() : std::nullopt;
         return value ? QVariant(*value) : QVariant();
     }
     void setCurrentValue(const QVariant &) override { }

@@ -26,10 +26,7 @@ double actionBarDividerHeight(const Theme &theme, ButtonSize size)
 }
 
 ActionBar::ActionBar(const QString &ariaLabel, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , AccessibleControl(this)
-    , row(new QHBoxLayout(this))
+    : QWidget(parent), ThemeClient(this), AccessibleControl(this), row(new QHBoxLayout(this))
 {
     setAccessibleName(ariaLabel);
     row->addStretch(1);
@@ -95,9 +92,7 @@ void ActionBar::relayout()
 }
 
 ActionBarDivider::ActionBarDivider(QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , AccessibleControl(this)
+    : QWidget(parent), ThemeClient(this), AccessibleControl(this)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

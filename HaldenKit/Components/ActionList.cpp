@@ -10,9 +10,7 @@
 namespace HUI {
 
 ActionList::ActionList(QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , stack(new QVBoxLayout(this))
+    : QWidget(parent), ThemeClient(this), stack(new QVBoxLayout(this))
 {
     stack->setSpacing(0);
     stack->setSizeConstraint(QLayout::SetMinimumSize);
@@ -113,7 +111,8 @@ void ActionList::themeChanged()
 
 void ActionList::relayout()
 {
-    const int padding = environment.variant == ActionListVariant::inset ? int(theme().spacing().small) : 0;
+    const int padding
+        = environment.variant == ActionListVariant::inset ? int(theme().spacing().small) : 0;
     stack->setContentsMargins(0, padding, 0, padding);
 }
 

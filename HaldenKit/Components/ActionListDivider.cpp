@@ -14,7 +14,9 @@ ActionListDivider::ActionListDivider(QWidget *parent) : QWidget(parent), ThemeCl
 
 double ActionListDivider::horizontalPadding() const
 {
-    return ActionList::environmentFor(this).variant == ActionListVariant::inset ? theme().spacing().small : 0;
+    return ActionList::environmentFor(this).variant == ActionListVariant::inset
+        ? theme().spacing().small
+        : 0;
 }
 
 QSize ActionListDivider::sizeHint() const
@@ -26,8 +28,8 @@ void ActionListDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const double padding = horizontalPadding();
-    painter.fillRect(QRectF(padding, 0, width() - 2 * padding, height()),
-        theme().borderColor.muted.toQColor());
+    painter.fillRect(
+        QRectF(padding, 0, width() - 2 * padding, height()), theme().borderColor.muted.toQColor());
 }
 
 } // namespace HUI

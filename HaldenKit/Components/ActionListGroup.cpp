@@ -9,9 +9,7 @@
 namespace HUI {
 
 ActionListGroup::ActionListGroup(QWidget *heading, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , headingWidget(heading)
+    : QWidget(parent), ThemeClient(this), headingWidget(heading)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -36,7 +34,8 @@ ActionListGroup &ActionListGroup::variant(GroupVariant variant)
     return *this;
 }
 
-ActionListGroup &ActionListGroup::selectionVariant(std::optional<ActionListSelectionVariant> variant)
+ActionListGroup &ActionListGroup::selectionVariant(
+    std::optional<ActionListSelectionVariant> variant)
 {
     selection = variant;
     ActionList::environmentChanged(this);

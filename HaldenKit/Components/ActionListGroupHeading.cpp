@@ -7,8 +7,7 @@
 namespace HUI {
 
 ActionListGroupHeading::ActionListGroupHeading(const QString &title, QWidget *parent)
-    : QWidget(parent)
-    , title(new Text(title))
+    : QWidget(parent), title(new Text(title))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -25,11 +25,13 @@ bool insideMenu(const QWidget *widget)
 } // namespace
 
 ActionListItem::ActionListItem(const QString &label, QWidget *parent)
-    : Pressable([this] {
-        if (selectAction) {
-            selectAction();
-        }
-    }, parent)
+    : Pressable(
+        [this] {
+            if (selectAction) {
+                selectAction();
+            }
+        },
+        parent)
 {
     row.label = label;
     setAccessibleName(label);
@@ -104,7 +106,8 @@ ActionListItem &ActionListItem::trailingVisual(const QString &symbolName)
     return trailingVisual(ActionListVisual::symbolNamed(symbolName));
 }
 
-ActionListItem &ActionListItem::description(ActionListDescriptionVariant variant, const QString &text)
+ActionListItem &ActionListItem::description(
+    ActionListDescriptionVariant variant, const QString &text)
 {
     row.description = text;
     row.descriptionVariant = variant;
@@ -148,9 +151,9 @@ void ActionListItem::changed()
 void ActionListItem::updateAccessibility()
 {
     setAccessibleRole(this, insideMenu(this) ? QAccessible::MenuItem : QAccessible::ListItem);
-    setAccessibleChecked(this, environment().selectionVariant
-            ? std::optional<bool>(row.selected.value_or(false))
-            : std::nullopt);
+    setAccessibleChecked(this,
+        environment().selectionVariant ? std::optional<bool>(row.selected.value_or(false))
+                                       : std::nullopt);
 }
 
 void ActionListItem::paintEvent(QPaintEvent *)

@@ -57,13 +57,16 @@ ActionListRowMetrics actionListRowMetrics(const Theme &theme, ActionListItemSize
     const auto &type = theme.typography();
     switch (size) {
     case ActionListItemSize::small:
-        return {control.small.size, control.small.paddingBlock, control.small.gap, type.bodySmall()};
+        return {
+            control.small.size, control.small.paddingBlock, control.small.gap, type.bodySmall()};
     case ActionListItemSize::large:
-        return {control.large.size, control.large.paddingBlock, control.large.gap, type.bodyLarge()};
+        return {
+            control.large.size, control.large.paddingBlock, control.large.gap, type.bodyLarge()};
     case ActionListItemSize::medium:
         break;
     }
-    return {control.medium.size, control.medium.paddingBlock, control.medium.gap, type.bodyMedium()};
+    return {
+        control.medium.size, control.medium.paddingBlock, control.medium.gap, type.bodyMedium()};
 }
 
 ActionListRowColors actionListRowColors(
@@ -105,7 +108,8 @@ double actionListRowHeight(const Theme &theme, const ActionListRowItem &item)
     const ActionListRowMetrics m = actionListRowMetrics(theme, item.size);
     double column = QFontMetricsF(actionListLabelFont(theme, item)).height();
     if (hasBlockDescription(item)) {
-        column += theme.spacing().xxsmall + QFontMetricsF(actionListDescriptionFont(theme)).height();
+        column
+            += theme.spacing().xxsmall + QFontMetricsF(actionListDescriptionFont(theme)).height();
     }
     return std::max(m.controlHeight, std::ceil(column + 2 * m.paddingBlock));
 }
@@ -140,7 +144,8 @@ ActionListRowLayout layoutActionListRow(const Theme &theme, const ActionListRowI
     }
     if (hasInlineDescription(item)) {
         right -= hp;
-        const double w = QFontMetricsF(actionListDescriptionFont(theme)).horizontalAdvance(*item.description);
+        const double w
+            = QFontMetricsF(actionListDescriptionFont(theme)).horizontalAdvance(*item.description);
         const double available = std::max(0.0, right - (left + 2 * hp));
         // A long description never takes more than half the room from the label.
         const double width = std::min(std::ceil(w), available / 2);
@@ -163,7 +168,8 @@ ActionListRowLayout layoutActionListRow(const Theme &theme, const ActionListRowI
     if (env.showDividers) {
         // Measured from the row's own edge: the inset spacer and the indicator do not move it.
         const double start = rect.left() + hp + (item.leadingVisual ? ch : 0);
-        layout.divider = QRectF(start, rect.top(), rect.right() - start, theme.size().borderWidth.thin);
+        layout.divider
+            = QRectF(start, rect.top(), rect.right() - start, theme.size().borderWidth.thin);
     }
     return layout;
 }
@@ -211,11 +217,13 @@ void paintActionListRow(QPainter &painter, const Theme &theme, const ActionListR
         const bool selected = item.selected.value_or(false);
         const double border = theme.size().borderWidth.thin;
         if (*env.selectionVariant == ActionListSelectionVariant::single) {
-            Surface {Color::clear(), theme.borderColor.default_, border, 0, true}.paint(painter, box);
+            Surface {Color::clear(), theme.borderColor.default_, border, 0, true}.paint(
+                painter, box);
             if (selected) {
                 const QRectF dot(box.center().x() - selectionDotSize / 2,
                     box.center().y() - selectionDotSize / 2, selectionDotSize, selectionDotSize);
-                Surface {theme.bgColor.accent.emphasis, Color::clear(), 0, 0, true}.paint(painter, dot);
+                Surface {theme.bgColor.accent.emphasis, Color::clear(), 0, 0, true}.paint(
+                    painter, dot);
             }
         } else {
             const double radius = theme.size().borderRadius.small;
@@ -225,7 +233,8 @@ void paintActionListRow(QPainter &painter, const Theme &theme, const ActionListR
             if (selected) {
                 painter.setPen(theme.fgColor.onEmphasis.toQColor());
                 painter.setFont(IconGlyphs::font(theme.typography().bodySmall().size));
-                painter.drawText(box, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("checkmark")));
+                painter.drawText(
+                    box, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("checkmark")));
             }
         }
     }
@@ -239,15 +248,16 @@ void paintActionListRow(QPainter &painter, const Theme &theme, const ActionListR
     const QFont labelFont = actionListLabelFont(theme, item);
     painter.setFont(labelFont);
     painter.setPen(colors.label.toQColor());
-    const QString label =
-        QFontMetricsF(labelFont).elidedText(item.label, Qt::ElideRight, layout.label.width());
+    const QString label
+        = QFontMetricsF(labelFont).elidedText(item.label, Qt::ElideRight, layout.label.width());
     painter.drawText(layout.label, Qt::AlignLeft | Qt::AlignVCenter, label);
     if (layout.description) {
         const QFont font = actionListDescriptionFont(theme);
         painter.setFont(font);
         painter.setPen(colors.description.toQColor());
         painter.drawText(*layout.description, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(font).elidedText(*item.description, Qt::ElideRight, layout.description->width()));
+            QFontMetricsF(font).elidedText(
+                *item.description, Qt::ElideRight, layout.description->width()));
     }
     if (layout.divider) {
         painter.fillRect(*layout.divider, theme.borderColor.muted.toQColor());

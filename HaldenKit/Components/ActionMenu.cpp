@@ -11,9 +11,7 @@ namespace HUI {
 
 ActionMenu::ActionMenu(
     Binding<bool> isOpen, const QString &buttonLabel, QWidget *content, QWidget *parent)
-    : QWidget(parent)
-    , open(std::move(isOpen))
-    , panelContent(content)
+    : QWidget(parent), open(std::move(isOpen)), panelContent(content)
 {
     if (content) {
         // Rows inside read this to tell assistive technology they are menu items.

@@ -155,7 +155,8 @@ bool AnchoredOverlay::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !anchorWidget->isEnabled()) {
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || !anchorWidget->isEnabled()) {
             break;
         }
         const bool open = openFlag.get();
@@ -186,7 +187,8 @@ bool AnchoredOverlay::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease: {
         // Pressable activates on the press; its release must not act either.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter) {
             return true;
         }
         break;

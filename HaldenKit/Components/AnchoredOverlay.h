@@ -29,7 +29,8 @@ public:
     using Gesture = AnchoredOverlayGesture;
     using GestureHandler = std::function<void(Gesture)>;
 
-    AnchoredOverlay(Binding<bool> open, QWidget *anchor, QWidget *content, QWidget *parent = nullptr);
+    AnchoredOverlay(
+        Binding<bool> open, QWidget *anchor, QWidget *content, QWidget *parent = nullptr);
     ~AnchoredOverlay() override;
 
     using QWidget::height;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "HaldenKit/Components/AutocompleteState.h"
 #include "HaldenKit/Components/Binding.h"
 #include "HaldenKit/Components/TextInputStyle.h"
-#include "HaldenKit/Components/AutocompleteState.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QPointer>
@@ -13,7 +13,6 @@
 class QLineEdit;
 
 namespace HUI {
-
 
 class EditorTextSync;
 

@@ -30,7 +30,8 @@ std::vector<int> autocompleteMatches(const std::vector<QString> &keys, const QSt
     const QChar first = wanted.front();
     for (int i = 0; i < int(keys.size()); ++i) {
         const QString &key = keys[size_t(i)];
-        if (key.size() >= wanted.size() && key.front() == first && autocompleteKeyMatches(key, wanted)) {
+        if (key.size() >= wanted.size() && key.front() == first
+            && autocompleteKeyMatches(key, wanted)) {
             out.push_back(i);
         }
     }

@@ -15,7 +15,8 @@ enum class AutocompleteSelectionVariant { single, multiple };
 struct AutocompleteItem
 {
     AutocompleteItem() = default;
-    AutocompleteItem(QString id, QString text, QString leadingSymbol = {}, QString trailingSymbol = {})
+    AutocompleteItem(
+        QString id, QString text, QString leadingSymbol = {}, QString trailingSymbol = {})
         : id(std::move(id))
         , text(std::move(text))
         , leadingSymbol(std::move(leadingSymbol))

@@ -53,7 +53,8 @@ AutocompleteMenu::AutocompleteMenu(std::vector<AutocompleteItem> items,
     list->setVerticalScrollBar(new ListScrollBar);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setAccessibleName(tr("Suggestions"));
-    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) { selectRow(index.row()); });
+    connect(list, &QListView::clicked, this,
+        [this](const QModelIndex &index) { selectRow(index.row()); });
     pages->addWidget(loadingPage);
     pages->addWidget(emptyPage);
     pages->addWidget(list);
@@ -184,7 +185,8 @@ void AutocompleteMenu::attach()
             &AutocompleteMenu::typedTextChanged);
         connections << connect(shared, &AutocompleteState::highlightedItemIdChanged, this,
             &AutocompleteMenu::followHighlightedId);
-        connections << connect(shared, &AutocompleteState::moveRequested, this, &AutocompleteMenu::move);
+        connections << connect(
+            shared, &AutocompleteState::moveRequested, this, &AutocompleteMenu::move);
         connections << connect(shared, &AutocompleteState::choiceRequested, this, [this] {
             if (highlighted >= 0 && highlighted < int(rows.size()) && content() == Content::list) {
                 selectRow(highlighted);

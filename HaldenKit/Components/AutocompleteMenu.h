@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HaldenKit/Components/AutocompleteItem.h"
-#include "HaldenKit/Components/Binding.h"
 #include "HaldenKit/Components/AutocompleteState.h"
+#include "HaldenKit/Components/Binding.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QPointer>

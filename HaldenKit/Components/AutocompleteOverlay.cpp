@@ -61,7 +61,8 @@ void AutocompleteOverlay::attach()
     disconnect(connection);
     shared = found;
     if (shared) {
-        connection = connect(shared, &AutocompleteState::showMenuChanged, this, &AutocompleteOverlay::follow);
+        connection = connect(
+            shared, &AutocompleteState::showMenuChanged, this, &AutocompleteOverlay::follow);
     }
     follow();
 }
@@ -101,7 +102,8 @@ void AutocompleteOverlay::relayout()
     // Rows stop short of the rounded corners, so the opaque list never covers them.
     const int border = int(std::ceil(theme().size().borderWidth.thin));
     const int radius = int(std::ceil(theme().size().borderRadius.medium));
-    contentWidget->setGeometry(QRect(QPoint(0, 0), panel.size()).adjusted(border, radius, -border, -radius));
+    contentWidget->setGeometry(
+        QRect(QPoint(0, 0), panel.size()).adjusted(border, radius, -border, -radius));
 }
 
 QSize AutocompleteOverlay::sizeHint() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HaldenKit/Components/OverlaySize.h"
 #include "HaldenKit/Components/AutocompleteState.h"
+#include "HaldenKit/Components/OverlaySize.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QImage>

@@ -41,7 +41,8 @@ bool measurable(const QString &text)
         return false;
     }
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c == QChar(0x9c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+        if (c.unicode() < 0x20 || c == QChar(0x9c) || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator) {
             return false;
         }
     }
@@ -56,8 +57,10 @@ void AutocompleteRowDelegate::drawLabel(
     constexpr int singleLine = Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine;
     const QRect whole = box.toRect();
     // Right to left, off the pixel grid or with length variants: Qt's own calls.
-    if (painter.layoutDirection() != Qt::LeftToRight || QRectF(whole) != box || text.contains(QChar(0x9c))) {
-        painter.drawText(box, singleLine, painter.fontMetrics().elidedText(text, mode, int(box.width())));
+    if (painter.layoutDirection() != Qt::LeftToRight || QRectF(whole) != box
+        || text.contains(QChar(0x9c))) {
+        painter.drawText(
+            box, singleLine, painter.fontMetrics().elidedText(text, mode, int(box.width())));
         return;
     }
     // TextSingleLine only turns line feeds into spaces; PreparedText lays out the rest alike.
@@ -98,7 +101,8 @@ void AutocompleteRowDelegate::paint(
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillRect(rect,
-        row == menu->highlightedIndex() ? QColor(t.bgColor.neutral.muted) : QColor(t.bgColor.default_));
+        row == menu->highlightedIndex() ? QColor(t.bgColor.neutral.muted)
+                                        : QColor(t.bgColor.default_));
     double left = rect.left() + spacing.medium;
     double right = rect.right() + 1 - spacing.medium;
     if (menu->showsIndicator()) {
@@ -118,7 +122,8 @@ void AutocompleteRowDelegate::paint(
             if (selected) {
                 painter->setFont(IconGlyphs::font(t.typography().bodySmall().size));
                 painter->setPen(QColor(t.fgColor.onEmphasis));
-                painter->drawText(square, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("checkmark")));
+                painter->drawText(
+                    square, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("checkmark")));
             }
         }
         left += side + spacing.small;

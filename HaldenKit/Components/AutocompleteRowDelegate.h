@@ -21,7 +21,8 @@ public:
     //   painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
     //       painter.fontMetrics().elidedText(text, mode, int(box.width())))
     // from a PreparedText, so a row a key leaves in view is not shaped again.
-    static void drawLabel(QPainter &painter, const QRectF &box, const QString &text, Qt::TextElideMode mode);
+    static void drawLabel(
+        QPainter &painter, const QRectF &box, const QString &text, Qt::TextElideMode mode);
 
 private:
     const AutocompleteMenu *menu;

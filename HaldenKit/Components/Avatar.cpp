@@ -167,8 +167,11 @@ QString avatarInitials(const QString &text)
 }
 
 Avatar::Avatar(ContentKind contentKind, const QString &content, QWidget *parent)
-    : QWidget(parent), ThemeClient(this), kind(contentKind), value(content),
-      turn(new QVariantAnimation(this))
+    : QWidget(parent)
+    , ThemeClient(this)
+    , kind(contentKind)
+    , value(content)
+    , turn(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -254,16 +257,17 @@ void Avatar::showEvent(QShowEvent *event)
 
 void Avatar::startLoading()
 {
-    if (kind != ContentKind::image || loadPhase == Phase::failed || requestedPixels == pixelSize()) {
+    if (kind != ContentKind::image || loadPhase == Phase::failed
+        || requestedPixels == pixelSize()) {
         return;
     }
     requestedPixels = pixelSize();
     AvatarImageLoader &loader = AvatarImageLoader::shared();
     loader.cancel(this);
-    const std::optional<QImage> now = loader.load(QUrl(value), requestedPixels, this,
-        [this](const QImage &image) {
-            setPhase(image.isNull() ? Phase::failed : Phase::loaded, image);
-        });
+    const std::optional<QImage> now
+        = loader.load(QUrl(value), requestedPixels, this, [this](const QImage &image) {
+              setPhase(image.isNull() ? Phase::failed : Phase::loaded, image);
+          });
     if (now) {
         setPhase(now->isNull() ? Phase::failed : Phase::loaded, *now);
         return;
@@ -380,8 +384,9 @@ void Avatar::paintFace(QImage &target, const QRectF &frame, const Theme &current
         if (loadPhase == Phase::loaded) {
             painter.drawImage(frame, picture);
         } else if (loadPhase == Phase::failed) {
-            paintSymbol(painter, iconBox, QStringLiteral("person.crop.circle.badge.exclamationmark"),
-                iconBox.height(), muted);
+            paintSymbol(painter, iconBox,
+                QStringLiteral("person.crop.circle.badge.exclamationmark"), iconBox.height(),
+                muted);
         }
         break;
     case ContentKind::icon:
@@ -407,10 +412,11 @@ void Avatar::paintFace(QImage &target, const QRectF &frame, const Theme &current
 QRect Avatar::spinnerBounds() const
 {
     const Theme &current = theme();
-    const double d
-        = spinnerDiameter(SpinnerSize::medium, current) * sizeCase.loadingScale(current);
+    const double d = spinnerDiameter(SpinnerSize::medium, current) * sizeCase.loadingScale(current);
     // One pixel more on each side holds the antialiased edge and the sprite's sub-pixel shift.
-    return QRectF((width() - d) / 2, (height() - d) / 2, d, d).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return QRectF((width() - d) / 2, (height() - d) / 2, d, d)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
 }
 
 void Avatar::redrawFace()
@@ -424,8 +430,7 @@ void Avatar::keyShadow()
 {
     if (auto *effect = qobject_cast<ShadowEffect *>(graphicsEffect())) {
         // The spinner lies inside the opaque shape: only the face and the opacity move the alpha.
-        effect->setAlphaKey(
-            (faceState << 21) + quint64(std::llround(shownOpacity * 1e6)) + 1);
+        effect->setAlphaKey((faceState << 21) + quint64(std::llround(shownOpacity * 1e6)) + 1);
     }
 }
 

@@ -24,8 +24,8 @@ namespace {
 
 QString cacheKey(const QUrl &url, QSize pixelSize)
 {
-    return url.toString(QUrl::FullyEncoded) + QStringLiteral("@%1x%2").arg(pixelSize.width()).arg(
-               pixelSize.height());
+    return url.toString(QUrl::FullyEncoded)
+        + QStringLiteral("@%1x%2").arg(pixelSize.width()).arg(pixelSize.height());
 }
 
 constexpr int cacheBytes = 16 * 1024 * 1024;
@@ -236,11 +236,11 @@ AvatarImageLoader::AvatarImageLoader() : networkThread(new QThread(this)), cache
     // every frame and every picture, the X server and the compositor for every flush.
     decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
     networkThread->setObjectName(QStringLiteral("AvatarImageLoader network"));
-    auto *worker = new AvatarTransfers(
-        [this](quint64 id, const QUrl &url, std::optional<QByteArray> bytes) {
-            QMetaObject::invokeMethod(
-                this, [this, id, url, bytes] { finished(url, id, bytes); }, Qt::QueuedConnection);
-        });
+    auto *worker
+        = new AvatarTransfers([this](quint64 id, const QUrl &url, std::optional<QByteArray> bytes) {
+              QMetaObject::invokeMethod(
+                  this, [this, id, url, bytes] { finished(url, id, bytes); }, Qt::QueuedConnection);
+          });
     worker->moveToThread(networkThread);
     transfers = worker;
     networkThread->start();
@@ -252,10 +252,13 @@ AvatarImageLoader::AvatarImageLoader() : networkThread(new QThread(this)), cache
             return;
         }
         QObject *worker = loader.transfers;
-        QMetaObject::invokeMethod(worker, [worker] {
-            delete worker;
-            QThread::currentThread()->quit();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker,
+            [worker] {
+                delete worker;
+                QThread::currentThread()->quit();
+            },
+            Qt::QueuedConnection);
         loader.networkThread->wait();
         loader.transfers = nullptr;
     });
@@ -278,8 +281,8 @@ std::optional<QImage> AvatarImageLoader::cached(const QUrl &url, QSize pixelSize
 
 void AvatarImageLoader::insert(const QUrl &url, QSize pixelSize, const QImage &image)
 {
-    cache.insert(cacheKey(url, pixelSize), new QImage(image), int(qMin<qsizetype>(
-                                                                   image.sizeInBytes(), cacheBytes)));
+    cache.insert(cacheKey(url, pixelSize), new QImage(image),
+        int(qMin<qsizetype>(image.sizeInBytes(), cacheBytes)));
 }
 
 void AvatarImageLoader::clearCache()
@@ -304,8 +307,8 @@ std::optional<QImage> AvatarImageLoader::load(
     download.id = ++lastId;
     ++started;
     auto *worker = static_cast<AvatarTransfers *>(transfers);
-    QMetaObject::invokeMethod(worker, [worker, id = download.id, url] { worker->fetch(id, url); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, id = download.id, url] { worker->fetch(id, url); }, Qt::QueuedConnection);
     return std::nullopt;
 }
 
@@ -361,8 +364,8 @@ void AvatarImageLoader::decode(
     const QUrl &url, const QByteArray &bytes, QSize pixelSize, QList<Waiter> waiters)
 {
     auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this,
-        [this, watcher, url, pixelSize, waiters] {
+    connect(
+        watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, pixelSize, waiters] {
             const QImage image = watcher->result();
             watcher->deleteLater();
             if (!image.isNull()) {

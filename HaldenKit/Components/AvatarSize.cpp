@@ -64,8 +64,8 @@ TypographyToken AvatarSize::initialsFont(const Theme &theme) const
 
 double AvatarSize::squareCornerRadius(const Theme &theme) const
 {
-    return std::max(BaseSize::s4,
-        std::min(rawValue() - BaseSize::s24, theme.size().borderRadius.medium));
+    return std::max(
+        BaseSize::s4, std::min(rawValue() - BaseSize::s24, theme.size().borderRadius.medium));
 }
 
 double AvatarSize::loadingScale(const Theme &theme) const

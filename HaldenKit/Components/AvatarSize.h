@@ -12,15 +12,25 @@ namespace HUI {
 class AvatarSize
 {
 public:
-    enum Case : int { s16 = 16, s20 = 20, s24 = 24, s28 = 28, s32 = 32, s40 = 40, s48 = 48,
-        s64 = 64, s80 = 80, s96 = 96 };
+    enum Case : int {
+        s16 = 16,
+        s20 = 20,
+        s24 = 24,
+        s28 = 28,
+        s32 = 32,
+        s40 = 40,
+        s48 = 48,
+        s64 = 64,
+        s80 = 80,
+        s96 = 96
+    };
 
     constexpr AvatarSize(Case value) : sizeCase(value) { }
 
     // The case of exactly that length; none for any other (36, 16.5).
     static std::optional<AvatarSize> fromRawValue(double points);
-    static constexpr std::array<Case, 10> allCases {s16, s20, s24, s28, s32, s40, s48, s64, s80,
-        s96};
+    static constexpr std::array<Case, 10> allCases {
+        s16, s20, s24, s28, s32, s40, s48, s64, s80, s96};
 
     constexpr double rawValue() const { return double(sizeCase); }
     constexpr Case value() const { return sizeCase; }

@@ -13,8 +13,8 @@ enum class AvatarStackVariant { cascade, stack };
 double avatarStackOpacity(int position, int count, AvatarStackVariant variant);
 // Horizontal drawing offset of position p: steps of 0.55 × s (a cascade's later steps 0.85 × s
 // when it has three or more), towards the leading edge, or the trailing one when right-aligned.
-double avatarStackOffset(int position, int count, double size, AvatarStackVariant variant,
-    bool rightAligned);
+double avatarStackOffset(
+    int position, int count, double size, AvatarStackVariant variant, bool rightAligned);
 
 // Up to five overlapping avatars in a row s high; the rest are dropped without a count. Offsets
 // move only the drawing: the row keeps the avatars' unshifted slots, each a holder the avatar

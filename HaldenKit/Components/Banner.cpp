@@ -36,7 +36,7 @@ public:
             return text.toSize() + QSize(1, 0);
         }
         return QSizeF(text.width() + 2 * theme().spacing().small, text.height() + 2 * BaseSize::s6)
-            .toSize()
+                   .toSize()
             + QSize(1, 0);
     }
 
@@ -52,7 +52,8 @@ protected:
                 .paint(painter, QRectF(rect()));
         }
         painter.setFont(theme().typography().bodyMedium().font());
-        painter.setPen(boxed ? theme().fgColor.default_.toQColor() : theme().fgColor.link.toQColor());
+        painter.setPen(
+            boxed ? theme().fgColor.default_.toQColor() : theme().fgColor.link.toQColor());
         painter.drawText(rect(), Qt::AlignCenter, label);
         paintFocusRing(painter, QRectF(rect()), radius);
     }
@@ -127,8 +128,8 @@ StatusStyle bannerStyle(const BannerConfig &config, const Theme &theme)
 BannerMeasures bannerMeasures(const BannerConfig &config, const Theme &theme)
 {
     const SpacingTokens &spacing = theme.spacing();
-    const double padding =
-        config.bannerLayout == BannerLayout::compact ? spacing.xxsmall : spacing.xsmall;
+    const double padding
+        = config.bannerLayout == BannerLayout::compact ? spacing.xxsmall : spacing.xsmall;
     const bool small = config.hideTitle && !config.hasActions();
     return {padding,
         small ? theme.typography().bodyLarge().size : theme.typography().titleMedium().size,
@@ -275,13 +276,13 @@ void Banner::apply()
         actions->setSpacing(int(current.spacing().small));
         actions->setContentsMargins(0, 0, 0, m.actionsBottomPadding);
         if (config.secondaryActionLabel && config.secondaryActionHandler) {
-            secondary = new BannerAction(*config.secondaryActionLabel, false,
-                [this] { config.secondaryActionHandler(); });
+            secondary = new BannerAction(
+                *config.secondaryActionLabel, false, [this] { config.secondaryActionHandler(); });
             actions->addWidget(secondary);
         }
         if (config.primaryActionLabel && config.primaryActionHandler) {
-            primary = new BannerAction(*config.primaryActionLabel, true,
-                [this] { config.primaryActionHandler(); });
+            primary = new BannerAction(
+                *config.primaryActionLabel, true, [this] { config.primaryActionHandler(); });
             actions->addWidget(primary);
         }
         actions->addStretch();

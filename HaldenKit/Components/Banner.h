@@ -62,8 +62,8 @@ class Banner
 public:
     explicit Banner(const QString &message, QWidget *parent = nullptr);
     // Takes ownership of content.
-    explicit Banner(const std::optional<QString> &title, QWidget *content,
-        QWidget *parent = nullptr);
+    explicit Banner(
+        const std::optional<QString> &title, QWidget *content, QWidget *parent = nullptr);
 
     Banner &variant(BannerVariant variant);
     Banner &title(std::optional<QString> title);

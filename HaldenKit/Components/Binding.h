@@ -28,7 +28,7 @@ public:
     using Setter = std::function<void(const T &)>;
 
     // A binding holding its own value.
-    Binding() : Binding(T {}) {}
+    Binding() : Binding(T {}) { }
     Binding(T initial) // NOLINT(google-explicit-constructor): Binding<bool> open = false;
     {
         auto value = std::make_shared<T>(std::move(initial));
@@ -71,7 +71,7 @@ public:
 private:
     struct State
     {
-        State(Getter get, Setter set) : get(std::move(get)), set(std::move(set)) {}
+        State(Getter get, Setter set) : get(std::move(get)), set(std::move(set)) { }
         Getter get;
         Setter set;
         BindingNotifier notifier;

@@ -56,8 +56,8 @@ BlankslatePartMetrics blankslatePartMetrics(BlankslateSize size)
         return {0, TextSize::titleMedium, 0, TextSize::bodyLarge, 0, ButtonSize::medium,
             int(BaseSize::s16)};
     case BlankslateSize::large:
-        return {0, TextSize::titleLarge, int(BaseSize::s8), TextSize::bodyLarge,
-            int(BaseSize::s8), ButtonSize::medium, int(BaseSize::s16)};
+        return {0, TextSize::titleLarge, int(BaseSize::s8), TextSize::bodyLarge, int(BaseSize::s8),
+            ButtonSize::medium, int(BaseSize::s16)};
     }
     return blankslatePartMetrics(BlankslateSize::medium);
 }
@@ -134,9 +134,8 @@ void Blankslate::relayout()
     const QMargins padding = blankslatePadding(sizeCase, isSpacious);
     column->setContentsMargins(padding);
     // The cap holds the column; the padding comes on top of it.
-    panelWidget->setMaximumWidth(isNarrow
-            ? narrowMaxWidth + padding.left() + padding.right()
-            : QWIDGETSIZE_MAX);
+    panelWidget->setMaximumWidth(
+        isNarrow ? narrowMaxWidth + padding.left() + padding.right() : QWIDGETSIZE_MAX);
     panelWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     for (auto *part : panelWidget->findChildren<BlankslatePart *>()) {
         part->refreshSize();

@@ -32,8 +32,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(title))) + 1,
-            int(std::ceil(metrics.height()))};
+        return {
+            int(std::ceil(metrics.horizontalAdvance(title))) + 1, int(std::ceil(metrics.height()))};
     }
 
 protected:
@@ -73,7 +73,8 @@ public:
     {
         const Theme &t = theme();
         const QFontMetricsF metrics(tokenFont(t.typography().bodyMedium()));
-        return {int(std::ceil(metrics.horizontalAdvance(QStringLiteral("/")) + 2 * t.spacing().small)),
+        return {
+            int(std::ceil(metrics.horizontalAdvance(QStringLiteral("/")) + 2 * t.spacing().small)),
             int(std::ceil(metrics.height()))};
     }
 

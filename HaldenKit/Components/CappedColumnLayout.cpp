@@ -46,7 +46,8 @@ int CappedColumnLayout::columnHeight(int width) const
     if (!child) {
         return 0;
     }
-    return child->hasHeightForWidth() ? child->heightForWidth(width) : child->minimumSize().height();
+    return child->hasHeightForWidth() ? child->heightForWidth(width)
+                                      : child->minimumSize().height();
 }
 
 QSize CappedColumnLayout::sizeHint() const

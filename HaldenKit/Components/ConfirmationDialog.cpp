@@ -20,7 +20,8 @@ class ConfirmationRow
     , public ThemeClient
 {
 public:
-    ConfirmationRow(Binding<bool> checked, const QString &text) : QWidget(nullptr), ThemeClient(this)
+    ConfirmationRow(Binding<bool> checked, const QString &text)
+        : QWidget(nullptr), ThemeClient(this)
     {
         auto *layout = new QHBoxLayout(this);
         const int padding = int(theme().spacing().medium);
@@ -43,7 +44,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        Surface {theme().bgColor.muted, Color::clear(), 0, theme().size().borderRadius.medium}.paint(painter, rect());
+        Surface {theme().bgColor.muted, Color::clear(), 0, theme().size().borderRadius.medium}
+            .paint(painter, rect());
     }
 };
 
@@ -84,10 +86,13 @@ ConfirmationDialog::ConfirmationDialog(Binding<bool> isPresented, const QString 
         column->addWidget(row);
     }
     inner = new Dialog(presented, title, body, host);
-    inner->role(QStringLiteral("alertdialog")).width(DialogWidth::medium).onClose([this](DialogCloseGesture g) {
-        closeWithGesture(g == DialogCloseGesture::escape ? ConfirmationCloseGesture::escape
-                                                          : ConfirmationCloseGesture::closeButton);
-    });
+    inner->role(QStringLiteral("alertdialog"))
+        .width(DialogWidth::medium)
+        .onClose([this](DialogCloseGesture g) {
+            closeWithGesture(g == DialogCloseGesture::escape
+                    ? ConfirmationCloseGesture::escape
+                    : ConfirmationCloseGesture::closeButton);
+        });
     rebuildButtons();
     checked.observe(this, [this] { updateGate(); });
 }
@@ -97,7 +102,8 @@ ConfirmationDialog *ConfirmationDialog::withMessage(Binding<bool> isPresented, c
 {
     auto *text = new Text(message);
     text->multiline();
-    return new ConfirmationDialog(std::move(isPresented), title, text, host, std::move(confirmationText));
+    return new ConfirmationDialog(
+        std::move(isPresented), title, text, host, std::move(confirmationText));
 }
 
 ConfirmationDialog &ConfirmationDialog::cancelButtonContent(const QString &text)
@@ -133,7 +139,8 @@ ConfirmationDialog &ConfirmationDialog::height(DialogHeight height)
     return *this;
 }
 
-ConfirmationDialog &ConfirmationDialog::onClose(std::function<void(ConfirmationCloseGesture)> action)
+ConfirmationDialog &ConfirmationDialog::onClose(
+    std::function<void(ConfirmationCloseGesture)> action)
 {
     closeAction = std::move(action);
     return *this;
@@ -158,8 +165,10 @@ void ConfirmationDialog::closeWithGesture(ConfirmationCloseGesture gesture)
 void ConfirmationDialog::rebuildButtons()
 {
     inner->footerButtons({
-        {cancelText, ButtonVariant::default_, [this] { closeWithGesture(ConfirmationCloseGesture::cancel); }},
-        {confirmText, buttonVariant(confirmType), [this] { closeWithGesture(ConfirmationCloseGesture::confirm); }},
+        {cancelText, ButtonVariant::default_,
+            [this] { closeWithGesture(ConfirmationCloseGesture::cancel); }},
+        {confirmText, buttonVariant(confirmType),
+            [this] { closeWithGesture(ConfirmationCloseGesture::confirm); }},
     });
     updateGate();
 }

@@ -29,7 +29,8 @@ public:
         QWidget *host, std::optional<QString> confirmationText = std::nullopt);
     // The common case: the content is the message as plain text.
     static ConfirmationDialog *withMessage(Binding<bool> isPresented, const QString &title,
-        const QString &message, QWidget *host, std::optional<QString> confirmationText = std::nullopt);
+        const QString &message, QWidget *host,
+        std::optional<QString> confirmationText = std::nullopt);
 
     ConfirmationDialog &cancelButtonContent(const QString &text);
     ConfirmationDialog &confirmButtonContent(const QString &text);

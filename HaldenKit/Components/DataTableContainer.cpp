@@ -15,8 +15,8 @@ DataTableContainer::DataTableContainer(std::optional<QString> titleText,
     column->setContentsMargins(0, 0, 0, 0);
     if (titleText) {
         title = new Text(*titleText);
-        describeAccessible(title, {.role = QAccessible::Heading,
-                                      .name = [t = title] { return t->text(); }});
+        describeAccessible(
+            title, {.role = QAccessible::Heading, .name = [t = title] { return t->text(); }});
         column->addWidget(title);
     }
     if (subtitleText) {

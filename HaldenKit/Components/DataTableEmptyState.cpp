@@ -24,7 +24,8 @@ QSize DataTableEmptyState::sizeHint() const
     const QFontMetricsF metrics(current.typography().bodyMedium().font());
     double height = metrics.height() + 2 * current.spacing().xxlarge;
     if (symbol) {
-        height += statusSymbolBox(current.typography().titleLarge().size) + current.spacing().medium;
+        height
+            += statusSymbolBox(current.typography().titleLarge().size) + current.spacing().medium;
     }
     return {int(std::ceil(metrics.horizontalAdvance(text) + 2 * current.spacing().xxlarge)),
         int(std::ceil(height))};

@@ -166,10 +166,10 @@ bool numberLess(const SortValue &a, const SortValue &b)
     if (x.index() == 1 && y.index() == 1) {
         return std::get<qint64>(x) < std::get<qint64>(y);
     }
-    const long double left = x.index() == 1 ? (long double)std::get<qint64>(x)
-                                            : (long double)std::get<double>(x);
-    const long double right = y.index() == 1 ? (long double)std::get<qint64>(y)
-                                             : (long double)std::get<double>(y);
+    const long double left
+        = x.index() == 1 ? (long double)std::get<qint64>(x) : (long double)std::get<double>(x);
+    const long double right
+        = y.index() == 1 ? (long double)std::get<qint64>(y) : (long double)std::get<double>(y);
     return left < right;
 }
 
@@ -272,14 +272,15 @@ std::vector<int> sortedOrder(
         }
         std::vector<int> byCollation(distinctKeys.size());
         std::iota(byCollation.begin(), byCollation.end(), 0);
-        std::sort(byCollation.begin(), byCollation.end(),
-            [&](int a, int b) { return distinctKeys[size_t(a)].compare(distinctKeys[size_t(b)]) < 0; });
+        std::sort(byCollation.begin(), byCollation.end(), [&](int a, int b) {
+            return distinctKeys[size_t(a)].compare(distinctKeys[size_t(b)]) < 0;
+        });
         std::vector<qint64> rank(distinctKeys.size());
         for (size_t j = 1; j < byCollation.size(); ++j) {
             const auto &previous = distinctKeys[size_t(byCollation[j - 1])];
             const auto &current = distinctKeys[size_t(byCollation[j])];
-            rank[size_t(byCollation[j])] = rank[size_t(byCollation[j - 1])]
-                + (previous.compare(current) < 0 ? 1 : 0);
+            rank[size_t(byCollation[j])]
+                = rank[size_t(byCollation[j - 1])] + (previous.compare(current) < 0 ? 1 : 0);
         }
         std::vector<std::pair<qint64, int>> pairs;
         pairs.reserve(keys.size());

@@ -79,8 +79,8 @@ class SortValue
 public:
     SortValue() = default;
     template<typename T>
-        requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
-    SortValue(T value) : value(qint64(value))
+    requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)SortValue(T value)
+        : value(qint64(value))
     {
     }
     SortValue(bool value) : value(qint64(value)) { }
@@ -109,10 +109,10 @@ bool sortValueLess(const SortValue &a, const SortValue &b, const QCollator &coll
 // Row indices 0…rowCount−1 in display order, sorted stably from the given order each time.
 // With keys: by sortValueLess of the keys (text keys' collation keys computed once per sort);
 // descending puts a before b when b's key orders before a's.
-std::vector<int> sortedOrder(int rowCount, const std::function<SortValue(int)> &key,
-    SortDirection direction);
-std::vector<int> sortedOrder(int rowCount, const std::function<bool(int, int)> &before,
-    SortDirection direction);
+std::vector<int> sortedOrder(
+    int rowCount, const std::function<SortValue(int)> &key, SortDirection direction);
+std::vector<int> sortedOrder(
+    int rowCount, const std::function<bool(int, int)> &before, SortDirection direction);
 
 // A collator for the sort: the locale's order, letter case ignored.
 QCollator sortCollator();

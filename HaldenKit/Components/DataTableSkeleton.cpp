@@ -28,9 +28,14 @@ double dataTableSkeletonHeight(int columns, int rows, CellPadding padding, const
     return (BaseSize::s20 + 2 * v) + std::max(0, rows) * (BaseSize::s16 + 2 * v);
 }
 
-DataTableSkeleton::DataTableSkeleton(int columns, int rows, CellPadding cellPadding, QWidget *parent)
-    : QWidget(parent), ThemeClient(this), columns(std::max(0, columns)), rows(std::max(0, rows)),
-      padding(cellPadding), highlight(new QVariantAnimation(this))
+DataTableSkeleton::DataTableSkeleton(
+    int columns, int rows, CellPadding cellPadding, QWidget *parent)
+    : QWidget(parent)
+    , ThemeClient(this)
+    , columns(std::max(0, columns))
+    , rows(std::max(0, rows))
+    , padding(cellPadding)
+    , highlight(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -44,7 +49,7 @@ DataTableSkeleton::DataTableSkeleton(int columns, int rows, CellPadding cellPadd
 double DataTableSkeleton::phase() const
 {
     return highlight->state() == QAbstractAnimation::Stopped ? 0.0
-                                                              : highlight->currentValue().toDouble();
+                                                             : highlight->currentValue().toDouble();
 }
 
 QSize DataTableSkeleton::sizeHint() const
@@ -77,16 +82,16 @@ void DataTableSkeleton::paintEvent(QPaintEvent *)
     const double header = BaseSize::s20 + 2 * v;
     painter.fillRect(QRectF(0, 0, width(), header), current.bgColor.muted.toQColor());
     const double share = double(width()) / columns;
-    const Surface bar {current.bgColor.muted.opacity(0.5), Color::clear(), 0,
-        current.size().borderRadius.small};
+    const Surface bar {
+        current.bgColor.muted.opacity(0.5), Color::clear(), 0, current.size().borderRadius.small};
     const double rowHeight = BaseSize::s16 + 2 * v;
     for (int r = 0; r < rows; ++r) {
         const double y = header + r * rowHeight;
         for (int c = 0; c < columns; ++c) {
             bar.paint(painter, QRectF(c * share + h, y + v, share - 2 * h, BaseSize::s16));
         }
-        painter.fillRect(QRectF(0, y + rowHeight - line, width(), line),
-            current.borderColor.muted.toQColor());
+        painter.fillRect(
+            QRectF(0, y + rowHeight - line, width(), line), current.borderColor.muted.toQColor());
     }
     // The highlight: clear → white at 0.3 → clear across the panel's width, moved by the phase.
     const double offset = phase();

@@ -70,7 +70,8 @@ protected:
     {
         QPainter painter(this);
         const Theme &t = theme();
-        Surface {t.bgColor.default_, Color::clear(), 0, t.size().borderRadius.large}.paint(painter, rect());
+        Surface {t.bgColor.default_, Color::clear(), 0, t.size().borderRadius.large}.paint(
+            painter, rect());
         const double line = t.size().borderWidth.thin;
         const QColor rule = t.borderColor.default_.toQColor();
         painter.fillRect(QRectF(0, header->geometry().bottom() + 1 - line, width(), line), rule);
@@ -327,7 +328,8 @@ void Dialog::themeChanged()
         headerPadding + vertical, headerPadding, headerPadding + vertical);
     titles->setSpacing(int(t.spacing().xsmall));
     const int bodyPadding = int(t.spacing().large);
-    scroller->widget()->layout()->setContentsMargins(bodyPadding, bodyPadding, bodyPadding, bodyPadding);
+    scroller->widget()->layout()->setContentsMargins(
+        bodyPadding, bodyPadding, bodyPadding, bodyPadding);
     footerRow->setContentsMargins(bodyPadding, bodyPadding, bodyPadding, bodyPadding);
     footerRow->setSpacing(int(t.spacing().small));
     relayout();

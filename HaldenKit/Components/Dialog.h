@@ -33,7 +33,10 @@ std::optional<double> height(DialogHeight height);
 struct DialogButton
 {
     DialogButton(QString content, ButtonVariant variant, std::function<void()> action)
-        : id(QUuid::createUuid()), content(std::move(content)), variant(variant), action(std::move(action))
+        : id(QUuid::createUuid())
+        , content(std::move(content))
+        , variant(variant)
+        , action(std::move(action))
     {
     }
     QUuid id;

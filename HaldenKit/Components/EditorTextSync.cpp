@@ -12,7 +12,8 @@ namespace HUI {
 QString withoutLoneSurrogates(const QString &s)
 {
     // Nearly every text has no surrogate at all; it is then returned as it is, uncopied.
-    const auto surrogate = std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); });
+    const auto surrogate
+        = std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); });
     if (surrogate == s.cend()) {
         return s;
     }
@@ -63,8 +64,8 @@ void EditorTextSync::editorChanged()
     if (applying) {
         return;
     }
-    const QString current =
-        hasLoneSurrogates && !hasLoneSurrogates() ? read() : withoutLoneSurrogates(read());
+    const QString current
+        = hasLoneSurrogates && !hasLoneSurrogates() ? read() : withoutLoneSurrogates(read());
     if (current == text.get()) {
         return;
     }

@@ -10,8 +10,8 @@
 
 #include <QAbstractListModel>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -85,7 +85,8 @@ protected:
         QPainter painter(this);
         painter.setPen(theme().fgColor.muted.toQColor());
         painter.setFont(IconGlyphs::font(pixels));
-        painter.drawText(rect(), Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("xmark.circle.fill")));
+        painter.drawText(
+            rect(), Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("xmark.circle.fill")));
     }
 
 private:
@@ -101,7 +102,8 @@ class EmptyState
 public:
     EmptyState() : ThemeClient(this)
     {
-        describeAccessible(this, {.role = QAccessible::StatusBar, .name = [this] { return message; }});
+        describeAccessible(
+            this, {.role = QAccessible::StatusBar, .name = [this] { return message; }});
     }
     void setText(const QString &text)
     {
@@ -221,7 +223,10 @@ private:
 class FilteredActionListModel : public QAbstractListModel
 {
 public:
-    explicit FilteredActionListModel(FilteredActionList *owner) : QAbstractListModel(owner), owner(owner) { }
+    explicit FilteredActionListModel(FilteredActionList *owner)
+        : QAbstractListModel(owner), owner(owner)
+    {
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -320,7 +325,8 @@ public:
     {
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
     {
         const Theme &t = owner->theme();
         const FilteredActionListRow &row = owner->rows()[size_t(index.row())];
@@ -332,7 +338,8 @@ public:
             const QString title = group.title.value_or(QString());
             const double h = t.spacing().small;
             const QRectF strip(option.rect.left(), option.rect.top(),
-                std::min(double(option.rect.width()), QFontMetricsF(font).horizontalAdvance(title) + 2 * h),
+                std::min(double(option.rect.width()),
+                    QFontMetricsF(font).horizontalAdvance(title) + 2 * h),
                 option.rect.height());
             if (group.variant == FilteredActionListGroup::GroupVariant::filled) {
                 painter->fillRect(strip, t.bgColor.neutral.muted.toQColor());
@@ -350,8 +357,8 @@ public:
         state.hovered = index.row() == model->current
             || ((option.state & QStyle::State_MouseOver) && (option.state & QStyle::State_Enabled));
         const FilteredActionListItem &item = owner->items()[size_t(row.index)];
-        paintActionListRow(*painter, t, rowItemOf(item, owner->isSelected(item)), environment, state,
-            option.rect);
+        paintActionListRow(
+            *painter, t, rowItemOf(item, owner->isSelected(item)), environment, state, option.rect);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
@@ -362,7 +369,8 @@ public:
         if (row.kind == FilteredActionListRow::Kind::heading) {
             h = heights(t).heading;
         } else if (owner->items()[size_t(row.index)].description
-            && owner->items()[size_t(row.index)].descriptionVariant == ActionListDescriptionVariant::block) {
+            && owner->items()[size_t(row.index)].descriptionVariant
+                == ActionListDescriptionVariant::block) {
             h = heights(t).block;
         } else {
             h = heights(t).plain;
@@ -370,7 +378,8 @@ public:
         return QSize(1, h);
     }
 
-    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    bool editorEvent(
+        QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
     {
         // Choosing is the list's own; the check state is the caller's.
         return false;
@@ -397,7 +406,8 @@ private:
             ActionListRowItem block = plain;
             block.description = QStringLiteral("X");
             block.descriptionVariant = ActionListDescriptionVariant::block;
-            cached = Heights {int(actionListRowHeight(t, plain)), int(actionListRowHeight(t, block)),
+            cached = Heights {int(actionListRowHeight(t, plain)),
+                int(actionListRowHeight(t, block)),
                 int(std::ceil(QFontMetricsF(headingFont(t)).height() + 2 * t.spacing().xsmall))};
         }
         return *cached;
@@ -418,8 +428,10 @@ FilteredActionListContent filteredActionListContent(bool isLoading, bool anyPass
     return grouped ? FilteredActionListContent::grouped : FilteredActionListContent::ungrouped;
 }
 
-std::vector<FilteredActionListRow> filteredActionListRows(const std::vector<FilteredActionListItem> &items,
-    const std::optional<std::vector<FilteredActionListGroup>> &groups, const std::vector<int> &passing)
+std::vector<FilteredActionListRow> filteredActionListRows(
+    const std::vector<FilteredActionListItem> &items,
+    const std::optional<std::vector<FilteredActionListGroup>> &groups,
+    const std::vector<int> &passing)
 {
     std::vector<FilteredActionListRow> rows;
     if (!groups) {
@@ -498,7 +510,8 @@ FilteredActionList::FilteredActionList(
     view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     view->setAutoFillBackground(true);
     view->viewport()->setAutoFillBackground(true);
-    connect(view, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
+    connect(
+        view, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
 
     loadingPage = new QWidget;
     {
@@ -556,7 +569,8 @@ FilteredActionList &FilteredActionList::customFilter(FilteredActionListFilter fi
     return *this;
 }
 
-FilteredActionList &FilteredActionList::selectionVariant(std::optional<ActionListSelectionVariant> variant)
+FilteredActionList &FilteredActionList::selectionVariant(
+    std::optional<ActionListSelectionVariant> variant)
 {
     config.selectionVariant = variant;
     model->reset();
@@ -609,8 +623,9 @@ void FilteredActionList::setItems(FilteredActionListItems items)
     const bool sameRows = items->size() == allItems->size()
         && std::equal(items->begin(), items->end(), allItems->begin(),
             [](const FilteredActionListItem &a, const FilteredActionListItem &b) {
-                return a.id == b.id && a.filterableText() == b.filterableText() && a.disabled == b.disabled
-                    && a.groupId == b.groupId && a.description.has_value() == b.description.has_value()
+                return a.id == b.id && a.filterableText() == b.filterableText()
+                    && a.disabled == b.disabled && a.groupId == b.groupId
+                    && a.description.has_value() == b.description.has_value()
                     && a.descriptionVariant == b.descriptionVariant;
             });
     allItems = std::move(items);
@@ -743,7 +758,8 @@ void FilteredActionList::refilter()
     bool uniform = !config.groups;
     for (size_t i = 0; uniform && i < passing.size(); ++i) {
         const FilteredActionListItem &item = (*allItems)[size_t(passing[i])];
-        uniform = !(item.description && item.descriptionVariant == ActionListDescriptionVariant::block);
+        uniform
+            = !(item.description && item.descriptionVariant == ActionListDescriptionVariant::block);
     }
     view->setUniformItemSizes(uniform);
     model->current = -1;
@@ -865,7 +881,8 @@ void FilteredActionList::themeChanged()
     rule->setFixedHeight(std::max(1, int(t.size().borderWidth.thin)));
     const int listPad = config.variant == ActionListVariant::inset ? int(t.spacing().small) : 0;
     static_cast<RowView *>(view)->setViewportMargins(0, listPad, 0, listPad);
-    static_cast<QVBoxLayout *>(loadingPage->layout())->setContentsMargins(0, int(t.spacing().xlarge), 0, int(t.spacing().xlarge));
+    static_cast<QVBoxLayout *>(loadingPage->layout())
+        ->setContentsMargins(0, int(t.spacing().xlarge), 0, int(t.spacing().xlarge));
     loadingPage->layout()->setSpacing(int(t.spacing().small));
     static_cast<EmptyState *>(emptyPage)->setText(config.emptyStateText);
     if (auto *delegate = dynamic_cast<RowDelegate *>(view->itemDelegate())) {

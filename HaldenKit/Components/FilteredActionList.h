@@ -54,8 +54,10 @@ struct FilteredActionListRow
 
 // The rows of the list area for the passing items: in item order, or per group in group order
 // (a group with no passing item shows nothing, not even its heading).
-std::vector<FilteredActionListRow> filteredActionListRows(const std::vector<FilteredActionListItem> &items,
-    const std::optional<std::vector<FilteredActionListGroup>> &groups, const std::vector<int> &passing);
+std::vector<FilteredActionListRow> filteredActionListRows(
+    const std::vector<FilteredActionListItem> &items,
+    const std::optional<std::vector<FilteredActionListGroup>> &groups,
+    const std::vector<int> &passing);
 
 // A search field over a list of rows narrowed as the user types. The rows are values painted
 // by the action-list row painter in one list view, so a long list costs no widgets and a

@@ -79,11 +79,12 @@ std::vector<int> filterActionListItems(const std::vector<FilteredActionListItem>
     return passing;
 }
 
-std::vector<int> filterFoldedTexts(const std::vector<QString> &foldedTexts, const QString &needle,
-    const std::vector<int> *among)
+std::vector<int> filterFoldedTexts(
+    const std::vector<QString> &foldedTexts, const QString &needle, const std::vector<int> *among)
 {
     std::vector<int> passing;
-    const auto holds = [&](int i) { return foldedTexts[size_t(i)].contains(needle, Qt::CaseSensitive); };
+    const auto holds
+        = [&](int i) { return foldedTexts[size_t(i)].contains(needle, Qt::CaseSensitive); };
     if (among) {
         passing.reserve(among->size());
         std::copy_if(among->begin(), among->end(), std::back_inserter(passing), holds);

@@ -52,8 +52,8 @@ struct FilteredActionListGroup
     GroupVariant variant = GroupVariant::muted;
 };
 
-using FilteredActionListFilter =
-    std::function<bool(const FilteredActionListItem &item, const QString &query)>;
+using FilteredActionListFilter
+    = std::function<bool(const FilteredActionListItem &item, const QString &query)>;
 
 // Removes the Unicode space separators and tabs at both ends; line breaks stay.
 QString trimSpacesAndTabs(const QString &text);

@@ -24,8 +24,8 @@ StatusStyle flashStyle(FlashVariant variant, const Theme &theme)
         return {QStringLiteral("checkmark.circle.fill"), fg.success, bg.success.muted,
             border.success.muted};
     case FlashVariant::danger:
-        return {QStringLiteral("xmark.circle.fill"), fg.danger, bg.danger.muted,
-            border.danger.muted};
+        return {
+            QStringLiteral("xmark.circle.fill"), fg.danger, bg.danger.muted, border.danger.muted};
     }
     return {QStringLiteral("info.circle.fill"), fg.accent, bg.accent.muted, border.accent.muted};
 }
@@ -78,15 +78,15 @@ void Flash::restyle()
     const double padding = theme().spacing().medium;
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(int(theme().spacing().xsmall));
-    setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum,
-        QSizePolicy::Preferred);
+    setSizePolicy(
+        fullWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Preferred);
     if (message) {
         message->font(theme().typography().bodyMedium().font()).foregroundColor(textColor());
         // A hugging flash is one line (cut with an ellipsis when squeezed); a full-width one
         // wraps long messages.
         message->lineLimit(fullWidth ? std::optional<int>(0) : std::optional<int>(1));
-        message->setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred,
-            QSizePolicy::Preferred);
+        message->setSizePolicy(
+            fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     updateGeometry();
     update();

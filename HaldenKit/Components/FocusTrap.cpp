@@ -6,7 +6,9 @@
 
 namespace HUI {
 
-FocusTrap::FocusTrap(QWidget *scope) : QObject(scope), scope(scope) { }
+FocusTrap::FocusTrap(QWidget *scope) : QObject(scope), scope(scope)
+{
+}
 
 FocusTrap::~FocusTrap()
 {

@@ -42,8 +42,8 @@ void Header::restyle()
     const Theme &t = theme();
     const int pad = qRound(t.spacing().medium);
     row->setContentsMargins(pad, pad, pad, pad);
-    passTextStyleDown(this, textStyle(tokenFont(t.typography().bodyMedium()),
-                                t.components.header.fgColor.default_));
+    passTextStyleDown(this,
+        textStyle(tokenFont(t.typography().bodyMedium()), t.components.header.fgColor.default_));
 }
 
 void Header::themeChanged()
@@ -113,8 +113,9 @@ Color HeaderLink::foregroundColor() const
 
 void HeaderLink::refreshStyle()
 {
-    passTextStyleDown(this, textStyle(tokenFont(theme().typography().bodyMedium()),
-                                foregroundColor(), FontWeight::semibold));
+    passTextStyleDown(this,
+        textStyle(
+            tokenFont(theme().typography().bodyMedium()), foregroundColor(), FontWeight::semibold));
     update();
 }
 

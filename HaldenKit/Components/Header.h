@@ -58,10 +58,10 @@ class HeaderLink : public Pressable
 {
     Q_OBJECT
 public:
-    explicit HeaderLink(QWidget *content, std::function<void()> action = {},
-        QWidget *parent = nullptr);
-    explicit HeaderLink(const QString &label, std::function<void()> action = {},
-        QWidget *parent = nullptr);
+    explicit HeaderLink(
+        QWidget *content, std::function<void()> action = {}, QWidget *parent = nullptr);
+    explicit HeaderLink(
+        const QString &label, std::function<void()> action = {}, QWidget *parent = nullptr);
 
     bool isClickable() const { return clickable; }
     Color foregroundColor() const;

@@ -51,8 +51,8 @@ void Hidden::changeEvent(QEvent *event)
 
 void Hidden::apply()
 {
-    describeAccessible(this, {.role = QAccessible::Grouping,
-                                 .ignoresChildren = hideFromAT || condition});
+    describeAccessible(
+        this, {.role = QAccessible::Grouping, .ignoresChildren = hideFromAT || condition});
     if (!factory) {
         current->setVisible(!condition);
         return;

@@ -42,8 +42,8 @@ class HiddenOnCompact : public HiddenOnSize
 {
     Q_OBJECT
 public:
-    explicit HiddenOnCompact(QWidget *content, Qt::Orientation axis = Qt::Horizontal,
-        QWidget *parent = nullptr)
+    explicit HiddenOnCompact(
+        QWidget *content, Qt::Orientation axis = Qt::Horizontal, QWidget *parent = nullptr)
         : HiddenOnSize(HideWhen::compact, content, axis, parent)
     {
     }
@@ -54,8 +54,8 @@ class HiddenOnRegular : public HiddenOnSize
 {
     Q_OBJECT
 public:
-    explicit HiddenOnRegular(QWidget *content, Qt::Orientation axis = Qt::Horizontal,
-        QWidget *parent = nullptr)
+    explicit HiddenOnRegular(
+        QWidget *content, Qt::Orientation axis = Qt::Horizontal, QWidget *parent = nullptr)
         : HiddenOnSize(HideWhen::notCompact, content, axis, parent)
     {
     }

@@ -11,7 +11,8 @@ QString inlineMessageIconName(InlineMessageVariant variant, InlineMessageSize si
 {
     const bool filled = size == InlineMessageSize::small;
     if (variant == InlineMessageVariant::success) {
-        return filled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("checkmark.circle");
+        return filled ? QStringLiteral("checkmark.circle.fill")
+                      : QStringLiteral("checkmark.circle");
     }
     return filled ? QStringLiteral("exclamationmark.triangle.fill")
                   : QStringLiteral("exclamationmark.triangle");
@@ -68,8 +69,8 @@ void InlineMessage::build(QWidget *content)
     layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     symbol = new StatusSymbol([this](const Theme &theme) {
-        return StatusSymbol::Look {iconName(), messageFont(sizeCase, theme).size,
-            inlineMessageColor(variantCase, theme)};
+        return StatusSymbol::Look {
+            iconName(), messageFont(sizeCase, theme).size, inlineMessageColor(variantCase, theme)};
     });
     layout->addWidget(symbol, 0, Qt::AlignTop);
     layout->addWidget(content, 1, Qt::AlignTop);

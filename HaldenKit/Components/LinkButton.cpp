@@ -105,7 +105,8 @@ void LinkButton::updateHitArea()
 {
     layout()->activate();
     QRegion drawn;
-    for (QWidget *part : {parts.leading(), static_cast<QWidget *>(parts.label()), parts.trailing()}) {
+    for (QWidget *part :
+        {parts.leading(), static_cast<QWidget *>(parts.label()), parts.trailing()}) {
         if (part) {
             drawn += part->geometry();
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HaldenKit/Components/AccessibleControl.h"
-#include "HaldenKit/Components/LinkLabelRow.h"
 #include "HaldenKit/Components/ButtonStyle.h"
+#include "HaldenKit/Components/LinkLabelRow.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Theme/Color.h"
 #include "HaldenKit/Theme/TypographyToken.h"

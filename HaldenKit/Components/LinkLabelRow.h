@@ -21,8 +21,8 @@ public:
     // Takes ownership; the previous visual on that side is deleted.
     void setLeading(QWidget *visual);
     void setTrailing(QWidget *visual);
-    void style(const QFont &font, double spacing, const Color &text, const Color &visual,
-        bool underline);
+    void style(
+        const QFont &font, double spacing, const Color &text, const Color &visual, bool underline);
 
     Text *label() const { return text; }
     QWidget *leading() const { return leadingWidget; }

@@ -80,7 +80,8 @@ ListScrollBar::Look ListScrollBar::look() const
     QStyleOptionSlider option;
     initStyleOption(&option);
     Look look;
-    look.handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    look.handle
+        = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     look.atMinimum = sliderPosition() <= minimum();
     look.atMaximum = sliderPosition() >= maximum();
     look.hasRange = maximum() > minimum();

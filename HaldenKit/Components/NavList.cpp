@@ -49,7 +49,8 @@ NavList &NavList::addItem(QWidget *item)
 {
     column->insertWidget(column->count() - 1, item);
     // The column's last item is its stretch.
-    if (auto *row = qobject_cast<NavListItem *>(item); row && column->count() - 1 > rowsAlwaysShown) {
+    if (auto *row = qobject_cast<NavListItem *>(item);
+        row && column->count() - 1 > rowsAlwaysShown) {
         row->holdBack();
         mayHoldRowsBack = true;
     }
@@ -411,7 +412,8 @@ bool NavList::moveFocus(NavListItem *from, int key)
         // The row, not the sub-navigation unfolded under it.
         const QRect row = target->rowRect();
         const QPoint middle = target->mapTo(area->widget(), row.center());
-        area->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + int(theme().spacing().xsmall));
+        area->ensureVisible(
+            middle.x(), middle.y(), 0, row.height() / 2 + int(theme().spacing().xsmall));
     }
     if (followFocus) {
         target->tap();
@@ -447,7 +449,7 @@ bool NavList::focusNextPrevChild(bool next)
     }
     // Out of the list: the next Tab stop past it, whatever order its rows were made in.
     for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
         if (!isAncestorOf(w) && w->window() == window() && w->isVisible() && w->isEnabled()
             && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

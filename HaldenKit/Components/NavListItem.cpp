@@ -74,8 +74,8 @@ NavListItemGeometry navListItemGeometry(
     g.bar = QRectF(row.left() + outer, row.top() + spacing.xsmall / 2, barWidth,
         qMax(0.0, row.height() - spacing.xsmall));
     const double backgroundLeft = g.bar.right() + spacing.xxsmall;
-    g.background = QRectF(backgroundLeft, row.top(),
-        qMax(0.0, row.right() - outer - backgroundLeft), row.height());
+    g.background = QRectF(
+        backgroundLeft, row.top(), qMax(0.0, row.right() - outer - backgroundLeft), row.height());
     const double gap = spacing.small;
     double x = g.background.left() + spacing.small;
     if (look.depth > 0) {
@@ -441,8 +441,7 @@ NavListItem &NavListItem::subNav(QWidget *content)
         content->setAttribute(Qt::WA_NoMousePropagation);
         content->installEventFilter(this);
         animator = new ExpansionAnimator(content, defaultOpen, this);
-        connect(animator, &ExpansionAnimator::progressChanged, this,
-            [this] { update(rowRect()); });
+        connect(animator, &ExpansionAnimator::progressChanged, this, [this] { update(rowRect()); });
     }
     changed();
     rowHint = QSize();

@@ -46,8 +46,7 @@ struct NavListItemGeometry
 NavListItemGeometry navListItemGeometry(
     const Theme &theme, const NavListItemLook &look, const QRectF &row);
 // Selected and active rows keep the pressed fill whatever the pointer does.
-Color navListItemBackground(
-    const Theme &theme, NavListItemState state, bool pressed, bool hovered);
+Color navListItemBackground(const Theme &theme, NavListItemState state, bool pressed, bool hovered);
 QFont navListItemFont(const Theme &theme, NavListItemState state);
 void paintNavListItem(
     QPainter &painter, const Theme &theme, const NavListItemLook &look, const QRectF &row);

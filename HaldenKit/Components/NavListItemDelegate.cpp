@@ -49,7 +49,8 @@ NavListItemDelegate::RowMeter::RowMeter(const QWidget *view)
             look.leadingIcon = QStringLiteral("dot");
         const QRectF row(0, 0, 10000, navListItemHeight(theme));
         const NavListItemGeometry geometry = navListItemGeometry(theme, look, row);
-        return geometry.label.left() + (row.right() - geometry.background.right()) + theme.spacing().small;
+        return geometry.label.left() + (row.right() - geometry.background.right())
+            + theme.spacing().small;
     };
     rowInsets = insets(false);
     iconRowInsets = insets(true);
@@ -60,7 +61,8 @@ double NavListItemDelegate::RowMeter::estimate(const QModelIndex &index) const
     if (index.data(HeadingRole).toBool())
         return width(index);
     const bool icon = !index.data(LeadingIconRole).toString().isEmpty();
-    return labelAdvances.width(index.data(Qt::DisplayRole).toString()) + (icon ? iconRowInsets : rowInsets);
+    return labelAdvances.width(index.data(Qt::DisplayRole).toString())
+        + (icon ? iconRowInsets : rowInsets);
 }
 
 int NavListItemDelegate::RowMeter::width(const QModelIndex &index) const
@@ -87,17 +89,20 @@ void NavListItemDelegate::paint(
         const QFont font = headingFont(theme);
         painter->setFont(font);
         painter->setPen(theme.fgColor.muted.toQColor());
-        const QRectF box = QRectF(option.rect).adjusted(theme.spacing().small, 0, -theme.spacing().small,
-            -theme.spacing().xsmall);
+        const QRectF box = QRectF(option.rect)
+                               .adjusted(theme.spacing().small, 0, -theme.spacing().small,
+                                   -theme.spacing().xsmall);
         painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom,
-            QFontMetricsF(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, box.width()));
+            QFontMetricsF(font).elidedText(
+                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, box.width()));
     } else {
         paintNavListItem(*painter, theme, lookFor(option, index), option.rect);
     }
     painter->restore();
 }
 
-QSize NavListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize NavListItemDelegate::sizeHint(
+    const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return QSize(rowWidth(option.widget, index), int(navListItemHeight(themeFor(option.widget))));
 }

@@ -37,7 +37,8 @@ protected:
             return;
         }
         QPainter painter(this);
-        painter.fillRect(rect(), owner->config.backdrop.value_or(QColor(theme().components.overlay.backdrop.bgColor)));
+        painter.fillRect(rect(),
+            owner->config.backdrop.value_or(QColor(theme().components.overlay.backdrop.bgColor)));
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -75,7 +76,8 @@ public:
     {
         const Theme &t = theme();
         underlay->shadow(t.shadow.floating.small)
-            .radius(owner->config.menuLook ? t.size().borderRadius.medium : t.size().borderRadius.large);
+            .radius(owner->config.menuLook ? t.size().borderRadius.medium
+                                           : t.size().borderRadius.large);
     }
 
 protected:
@@ -298,7 +300,9 @@ QWidget *Overlay::takePanelContent()
 QSizeF Overlay::wantedSize() const
 {
     const Theme &theme = themeFor(this);
-    const QSize hint = body ? body->sizeHint().expandedTo(body->minimumSizeHint()).expandedTo(body->minimumSize()) : QSize();
+    const QSize hint = body
+        ? body->sizeHint().expandedTo(body->minimumSizeHint()).expandedTo(body->minimumSize())
+        : QSize();
     double w = config.fixedWidth.value_or(HUI::width(config.width, theme).value_or(hint.width()));
     if (config.maxWidth) {
         if (auto limit = HUI::width(*config.maxWidth, theme)) {
@@ -336,8 +340,9 @@ void Overlay::place()
     request.position = config.position;
     if (anchored && anchored->widget) {
         QWidget *a = anchored->widget;
-        const QPoint origin = view->isAncestorOf(a) ? a->mapTo(view, QPoint(0, 0))
-                                                    : view->mapFromGlobal(a->mapToGlobal(QPoint(0, 0)));
+        const QPoint origin = view->isAncestorOf(a)
+            ? a->mapTo(view, QPoint(0, 0))
+            : view->mapFromGlobal(a->mapToGlobal(QPoint(0, 0)));
         request.anchor = QRectF(origin, a->size());
         request.side = anchored->side;
         request.align = anchored->align;
@@ -369,8 +374,8 @@ void Overlay::contentMounted()
     }
     const Theme &theme = themeFor(this);
     slide->stop();
-    slideOffset = config.anchorSide ? slideVector(*config.anchorSide) * theme.spacing().small
-                                    : QPointF();
+    slideOffset
+        = config.anchorSide ? slideVector(*config.anchorSide) * theme.spacing().small : QPointF();
     place();
     if (!slideOffset.isNull()) {
         slide->setStartValue(slideOffset);

@@ -145,8 +145,8 @@ Placement placeOverlay(const PlacementRequest &r)
             side = other;
         }
     }
-    const OverlayPosition p =
-        anchoredPosition(a, QSizeF(w, h), r.container, side, r.align, o, r.alignmentOffset);
+    const OverlayPosition p
+        = anchoredPosition(a, QSizeF(w, h), r.container, side, r.align, o, r.alignmentOffset);
     double x = p.left ? *p.left : r.container.width() - *p.right - w;
     double y = p.top ? *p.top : r.container.height() - *p.bottom - h;
 

@@ -10,8 +10,7 @@
 
 namespace HUI {
 
-PageHeader::PageHeader(QWidget *parent)
-    : ThemedWidget(parent), column(new QVBoxLayout(this))
+PageHeader::PageHeader(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout(this))
 {
     column->setSpacing(0);
     column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -118,8 +117,8 @@ void PageHeaderRegion::restyle()
     box->setSpacing(qRound(style.gap));
     if (style.font || style.color) {
         passTextStyleDown(this,
-            textStyle(style.font ? std::optional(tokenFont(*style.font)) : std::nullopt,
-                style.color));
+            textStyle(
+                style.font ? std::optional(tokenFont(*style.font)) : std::nullopt, style.color));
     }
 }
 

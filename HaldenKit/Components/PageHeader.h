@@ -83,14 +83,14 @@ private:
     QBoxLayout *box;
 };
 
-#define HUI_PAGE_HEADER_REGION(Name, Role)                                                     \
-    class Name : public PageHeaderRegion                                                       \
-    {                                                                                          \
-    public:                                                                                    \
-        explicit Name(QList<QWidget *> children = {}, QWidget *parent = nullptr)               \
-            : PageHeaderRegion(PageHeaderRole::Role, std::move(children), parent)              \
-        {                                                                                      \
-        }                                                                                      \
+#define HUI_PAGE_HEADER_REGION(Name, Role)                                                         \
+    class Name : public PageHeaderRegion                                                           \
+    {                                                                                              \
+    public:                                                                                        \
+        explicit Name(QList<QWidget *> children = {}, QWidget *parent = nullptr)                   \
+            : PageHeaderRegion(PageHeaderRole::Role, std::move(children), parent)                  \
+        {                                                                                          \
+        }                                                                                          \
     };
 
 HUI_PAGE_HEADER_REGION(PageHeaderContextArea, contextArea)
@@ -142,8 +142,8 @@ class PageHeaderParentLink : public Pressable
     Q_OBJECT
 public:
     PageHeaderParentLink(QWidget *content, std::function<void()> action, QWidget *parent = nullptr);
-    PageHeaderParentLink(const QString &label, std::function<void()> action,
-        QWidget *parent = nullptr);
+    PageHeaderParentLink(
+        const QString &label, std::function<void()> action, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -54,8 +54,12 @@ int pageLayoutSpacingValue(const Theme &theme, PageLayoutSpacing spacing)
 }
 
 PageLayout::PageLayout(QWidget *parent)
-    : QScrollArea(parent), ThemeClient(this), host(new QWidget), hostLayout(new CappedColumnLayout(host)),
-      columnWidget(new QWidget), columnLayout(new QVBoxLayout(columnWidget))
+    : QScrollArea(parent)
+    , ThemeClient(this)
+    , host(new QWidget)
+    , hostLayout(new CappedColumnLayout(host))
+    , columnWidget(new QWidget)
+    , columnLayout(new QVBoxLayout(columnWidget))
 {
     // The page is no Tab stop of its own, only the controls on it.
     setFocusPolicy(Qt::NoFocus);

@@ -102,8 +102,10 @@ void PageLayoutRegion::changeEvent(QEvent *event)
 }
 
 PageLayoutBand::PageLayoutBand(QWidget *content, bool ruleBelow, QWidget *parent)
-    : PageLayoutRegion(parent), child(content), holder(new QWidget(this)),
-      rule(new PageLayoutDividerView(Qt::Horizontal, this))
+    : PageLayoutRegion(parent)
+    , child(content)
+    , holder(new QWidget(this))
+    , rule(new PageLayoutDividerView(Qt::Horizontal, this))
 {
     auto *inner = new QVBoxLayout(holder);
     inner->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -188,8 +190,11 @@ void PageLayoutContent::relayout()
 }
 
 PageLayoutPane::PageLayoutPane(QWidget *content, QWidget *parent)
-    : PageLayoutRegion(parent), row(new QHBoxLayout(this)), scroller(new QScrollArea(this)),
-      padded(new QWidget), rule(new PageLayoutDividerView(Qt::Vertical, this))
+    : PageLayoutRegion(parent)
+    , row(new QHBoxLayout(this))
+    , scroller(new QScrollArea(this))
+    , padded(new QWidget)
+    , rule(new PageLayoutDividerView(Qt::Vertical, this))
 {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

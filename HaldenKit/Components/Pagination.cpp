@@ -64,14 +64,14 @@ std::vector<PageData> buildPages(
         const int rightShort = r > 1 ? 0 : P - c - h - 1;
         addPages(1, m, c, leftGap > 0, pages);
         if (leftGap > 0) {
-            pages.push_back({pageId(m) + QStringLiteral("-break"), {PaginationKind::ellipsis},
-                m + 1});
+            pages.push_back(
+                {pageId(m) + QStringLiteral("-break"), {PaginationKind::ellipsis}, m + 1});
         }
         const int last = P - leftShort - rightGap - m;
         addPages(m + leftGap + rightShort + 1, last, c, rightGap > 0, pages);
         if (rightGap > 0) {
-            pages.push_back({pageId(last) + QStringLiteral("-break"), {PaginationKind::ellipsis},
-                last + 1});
+            pages.push_back(
+                {pageId(last) + QStringLiteral("-break"), {PaginationKind::ellipsis}, last + 1});
         }
         addPages(P - m + 1, P, c, false, pages);
     }

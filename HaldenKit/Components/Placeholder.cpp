@@ -19,9 +19,8 @@ Placeholder::Placeholder(std::optional<double> width, double height, QWidget *pa
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(fixedHeight)));
     }
-    describeAccessible(this, {.role = QAccessible::Graphic,
-                                 .name = [this] { return accessibleLabel(); },
-                                 .busy = true});
+    describeAccessible(this,
+        {.role = QAccessible::Graphic, .name = [this] { return accessibleLabel(); }, .busy = true});
 }
 
 Placeholder &Placeholder::label(std::optional<QString> value)

@@ -57,7 +57,8 @@ void PlainTextLoader::load(const QString &value)
         document->setUndoRedoEnabled(undoWasEnabled);
         loading = false;
     }
-    const qsizetype head = value.size() <= wholeLength ? value.size() : sliceEnd(value, 0, sliceLength);
+    const qsizetype head
+        = value.size() <= wholeLength ? value.size() : sliceEnd(value, 0, sliceLength);
     if (head == value.size()) {
         target.clear();
         editor->setPlainText(value);
@@ -108,7 +109,8 @@ bool PlainTextLoader::showsEnd() const
 {
     const QTextBlock bottom
         = editor->cursorForPosition(QPoint(0, editor->viewport()->height() - 1)).block();
-    return bottom.next() == editor->document()->lastBlock() || bottom == editor->document()->lastBlock();
+    return bottom.next() == editor->document()->lastBlock()
+        || bottom == editor->document()->lastBlock();
 }
 
 void PlainTextLoader::end()

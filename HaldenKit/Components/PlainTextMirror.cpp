@@ -88,8 +88,8 @@ void PlainTextMirror::contentsChange(int position, int removed, int added)
     // clearing the whole text); those are whole-document costs anyway. A large range is read
     // whole too: the cursor assembles a selection by repeated appends, several times slower
     // than the document's own plain text.
-    if (added > largeChange || position < 0 || removed < 0 || added < 0 || position + qsizetype(removed) > mirrored.size()
-        || position + qsizetype(added) > length
+    if (added > largeChange || position < 0 || removed < 0 || added < 0
+        || position + qsizetype(removed) > mirrored.size() || position + qsizetype(added) > length
         || mirrored.size() - removed + added != length) {
         reload();
         return;

@@ -41,7 +41,8 @@ public:
     }
     void restyle()
     {
-        underlay->shadow(owner->clipsOverflow() ? ShadowToken::none() : theme().shadow.floating.small)
+        underlay
+            ->shadow(owner->clipsOverflow() ? ShadowToken::none() : theme().shadow.floating.small)
             .radius(theme().size().borderRadius.medium);
     }
 
@@ -152,8 +153,8 @@ PopoverCaretGeometry caretGeometry(PopoverCaretPosition position, const QRectF &
     return g;
 }
 
-Popover::Popover(QWidget *content, PopoverCaretPosition caret,
-    std::function<void()> onClickOutside, QWidget *parent)
+Popover::Popover(QWidget *content, PopoverCaretPosition caret, std::function<void()> onClickOutside,
+    QWidget *parent)
     : QWidget(parent)
     , ThemeClient(this)
     , content(content)
@@ -279,8 +280,9 @@ void Popover::relayout()
     boxWidget->setGeometry(box.toAlignedRect());
     if (content) {
         const double padding = theme().spacing().large;
-        content->setGeometry(QRectF(padding, padding, box.width() - 2 * padding,
-            box.height() - 2 * padding).toAlignedRect());
+        content->setGeometry(
+            QRectF(padding, padding, box.width() - 2 * padding, box.height() - 2 * padding)
+                .toAlignedRect());
     }
     caretWidget->setGeometry(caretShape().slot.toAlignedRect());
     caretWidget->raise();

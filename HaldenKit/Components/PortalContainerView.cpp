@@ -84,19 +84,17 @@ private:
 } // namespace
 
 PortalContainerView::PortalContainerView(QWidget *content, QWidget *parent)
-    : QWidget(parent)
-    , portals(new PortalContainer(this))
+    : QWidget(parent), portals(new PortalContainer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(portals, &PortalContainer::contentsChanged, this, &PortalContainerView::restack);
-    connect(portals, &PortalContainer::contentRemoved, this,
-        [](const QUuid &, QWidget *entry) {
-            if (entry) {
-                entry->hide();
-            }
-        });
+    connect(portals, &PortalContainer::contentRemoved, this, [](const QUuid &, QWidget *entry) {
+        if (entry) {
+            entry->hide();
+        }
+    });
     if (content) {
         setContent(content);
     }

@@ -19,8 +19,8 @@ struct Key
 
     bool operator==(const Key &other) const
     {
-        return width == other.width && flags == other.flags && direction == other.direction && text == other.text
-            && font == other.font;
+        return width == other.width && flags == other.flags && direction == other.direction
+            && text == other.text && font == other.font;
     }
 };
 
@@ -46,9 +46,10 @@ bool wraps(int flags)
 // flag that changes the string (mnemonics, tabs, length variants) or the line breaking.
 bool keepable(const QString &text, int flags, Qt::LayoutDirection direction)
 {
-    const int unsupported = Qt::AlignRight | Qt::AlignJustify | Qt::AlignBaseline | Qt::TextSingleLine
-        | Qt::TextExpandTabs | Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextWrapAnywhere
-        | Qt::TextDontClip | Qt::TextJustificationForced | Qt::TextForceRightToLeft | Qt::TextLongestVariant;
+    const int unsupported = Qt::AlignRight | Qt::AlignJustify | Qt::AlignBaseline
+        | Qt::TextSingleLine | Qt::TextExpandTabs | Qt::TextShowMnemonic | Qt::TextHideMnemonic
+        | Qt::TextWrapAnywhere | Qt::TextDontClip | Qt::TextJustificationForced
+        | Qt::TextForceRightToLeft | Qt::TextLongestVariant;
     return direction == Qt::LeftToRight && !(flags & unsupported) && !text.contains(QChar(0x9c));
 }
 
@@ -56,7 +57,8 @@ bool keepable(const QString &text, int flags, Qt::LayoutDirection direction)
 bool plainLine(const QString &text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if (c == '\t' || c == '\r' || c == '\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+        if (c == '\t' || c == '\r' || c == '\n' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator) {
             return false;
         }
         switch (QChar::direction(c)) {
@@ -89,8 +91,8 @@ std::shared_ptr<const HUI::PreparedText> HUI::PreparedText::get(
     return made;
 }
 
-HUI::PreparedText::PreparedText(
-    const QString &text, const QFont &font, int lineWidth, int textFlags, Qt::LayoutDirection textDirection)
+HUI::PreparedText::PreparedText(const QString &text, const QFont &font, int lineWidth,
+    int textFlags, Qt::LayoutDirection textDirection)
     : source(text)
     , typeface(font)
     , flags(textFlags)
@@ -203,7 +205,8 @@ void HUI::PreparedText::draw(QPainter &painter, const QRect &rect) const
     }
     for (int i = 0; i < lines; ++i) {
         const QTextLine line = layout.lineAt(i);
-        const qreal x = flags & Qt::AlignHCenter ? (area.width() - line.horizontalAdvance()) / 2 : 0;
+        const qreal x
+            = flags & Qt::AlignHCenter ? (area.width() - line.horizontalAdvance()) / 2 : 0;
         line.draw(&painter, QPointF(area.x() + x, drawn.y()));
     }
     if (clips) {
@@ -211,7 +214,8 @@ void HUI::PreparedText::draw(QPainter &painter, const QRect &rect) const
     }
 }
 
-std::shared_ptr<const HUI::PreparedText> HUI::PreparedText::line(const QString &text, const QFont &font)
+std::shared_ptr<const HUI::PreparedText> HUI::PreparedText::line(
+    const QString &text, const QFont &font)
 {
     return get(text, font, 0, Qt::AlignLeft | Qt::AlignTop);
 }

@@ -28,10 +28,11 @@ class PreparedText
 public:
     // The shared copy for these values: made on the first call, kept for the next few hundred
     // texts. `width` is the rectangle's width the text will wrap to (ignored without wrapping).
-    static std::shared_ptr<const PreparedText> get(const QString &text, const QFont &font, int width, int flags,
-        Qt::LayoutDirection direction = Qt::LeftToRight);
+    static std::shared_ptr<const PreparedText> get(const QString &text, const QFont &font,
+        int width, int flags, Qt::LayoutDirection direction = Qt::LeftToRight);
 
-    PreparedText(const QString &text, const QFont &font, int width, int flags, Qt::LayoutDirection direction);
+    PreparedText(const QString &text, const QFont &font, int width, int flags,
+        Qt::LayoutDirection direction);
     PreparedText(const PreparedText &) = delete;
     PreparedText &operator=(const PreparedText &) = delete;
 

@@ -39,8 +39,8 @@ protected:
     virtual void refreshStyle() { update(); }
 
     // The 2 px focus ring in borderColor.accent.emphasis, inside shape; nothing unless shown.
-    void paintFocusRing(QPainter &painter, const QRectF &shape, double radius,
-        bool ellipse = false) const;
+    void paintFocusRing(
+        QPainter &painter, const QRectF &shape, double radius, bool ellipse = false) const;
 
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

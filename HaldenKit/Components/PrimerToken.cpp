@@ -60,8 +60,7 @@ QString primerTokenAccessibleHint(bool removable)
     return removable ? PrimerToken::tr("Press Delete or Backspace to remove") : QString();
 }
 
-PrimerToken::PrimerToken(const QString &text, QWidget *parent)
-    : PrimerToken(text, nullptr, parent)
+PrimerToken::PrimerToken(const QString &text, QWidget *parent) : PrimerToken(text, nullptr, parent)
 {
 }
 
@@ -149,11 +148,13 @@ void PrimerToken::rebuild()
 {
     const bool crossShown = isRemovable() && !(visualWidget && !visualLeads);
     if (crossShown && !cross) {
-        cross = new TokenRemoveButton([this] {
-            if (removeAction) {
-                removeAction();
-            }
-        }, this);
+        cross = new TokenRemoveButton(
+            [this] {
+                if (removeAction) {
+                    removeAction();
+                }
+            },
+            this);
     } else if (!crossShown && cross) {
         delete cross;
         cross = nullptr;
@@ -251,7 +252,8 @@ void PrimerToken::paintEvent(QPaintEvent *)
 void PrimerToken::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && isRemovable() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+    if (plain && isRemovable()
+        && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
         event->accept();
         removeAction();
         return;

@@ -69,8 +69,10 @@ QString progressValueText(double value)
 }
 
 ProgressBar::ProgressBar(double value, QWidget *parent)
-    : QWidget(parent), ThemeClient(this), percent(clampProgress(value)),
-      fill(new QVariantAnimation(this))
+    : QWidget(parent)
+    , ThemeClient(this)
+    , percent(clampProgress(value))
+    , fill(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

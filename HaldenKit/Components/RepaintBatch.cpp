@@ -109,4 +109,3 @@ void RepaintBatch::flush()
 }
 
 } // namespace HUI
-

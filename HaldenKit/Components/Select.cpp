@@ -24,13 +24,16 @@ SelectTriggerMetrics selectTriggerMetrics(const Theme &theme, SelectSize size)
     const auto &t = theme.typography();
     switch (size) {
     case SelectSize::small:
-        return {c.small.size, c.small.paddingBlock, c.small.paddingInline.normal, c.small.gap, t.bodySmall()};
+        return {c.small.size, c.small.paddingBlock, c.small.paddingInline.normal, c.small.gap,
+            t.bodySmall()};
     case SelectSize::large:
-        return {c.large.size, c.large.paddingBlock, c.large.paddingInline.normal, c.large.gap, t.bodyLarge()};
+        return {c.large.size, c.large.paddingBlock, c.large.paddingInline.normal, c.large.gap,
+            t.bodyLarge()};
     case SelectSize::medium:
         break;
     }
-    return {c.medium.size, c.medium.paddingBlock, c.medium.paddingInline.normal, c.medium.gap, t.bodyMedium()};
+    return {c.medium.size, c.medium.paddingBlock, c.medium.paddingInline.normal, c.medium.gap,
+        t.bodyMedium()};
 }
 
 // The bordered field that shows the choice; activating it opens the menu (the anchored
@@ -70,7 +73,8 @@ protected:
             .paint(painter, box);
         const QFont font = m.font.font();
         const double chevron = m.font.size + 2;
-        const QRectF chevronRect(box.right() - m.horizontalPadding - chevron, box.top(), chevron, box.height());
+        const QRectF chevronRect(
+            box.right() - m.horizontalPadding - chevron, box.top(), chevron, box.height());
         const QRectF textRect(box.left() + m.horizontalPadding, box.top(),
             chevronRect.left() - m.gap - (box.left() + m.horizontalPadding), box.height());
         const bool placeholderShown = owner->selection.get().isEmpty() && owner->placeholder;
@@ -80,7 +84,8 @@ protected:
             QFontMetricsF(font).elidedText(owner->displayText(), Qt::ElideRight, textRect.width()));
         painter.setPen(t.fgColor.muted.toQColor());
         painter.setFont(IconGlyphs::font(chevron));
-        painter.drawText(chevronRect, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("chevron.up.chevron.down")));
+        painter.drawText(chevronRect, Qt::AlignCenter,
+            IconGlyphs::glyph(QStringLiteral("chevron.up.chevron.down")));
         painter.setOpacity(1);
         paintFocusRing(painter, box, t.size().borderRadius.medium);
     }

@@ -52,7 +52,8 @@ class Select
 {
     Q_OBJECT
 public:
-    Select(Binding<QString> selection, std::optional<QString> placeholder, QWidget *parent = nullptr);
+    Select(
+        Binding<QString> selection, std::optional<QString> placeholder, QWidget *parent = nullptr);
 
     using QWidget::size;
     Select &addOption(const QString &label, const QString &value, const QString &group = {});

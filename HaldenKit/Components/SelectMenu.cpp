@@ -37,8 +37,10 @@ public:
     {
         const auto &m = theme().size().control.medium;
         const QFontMetricsF metrics(theme().typography().bodyMedium().font());
-        const double w = 2 * m.paddingInline.normal + metrics.horizontalAdvance(option.label) + m.gap + 14;
-        return QSize(int(std::ceil(w)), int(std::max(m.size, metrics.height() + 2 * m.paddingBlock)));
+        const double w
+            = 2 * m.paddingInline.normal + metrics.horizontalAdvance(option.label) + m.gap + 14;
+        return QSize(
+            int(std::ceil(w)), int(std::max(m.size, metrics.height() + 2 * m.paddingBlock)));
     }
 
 protected:
@@ -51,12 +53,13 @@ protected:
         if (isHovered() || hasFocus()) {
             painter.fillRect(rect(), t.bgColor.muted.toQColor());
         }
-        const QRectF inner = QRectF(rect()).adjusted(m.paddingInline.normal, 0, -m.paddingInline.normal, 0);
+        const QRectF inner
+            = QRectF(rect()).adjusted(m.paddingInline.normal, 0, -m.paddingInline.normal, 0);
         const double check = t.typography().caption().size + 2;
         painter.setFont(t.typography().bodyMedium().font());
         painter.setPen(t.fgColor.default_.toQColor());
-        painter.drawText(inner.adjusted(0, 0, -(check + m.gap), 0), Qt::AlignLeft | Qt::AlignVCenter,
-            option.label);
+        painter.drawText(inner.adjusted(0, 0, -(check + m.gap), 0),
+            Qt::AlignLeft | Qt::AlignVCenter, option.label);
         if (isChosen()) {
             painter.setPen(t.fgColor.accent.toQColor());
             painter.setFont(IconGlyphs::font(check));
@@ -127,7 +130,8 @@ qsizetype selectMenuRowAfterKey(int key, qsizetype at, qsizetype count)
     }
 }
 
-SelectMenu::SelectMenu(Select *owner) : QWidget(nullptr), ThemeClient(this), owner(owner), column(new QVBoxLayout(this))
+SelectMenu::SelectMenu(Select *owner)
+    : QWidget(nullptr), ThemeClient(this), owner(owner), column(new QVBoxLayout(this))
 {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -157,7 +161,9 @@ void SelectMenu::prepare()
         if (!option.group.isEmpty() && option.group != group) {
             group = option.group;
             auto *heading = new Text(group);
-            heading->size(TextSize::bodySmall).weight(FontWeight::semibold).variant(TextVariant::muted);
+            heading->size(TextSize::bodySmall)
+                .weight(FontWeight::semibold)
+                .variant(TextVariant::muted);
             auto *strip = new QWidget;
             auto *padding = new QVBoxLayout(strip);
             const int h = int(theme().spacing().medium);

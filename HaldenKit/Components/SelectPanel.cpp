@@ -82,8 +82,8 @@ public:
     {
         const SelectTriggerMetrics m = triggerMetrics(theme(), owner->options().buttonSize);
         const QFontMetricsF metrics(m.font.font());
-        const double w = 2 * m.horizontalPadding + metrics.horizontalAdvance(owner->triggerButtonLabel())
-            + m.gap + m.font.size;
+        const double w = 2 * m.horizontalPadding
+            + metrics.horizontalAdvance(owner->triggerButtonLabel()) + m.gap + m.font.size;
         const double h = std::max(m.controlHeight, metrics.height() + 2 * m.verticalPadding);
         return QSize(int(std::ceil(w)), int(std::ceil(h)));
     }
@@ -101,17 +101,21 @@ protected:
             t.size().borderRadius.medium}
             .paint(painter, box);
         const double chevron = m.font.size;
-        const QRectF chevronRect(box.right() - m.horizontalPadding - chevron, box.top(), chevron, box.height());
+        const QRectF chevronRect(
+            box.right() - m.horizontalPadding - chevron, box.top(), chevron, box.height());
         const QRectF textRect(box.left() + m.horizontalPadding, box.top(),
-            std::max(0.0, chevronRect.left() - m.gap - box.left() - m.horizontalPadding), box.height());
+            std::max(0.0, chevronRect.left() - m.gap - box.left() - m.horizontalPadding),
+            box.height());
         const QFont font = m.font.font();
         painter.setFont(font);
         painter.setPen(t.fgColor.default_.toQColor());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(font).elidedText(owner->triggerButtonLabel(), Qt::ElideRight, textRect.width()));
+            QFontMetricsF(font).elidedText(
+                owner->triggerButtonLabel(), Qt::ElideRight, textRect.width()));
         painter.setPen(t.fgColor.muted.toQColor());
         painter.setFont(IconGlyphs::font(chevron));
-        painter.drawText(chevronRect, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("chevron.down")));
+        painter.drawText(
+            chevronRect, Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("chevron.down")));
         paintFocusRing(painter, box, t.size().borderRadius.medium);
     }
 
@@ -119,8 +123,9 @@ private:
     SelectPanel *owner;
 };
 
-QString selectPanelTriggerLabel(const std::optional<QString> &buttonLabel, const QStringList &selected,
-    const std::vector<FilteredActionListItem> &items, SelectPanelSelectionMode mode)
+QString selectPanelTriggerLabel(const std::optional<QString> &buttonLabel,
+    const QStringList &selected, const std::vector<FilteredActionListItem> &items,
+    SelectPanelSelectionMode mode)
 {
     if (buttonLabel) {
         return *buttonLabel;
@@ -182,9 +187,11 @@ double selectPanelModalWidth(OverlayWidth width)
     return 480;
 }
 
-SelectPanel::SelectPanel(Binding<bool> isOpen, const QString &title, std::vector<FilteredActionListItem> items,
-    Binding<QStringList> selectedItems, SelectPanelSelectionMode selectionMode,
-    std::optional<std::vector<FilteredActionListGroup>> groups, SelectPanelOptions options, QWidget *parent)
+SelectPanel::SelectPanel(Binding<bool> isOpen, const QString &title,
+    std::vector<FilteredActionListItem> items, Binding<QStringList> selectedItems,
+    SelectPanelSelectionMode selectionMode,
+    std::optional<std::vector<FilteredActionListGroup>> groups, SelectPanelOptions options,
+    QWidget *parent)
     : QWidget(parent)
     , ThemeClient(this)
     , open(std::move(isOpen))
@@ -232,13 +239,15 @@ SelectPanel::SelectPanel(Binding<bool> isOpen, const QString &title, std::vector
             config.onFilterChange(text);
         }
     };
-    listOptions.emptyStateText = config.emptyMessage ? config.emptyMessage->title : QStringLiteral("No items found");
+    listOptions.emptyStateText
+        = config.emptyMessage ? config.emptyMessage->title : QStringLiteral("No items found");
     listOptions.selectionVariant = mode == SelectPanelSelectionMode::multiple
         ? std::optional(ActionListSelectionVariant::multiple)
         : std::nullopt;
     listOptions.showDividers = groupList.has_value();
     listOptions.isLoading = config.isLoading;
-    listOptions.onChoose = [this](const FilteredActionListItem &item) { handleItemSelect(item.id); };
+    listOptions.onChoose
+        = [this](const FilteredActionListItem &item) { handleItemSelect(item.id); };
     filtered = new FilteredActionList({}, listOptions);
     refreshList();
     filtered->setMinimumHeight(200);
@@ -317,7 +326,8 @@ SelectPanel &SelectPanel::buttonSize(ButtonSize size)
 SelectPanel &SelectPanel::buttonBlock(bool block)
 {
     config.buttonBlock = block;
-    defaultTrigger->setSizePolicy(block ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    defaultTrigger->setSizePolicy(
+        block ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyVariant();
     return *this;
 }
@@ -494,7 +504,8 @@ void SelectPanel::rebuildFooter()
     } else {
         row->addStretch(1);
     }
-    footerWidget->setVisible(config.onCancel || secondary || (modal && mode == SelectPanelSelectionMode::single));
+    footerWidget->setVisible(
+        config.onCancel || secondary || (modal && mode == SelectPanelSelectionMode::single));
     closer->setVisible(modal);
 }
 
@@ -571,7 +582,9 @@ void SelectPanel::applyVariant()
             return black;
         }());
         modalOverlay->panelWidth(selectPanelModalWidth(config.overlayWidth));
-        modalOverlay->onClickOutside([this] { handleCancel(); }).onEscape([this] { handleCancel(); });
+        modalOverlay->onClickOutside([this] { handleCancel(); }).onEscape([this] {
+            handleCancel();
+        });
         modalOverlay->setVisible(open.get());
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         return;
@@ -598,7 +611,8 @@ void SelectPanel::applyVariant()
     anchoredOverlay->overlay()->initialFocusRef(filtered->searchField());
     anchoredOverlay->anchorOffset(theme().size().control.small.gap + config.overlayOffsetY)
         .alignmentOffset(config.overlayOffsetX);
-    setSizePolicy(config.buttonBlock ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(
+        config.buttonBlock ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 } // namespace HUI

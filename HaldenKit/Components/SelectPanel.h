@@ -51,8 +51,9 @@ struct SelectPanelOptions
 
 // The trigger's text: the fixed label, else a prompt for an empty selection, else the chosen
 // items' texts in the items' order, joined with ", ".
-QString selectPanelTriggerLabel(const std::optional<QString> &buttonLabel, const QStringList &selected,
-    const std::vector<FilteredActionListItem> &items, SelectPanelSelectionMode mode);
+QString selectPanelTriggerLabel(const std::optional<QString> &buttonLabel,
+    const QStringList &selected, const std::vector<FilteredActionListItem> &items,
+    SelectPanelSelectionMode mode);
 
 struct SelectPanelChoice
 {
@@ -94,8 +95,8 @@ class SelectPanel
 {
     Q_OBJECT
 public:
-    SelectPanel(Binding<bool> isOpen, const QString &title, std::vector<FilteredActionListItem> items,
-        Binding<QStringList> selectedItems,
+    SelectPanel(Binding<bool> isOpen, const QString &title,
+        std::vector<FilteredActionListItem> items, Binding<QStringList> selectedItems,
         SelectPanelSelectionMode selectionMode = SelectPanelSelectionMode::single,
         std::optional<std::vector<FilteredActionListGroup>> groups = std::nullopt,
         SelectPanelOptions options = {}, QWidget *parent = nullptr);

@@ -50,7 +50,9 @@ class SelectV2Trigger : public Pressable
 {
 public:
     SelectV2Trigger(SelectV2Core *owner, QWidget *content)
-        : Pressable([] {}), owner(owner), chevron(new Icon(QStringLiteral("chevron.up.chevron.down")))
+        : Pressable([] {})
+        , owner(owner)
+        , chevron(new Icon(QStringLiteral("chevron.up.chevron.down")))
     {
         setAccessibleRole(this, QAccessible::ComboBox);
         row = new QHBoxLayout(this);
@@ -67,8 +69,8 @@ public:
     {
         const Theme &t = theme();
         const TriggerMetrics m = triggerMetrics(t, owner->sizeCase);
-        row->setContentsMargins(int(m.horizontalPadding), int(m.verticalPadding), int(m.horizontalPadding),
-            int(m.verticalPadding));
+        row->setContentsMargins(int(m.horizontalPadding), int(m.verticalPadding),
+            int(m.horizontalPadding), int(m.verticalPadding));
         row->setSpacing(int(t.spacing().xsmall));
         chevron->pixelSize(m.chevronFont.size);
         setMinimumHeight(int(m.minimumHeight));
@@ -87,7 +89,8 @@ protected:
         const Theme &t = theme();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Surface {isEnabled() ? t.bgColor.inset : t.bgColor.disabled, textInputBorderColor(t, isEnabled(), owner->status, false, false),
+        Surface {isEnabled() ? t.bgColor.inset : t.bgColor.disabled,
+            textInputBorderColor(t, isEnabled(), owner->status, false, false),
             t.size().borderWidth.thin, t.size().borderRadius.medium}
             .paint(painter, rect());
         paintFocusRing(painter, rect(), t.size().borderRadius.medium);
@@ -105,7 +108,8 @@ class SelectV2Menu
     , public ThemeClient
 {
 public:
-    explicit SelectV2Menu(SelectV2Core *owner) : ThemeClient(this), owner(owner), column(new QVBoxLayout(this))
+    explicit SelectV2Menu(SelectV2Core *owner)
+        : ThemeClient(this), owner(owner), column(new QVBoxLayout(this))
     {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -128,10 +132,9 @@ public:
     }
 };
 
-SelectV2Core::SelectV2Core(SelectV2OptionContextBox context, QWidget *triggerContent, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , box(std::move(context))
+SelectV2Core::SelectV2Core(
+    SelectV2OptionContextBox context, QWidget *triggerContent, QWidget *parent)
+    : QWidget(parent), ThemeClient(this), box(std::move(context))
 {
     box.onSelect = [this] { open.set(false); };
     button = new SelectV2Trigger(this, triggerContent);
@@ -171,7 +174,8 @@ SelectV2Core &SelectV2Core::block(bool block)
 {
     blockWidth = block;
     // The box keeps its content's width, centred; the click area and the menu take the row.
-    static_cast<QHBoxLayout *>(layout())->setAlignment(overlay, block ? Qt::Alignment() : Qt::AlignLeft);
+    static_cast<QHBoxLayout *>(layout())->setAlignment(
+        overlay, block ? Qt::Alignment() : Qt::AlignLeft);
     setSizePolicy(block ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     return *this;
 }
@@ -222,14 +226,13 @@ QWidget *SelectV2Core::menu() const
 }
 
 SelectV2Option::SelectV2Option(QVariant value, QWidget *content, QWidget *parent)
-    : Pressable([this] { choose(); }, parent)
-    , optionValue(std::move(value))
-    , content(content)
+    : Pressable([this] { choose(); }, parent), optionValue(std::move(value)), content(content)
 {
     auto *row = new QHBoxLayout(this);
     const auto &m = theme().size().control.medium;
     row->setContentsMargins(int(m.paddingInline.normal), int(m.paddingBlock),
-        int(m.paddingInline.normal + m.gap + theme().typography().caption().size), int(m.paddingBlock));
+        int(m.paddingInline.normal + m.gap + theme().typography().caption().size),
+        int(m.paddingBlock));
     if (content) {
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(content);
@@ -311,8 +314,8 @@ void SelectV2Option::paintEvent(QPaintEvent *)
         const double check = t.typography().caption().size;
         painter.setPen(t.fgColor.accent.toQColor());
         painter.setFont(IconGlyphs::font(check));
-        painter.drawText(QRectF(width() - m.paddingInline.normal - check, 0, check, height()), Qt::AlignCenter,
-            IconGlyphs::glyph(QStringLiteral("checkmark")));
+        painter.drawText(QRectF(width() - m.paddingInline.normal - check, 0, check, height()),
+            Qt::AlignCenter, IconGlyphs::glyph(QStringLiteral("checkmark")));
     }
 }
 

@@ -29,7 +29,7 @@ struct SelectV2OptionContextBox
     std::function<void()> onSelect;
 };
 
-template <typename Value>
+template<typename Value>
 struct SelectV2OptionContext
 {
     Binding<Value> selection;
@@ -45,7 +45,8 @@ struct SelectV2OptionContext
                 }
             },
             [binding](const QVariant &value) {
-                return value.metaType() == QMetaType::fromType<Value>() && value.value<Value>() == binding.get();
+                return value.metaType() == QMetaType::fromType<Value>()
+                    && value.value<Value>() == binding.get();
             },
             onSelect};
     }
@@ -146,12 +147,13 @@ public:
 //     for (double w : {1.0, 2.0, 4.0}) width.option(w, new HUI::Text(QString::number(w)));
 //     width.size(HUI::SelectSize::small).dropdownWidth(140);
 //     layout->addWidget(width.widget());
-template <typename Value>
+template<typename Value>
 class SelectV2
 {
 public:
     SelectV2(Binding<Value> selection, QWidget *triggerContent, QWidget *parent = nullptr)
-        : core(new SelectV2Core(SelectV2OptionContext<Value> {selection, {}}.box(), triggerContent, parent))
+        : core(new SelectV2Core(
+            SelectV2OptionContext<Value> {selection, {}}.box(), triggerContent, parent))
     {
         SelectV2Core *select = core;
         selection.observe(select, [select] { select->selectionChanged(); });

@@ -111,7 +111,8 @@ SettingsToggleWithExample::SettingsToggleWithExample(const QString &titleText,
     if (!badgeText.isEmpty()) {
         badge = new Text(badgeText);
         badge->size(TextSize::small).foregroundColor(theme().fgColor.attention);
-        badge->setContentsMargins(int(theme().spacing().xsmall), 2, int(theme().spacing().xsmall), 2);
+        badge->setContentsMargins(
+            int(theme().spacing().xsmall), 2, int(theme().spacing().xsmall), 2);
         header->insertWidget(1, badge, 0, Qt::AlignVCenter);
         header->insertSpacing(1, int(theme().spacing().small));
     }

@@ -11,7 +11,8 @@
 
 namespace HUI {
 
-ShadowUnderlay::ShadowUnderlay(QWidget *surface) : QWidget(surface->parentWidget()), surface(surface)
+ShadowUnderlay::ShadowUnderlay(QWidget *surface)
+    : QWidget(surface->parentWidget()), surface(surface)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -51,7 +52,8 @@ bool ShadowUnderlay::drawsSomething() const
 void ShadowUnderlay::follow()
 {
     // Without a parent this would be a window of its own.
-    if (!surface || !parentWidget() || surface->parentWidget() != parentWidget() || !drawsSomething()) {
+    if (!surface || !parentWidget() || surface->parentWidget() != parentWidget()
+        || !drawsSomething()) {
         hide();
         return;
     }

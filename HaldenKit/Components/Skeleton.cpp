@@ -17,9 +17,10 @@ Skeleton::Skeleton(const QList<QWidget *> &children, QWidget *parent)
         column->addWidget(child);
     }
     column->addStretch();
-    describeAccessible(this, {.role = QAccessible::Grouping,
-                                 .name = [] { return QStringLiteral("Loading content"); },
-                                 .busy = true});
+    describeAccessible(this,
+        {.role = QAccessible::Grouping,
+            .name = [] { return QStringLiteral("Loading content"); },
+            .busy = true});
     relayout();
 }
 
@@ -128,8 +129,8 @@ Skeleton *SkeletonPatterns::listItem(
     QWidget *texts = stack(QBoxLayout::TopToBottom, spacing.xsmall, Qt::AlignLeft,
         {text(SkeletonTextSize::bodyMedium, 1, primaryTextWidth),
             text(SkeletonTextSize::bodySmall, 1, secondaryTextWidth)});
-    return new Skeleton({stack(QBoxLayout::LeftToRight, spacing.small, Qt::AlignTop,
-        {avatar(avatarSize), texts}, true)});
+    return new Skeleton({stack(
+        QBoxLayout::LeftToRight, spacing.small, Qt::AlignTop, {avatar(avatarSize), texts}, true)});
 }
 
 Skeleton *SkeletonPatterns::repositoryCard(

@@ -49,13 +49,13 @@ SkeletonAvatar::SkeletonAvatar(QWidget *parent)
     sweepAnimation->setEndValue(sweepDistance);
     sweepAnimation->setDuration(sweepMs);
     sweepAnimation->setLoopCount(-1);
-    connect(sweepAnimation, &QVariantAnimation::valueChanged, this,
-        qOverload<>(&QWidget::update));
+    connect(sweepAnimation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this,
         qOverload<>(&QWidget::update));
-    describeAccessible(this, {.role = QAccessible::Graphic,
-                                 .name = [] { return QStringLiteral("Loading avatar"); },
-                                 .busy = true});
+    describeAccessible(this,
+        {.role = QAccessible::Graphic,
+            .name = [] { return QStringLiteral("Loading avatar"); },
+            .busy = true});
 }
 
 SkeletonAvatar &SkeletonAvatar::size(AvatarSize size)
@@ -103,8 +103,7 @@ void SkeletonAvatar::paintEvent(QPaintEvent *)
         QPainter shape(&layer);
         shape.setRenderHint(QPainter::Antialiasing);
         const double radius = squareShape ? skeletonAvatarCornerRadius(sizeCase, theme()) : 0;
-        Surface {theme().components.skeletonLoader.bgColor, Color::clear(), 0, radius,
-            !squareShape}
+        Surface {theme().components.skeletonLoader.bgColor, Color::clear(), 0, radius, !squareShape}
             .paint(shape, QRectF(0, 0, side, side));
         // The band: a gradient bandWidth wide centred on the shape and moved by the phase;
         // outside it the shape is not drawn.

@@ -50,8 +50,8 @@ double skeletonLineCornerRadius(SkeletonTextSize size, const Theme &theme)
     return large ? theme.size().borderRadius.medium : theme.size().borderRadius.small;
 }
 
-std::vector<QRectF> skeletonTextBars(int lines, std::optional<double> maxWidth, double width,
-    double lineHeight, double lineSpacing)
+std::vector<QRectF> skeletonTextBars(
+    int lines, std::optional<double> maxWidth, double width, double lineHeight, double lineSpacing)
 {
     lines = std::max(1, lines);
     const double block = maxWidth ? std::min(width, *maxWidth) : width;
@@ -84,8 +84,7 @@ SkeletonText::SkeletonText(QWidget *parent)
     pulseAnimation->setEndValue(2.0);
     pulseAnimation->setDuration(2 * swingMs);
     pulseAnimation->setLoopCount(-1);
-    connect(pulseAnimation, &QVariantAnimation::valueChanged, this,
-        qOverload<>(&QWidget::update));
+    connect(pulseAnimation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&ReduceMotionNotifier::shared(), &ReduceMotionNotifier::changed, this,
         &SkeletonText::motionSettingChanged);
     configurationChanged();

@@ -29,8 +29,8 @@ double skeletonLineCornerRadius(SkeletonTextSize size, const Theme &theme);
 
 // The bars of a block of lines in a widget of width `width`: every bar but the last fills the
 // block; the last of two or more is min(width, 0.65 × maxWidth) when there is a cap.
-std::vector<QRectF> skeletonTextBars(int lines, std::optional<double> maxWidth, double width,
-    double lineHeight, double lineSpacing);
+std::vector<QRectF> skeletonTextBars(
+    int lines, std::optional<double> maxWidth, double width, double lineHeight, double lineSpacing);
 
 // Pulse opacity at `progress` into a 2 s cycle (0 ≤ progress < 2): 0.4 → 0.8 → 0.4, eased.
 double skeletonPulseOpacity(double progress);

@@ -49,8 +49,10 @@ int spinnerPeriodMs(const Theme &theme)
 }
 
 Spinner::Spinner(QWidget *parent)
-    : QWidget(parent), ThemeClient(this), turn(new QVariantAnimation(this)),
-      fadeIn(new QVariantAnimation(this))
+    : QWidget(parent)
+    , ThemeClient(this)
+    , turn(new QVariantAnimation(this))
+    , fadeIn(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -68,8 +70,8 @@ Spinner::Spinner(QWidget *parent)
         opacity = value.toDouble();
         update();
     });
-    describeAccessible(this,
-        {.role = QAccessible::ProgressBar, .name = [this] { return label; }, .busy = true});
+    describeAccessible(
+        this, {.role = QAccessible::ProgressBar, .name = [this] { return label; }, .busy = true});
 }
 
 Spinner &Spinner::size(SpinnerSize size)

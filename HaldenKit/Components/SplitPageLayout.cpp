@@ -88,7 +88,8 @@ int splitPaneWidth(const Theme &theme, SplitPaneWidth width, std::optional<doubl
     return qMax(int(std::lround(floor)), contentWidth);
 }
 
-SplitPageTitleBar::SplitPageTitleBar(QWidget *parent) : ThemedWidget(parent), buttonSlot(new QWidget)
+SplitPageTitleBar::SplitPageTitleBar(QWidget *parent)
+    : ThemedWidget(parent), buttonSlot(new QWidget)
 {
     auto *row = new QHBoxLayout(this);
     row->setSpacing(0);

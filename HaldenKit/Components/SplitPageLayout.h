@@ -197,8 +197,8 @@ class SplitContainer : public QWidget
 {
     Q_OBJECT
 public:
-    SplitContainer(QWidget *pane, QWidget *content, SplitPanePosition panePosition,
-        QWidget *parent = nullptr);
+    SplitContainer(
+        QWidget *pane, QWidget *content, SplitPanePosition panePosition, QWidget *parent = nullptr);
     SplitPanePosition panePosition() const { return side; }
 
 private:

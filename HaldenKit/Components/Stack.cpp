@@ -152,9 +152,8 @@ std::vector<QRect> stackPlacement(
                 offset = vertical ? 0 : topBaseline - child.baseline;
                 break;
             }
-            placed[size_t(order[i])] = vertical
-                ? QRect(pad + offset, cursor, across, lengths[i])
-                : QRect(cursor, pad + offset, lengths[i], across);
+            placed[size_t(order[i])] = vertical ? QRect(pad + offset, cursor, across, lengths[i])
+                                                : QRect(cursor, pad + offset, lengths[i], across);
         }
         cursor += lengths[i] + gap;
     }
@@ -282,8 +281,8 @@ std::vector<StackChild> StackLayout::describe(int acrossRoom) const
         child.baseline = hint.height();
         if (auto *text = qobject_cast<Text *>(item->widget())) {
             const QFontMetricsF metrics(text->resolvedFont());
-            child.baseline = int(std::lround(
-                qMax(0.0, (hint.height() - metrics.height()) / 2) + metrics.ascent()));
+            child.baseline = int(
+                std::lround(qMax(0.0, (hint.height() - metrics.height()) / 2) + metrics.ascent()));
         }
         children.push_back(child);
     }

@@ -41,7 +41,8 @@ void StatusSymbol::paintEvent(QPaintEvent *)
     const double box = statusSymbolBox(current.pixelSize);
     // Centred in the column's own height, at the top of whatever the layout gives it.
     const double column = std::max(box, minimumHeight);
-    const QRectF glyph((width() - box) / 2, (std::min<double>(column, height()) - box) / 2, box, box);
+    const QRectF glyph(
+        (width() - box) / 2, (std::min<double>(column, height()) - box) / 2, box, box);
     QPainter painter(this);
     paintSymbol(painter, glyph, current.symbol, current.pixelSize, current.colour.toQColor());
 }

@@ -23,7 +23,10 @@ SubNavLinkPosition subNavLinkPosition(int index, int count)
 }
 
 SubNav::SubNav(SubNavSelectionBinding selection, QWidget *parent)
-    : ThemedWidget(parent), binding(std::move(selection)), links(new QHBoxLayout), row(new QHBoxLayout(this))
+    : ThemedWidget(parent)
+    , binding(std::move(selection))
+    , links(new QHBoxLayout)
+    , row(new QHBoxLayout(this))
 {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -35,9 +38,10 @@ SubNav::SubNav(SubNavSelectionBinding selection, QWidget *parent)
     if (binding.observe) {
         binding.observe(this, [this] { emit selectionChanged(); });
     }
-    describeAccessible(this, {.role = QAccessible::Grouping,
-                                 .name = [this] { return accessibleLabel(); },
-                                 .ignoresChildren = false});
+    describeAccessible(this,
+        {.role = QAccessible::Grouping,
+            .name = [this] { return accessibleLabel(); },
+            .ignoresChildren = false});
 }
 
 SubNav &SubNav::addWidget(QWidget *widget)

@@ -54,7 +54,8 @@ SubNavLinkPosition subNavLinkPosition(int index, int count);
 // stand between them. Reads as one element, "Navigation" unless named.
 //
 //     auto *bar = new HUI::SubNav(HUI::Binding<int>(0));
-//     bar->addWidget(new HUI::SubNavLink(tr("Open"), 0)).addWidget(new HUI::SubNavLink(tr("Closed"), 1));
+//     bar->addWidget(new HUI::SubNavLink(tr("Open"), 0)).addWidget(new
+//     HUI::SubNavLink(tr("Closed"), 1));
 class SubNav : public ThemedWidget
 {
     Q_OBJECT

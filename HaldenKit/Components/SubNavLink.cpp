@@ -68,8 +68,11 @@ QPainterPath subNavLinkBorderPath(
 
 SubNavLink::SubNavLink(
     const QString &label, const QVariant &tag, std::function<void()> action, QWidget *parent)
-    : Pressable({}, parent), AccessibleControl(this), text(label), value(tag),
-      onPress(std::move(action))
+    : Pressable({}, parent)
+    , AccessibleControl(this)
+    , text(label)
+    , value(tag)
+    , onPress(std::move(action))
 {
     setAction([this] { handleAction(); });
     setCursor(Qt::PointingHandCursor);

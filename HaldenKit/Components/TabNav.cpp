@@ -8,15 +8,18 @@
 namespace HUI {
 
 TabNav::TabNav(Binding<int> selectedIndex, std::optional<QString> ariaLabel, QWidget *parent)
-    : ThemedWidget(parent), index(std::move(selectedIndex)), label(std::move(ariaLabel)),
-      row(new QHBoxLayout(this))
+    : ThemedWidget(parent)
+    , index(std::move(selectedIndex))
+    , label(std::move(ariaLabel))
+    , row(new QHBoxLayout(this))
 {
     row->setSpacing(0);
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    describeAccessible(this, {.role = QAccessible::PageTabList,
-                                 .name = [this] { return accessibleLabel(); },
-                                 .ignoresChildren = false});
+    describeAccessible(this,
+        {.role = QAccessible::PageTabList,
+            .name = [this] { return accessibleLabel(); },
+            .ignoresChildren = false});
     themeChanged();
 }
 

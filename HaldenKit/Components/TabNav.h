@@ -17,8 +17,7 @@ class TabNav : public ThemedWidget
 {
     Q_OBJECT
 public:
-    TabNav(Binding<int> selectedIndex, std::optional<QString> ariaLabel,
-        QWidget *parent = nullptr);
+    TabNav(Binding<int> selectedIndex, std::optional<QString> ariaLabel, QWidget *parent = nullptr);
 
     TabNav &addWidget(QWidget *tab);
 

@@ -13,8 +13,10 @@
 namespace HUI {
 
 TabNavLink::TabNavLink(const QString &label, std::function<void()> action, QWidget *parent)
-    : Pressable(std::move(action), parent), AccessibleControl(this), row(new QHBoxLayout(this)),
-      text(new Text(label, this))
+    : Pressable(std::move(action), parent)
+    , AccessibleControl(this)
+    , row(new QHBoxLayout(this))
+    , text(new Text(label, this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -81,8 +83,8 @@ void TabNavLink::refreshStyle()
     const int v = int(BaseSize::s8);
     row->setContentsMargins(h, v, h, v);
     row->setSpacing(int(t.spacing().xsmall));
-    const InheritedTextStyle style =
-        textStyle(tokenFont(t.typography().bodyMedium()), t.fgColor.default_);
+    const InheritedTextStyle style
+        = textStyle(tokenFont(t.typography().bodyMedium()), t.fgColor.default_);
     applyInheritedTextStyle(text, style);
     if (visual) {
         applyInheritedTextStyle(visual, style);
@@ -99,8 +101,8 @@ void TabNavLink::paintEvent(QPaintEvent *)
     const double radius = t.size().borderRadius.medium;
     if (selectedFlag) {
         const double line = t.size().borderWidth.thin;
-        const QPainterPath shape =
-            RoundedCorner {radius, RectCorner::topLeft | RectCorner::topRight}.path(box);
+        const QPainterPath shape
+            = RoundedCorner {radius, RectCorner::topLeft | RectCorner::topRight}.path(box);
         painter.fillPath(shape, t.bgColor.default_.toQColor());
         // The outline stroke is centred on the edge and clipped to the shape: its inner half
         // shows, and the full-width sides are cut by the rounded top.
@@ -109,8 +111,8 @@ void TabNavLink::paintEvent(QPaintEvent *)
         painter.setPen(QPen(t.borderColor.default_.toQColor(), line));
         painter.drawPath(shape);
         painter.fillRect(QRectF(0, 0, line, box.height()), t.borderColor.default_.toQColor());
-        painter.fillRect(QRectF(box.width() - line, 0, line, box.height()),
-            t.borderColor.default_.toQColor());
+        painter.fillRect(
+            QRectF(box.width() - line, 0, line, box.height()), t.borderColor.default_.toQColor());
         painter.restore();
     }
     paintFocusRing(painter, box, radius);

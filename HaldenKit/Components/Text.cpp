@@ -41,7 +41,8 @@ size_t qHash(const LinesKey &key, size_t seed = 0)
     return qHashMulti(seed, key.font, key.text, key.lineLimit, key.width);
 }
 
-template <typename Make> QStringList sharedLines(const LinesKey &key, Make make)
+template<typename Make>
+QStringList sharedLines(const LinesKey &key, Make make)
 {
     static QHash<LinesKey, QStringList> entries;
     if (const auto found = entries.constFind(key); found != entries.constEnd()) {
@@ -422,7 +423,8 @@ QStringList Text::layoutLines(int width) const
             return {single};
         }
         return sharedLines({font, single, 1, width}, [&] {
-            return QStringList {QFontMetricsF(font).elidedText(single, Qt::ElideRight, qMax(0, width))};
+            return QStringList {
+                QFontMetricsF(font).elidedText(single, Qt::ElideRight, qMax(0, width))};
         });
     }
     const std::optional<int> limit = resolvedLineLimit();

@@ -58,13 +58,15 @@ std::pair<int, int> placeInputVisuals(
     int right = w - int(padding);
     if (leading) {
         const QSize s = leading->sizeHint();
-        leading->setGeometry(mirrored(QRect(x, (h - s.height()) / 2, s.width(), s.height()), w, rtl));
+        leading->setGeometry(
+            mirrored(QRect(x, (h - s.height()) / 2, s.width(), s.height()), w, rtl));
         x += s.width() + int(gap);
     }
     if (trailing) {
         const QSize s = trailing->sizeHint();
         right -= s.width();
-        trailing->setGeometry(mirrored(QRect(right, (h - s.height()) / 2, s.width(), s.height()), w, rtl));
+        trailing->setGeometry(
+            mirrored(QRect(right, (h - s.height()) / 2, s.width(), s.height()), w, rtl));
         right -= int(gap);
     }
     right = std::max(x, right);
@@ -221,7 +223,8 @@ void TextInput::relayout()
     const TextInputMetrics m = metrics();
     const int h = height();
     const int border = int(std::ceil(theme().size().borderWidth.thin));
-    const auto [left, right] = placeInputVisuals(this, leadingWidget, trailingWidget, m.horizontalPadding, m.gap);
+    const auto [left, right]
+        = placeInputVisuals(this, leadingWidget, trailingWidget, m.horizontalPadding, m.gap);
     // The editor spans the box's height so a click anywhere in it lands in the text.
     field->setGeometry(QRect(left, border, std::max(0, right - left), std::max(0, h - 2 * border)));
 }

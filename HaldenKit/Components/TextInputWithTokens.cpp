@@ -245,7 +245,8 @@ QSize TextInputWithTokens::sizeHint() const
 QSize TextInputWithTokens::minimumSizeHint() const
 {
     const int inset = int(theme().spacing().xxsmall);
-    const int width = minimumFieldWidth + 2 * inset + int(std::ceil(2 * metrics().horizontalPadding));
+    const int width
+        = minimumFieldWidth + 2 * inset + int(std::ceil(2 * metrics().horizontalPadding));
     return {width, heightForWidth(width)};
 }
 
@@ -318,7 +319,8 @@ bool TextInputWithTokens::eventFilter(QObject *watched, QEvent *event)
             addTokenFromInput();
             return true;
         }
-        const Qt::Key towardsChips = layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+        const Qt::Key towardsChips
+            = layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
         const bool atStart = field->cursorPosition() == 0 && !field->hasSelectedText();
         if (!chipWidgets.isEmpty()
             && ((key->key() == towardsChips && atStart)

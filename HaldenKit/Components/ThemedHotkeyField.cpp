@@ -356,7 +356,8 @@ void ThemedHotkeyField::mousePressEvent(QMouseEvent *event)
 void ThemedHotkeyField::focusInEvent(QFocusEvent *event)
 {
     keyboardFocus = event->reason() != Qt::MouseFocusReason
-        && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+        && event->reason() != Qt::ActiveWindowFocusReason
+        && event->reason() != Qt::PopupFocusReason;
     update();
     QWidget::focusInEvent(event);
 }

@@ -128,7 +128,8 @@ void TimelineItem::relayout()
     if (customBadge) {
         customBadge->setGeometry(badgeRect().toAlignedRect());
     }
-    const int badgeColumn = int(std::ceil(g.verticalPadding * 2 + g.condensedMargin * 2 + g.badgeSize));
+    const int badgeColumn
+        = int(std::ceil(g.verticalPadding * 2 + g.condensedMargin * 2 + g.badgeSize));
     setMinimumHeight(badgeColumn);
     updateGeometry();
     update();

@@ -27,8 +27,8 @@ TokenInputMetrics tokenInputMetrics(const Theme &theme, TokenSize size)
         return {spacing.medium, spacing.xsmall, type.bodyMedium(), control.medium.size,
             spacing.xsmall, spacing.xxsmall, spacing.medium, spacing.xxsmall};
     case TokenSize::xlarge:
-        return {spacing.medium, spacing.small, type.bodyMedium(), control.large.size,
-            spacing.small, spacing.xsmall, spacing.large, spacing.xxsmall};
+        return {spacing.medium, spacing.small, type.bodyMedium(), control.large.size, spacing.small,
+            spacing.xsmall, spacing.large, spacing.xxsmall};
     }
     return {spacing.small, spacing.xxsmall, type.bodySmall(), control.small.size, spacing.xsmall,
         spacing.xxsmall, spacing.medium, spacing.xxsmall};

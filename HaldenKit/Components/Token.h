@@ -15,8 +15,8 @@ struct Token
     QString text;
 
     Token() = default;
-    Token(QString id, QString text) : id(std::move(id)), text(std::move(text)) {}
-    explicit Token(const QString &text) : id(text), text(text) {}
+    Token(QString id, QString text) : id(std::move(id)), text(std::move(text)) { }
+    explicit Token(const QString &text) : id(text), text(text) { }
     bool operator==(const Token &other) const = default;
 };
 

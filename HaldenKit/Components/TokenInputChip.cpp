@@ -102,7 +102,8 @@ void TokenInputChip::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         event->accept();
-        emit stepRequested((event->key() == Qt::Key_Left) == (layoutDirection() == Qt::LeftToRight) ? -1 : 1);
+        emit stepRequested(
+            (event->key() == Qt::Key_Left) == (layoutDirection() == Qt::LeftToRight) ? -1 : 1);
         return;
     default:
         QWidget::keyPressEvent(event);

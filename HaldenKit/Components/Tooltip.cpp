@@ -50,7 +50,8 @@ protected:
     {
         QPainter painter(this);
         const auto &tokens = theme().components.tooltip;
-        Surface {tokens.bgColor, Color::clear(), 0, theme().size().borderRadius.medium}.paint(painter, rect());
+        Surface {tokens.bgColor, Color::clear(), 0, theme().size().borderRadius.medium}.paint(
+            painter, rect());
         painter.setPen(tokens.fgColor.toQColor());
         painter.setFont(bubbleFont(theme()));
         painter.drawText(QRectF(rect()).adjusted(horizontalPadding, verticalPadding,
@@ -116,18 +117,14 @@ QSizeF tooltipBubbleSize(const Theme &theme, const QString &text)
 {
     const QFontMetricsF metrics(bubbleFont(theme));
     const double inner = maxWidth - 2 * horizontalPadding;
-    const QRectF lines = metrics.boundingRect(QRectF(0, 0, inner, 1e6),
-        Qt::AlignCenter | Qt::TextWordWrap, text);
+    const QRectF lines
+        = metrics.boundingRect(QRectF(0, 0, inner, 1e6), Qt::AlignCenter | Qt::TextWordWrap, text);
     return {std::ceil(std::min(inner, lines.width())) + 2 * horizontalPadding,
         std::ceil(lines.height()) + 2 * verticalPadding};
 }
 
 Tooltip::Tooltip(QWidget *anchor, const QString &text, TooltipType type)
-    : QObject(anchor)
-    , anchor(anchor)
-    , content(text)
-    , typeCase(type)
-    , wait(new QTimer(this))
+    : QObject(anchor), anchor(anchor), content(text), typeCase(type), wait(new QTimer(this))
 {
     wait->setSingleShot(true);
     connect(wait, &QTimer::timeout, this, [this] { show(); });
@@ -251,7 +248,8 @@ bool Tooltip::eventFilter(QObject *watched, QEvent *event)
         hide();
         break;
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && (isShown() || wait->isActive())) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && (isShown() || wait->isActive())) {
             hide();
             return true;
         }
@@ -273,8 +271,7 @@ Tooltip *withTooltip(QWidget *anchor, const QString &text, TooltipDirection dire
 }
 
 TooltipV1::TooltipV1(QWidget *anchor, const QString &text, TooltipDirection direction)
-    : QObject(anchor)
-    , inner(new Tooltip(anchor, text, TooltipType::description))
+    : QObject(anchor), inner(new Tooltip(anchor, text, TooltipType::description))
 {
     inner->direction(direction).delay(TooltipDelay::medium);
 }

@@ -84,7 +84,8 @@ class TooltipV1 : public QObject
 public:
     enum class TooltipAlign { left, right };
 
-    TooltipV1(QWidget *anchor, const QString &text, TooltipDirection direction = TooltipDirection::n);
+    TooltipV1(
+        QWidget *anchor, const QString &text, TooltipDirection direction = TooltipDirection::n);
 
     TooltipV1 &align(TooltipAlign align);
     TooltipV1 &wrap(bool wrap);

@@ -85,8 +85,10 @@ void TreeViewCoordinator::select(const QString &id, bool multiSelect)
 }
 
 TreeView::TreeView(std::vector<TreeViewItem> items, bool flat, QWidget *parent)
-    : QAbstractScrollArea(parent), ThemeClient(this), shared(new TreeViewCoordinator(this)),
-      flatTree(flat)
+    : QAbstractScrollArea(parent)
+    , ThemeClient(this)
+    , shared(new TreeViewCoordinator(this))
+    , flatTree(flat)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -193,8 +195,8 @@ int TreeView::rowHeight() const
 
 QRect TreeView::rowRect(int row) const
 {
-    return QRect(0, row * rowHeight() - verticalScrollBar()->value(), viewport()->width(),
-        rowHeight());
+    return QRect(
+        0, row * rowHeight() - verticalScrollBar()->value(), viewport()->width(), rowHeight());
 }
 
 QRect TreeView::chevronRect(int row) const
@@ -285,8 +287,8 @@ void TreeView::paintEvent(QPaintEvent *event)
             if (r.kind != TreeRowKind::loading) {
                 const double left = spacing.small;
                 painter.setFont(body);
-                painter.setPen((r.kind == TreeRowKind::error ? t.fgColor.danger : t.fgColor.muted)
-                        .toQColor());
+                painter.setPen(
+                    (r.kind == TreeRowKind::error ? t.fgColor.danger : t.fgColor.muted).toQColor());
                 painter.drawText(QRectF(left, line.top(), line.width() - left, line.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     r.kind == TreeRowKind::error ? QStringLiteral("Error loading items")
@@ -409,7 +411,8 @@ void TreeView::mousePressEvent(QMouseEvent *event)
     const TreeRow &r = flat_[size_t(row)];
     // The chevron only expands or collapses; the rest of the row is a tap.
     if (r.kind == TreeRowKind::item && r.node->item.hasSubTree
-        && chevronRect(row).adjusted(-2, -2, 2 + int(theme().spacing().xxsmall), 2)
+        && chevronRect(row)
+               .adjusted(-2, -2, 2 + int(theme().spacing().xxsmall), 2)
                .contains(event->position().toPoint())) {
         toggle(row);
     } else {
@@ -491,8 +494,8 @@ void TreeView::placePlaceholders()
         const QRect line = rowRect(i);
         const int left = int(gap);
         const QSize avatarSize = p.avatar->sizeHint();
-        p.avatar->setGeometry(QRect(QPoint(left, line.center().y() - avatarSize.height() / 2 + 1),
-            avatarSize));
+        p.avatar->setGeometry(
+            QRect(QPoint(left, line.center().y() - avatarSize.height() / 2 + 1), avatarSize));
         const int textHeight = p.text->sizeHint().height();
         p.text->setGeometry(left + avatarSize.width() + int(gap),
             line.center().y() - textHeight / 2 + 1, 100, textHeight);

@@ -85,8 +85,8 @@ class TreeView
 {
     Q_OBJECT
 public:
-    explicit TreeView(std::vector<TreeViewItem> items = {}, bool flat = false,
-        QWidget *parent = nullptr);
+    explicit TreeView(
+        std::vector<TreeViewItem> items = {}, bool flat = false, QWidget *parent = nullptr);
 
     void setItems(std::vector<TreeViewItem> items);
     // Replaces a row's sub-tree inputs (a load finished or failed); keeps its expansion.

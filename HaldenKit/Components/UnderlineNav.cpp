@@ -16,9 +16,10 @@ UnderlineNav::UnderlineNav(const QString &ariaLabel, QWidget *parent)
 {
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    describeAccessible(this, {.role = QAccessible::PageTabList,
-                                 .name = [this] { return accessibleLabel(); },
-                                 .ignoresChildren = false});
+    describeAccessible(this,
+        {.role = QAccessible::PageTabList,
+            .name = [this] { return accessibleLabel(); },
+            .ignoresChildren = false});
     relayout();
 }
 
@@ -85,8 +86,8 @@ bool UnderlineNav::eventFilter(QObject *watched, QEvent *event)
 void UnderlineNav::relayout()
 {
     const Theme &t = theme();
-    const int horizontal =
-        variantCase == UnderlineNavVariant::flush ? 0 : qRound(t.size().stack.padding.normal);
+    const int horizontal
+        = variantCase == UnderlineNavVariant::flush ? 0 : qRound(t.size().stack.padding.normal);
     const int vertical = int(BaseSize::s6);
     const int rule = qRound(t.size().borderWidth.thin);
     row->setContentsMargins(horizontal, vertical, horizontal, vertical + rule);

@@ -20,8 +20,10 @@
 namespace HUI {
 
 UnderlineNavItem::UnderlineNavItem(const QString &label, QWidget *parent)
-    : Pressable({}, parent), AccessibleControl(this), row(new QHBoxLayout(this)),
-      text(new Text(label, this))
+    : Pressable({}, parent)
+    , AccessibleControl(this)
+    , row(new QHBoxLayout(this))
+    , text(new Text(label, this))
 {
     setAction([this] {
         if (selectAction) {
@@ -138,8 +140,9 @@ void UnderlineNavItem::refreshStyle()
     semibold.setWeight(QFont::DemiBold);
     text->setMinimumWidth(
         int(std::ceil(QFontMetricsF(semibold).horizontalAdvance(text->text()))) + 1);
-    applyInheritedTextStyle(text, textStyle(font, t.fgColor.default_,
-                                      current ? std::optional(FontWeight::semibold) : std::nullopt));
+    applyInheritedTextStyle(text,
+        textStyle(font, t.fgColor.default_,
+            current ? std::optional(FontWeight::semibold) : std::nullopt));
     if (visual) {
         applyInheritedTextStyle(visual, textStyle(font, t.components.underlineNav.iconColor.rest));
     }

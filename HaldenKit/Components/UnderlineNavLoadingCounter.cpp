@@ -65,8 +65,8 @@ void UnderlineNavLoadingCounter::paintEvent(QPaintEvent *)
     painter.setOpacity(pulseOpacity());
     const Theme &t = theme();
     const QRectF pill((width() - 24) / 2.0, (height() - 16) / 2.0, 24, 16);
-    Surface {t.bgColor.neutral.muted, t.borderColor.default_, t.size().borderWidth.thin, 8}
-        .paint(painter, pill);
+    Surface {t.bgColor.neutral.muted, t.borderColor.default_, t.size().borderWidth.thin, 8}.paint(
+        painter, pill);
 }
 
 } // namespace HUI

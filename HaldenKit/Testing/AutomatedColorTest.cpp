@@ -76,7 +76,10 @@ std::unique_ptr<QWidget> AutomatedColorTest::createShapeView(const Color &color)
 
 AutomatedColorTest::AutomatedColorTest(QWidget *parent) : DiagnosticBox(Direction::column, parent)
 {
-    fill(DiagnosticStyle::gray().opacity(0.2)).radius(8).padding(DiagnosticStyle::padding).spacing(16);
+    fill(DiagnosticStyle::gray().opacity(0.2))
+        .radius(8)
+        .padding(DiagnosticStyle::padding)
+        .spacing(16);
 
     auto *title = new Text(QStringLiteral("Automated Color Test"));
     title->font(DiagnosticStyle::headline());
@@ -150,8 +153,8 @@ void AutomatedColorTest::runTests()
         for (const Rendering &rendering : renderings) {
             const std::unique_ptr<QWidget> view = rendering.create(testCase.color);
             const QImage image = ColorSampler::renderView(*view, renderSize);
-            log += judgeRendering(testCase.name, rendering.elementType, image,
-                testCase.*rendering.result);
+            log += judgeRendering(
+                testCase.name, rendering.elementType, image, testCase.*rendering.result);
         }
     }
     results = std::move(cases);
@@ -210,14 +213,16 @@ void AutomatedColorTest::showState()
         auto *name = new Text(testCase.name);
         name->font(DiagnosticStyle::caption()).weight(FontWeight::semibold);
         lines->addWidget(name);
-        for (const auto &result : {testCase.textResult, testCase.imageResult, testCase.shapeResult}) {
+        for (const auto &result :
+            {testCase.textResult, testCase.imageResult, testCase.shapeResult}) {
             if (!result) {
                 continue;
             }
             auto *line = new Text(result->description());
             // Wrapped, so a run does not widen the board past its window.
             line->font(resultFont)
-                .foregroundColor(result->matches ? DiagnosticStyle::green() : DiagnosticStyle::red())
+                .foregroundColor(
+                    result->matches ? DiagnosticStyle::green() : DiagnosticStyle::red())
                 .multiline();
             lines->addWidget(line);
         }

@@ -10,7 +10,10 @@ namespace HUI {
 
 ColorDiagnostic::ColorDiagnostic(QWidget *parent) : DiagnosticBox(Direction::column, parent)
 {
-    fill(DiagnosticStyle::blue().opacity(0.3)).radius(8).padding(DiagnosticStyle::padding).spacing(20);
+    fill(DiagnosticStyle::blue().opacity(0.3))
+        .radius(8)
+        .padding(DiagnosticStyle::padding)
+        .spacing(20);
     build();
 }
 
@@ -20,7 +23,8 @@ void ColorDiagnostic::themeChanged()
     build();
 }
 
-QWidget *ColorDiagnostic::testRow(const QString &label, const Color &color, const QString &colorDesc)
+QWidget *ColorDiagnostic::testRow(
+    const QString &label, const Color &color, const QString &colorDesc)
 {
     const Color secondary = DiagnosticStyle::secondary(this);
     auto *row = new DiagnosticBox(Direction::column);

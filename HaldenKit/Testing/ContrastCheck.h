@@ -31,8 +31,8 @@ public:
     static const std::vector<ContrastPair> &pairs();
 
     // (L1 + 0.05) / (L2 + 0.05) of foreground over background over surface over page.
-    static double ratio(const Color &foreground, const Color &background, const Color &surface,
-        const Color &page);
+    static double ratio(
+        const Color &foreground, const Color &background, const Color &surface, const Color &page);
 
     struct Finding
     {
@@ -64,8 +64,8 @@ public:
     // Judges findings against the baseline rows of the themes the findings cover: a shortfall
     // not in the baseline fails, and so does a baseline row whose ratio moved by more than 0.01,
     // that now passes, or that names a pair no longer measured.
-    static Verdict judge(const std::vector<Finding> &findings,
-        const std::vector<BaselineRow> &baseline);
+    static Verdict judge(
+        const std::vector<Finding> &findings, const std::vector<BaselineRow> &baseline);
 
     // "dark-tavrin: fgColor.accent on bgColor.default = 2.70:1 (needs 4.5:1)".
     static QString describe(const Finding &finding);

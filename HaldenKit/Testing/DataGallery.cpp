@@ -3,12 +3,12 @@
 #include "HaldenKit/Components/Avatar.h"
 #include "HaldenKit/Components/AvatarImageLoader.h"
 #include "HaldenKit/Components/AvatarStack.h"
-#include "HaldenKit/Components/Timeline.h"
 #include "HaldenKit/Components/DataTable.h"
 #include "HaldenKit/Components/DataTableContainer.h"
 #include "HaldenKit/Components/DataTableEmptyState.h"
 #include "HaldenKit/Components/DataTableSkeleton.h"
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/Timeline.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -73,8 +73,8 @@ void DataGallery::addAvatars()
     QList<QWidget *> items;
     for (AvatarSize::Case size : AvatarSize::allCases) {
         const int side = int(std::ceil(size * devicePixelRatioF()));
-        AvatarImageLoader::shared().insert(QUrl(sampleImageUrl()), QSize(side, side),
-            sampleImage(side));
+        AvatarImageLoader::shared().insert(
+            QUrl(sampleImageUrl()), QSize(side, side), sampleImage(side));
         Avatar *avatar = Avatar::image(sampleImageUrl());
         avatar->size(size);
         items << named(QStringLiteral("avatar.image.%1").arg(int(size)), avatar);
@@ -93,7 +93,8 @@ void DataGallery::addAvatars()
     squareImage->size(AvatarSize::s64).square();
     items << named(QStringLiteral("avatar.initials"), initials)
           << named(QStringLiteral("avatar.initials.square"), squareInitials)
-          << named(QStringLiteral("avatar.icon"), icon) << named(QStringLiteral("avatar.error"), error)
+          << named(QStringLiteral("avatar.icon"), icon)
+          << named(QStringLiteral("avatar.error"), error)
           << named(QStringLiteral("avatar.image.square"), squareImage);
     row(box, items);
 
@@ -107,8 +108,9 @@ void DataGallery::addAvatars()
     auto *cascade = new AvatarStack(people(6));
     auto *stack = new AvatarStack(people(3));
     stack->variant(AvatarStackVariant::stack).alignRight();
-    row(box, {named(QStringLiteral("avatarStack.cascade"), cascade),
-                 named(QStringLiteral("avatarStack.stackRight"), stack)});
+    row(box,
+        {named(QStringLiteral("avatarStack.cascade"), cascade),
+            named(QStringLiteral("avatarStack.stackRight"), stack)});
 
     auto *opened = new TimelineItem(QStringLiteral("Opened the note"));
     opened->icon(QStringLiteral("pencil"));
@@ -125,28 +127,33 @@ void DataGallery::addTables()
 {
     QWidget *box = section(QStringLiteral("Data tables"));
     std::vector<DataTableColumn<AiShortcut>> shortcutColumns {
-        {.id = QStringLiteral("shortcut"), .header = QStringLiteral("Shortcut"),
-            .width = ColumnWidth::grow(), .text = [](const AiShortcut &s) { return s.name; }},
-        {.id = QStringLiteral("actions"), .header = QStringLiteral("Actions"),
-            .width = ColumnWidth::fixed(100), .alignment = CellAlignment::center,
+        {.id = QStringLiteral("shortcut"),
+            .header = QStringLiteral("Shortcut"),
+            .width = ColumnWidth::grow(),
+            .text = [](const AiShortcut &s) { return s.name; }},
+        {.id = QStringLiteral("actions"),
+            .header = QStringLiteral("Actions"),
+            .width = ColumnWidth::fixed(100),
+            .alignment = CellAlignment::center,
             .widget = [](const AiShortcut &) {
                 auto *buttons = new QWidget;
                 auto *layout = new QHBoxLayout(buttons);
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->setSpacing(4);
-                auto *edit = new IconButton(QStringLiteral("pencil"), QStringLiteral("Edit"), [] { });
+                auto *edit
+                    = new IconButton(QStringLiteral("pencil"), QStringLiteral("Edit"), [] {});
                 edit->size(ButtonSize::small).variant(ButtonVariant::invisible);
-                auto *remove =
-                    new IconButton(QStringLiteral("trash"), QStringLiteral("Delete"), [] { });
+                auto *remove
+                    = new IconButton(QStringLiteral("trash"), QStringLiteral("Delete"), [] {});
                 remove->size(ButtonSize::small).variant(ButtonVariant::invisible);
                 layout->addWidget(edit);
                 layout->addWidget(remove);
                 return buttons;
             }}};
-    auto *shortcuts = new DataTable<AiShortcut>(
-        {{QStringLiteral("Fix grammar")}, {QStringLiteral("Summarise")},
-            {QStringLiteral("Translate to French")}},
-        shortcutColumns, CellPadding::condensed);
+    auto *shortcuts
+        = new DataTable<AiShortcut>({{QStringLiteral("Fix grammar")}, {QStringLiteral("Summarise")},
+                                        {QStringLiteral("Translate to French")}},
+            shortcutColumns, CellPadding::condensed);
     shortcuts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *container = new DataTableContainer(QStringLiteral("AI shortcuts"),
         QStringLiteral("Shortcuts you can run on selected text."), holder(480, 0, shortcuts));
@@ -154,21 +161,27 @@ void DataGallery::addTables()
     named(QStringLiteral("table.shortcuts.grid"), shortcuts);
 
     std::vector<DataTableColumn<Fruit>> fruitColumns {
-        {.id = QStringLiteral("name"), .header = QStringLiteral("Fruit"), .sortable = true,
+        {.id = QStringLiteral("name"),
+            .header = QStringLiteral("Fruit"),
+            .sortable = true,
             .text = [](const Fruit &f) { return f.name; },
             .sortKey = [](const Fruit &f) { return SortValue(f.name); }},
-        {.id = QStringLiteral("count"), .header = QStringLiteral("Count"),
-            .alignment = CellAlignment::trailing, .sortable = true,
+        {.id = QStringLiteral("count"),
+            .header = QStringLiteral("Count"),
+            .alignment = CellAlignment::trailing,
+            .sortable = true,
             .text = [](const Fruit &f) { return QString::number(f.count); },
             .sortKey = [](const Fruit &f) { return SortValue(f.count); }}};
-    auto *fruit = new DataTable<Fruit>(
-        {{QStringLiteral("banana"), 10}, {QStringLiteral("Apple"), 9}, {QStringLiteral("cherry"), 100}},
-        fruitColumns);
+    auto *fruit
+        = new DataTable<Fruit>({{QStringLiteral("banana"), 10}, {QStringLiteral("Apple"), 9},
+                                   {QStringLiteral("cherry"), 100}},
+            fruitColumns);
     fruit->handleSort(QStringLiteral("name"));
     fruit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    row(box, {named(QStringLiteral("table.sorted"), holder(320, 180, fruit)),
-                 named(QStringLiteral("table.empty"), holder(320, 0, new DataTableEmptyState)),
-                 named(QStringLiteral("table.skeleton"), holder(320, 0, new DataTableSkeleton))});
+    row(box,
+        {named(QStringLiteral("table.sorted"), holder(320, 180, fruit)),
+            named(QStringLiteral("table.empty"), holder(320, 0, new DataTableEmptyState)),
+            named(QStringLiteral("table.skeleton"), holder(320, 0, new DataTableSkeleton))});
 }
 
 } // namespace HUI

@@ -4,8 +4,8 @@
 
 namespace HUI {
 
-// Data display components: avatars, avatar stacks, a timeline, the data table (the settings window's AI-shortcut table and
-// a sortable one), its empty and loading states and its container.
+// Data display components: avatars, avatar stacks, a timeline, the data table (the settings
+// window's AI-shortcut table and a sortable one), its empty and loading states and its container.
 class DataGallery : public GalleryPage
 {
     Q_OBJECT

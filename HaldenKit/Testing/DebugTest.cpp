@@ -22,8 +22,8 @@ QString DebugTest::colorString(const Color &color)
     if (color.isClear()) {
         return QStringLiteral("unknown");
     }
-    return QStringList {QString::number(color.red(), 'f', 2), QString::number(color.green(), 'f', 2),
-        QString::number(color.blue(), 'f', 2)}
+    return QStringList {QString::number(color.red(), 'f', 2),
+        QString::number(color.green(), 'f', 2), QString::number(color.blue(), 'f', 2)}
         .join(QStringLiteral(", "));
 }
 

@@ -39,8 +39,8 @@ public:
     // Three chips as the colour views show a colour: a star with "IMG", the label with an
     // arrow, a 12-point circle with "SHAPE", each padded 8 on background with radius 4; the
     // star, label, arrow and circle in color, "IMG" and "SHAPE" in the default text colour.
-    static DiagnosticBox *sampleChips(const QString &label, const Color &color,
-        const Color &background);
+    static DiagnosticBox *sampleChips(
+        const QString &label, const Color &color, const Color &background);
     Color fillColor() const;
 
     // Samples are never squeezed below their natural size (an elided word would be a sample of

@@ -15,8 +15,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -61,7 +61,8 @@ DiagnosticsBoard::DiagnosticsBoard(QWidget *parent)
     , style(new StyleTest(QStringLiteral("Style Test")))
     , hardcoded(new HardcodedTest(QStringLiteral("HUI Hardcoded")))
     , halden2Hardcoded(new Halden2::HardcodedTest(QStringLiteral("Halden2 Hardcoded")))
-    , bundleHardcoded(new ComponentBundle::HardcodedTest(QStringLiteral("ComponentBundle Hardcoded")))
+    , bundleHardcoded(
+          new ComponentBundle::HardcodedTest(QStringLiteral("ComponentBundle Hardcoded")))
     , introspection(new DebugIntrospection)
     , halden2Introspection(new Halden2::DebugIntrospection)
 {

@@ -23,7 +23,10 @@ QString schemeWord(bool dark)
 EnvironmentOverrideTest::EnvironmentOverrideTest(QWidget *parent)
     : DiagnosticBox(Direction::column, parent)
 {
-    fill(DiagnosticStyle::gray().opacity(0.2)).radius(8).padding(DiagnosticStyle::padding).spacing(20);
+    fill(DiagnosticStyle::gray().opacity(0.2))
+        .radius(8)
+        .padding(DiagnosticStyle::padding)
+        .spacing(20);
     build();
 }
 
@@ -36,8 +39,8 @@ void EnvironmentOverrideTest::themeChanged()
 
 QWidget *EnvironmentOverrideTest::testButton(const QString &label)
 {
-    DiagnosticBox *sample = sampleChips(
-        label, theme().fgColor.onEmphasis, theme().bgColor.accent.emphasis);
+    DiagnosticBox *sample
+        = sampleChips(label, theme().fgColor.onEmphasis, theme().bgColor.accent.emphasis);
     sampleWidgets << sample;
     return sample;
 }

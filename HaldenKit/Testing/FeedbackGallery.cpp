@@ -29,8 +29,7 @@ QWidget *holder(int width, QWidget *content)
 
 } // namespace
 
-FeedbackGallery::FeedbackGallery(QWidget *parent)
-    : GalleryPage(QStringLiteral("Feedback"), parent)
+FeedbackGallery::FeedbackGallery(QWidget *parent) : GalleryPage(QStringLiteral("Feedback"), parent)
 {
     addStatus();
     addSpinners();
@@ -41,11 +40,11 @@ FeedbackGallery::FeedbackGallery(QWidget *parent)
 void FeedbackGallery::addStatus()
 {
     QWidget *box = section(QStringLiteral("Flash, banners and inline messages"));
-    const std::pair<FlashVariant, QString> flashes[] = {
-        {FlashVariant::default_, QStringLiteral("default")},
-        {FlashVariant::warning, QStringLiteral("warning")},
-        {FlashVariant::success, QStringLiteral("success")},
-        {FlashVariant::danger, QStringLiteral("danger")}};
+    const std::pair<FlashVariant, QString> flashes[]
+        = {{FlashVariant::default_, QStringLiteral("default")},
+            {FlashVariant::warning, QStringLiteral("warning")},
+            {FlashVariant::success, QStringLiteral("success")},
+            {FlashVariant::danger, QStringLiteral("danger")}};
     QList<QWidget *> items;
     for (const auto &[variant, name] : flashes) {
         auto *flash = new Flash(QStringLiteral("Flash ") + name);
@@ -57,11 +56,11 @@ void FeedbackGallery::addStatus()
     danger->variant(FlashVariant::danger).full();
     place(box, named(QStringLiteral("flash.full"), holder(480, danger)));
 
-    const std::pair<BannerVariant, QString> banners[] = {
-        {BannerVariant::critical, QStringLiteral("critical")},
-        {BannerVariant::info, QStringLiteral("info")},
-        {BannerVariant::success, QStringLiteral("success")},
-        {BannerVariant::warning, QStringLiteral("warning")}};
+    const std::pair<BannerVariant, QString> banners[]
+        = {{BannerVariant::critical, QStringLiteral("critical")},
+            {BannerVariant::info, QStringLiteral("info")},
+            {BannerVariant::success, QStringLiteral("success")},
+            {BannerVariant::warning, QStringLiteral("warning")}};
     items.clear();
     for (const auto &[variant, name] : banners) {
         auto *banner = new Banner(QStringLiteral("Banner ") + name);
@@ -72,23 +71,24 @@ void FeedbackGallery::addStatus()
     auto *full = new Banner(QStringLiteral("Your key expires in three days."));
     full->title(QStringLiteral("Key expires soon"))
         .variant(BannerVariant::warning)
-        .secondaryAction(QStringLiteral("Later"), [] { })
-        .primaryAction(QStringLiteral("Renew"), [] { })
-        .dismissible([] { });
+        .secondaryAction(QStringLiteral("Later"), [] {})
+        .primaryAction(QStringLiteral("Renew"), [] {})
+        .dismissible([] {});
     auto *compact = new Banner(QStringLiteral("Saved."));
-    compact->layout(BannerLayout::compact).variant(BannerVariant::success).dismissible([] { });
-    row(box, {named(QStringLiteral("banner.full"), holder(480, full)),
-                 named(QStringLiteral("banner.compact"), holder(300, compact))});
+    compact->layout(BannerLayout::compact).variant(BannerVariant::success).dismissible([] {});
+    row(box,
+        {named(QStringLiteral("banner.full"), holder(480, full)),
+            named(QStringLiteral("banner.compact"), holder(300, compact))});
 
-    const std::pair<InlineMessageVariant, QString> messages[] = {
-        {InlineMessageVariant::critical, QStringLiteral("critical")},
-        {InlineMessageVariant::success, QStringLiteral("success")},
-        {InlineMessageVariant::unavailable, QStringLiteral("unavailable")},
-        {InlineMessageVariant::warning, QStringLiteral("warning")}};
+    const std::pair<InlineMessageVariant, QString> messages[]
+        = {{InlineMessageVariant::critical, QStringLiteral("critical")},
+            {InlineMessageVariant::success, QStringLiteral("success")},
+            {InlineMessageVariant::unavailable, QStringLiteral("unavailable")},
+            {InlineMessageVariant::warning, QStringLiteral("warning")}};
     for (InlineMessageSize size : {InlineMessageSize::medium, InlineMessageSize::small}) {
         items.clear();
-        const QString sizeName = size == InlineMessageSize::small ? QStringLiteral("small")
-                                                                 : QStringLiteral("medium");
+        const QString sizeName
+            = size == InlineMessageSize::small ? QStringLiteral("small") : QStringLiteral("medium");
         for (const auto &[variant, name] : messages) {
             auto *message = new InlineMessage(variant, QStringLiteral("Inline ") + name);
             message->size(size);
@@ -101,13 +101,13 @@ void FeedbackGallery::addStatus()
 void FeedbackGallery::addProgress()
 {
     QWidget *box = section(QStringLiteral("Progress and placeholders"));
-    const std::pair<ProgressBarVariant, QString> variants[] = {
-        {ProgressBarVariant::success, QStringLiteral("success")},
-        {ProgressBarVariant::accent, QStringLiteral("accent")},
-        {ProgressBarVariant::danger, QStringLiteral("danger")},
-        {ProgressBarVariant::severe, QStringLiteral("severe")},
-        {ProgressBarVariant::attention, QStringLiteral("attention")},
-        {ProgressBarVariant::neutral, QStringLiteral("neutral")}};
+    const std::pair<ProgressBarVariant, QString> variants[]
+        = {{ProgressBarVariant::success, QStringLiteral("success")},
+            {ProgressBarVariant::accent, QStringLiteral("accent")},
+            {ProgressBarVariant::danger, QStringLiteral("danger")},
+            {ProgressBarVariant::severe, QStringLiteral("severe")},
+            {ProgressBarVariant::attention, QStringLiteral("attention")},
+            {ProgressBarVariant::neutral, QStringLiteral("neutral")}};
     QList<QWidget *> items;
     for (const auto &[variant, name] : variants) {
         auto *bar = new ProgressBar(50);
@@ -116,10 +116,10 @@ void FeedbackGallery::addProgress()
     }
     row(box, items);
     items.clear();
-    const std::pair<ProgressBarSize, QString> sizes[] = {
-        {ProgressBarSize::small, QStringLiteral("small")},
-        {ProgressBarSize::default_, QStringLiteral("default")},
-        {ProgressBarSize::large, QStringLiteral("large")}};
+    const std::pair<ProgressBarSize, QString> sizes[]
+        = {{ProgressBarSize::small, QStringLiteral("small")},
+            {ProgressBarSize::default_, QStringLiteral("default")},
+            {ProgressBarSize::large, QStringLiteral("large")}};
     for (const auto &[size, name] : sizes) {
         auto *bar = new ProgressBar(1, 3);
         bar->barSize(size);
@@ -128,9 +128,10 @@ void FeedbackGallery::addProgress()
     row(box, items);
     auto *labelled = new Placeholder(240, 40);
     labelled->label(QStringLiteral("Chart"));
-    row(box, {named(QStringLiteral("placeholder.fixed"), new Placeholder(120, 40)),
-                 named(QStringLiteral("placeholder.labelled"), labelled),
-                 named(QStringLiteral("placeholder.full"), holder(300, new Placeholder({}, 40)))});
+    row(box,
+        {named(QStringLiteral("placeholder.fixed"), new Placeholder(120, 40)),
+            named(QStringLiteral("placeholder.labelled"), labelled),
+            named(QStringLiteral("placeholder.full"), holder(300, new Placeholder({}, 40)))});
 }
 
 void FeedbackGallery::addSpinners()
@@ -155,11 +156,12 @@ void FeedbackGallery::addSkeletons()
     lines->lines(3).maxWidth(200);
     auto *title = new SkeletonText;
     title->size(SkeletonTextSize::titleLarge);
-    row(box, {named(QStringLiteral("skeletonText.lines"), holder(300, lines)),
-                 named(QStringLiteral("skeletonText.title"), holder(200, title))});
+    row(box,
+        {named(QStringLiteral("skeletonText.lines"), holder(300, lines)),
+            named(QStringLiteral("skeletonText.title"), holder(200, title))});
     QList<QWidget *> avatars;
-    for (AvatarSize::Case size : {AvatarSize::s20, AvatarSize::s32, AvatarSize::s64,
-             AvatarSize::s96}) {
+    for (AvatarSize::Case size :
+        {AvatarSize::s20, AvatarSize::s32, AvatarSize::s64, AvatarSize::s96}) {
         auto *circle = new SkeletonAvatar;
         circle->size(size);
         avatars << named(QStringLiteral("skeletonAvatar.circle.%1").arg(int(size)), circle);
@@ -169,12 +171,14 @@ void FeedbackGallery::addSkeletons()
     }
     row(box, avatars);
     const SkeletonPatterns patterns(theme());
-    row(box, {named(QStringLiteral("skeleton.listItem"), holder(300, patterns.listItem())),
-                 named(QStringLiteral("skeleton.comment"), holder(300, patterns.comment())),
-                 named(QStringLiteral("skeleton.profileCard"), holder(300, patterns.profileCard()))});
-    row(box, {named(QStringLiteral("skeleton.tableRow"), holder(560, patterns.tableRow())),
-                 named(QStringLiteral("skeleton.repositoryCard"),
-                     holder(400, patterns.repositoryCard()))});
+    row(box,
+        {named(QStringLiteral("skeleton.listItem"), holder(300, patterns.listItem())),
+            named(QStringLiteral("skeleton.comment"), holder(300, patterns.comment())),
+            named(QStringLiteral("skeleton.profileCard"), holder(300, patterns.profileCard()))});
+    row(box,
+        {named(QStringLiteral("skeleton.tableRow"), holder(560, patterns.tableRow())),
+            named(QStringLiteral("skeleton.repositoryCard"),
+                holder(400, patterns.repositoryCard()))});
 }
 
 } // namespace HUI

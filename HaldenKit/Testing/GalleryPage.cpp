@@ -10,8 +10,7 @@
 namespace HUI {
 
 GalleryPage::GalleryPage(const QString &title, QWidget *parent)
-    : ThemedWidget(parent)
-    , column(new QVBoxLayout(this))
+    : ThemedWidget(parent), column(new QVBoxLayout(this))
 {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(20);

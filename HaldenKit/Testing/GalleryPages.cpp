@@ -3,6 +3,7 @@
 #include "HaldenKit/Testing/DiagnosticsBoard.h"
 #include "HaldenKit/Testing/FeedbackGallery.h"
 #include "HaldenKit/Testing/Gallery.h"
+#include "HaldenKit/Testing/InputsGallery.h"
 #include "HaldenKit/Testing/LayoutGalleryPage.h"
 #include "HaldenKit/Testing/NavigationBarsGalleryPage.h"
 #include "HaldenKit/Testing/NavigationGalleryPage.h"
@@ -10,7 +11,6 @@
 #include "HaldenKit/Testing/OverlaysLiveGalleryPage.h"
 #include "HaldenKit/Testing/PageStructureGalleryPage.h"
 #include "HaldenKit/Testing/SettingsFrameGalleryPage.h"
-#include "HaldenKit/Testing/InputsGallery.h"
 
 namespace HUI {
 
@@ -27,11 +27,14 @@ void Gallery::registerBuiltInPages()
     addPage(QStringLiteral("navigation-bars"), [] { return new NavigationBarsGalleryPage; });
     addPage(QStringLiteral("layout"), [] { return new LayoutGalleryPage; });
     addPage(QStringLiteral("page-structure"), [] { return new PageStructureGalleryPage; });
-    addPage(QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
+    addPage(
+        QStringLiteral("settings-frame"), [] { return new SettingsFrameGalleryPage; }, false);
     addPage(QStringLiteral("overlays"), [] { return new OverlaysGalleryPage; });
-    addPage(QStringLiteral("overlays-live"), [] { return new OverlaysLiveGalleryPage; }, false);
+    addPage(
+        QStringLiteral("overlays-live"), [] { return new OverlaysLiveGalleryPage; }, false);
     addPage(QStringLiteral("inputs"), [] { return new InputsGallery; });
-    addPage(QStringLiteral("diagnostics"), [] { return new DiagnosticsBoard; }, false);
+    addPage(
+        QStringLiteral("diagnostics"), [] { return new DiagnosticsBoard; }, false);
     addPage(QStringLiteral("data"), [] { return new DataGallery; });
 }
 

@@ -22,8 +22,7 @@ QLabel *whiteLabel(const QString &text, const QFont &font)
 
 } // namespace
 
-DebugIntrospection::DebugIntrospection(QWidget *parent)
-    : DiagnosticBox(Direction::column, parent)
+DebugIntrospection::DebugIntrospection(QWidget *parent) : DiagnosticBox(Direction::column, parent)
 {
     using HUI::DiagnosticStyle;
     fill(DiagnosticStyle::green()).padding(DiagnosticStyle::padding).spacing(4);
@@ -36,8 +35,8 @@ DebugIntrospection::DebugIntrospection(QWidget *parent)
 
 QString DebugIntrospection::mirrorInfo(const QStringList &properties)
 {
-    QString info = QStringLiteral("Children: ") + QString::number(properties.size())
-        + QLatin1Char('\n');
+    QString info
+        = QStringLiteral("Children: ") + QString::number(properties.size()) + QLatin1Char('\n');
     for (const QString &name : properties) {
         info += QStringLiteral("- ") + (name.isEmpty() ? QStringLiteral("?") : name)
             + QLatin1Char('\n');

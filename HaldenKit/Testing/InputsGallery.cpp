@@ -16,8 +16,8 @@
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/TextInputWithTokens.h"
-#include "HaldenKit/Components/ThemedHotkeyField.h"
 #include "HaldenKit/Components/Textarea.h"
+#include "HaldenKit/Components/ThemedHotkeyField.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 
 #include <QKeyEvent>
@@ -155,7 +155,8 @@ void InputsGallery::addAutocomplete()
         fruit.emplace_back(QString::fromLatin1(name), QString::fromLatin1(name));
     }
     fruit[1].leadingSymbol = QStringLiteral("star.fill");
-    auto *menu = new AutocompleteMenu(fruit, Binding<QSet<QString>>(QSet<QString> {QStringLiteral("apple")}));
+    auto *menu = new AutocompleteMenu(
+        fruit, Binding<QSet<QString>>(QSet<QString> {QStringLiteral("apple")}));
     layout->addWidget(new AutocompleteOverlay(menu));
     layout->addStretch(1);
     container->state()->setInputValue(QStringLiteral("Ap"));
@@ -312,9 +313,10 @@ void InputsGallery::addSettingsRows()
     items << named(QStringLiteral("settingsToggle.expanded"), expanded);
     row(box, items);
     items.clear();
-    auto *example = new SettingsToggleWithExample(QStringLiteral("Smart lists"),
-        QStringLiteral("New"), QStringLiteral("Turns spoken lists into numbered ones"),
-        Binding<bool>(true), QStringLiteral("one milk two eggs"), QStringLiteral("1. Milk\n2. Eggs"));
+    auto *example
+        = new SettingsToggleWithExample(QStringLiteral("Smart lists"), QStringLiteral("New"),
+            QStringLiteral("Turns spoken lists into numbered ones"), Binding<bool>(true),
+            QStringLiteral("one milk two eggs"), QStringLiteral("1. Milk\n2. Eggs"));
     example->setExpanded(true);
     example->setFixedWidth(360);
     items << named(QStringLiteral("settingsToggle.example"), example);

@@ -4,8 +4,9 @@
 
 namespace HUI {
 
-// The "inputs" page: text inputs, textarea, token inputs and tokens, checkboxes, radios, switches, segmented controls
-// form controls, the loading switch and hot-key recorders and settings rows in every state.
+// The "inputs" page: text inputs, textarea, token inputs and tokens, checkboxes, radios, switches,
+// segmented controls form controls, the loading switch and hot-key recorders and settings rows in
+// every state.
 class InputsGallery : public GalleryPage
 {
     Q_OBJECT

@@ -29,7 +29,8 @@ void NavigationBarsGalleryPage::addSubNav()
     QWidget *box = section(QStringLiteral("SubNav"));
     auto *bar = new SubNav(Binding<int>(1));
     bar->addWidget(new SubNavLink(QStringLiteral("All"), 0))
-        .addWidget(named(QStringLiteral("subnav.selected"), new SubNavLink(QStringLiteral("Open"), 1)))
+        .addWidget(
+            named(QStringLiteral("subnav.selected"), new SubNavLink(QStringLiteral("Open"), 1)))
         .addWidget(new SubNavLink(QStringLiteral("Closed"), 2))
         .actions(new Button(QStringLiteral("New"), [] {}));
     bar->setFixedWidth(600);
@@ -40,11 +41,13 @@ void NavigationBarsGalleryPage::addTabNav()
 {
     QWidget *box = section(QStringLiteral("TabNav"));
     auto *strip = new TabNav(Binding<int>(0), std::nullopt);
-    auto *general = named(QStringLiteral("tabnav.selected"), new TabNavLink(QStringLiteral("General"), [] {}));
+    auto *general = named(
+        QStringLiteral("tabnav.selected"), new TabNavLink(QStringLiteral("General"), [] {}));
     general->selected().leadingVisual(new Icon(QStringLiteral("gearshape")));
     auto *history = new TabNavLink(QStringLiteral("History"), [] {});
     history->counter(12);
-    strip->addWidget(general).addWidget(history).addWidget(new TabNavLink(QStringLiteral("About"), [] {}));
+    strip->addWidget(general).addWidget(history).addWidget(
+        new TabNavLink(QStringLiteral("About"), [] {}));
     strip->setFixedWidth(600);
     place(box, named(QStringLiteral("tabnav"), strip));
 }
@@ -53,7 +56,8 @@ void NavigationBarsGalleryPage::addUnderlineNav()
 {
     QWidget *box = section(QStringLiteral("UnderlineNav"));
     auto *nav = new UnderlineNav(QStringLiteral("Notes"));
-    auto *all = named(QStringLiteral("underline.current"), new UnderlineNavItem(QStringLiteral("All notes")));
+    auto *all = named(
+        QStringLiteral("underline.current"), new UnderlineNavItem(QStringLiteral("All notes")));
     all->ariaCurrent(true).leadingVisual(new Icon(QStringLiteral("doc.text"))).counter(24);
     auto *pinned = new UnderlineNavItem(QStringLiteral("Pinned"));
     pinned->leadingVisual(new Icon(QStringLiteral("pin.fill"))).counter(3);
@@ -75,9 +79,10 @@ void NavigationBarsGalleryPage::addUnderlineNav()
 void NavigationBarsGalleryPage::addBreadcrumbs()
 {
     QWidget *box = section(QStringLiteral("Breadcrumbs"));
-    place(box, named(QStringLiteral("breadcrumbs"),
-        new Breadcrumbs({{QStringLiteral("Settings"), [] {}}, {QStringLiteral("AI Shortcuts"), [] {}},
-            {QStringLiteral("Summarize"), {}}})));
+    place(box,
+        named(QStringLiteral("breadcrumbs"),
+            new Breadcrumbs({{QStringLiteral("Settings"), [] {}},
+                {QStringLiteral("AI Shortcuts"), [] {}}, {QStringLiteral("Summarize"), {}}})));
 }
 
 void NavigationBarsGalleryPage::addHeader()

@@ -7,8 +7,8 @@
 #include "HaldenKit/Components/NavList.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/Pagination.h"
-#include "HaldenKit/Components/TreeView.h"
 #include "HaldenKit/Components/Text.h"
+#include "HaldenKit/Components/TreeView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -77,9 +77,11 @@ void NavigationGalleryPage::addNavList()
     QWidget *box = section(QStringLiteral("NavList"));
     auto *list = new NavList;
     list->setFixedWidth(280);
-    auto *general = named(QStringLiteral("navlist.selected"), new NavListItem(QStringLiteral("General")));
+    auto *general
+        = named(QStringLiteral("navlist.selected"), new NavListItem(QStringLiteral("General")));
     general->leadingIcon(QStringLiteral("gearshape")).selected(true);
-    auto *dictation = named(QStringLiteral("navlist.rest"), new NavListItem(QStringLiteral("Dictation")));
+    auto *dictation
+        = named(QStringLiteral("navlist.rest"), new NavListItem(QStringLiteral("Dictation")));
     dictation->leadingIcon(QStringLiteral("mic")).trailingText(QStringLiteral("3"));
     auto *nested = new NavListItem(QStringLiteral("Shortcuts"), 0, true);
     auto *sub = new NavListSubNav;
@@ -108,8 +110,8 @@ void NavigationGalleryPage::addDividers()
     auto *row = new QHBoxLayout(sample);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new Text(QStringLiteral("Left")));
-    row->addWidget(named(QStringLiteral("divider.vertical"),
-        new Divider(Divider::Orientation::vertical)));
+    row->addWidget(
+        named(QStringLiteral("divider.vertical"), new Divider(Divider::Orientation::vertical)));
     row->addWidget(new Text(QStringLiteral("Right")));
     place(box, sample);
     auto *across = new QWidget;
@@ -125,7 +127,8 @@ void NavigationGalleryPage::addDividers()
 void NavigationGalleryPage::addLinks()
 {
     QWidget *box = section(QStringLiteral("Link"));
-    auto *plain = named(QStringLiteral("link.plain"), new Link(QStringLiteral("Plain link"), [] {}));
+    auto *plain
+        = named(QStringLiteral("link.plain"), new Link(QStringLiteral("Plain link"), [] {}));
     auto *inlined = new Link(QStringLiteral("Inline link"), [] {});
     inlined->inline_();
     auto *muted = new Link(QStringLiteral("Muted link"), [] {});

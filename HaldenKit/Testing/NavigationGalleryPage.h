@@ -4,7 +4,8 @@
 
 namespace HUI {
 
-// Navigation components in their variants and states: navigation lists, dividers, links and link buttons.
+// Navigation components in their variants and states: navigation lists, dividers, links and link
+// buttons.
 class NavigationGalleryPage : public GalleryPage
 {
     Q_OBJECT

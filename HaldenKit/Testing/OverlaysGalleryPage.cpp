@@ -76,7 +76,8 @@ std::vector<FilteredActionListItem> modelItems(int count)
 }
 
 // A list in a frame of its own size, the way a panel holds it.
-FilteredActionList *framedList(std::vector<FilteredActionListItem> items, FilteredActionListOptions options)
+FilteredActionList *framedList(
+    std::vector<FilteredActionListItem> items, FilteredActionListOptions options)
 {
     options.autoFocus = false;
     auto *list = new FilteredActionList(std::move(items), std::move(options));
@@ -93,7 +94,8 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
     {
         auto *list = new ActionList;
         list->setFixedWidth(300);
-        list->addItem(named(QStringLiteral("row.rest"), new ActionListItem(QStringLiteral("Rest"))));
+        list->addItem(
+            named(QStringLiteral("row.rest"), new ActionListItem(QStringLiteral("Rest"))));
         auto *active = new ActionListItem(QStringLiteral("Active"));
         active->active();
         list->addItem(named(QStringLiteral("row.active"), active));
@@ -104,10 +106,12 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
         disabled->disabled();
         list->addItem(disabled);
         auto *inlineRow = new ActionListItem(QStringLiteral("Inline"));
-        inlineRow->description(QStringLiteral("beside")).trailingVisual(QStringLiteral("chevron.right"));
+        inlineRow->description(QStringLiteral("beside"))
+            .trailingVisual(QStringLiteral("chevron.right"));
         list->addItem(inlineRow);
         auto *blockRow = new ActionListItem(QStringLiteral("Block"));
-        blockRow->description(ActionListDescriptionVariant::block, QStringLiteral("below the label"));
+        blockRow->description(
+            ActionListDescriptionVariant::block, QStringLiteral("below the label"));
         list->addItem(blockRow);
 
         auto *single = new ActionList;
@@ -117,9 +121,10 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
         chosen->selected(true);
         single->addItem(named(QStringLiteral("row.single"), chosen));
         single->addItem(new ActionListItem(QStringLiteral("Not chosen")));
-        auto *group = new ActionListGroup(
-            &(new ActionListGroupHeading(QStringLiteral("Group")))->auxiliaryText(QStringLiteral("Multiple choice")));
-        group->variant(ActionListGroup::GroupVariant::filled).selectionVariant(ActionListSelectionVariant::multiple);
+        auto *group = new ActionListGroup(&(new ActionListGroupHeading(QStringLiteral("Group")))
+                                               ->auxiliaryText(QStringLiteral("Multiple choice")));
+        group->variant(ActionListGroup::GroupVariant::filled)
+            .selectionVariant(ActionListSelectionVariant::multiple);
         auto *checked = new ActionListItem(QStringLiteral("Checked"));
         checked->selected(true);
         group->addItem(named(QStringLiteral("row.multiple"), checked));
@@ -131,7 +136,8 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
     QWidget *bar = section(QStringLiteral("Action bar"));
     {
         auto *actions = new ActionBar(QStringLiteral("Formatting"));
-        actions->addItem(new IconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), [] {}));
+        actions->addItem(
+            new IconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), [] {}));
         actions->addItem(new IconButton(QStringLiteral("pencil"), QStringLiteral("Edit"), [] {}));
         actions->addItem(new ActionBarDivider);
         actions->addItem(new IconButton(QStringLiteral("link"), QStringLiteral("Link"), [] {}));
@@ -161,9 +167,11 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
     QWidget *dialogs = section(QStringLiteral("Dialog and gated confirmation"));
     {
         auto *host = new QWidget;
-        auto *dialog = new Dialog(Binding<bool>(true), QStringLiteral("Rename note"), new Text(QStringLiteral("The name shows in the sidebar.")), host);
-        dialog->subtitle(QStringLiteral("Notes")).width(DialogWidth::medium).footerButtons(
-            {{QStringLiteral("Cancel"), ButtonVariant::default_, [] {}},
+        auto *dialog = new Dialog(Binding<bool>(true), QStringLiteral("Rename note"),
+            new Text(QStringLiteral("The name shows in the sidebar.")), host);
+        dialog->subtitle(QStringLiteral("Notes"))
+            .width(DialogWidth::medium)
+            .footerButtons({{QStringLiteral("Cancel"), ButtonVariant::default_, [] {}},
                 {QStringLiteral("Rename"), ButtonVariant::primary, [] {}}});
         auto *dialogStage = stage(host, QSize(480, 360));
         named(QStringLiteral("dialog.stage"), dialogStage);
@@ -201,7 +209,8 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
 
         FilteredActionListOptions nothing;
         nothing.filterValue = Binding<QString>(QStringLiteral("zzz"));
-        auto *emptyList = named(QStringLiteral("filtered.empty"), framedList(modelItems(4), nothing));
+        auto *emptyList
+            = named(QStringLiteral("filtered.empty"), framedList(modelItems(4), nothing));
 
         FilteredActionListOptions waiting;
         waiting.isLoading = true;
@@ -212,8 +221,8 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
     QWidget *panels = section(QStringLiteral("Select panels and generic select"));
     {
         std::vector<FilteredActionListItem> items = modelItems(8);
-        auto *anchoredPanel = new SelectPanel(Binding<bool>(true), QStringLiteral("Select a model"), items,
-            Binding<QStringList>(QStringList {QStringLiteral("model-1")}));
+        auto *anchoredPanel = new SelectPanel(Binding<bool>(true), QStringLiteral("Select a model"),
+            items, Binding<QStringList>(QStringList {QStringLiteral("model-1")}));
         anchoredPanel->placeholderText(QStringLiteral("Search models..."))
             .subtitle(QStringLiteral("Used for shortcuts"))
             .overlayWidth(OverlayWidth::small);
@@ -223,9 +232,11 @@ OverlaysGalleryPage::OverlaysGalleryPage(QWidget *parent)
 
         auto *modalHost = new QWidget;
         auto *modal = new SelectPanel(Binding<bool>(true), QStringLiteral("Labels"), modelItems(6),
-            Binding<QStringList>(QStringList {QStringLiteral("model-0"), QStringLiteral("model-2")}),
+            Binding<QStringList>(
+                QStringList {QStringLiteral("model-0"), QStringLiteral("model-2")}),
             SelectPanelSelectionMode::multiple);
-        modal->variant(SelectPanelVariant::modal).overlayWidth(OverlayWidth::xsmall).onCancel([] {});
+        modal->variant(SelectPanelVariant::modal).overlayWidth(OverlayWidth::xsmall).onCancel([] {
+        });
         auto *modalColumn = new QVBoxLayout(modalHost);
         modalColumn->addWidget(modal);
         auto *modalStage = stage(modalHost, QSize(480, 480));

@@ -20,7 +20,8 @@
 
 namespace HUI {
 
-OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContainerView(nullptr, parent)
+OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent)
+    : PortalContainerView(nullptr, parent)
 {
     setWindowTitle(QStringLiteral("Menus and overlays"));
     auto *content = new ThemedWidget;
@@ -51,7 +52,8 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
         return row;
     };
     items->addItem(item(QStringLiteral("Copy note"), QStringLiteral("Copy")));
-    items->addItem(&item(QStringLiteral("Rename"), QStringLiteral("Rename"))->leadingVisual(QStringLiteral("pencil")));
+    items->addItem(&item(QStringLiteral("Rename"), QStringLiteral("Rename"))
+                        ->leadingVisual(QStringLiteral("pencil")));
     items->addItem(new ActionListDivider);
     items->addItem(&item(QStringLiteral("Delete"), QStringLiteral("Delete"))
                         ->variant(ActionListItemVariant::danger)
@@ -64,7 +66,8 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
     auto *rename = new Button(QStringLiteral("Rename..."), [dialogOpen] { dialogOpen.set(true); });
     top->addWidget(rename);
     Binding<bool> confirmOpen(false);
-    auto *deleteAll = new Button(QStringLiteral("Delete all..."), [confirmOpen] { confirmOpen.set(true); });
+    auto *deleteAll
+        = new Button(QStringLiteral("Delete all..."), [confirmOpen] { confirmOpen.set(true); });
     top->addWidget(deleteAll);
     auto *copy = new Button(QStringLiteral("Copy"), [this] { ran(QStringLiteral("Copied")); });
     withTooltip(copy, QStringLiteral("Copy to clipboard"));
@@ -96,17 +99,21 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
     // The modal panel has no trigger of its own: the button opens it.
     Binding<bool> providersOpen(false);
     std::vector<FilteredActionListItem> providers;
-    for (const QString &name : {QStringLiteral("Local"), QStringLiteral("Hosted"), QStringLiteral("Mirror")}) {
+    for (const QString &name :
+        {QStringLiteral("Local"), QStringLiteral("Hosted"), QStringLiteral("Mirror")}) {
         FilteredActionListItem provider;
         provider.id = name.toLower();
         provider.text = name;
         providers.push_back(provider);
     }
-    auto *chooseProvider = new Button(QStringLiteral("Provider..."), [providersOpen] { providersOpen.set(true); });
+    auto *chooseProvider
+        = new Button(QStringLiteral("Provider..."), [providersOpen] { providersOpen.set(true); });
     middle->addWidget(chooseProvider);
-    auto *providerPanel = new SelectPanel(providersOpen, QStringLiteral("Select a provider"), providers,
-        Binding<QStringList>(QStringList {QStringLiteral("local")}));
-    providerPanel->variant(SelectPanelVariant::modal).onCancel([this] { ran(QStringLiteral("Cancelled")); });
+    auto *providerPanel = new SelectPanel(providersOpen, QStringLiteral("Select a provider"),
+        providers, Binding<QStringList>(QStringList {QStringLiteral("local")}));
+    providerPanel->variant(SelectPanelVariant::modal).onCancel([this] {
+        ran(QStringLiteral("Cancelled"));
+    });
     middle->addWidget(providerPanel);
     middle->addStretch(1);
     column->addLayout(middle);
@@ -137,10 +144,12 @@ OverlaysLiveGalleryPage::OverlaysLiveGalleryPage(QWidget *parent) : PortalContai
     bodyColumn->addWidget(new Text(QStringLiteral("The name shows in the sidebar.")));
     auto *dialog = new Dialog(dialogOpen, QStringLiteral("Rename note"), body, content);
     dialog->footerButtons({{QStringLiteral("Cancel"), ButtonVariant::default_, [] {}},
-        {QStringLiteral("Rename"), ButtonVariant::primary, [this] { ran(QStringLiteral("Renamed")); }}});
+        {QStringLiteral("Rename"), ButtonVariant::primary,
+            [this] { ran(QStringLiteral("Renamed")); }}});
 
-    auto *confirm = ConfirmationDialog::withMessage(confirmOpen, QStringLiteral("Delete all notes?"),
-        QStringLiteral("This cannot be undone."), content, QStringLiteral("I understand that every note is deleted."));
+    auto *confirm = ConfirmationDialog::withMessage(confirmOpen,
+        QStringLiteral("Delete all notes?"), QStringLiteral("This cannot be undone."), content,
+        QStringLiteral("I understand that every note is deleted."));
     confirm->confirmButtonType(ConfirmationDialog::ConfirmButtonType::danger)
         .confirmButtonContent(QStringLiteral("Delete"))
         .onClose([this](ConfirmationDialog::ConfirmationCloseGesture gesture) {

@@ -46,10 +46,13 @@ void PageStructureGalleryPage::addPageLayout()
     auto *header = new PageLayoutHeader(new Text(QStringLiteral("Transcripts")));
     header->padding(PageLayoutSpacing::condensed).divider(PageLayoutDivider::line);
     auto *container = new PageLayoutContainer;
-    auto *content = new PageLayoutContent(paragraph(QStringLiteral("Main content sits in a column capped at its width.")));
+    auto *content = new PageLayoutContent(
+        paragraph(QStringLiteral("Main content sits in a column capped at its width.")));
     content->padding(PageLayoutSpacing::condensed);
     auto *pane = new PageLayoutPane(paragraph(QStringLiteral("A side pane")));
-    pane->width(PaneWidth::small).divider(PageLayoutDivider::filled).padding(PageLayoutSpacing::condensed);
+    pane->width(PaneWidth::small)
+        .divider(PageLayoutDivider::filled)
+        .padding(PageLayoutSpacing::condensed);
     container->addWidget(content).addWidget(named(QStringLiteral("page.pane"), pane));
     auto *footer = new PageLayoutFooter(new Text(QStringLiteral("Footer")));
     footer->padding(PageLayoutSpacing::condensed).divider(PageLayoutDivider::line);
@@ -73,12 +76,14 @@ void PageStructureGalleryPage::addPageHeader()
     auto *header = new PageHeader;
     header->hasBorder(true);
     auto *actions = new PageHeaderActions({new Button(QStringLiteral("New Note"), [] {})});
-    header->addWidget(new PageHeaderContextArea({new PageHeaderParentLink(QStringLiteral("Notes"), [] {})}))
+    header
+        ->addWidget(
+            new PageHeaderContextArea({new PageHeaderParentLink(QStringLiteral("Notes"), [] {})}))
         .addWidget(new PageHeaderTitleArea({new PageHeaderTitle(QStringLiteral("Meeting notes"))}))
         .addWidget(new PageHeaderDescription({new Text(QStringLiteral("Edited two minutes ago"))}))
         .addWidget(actions)
-        .addWidget(new PageHeaderBreadcrumbs({new Breadcrumbs({{QStringLiteral("Notes"), [] {}},
-            {QStringLiteral("Meeting notes"), {}}})}));
+        .addWidget(new PageHeaderBreadcrumbs({new Breadcrumbs(
+            {{QStringLiteral("Notes"), [] {}}, {QStringLiteral("Meeting notes"), {}}})}));
     header->setFixedWidth(600);
     place(box, named(QStringLiteral("page.header"), header));
 
@@ -93,7 +98,8 @@ void PageStructureGalleryPage::addDetails()
     auto *open = new Details;
     open->bordered().defaultOpen(true);
     open->addWidget(new DetailsSummary(QStringLiteral("Advanced")))
-        .addWidget(new DetailsContent(paragraph(QStringLiteral("Folded content, shown while open."))));
+        .addWidget(
+            new DetailsContent(paragraph(QStringLiteral("Folded content, shown while open."))));
     open->setFixedWidth(400);
     auto *closed = new Details;
     closed->bordered();

@@ -70,8 +70,9 @@ SettingsFrameGalleryPage::SettingsFrameGalleryPage(QWidget *parent)
     rowLayout->addWidget(content, 1);
 
     layout = new SplitPageLayout(row);
-    layout->withTrafficLights([this] { close(); }, [this] { showMinimized(); },
-               [this] { isMaximized() ? showNormal() : showMaximized(); })
+    layout
+        ->withTrafficLights([this] { close(); }, [this] { showMinimized(); },
+            [this] { isMaximized() ? showNormal() : showMaximized(); })
         .withTitleBar(QStringLiteral("Settings"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -237,7 +237,8 @@ QByteArray HUI::alphaChannel(const QImage &content)
     return alpha;
 }
 
-QImage HUI::sharedShadowLayer(const QImage &content, const QByteArray &alpha, const ShadowToken &token)
+QImage HUI::sharedShadowLayer(
+    const QImage &content, const QByteArray &alpha, const ShadowToken &token)
 {
     struct Entry
     {

@@ -10,9 +10,10 @@ class QWidget;
 
 namespace HUI {
 
-// What HUI::withTheme, HUI::withThemeColorScheme and HUI::withColorScheme attach to a widget: a child object that
-// holds the theme for the widget's subtree and whether the colour scheme (light or dark)
-// follows the theme there or is set outright. Created and removed through ThemeEnvironment.h only.
+// What HUI::withTheme, HUI::withThemeColorScheme and HUI::withColorScheme attach to a widget: a
+// child object that holds the theme for the widget's subtree and whether the colour scheme (light
+// or dark) follows the theme there or is set outright. Created and removed through
+// ThemeEnvironment.h only.
 class ThemeScope : public QObject
 {
     Q_OBJECT

@@ -246,7 +246,7 @@ QCoro::Task<bool> AIConfig::apiKeyWritten()
     while (self && apiKeyWritePending()) {
         co_await qCoro(this, &AIConfig::apiKeyWritesFinished);
     }
-    co_return self && lastKeyWriteHeld;
+    co_return self &&lastKeyWriteHeld;
 }
 
 bool AIConfig::writeAPIKeyNow(const std::optional<QString> &key)

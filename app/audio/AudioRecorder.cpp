@@ -586,8 +586,8 @@ std::optional<QString> AudioRecorder::stopRecordingWithin(std::chrono::milliseco
         return std::nullopt;
     }
     if (!waitForSetup(limit)) {
-        Log::line(QStringLiteral(
-            "⚠️ The input is still starting: the recording is left for the next start to recover"));
+        Log::line(QStringLiteral("⚠️ The input is still starting: the recording is left for the "
+                                 "next start to recover"));
         keepPartials = true;
         return std::nullopt;
     }
@@ -602,8 +602,8 @@ std::optional<QString> AudioRecorder::stopRecordingWithin(std::chrono::milliseco
     // partial names it had not yet replaced are recovered at the next start.
     std::thread([capture, saved] { saved->set_value(save(*capture)); }).detach();
     if (result.wait_until(deadline) != std::future_status::ready) {
-        Log::line(QStringLiteral(
-            "⚠️ Saving the recording takes too long: the next start recovers what was written"));
+        Log::line(QStringLiteral("⚠️ Saving the recording takes too long: the next start "
+                                 "recovers what was written"));
         return std::nullopt;
     }
     return result.get();

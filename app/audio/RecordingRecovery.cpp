@@ -18,8 +18,8 @@ const QString partialSuffix = QStringLiteral(".partial");
 QString stem(const QString &partialPath)
 {
     const QString name = QFileInfo(partialPath).fileName();
-    return name.left(name.size() - AudioFormats::extension(AudioFormat::wav).size()
-        - partialSuffix.size());
+    return name.left(
+        name.size() - AudioFormats::extension(AudioFormat::wav).size() - partialSuffix.size());
 }
 
 void removeCompressedPartials(const QString &folder, const QString &stemName)
@@ -43,10 +43,10 @@ QStringList RecordingRecovery::findPartials(const QString &folder)
 {
     const QDir dir(folder);
     QStringList found;
-    const QStringList names = dir.entryList(
-        {QStringLiteral(".recording-*") + AudioFormats::extension(AudioFormat::wav)
-            + partialSuffix},
-        QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = dir.entryList({QStringLiteral(".recording-*") + AudioFormats::extension(AudioFormat::wav)
+                            + partialSuffix},
+            QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         found << dir.filePath(name);
     }
@@ -64,13 +64,14 @@ std::optional<QString> RecordingRecovery::recover(const QString &partialPath)
     if (file.size() < headerBytes) {
         file.remove();
         removeCompressedPartials(folder, stemName);
-        Log::line(QStringLiteral("🗑️ Removed an interrupted recording too short to hold sound: ")
+        Log::line(
+            QStringLiteral("🗑️ Removed an interrupted recording too short to hold sound: ")
             + info.fileName());
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadWrite)) {
-        Log::line(QStringLiteral("❌ Could not recover the interrupted recording ")
-            + info.fileName() + QStringLiteral(": ") + file.errorString());
+        Log::line(QStringLiteral("❌ Could not recover the interrupted recording ") + info.fileName()
+            + QStringLiteral(": ") + file.errorString());
         return std::nullopt;
     }
     const QByteArray header = file.read(headerBytes);
@@ -84,10 +85,10 @@ std::optional<QString> RecordingRecovery::recover(const QString &partialPath)
     qint64 dataBytes = file.size() - headerBytes;
     dataBytes -= dataBytes % frameBytes;
     const QByteArray sized = RecordingFiles::withSizes(header, dataBytes);
-    if (!file.resize(headerBytes + dataBytes) || !file.seek(0)
-        || file.write(sized) != sized.size() || !file.flush()) {
-        Log::line(QStringLiteral("❌ Could not recover the interrupted recording ")
-            + info.fileName() + QStringLiteral(": ") + file.errorString());
+    if (!file.resize(headerBytes + dataBytes) || !file.seek(0) || file.write(sized) != sized.size()
+        || !file.flush()) {
+        Log::line(QStringLiteral("❌ Could not recover the interrupted recording ") + info.fileName()
+            + QStringLiteral(": ") + file.errorString());
         return std::nullopt;
     }
     file.close();

@@ -113,8 +113,8 @@ void TranscriptHistoryManager::removeRecording(const std::optional<QUrl> &url)
     }
     QFile::remove(*path);
     const QFileInfo info(*path);
-    const QString twin = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-        + QStringLiteral(".wav");
+    const QString twin
+        = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".wav");
     if (twin != *path && ownRecordingPath(QUrl::fromLocalFile(twin))) {
         QFile::remove(twin);
     }

@@ -23,7 +23,9 @@
 namespace {
 
 // The 1 px rule between the popup's parts, in borderColor.muted.
-class MutedRule : public QWidget, public HUI::ThemeClient
+class MutedRule
+    : public QWidget
+    , public HUI::ThemeClient
 {
 public:
     MutedRule() : ThemeClient(this) { setFixedHeight(1); }
@@ -36,7 +38,9 @@ protected:
 };
 
 // The answer: plain text the pointer can select (and copy) without taking the focus.
-class AnswerText : public QLabel, public HUI::ThemeClient
+class AnswerText
+    : public QLabel
+    , public HUI::ThemeClient
 {
 public:
     explicit AnswerText(const QString &text) : QLabel(text), ThemeClient(this)
@@ -62,7 +66,8 @@ protected:
 
 } // namespace
 
-EditPopupView::EditPopupView(EditPopupViewModel &viewModel, ShortcutSource shortcuts, QWidget *parent)
+EditPopupView::EditPopupView(
+    EditPopupViewModel &viewModel, ShortcutSource shortcuts, QWidget *parent)
     : QWidget(parent)
     , ThemeClient(this)
     , model(viewModel)
@@ -139,15 +144,17 @@ void EditPopupView::placeMicrophone()
 {
     const bool recording = model.state().kind == EditPopupState::Case::recording;
     if (mic) {
-        if (mic->objectName() == (recording ? QStringLiteral("stop") : QStringLiteral("microphone"))) {
+        if (mic->objectName()
+            == (recording ? QStringLiteral("stop") : QStringLiteral("microphone"))) {
             return;
         }
         mic->hide();
         mic->deleteLater();
     }
-    mic = recording
-        ? new HUI::IconButton(QStringLiteral("stop.fill"), tr("Stop recording"), [this] { model.stopVoiceInstruction(); })
-        : new HUI::IconButton(QStringLiteral("mic.fill"), tr("Start voice instruction"), [this] { model.startVoiceInstruction(); });
+    mic = recording ? new HUI::IconButton(QStringLiteral("stop.fill"), tr("Stop recording"),
+              [this] { model.stopVoiceInstruction(); })
+                    : new HUI::IconButton(QStringLiteral("mic.fill"), tr("Start voice instruction"),
+                        [this] { model.startVoiceInstruction(); });
     mic->variant(recording ? HUI::ButtonVariant::danger : HUI::ButtonVariant::default_)
         .size(HUI::ButtonSize::small);
     mic->setObjectName(recording ? QStringLiteral("stop") : QStringLiteral("microphone"));
@@ -164,13 +171,15 @@ QWidget *EditPopupView::inputLayout()
 
     auto *row = new QHBoxLayout;
     row->setSpacing(int(spacing.small));
-    row->setContentsMargins(int(spacing.medium), int(spacing.small), int(spacing.medium), int(spacing.small));
-    HUI::Binding<QString> text(
-        [this] { return model.promptText(); }, [this](const QString &value) { model.setPromptText(value); });
+    row->setContentsMargins(
+        int(spacing.medium), int(spacing.small), int(spacing.medium), int(spacing.small));
+    HUI::Binding<QString> text([this] { return model.promptText(); },
+        [this](const QString &value) { model.setPromptText(value); });
     field = new HUI::TextInput(tr("Edit instruction..."), text);
     field->size(HUI::TextInputSize::small).block();
     connect(field->editor(), &QLineEdit::returnPressed, this, [this] { model.submit(); });
-    connect(&model, &EditPopupViewModel::promptTextChanged, field, [text] { text.notifyChanged(); });
+    connect(
+        &model, &EditPopupViewModel::promptTextChanged, field, [text] { text.notifyChanged(); });
     row->addWidget(field, 1);
     inputRow = row;
     placeMicrophone();
@@ -180,7 +189,9 @@ QWidget *EditPopupView::inputLayout()
     auto *list = new HUI::ActionList;
     for (const AIShortcut &shortcut : shortcutSource()) {
         auto *item = new HUI::ActionListItem(shortcut.name);
-        item->size(HUI::ActionListItemSize::small).onSelect([this, shortcut] { model.applyShortcut(shortcut); });
+        item->size(HUI::ActionListItemSize::small).onSelect([this, shortcut] {
+            model.applyShortcut(shortcut);
+        });
         item->setObjectName(shortcut.id.toString(QUuid::WithoutBraces));
         list->addItem(item);
     }
@@ -194,7 +205,8 @@ QWidget *EditPopupView::processingLayout()
     const auto &spacing = theme().spacing();
     auto *row = new QHBoxLayout(box);
     row->setSpacing(int(spacing.small));
-    row->setContentsMargins(int(spacing.medium), int(spacing.medium), int(spacing.medium), int(spacing.medium));
+    row->setContentsMargins(
+        int(spacing.medium), int(spacing.medium), int(spacing.medium), int(spacing.medium));
     auto *spinner = new HUI::Spinner;
     spinner->size(HUI::SpinnerSize::small);
     row->addWidget(spinner);
@@ -202,7 +214,8 @@ QWidget *EditPopupView::processingLayout()
     label->size(HUI::TextSize::bodyMedium).variant(HUI::TextVariant::muted);
     row->addWidget(label);
     row->addStretch(1);
-    auto *cancel = new HUI::IconButton(QStringLiteral("xmark"), tr("Cancel"), [this] { model.cancel(); });
+    auto *cancel
+        = new HUI::IconButton(QStringLiteral("xmark"), tr("Cancel"), [this] { model.cancel(); });
     cancel->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
     cancel->setObjectName(QStringLiteral("cancel"));
     row->addWidget(cancel);
@@ -244,11 +257,15 @@ QWidget *EditPopupView::resultLayout()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(int(spacing.small));
     auto *discard = new HUI::Button(tr("Discard"), [this] { model.dropResult(); });
-    discard->leadingVisual(QStringLiteral("xmark")).variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
+    discard->leadingVisual(QStringLiteral("xmark"))
+        .variant(HUI::ButtonVariant::invisible)
+        .size(HUI::ButtonSize::small);
     buttons->addWidget(discard);
     buttons->addStretch(1);
     auto *apply = new HUI::Button(tr("Apply"), [this] { model.applyResult(); });
-    apply->leadingVisual(QStringLiteral("checkmark")).variant(HUI::ButtonVariant::primary).size(HUI::ButtonSize::small);
+    apply->leadingVisual(QStringLiteral("checkmark"))
+        .variant(HUI::ButtonVariant::primary)
+        .size(HUI::ButtonSize::small);
     buttons->addWidget(apply);
     stack->addLayout(buttons);
     return box;

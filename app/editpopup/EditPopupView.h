@@ -15,7 +15,7 @@ class QVBoxLayout;
 namespace HUI {
 class IconButton;
 class TextInput;
-}
+} // namespace HUI
 
 // The edit popup's card, 260 wide: the instruction field, microphone and shortcut list; a
 // spinner while working; the answer with Discard and Apply; or the error with Try again. It

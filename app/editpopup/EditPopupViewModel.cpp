@@ -13,8 +13,7 @@ EditPopupViewModel::EditPopupViewModel(QObject *parent)
 }
 
 EditPopupViewModel::EditPopupViewModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
-    , deps(dependencies)
+    : QObject(parent), deps(dependencies)
 {
     if (!deps.audioRecorder) {
         ownRecorder = std::make_unique<AudioRecorder>();
@@ -28,7 +27,8 @@ EditPopupViewModel::EditPopupViewModel(Dependencies dependencies, QObject *paren
     connect(recorder, &AudioRecorder::recordingFailed, this, [this](const QString &message) {
         if (current.kind == EditPopupState::Case::recording && !voiceStarting) {
             ++generation;
-            setState(EditPopupState::error(QStringLiteral("Failed to start recording: ") + message));
+            setState(
+                EditPopupState::error(QStringLiteral("Failed to start recording: ") + message));
         }
     });
 }
@@ -143,8 +143,8 @@ QCoro::Task<> EditPopupViewModel::finishTransform(
     } catch (const CancelledError &) {
     } catch (...) {
         if (run == generation) {
-            setState(EditPopupState::error(
-                QStringLiteral("AI processing failed: ") + localizedDescription(std::current_exception())));
+            setState(EditPopupState::error(QStringLiteral("AI processing failed: ")
+                + localizedDescription(std::current_exception())));
         }
     }
 }
@@ -183,8 +183,8 @@ QCoro::Task<> EditPopupViewModel::stopVoiceInstruction()
         co_return;
     } catch (...) {
         if (run == generation) {
-            setState(EditPopupState::error(
-                QStringLiteral("Transcription failed: ") + localizedDescription(std::current_exception())));
+            setState(EditPopupState::error(QStringLiteral("Transcription failed: ")
+                + localizedDescription(std::current_exception())));
         }
         co_return;
     }

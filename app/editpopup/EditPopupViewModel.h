@@ -27,7 +27,8 @@ class TranscriptionService;
 class EditPopupViewModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString selectedText READ selectedText WRITE setSelectedText NOTIFY selectedTextChanged)
+    Q_PROPERTY(
+        QString selectedText READ selectedText WRITE setSelectedText NOTIFY selectedTextChanged)
     Q_PROPERTY(QString promptText READ promptText WRITE setPromptText NOTIFY promptTextChanged)
 public:
     struct Dependencies

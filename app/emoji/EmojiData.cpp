@@ -94,8 +94,10 @@ EmojiData::Emoji::Skin decodeSkin(const QJsonValue &value, const QString &path)
 {
     const QJsonObject o = object(value, path);
     EmojiData::Emoji::Skin skin;
-    skin.unified = string(required(o, QStringLiteral("unified"), path), path + QStringLiteral(".unified"));
-    skin.native = string(required(o, QStringLiteral("native"), path), path + QStringLiteral(".native"));
+    skin.unified
+        = string(required(o, QStringLiteral("unified"), path), path + QStringLiteral(".unified"));
+    skin.native
+        = string(required(o, QStringLiteral("native"), path), path + QStringLiteral(".native"));
     if (auto x = optional(o, QStringLiteral("x"))) {
         skin.x = integer(*x, path + QStringLiteral(".x"));
     }
@@ -111,8 +113,10 @@ EmojiData::Emoji decodeEmoji(const QJsonValue &value, const QString &path)
     EmojiData::Emoji emoji;
     emoji.id = string(required(o, QStringLiteral("id"), path), path + QStringLiteral(".id"));
     emoji.name = string(required(o, QStringLiteral("name"), path), path + QStringLiteral(".name"));
-    emoji.keywords = strings(required(o, QStringLiteral("keywords"), path), path + QStringLiteral(".keywords"));
-    const QJsonArray skins = array(required(o, QStringLiteral("skins"), path), path + QStringLiteral(".skins"));
+    emoji.keywords = strings(
+        required(o, QStringLiteral("keywords"), path), path + QStringLiteral(".keywords"));
+    const QJsonArray skins
+        = array(required(o, QStringLiteral("skins"), path), path + QStringLiteral(".skins"));
     for (qsizetype i = 0; i < skins.size(); ++i) {
         emoji.skins << decodeSkin(skins.at(i), path + QStringLiteral(".skins[%1]").arg(i));
     }
@@ -161,20 +165,24 @@ std::optional<EmojiData> EmojiData::decode(const QByteArray &json, QString *erro
         }
         const QJsonObject root = document.object();
         EmojiData data;
-        const QJsonArray categories = array(
-            required(root, QStringLiteral("categories"), QStringLiteral("$")), QStringLiteral("categories"));
+        const QJsonArray categories
+            = array(required(root, QStringLiteral("categories"), QStringLiteral("$")),
+                QStringLiteral("categories"));
         for (qsizetype i = 0; i < categories.size(); ++i) {
             const QString path = QStringLiteral("categories[%1]").arg(i);
             const QJsonObject o = object(categories.at(i), path);
             data.categories << EmojiCategory {
                 string(required(o, QStringLiteral("id"), path), path + QStringLiteral(".id")),
-                strings(required(o, QStringLiteral("emojis"), path), path + QStringLiteral(".emojis"))};
+                strings(
+                    required(o, QStringLiteral("emojis"), path), path + QStringLiteral(".emojis"))};
         }
-        const QJsonObject emojis = object(
-            required(root, QStringLiteral("emojis"), QStringLiteral("$")), QStringLiteral("emojis"));
+        const QJsonObject emojis
+            = object(required(root, QStringLiteral("emojis"), QStringLiteral("$")),
+                QStringLiteral("emojis"));
         data.emojis.reserve(emojis.size());
         for (auto it = emojis.constBegin(); it != emojis.constEnd(); ++it) {
-            data.emojis.insert(it.key(), decodeEmoji(it.value(), QStringLiteral("emojis.") + it.key()));
+            data.emojis.insert(
+                it.key(), decodeEmoji(it.value(), QStringLiteral("emojis.") + it.key()));
         }
         if (auto aliases = optional(root, QStringLiteral("aliases"))) {
             const QJsonObject o = object(*aliases, QStringLiteral("aliases"));

@@ -46,7 +46,8 @@ QList<const EmojiData::Emoji *> EmojiDataManager::search(const QString &query) c
     std::vector<Match> matches;
     for (const EmojiData::Emoji &emoji : loaded->emojis) {
         if (emoji.matches(query)) {
-            matches.push_back({emoji.name.normalized(QString::NormalizationForm_C).toUcs4(), &emoji});
+            matches.push_back(
+                {emoji.name.normalized(QString::NormalizationForm_C).toUcs4(), &emoji});
         }
     }
     std::sort(matches.begin(), matches.end(),

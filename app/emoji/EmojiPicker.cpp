@@ -61,13 +61,13 @@ private:
 
 namespace {
 
-const QString categoryIds[] = {QStringLiteral("people"), QStringLiteral("nature"),
-    QStringLiteral("foods"), QStringLiteral("activity"), QStringLiteral("places"),
-    QStringLiteral("objects"), QStringLiteral("symbols"), QStringLiteral("flags"),
-    QStringLiteral("custom")};
-const char32_t *const categoryGlyphs[] = {U"\U0001F600", U"\U0001F43B", U"\U0001F354",
-    U"\u26BD\uFE0F", U"\u2708\uFE0F", U"\U0001F4A1", U"\u2764\uFE0F", U"\U0001F3C1",
-    U"\u2B50\uFE0F"};
+const QString categoryIds[]
+    = {QStringLiteral("people"), QStringLiteral("nature"), QStringLiteral("foods"),
+        QStringLiteral("activity"), QStringLiteral("places"), QStringLiteral("objects"),
+        QStringLiteral("symbols"), QStringLiteral("flags"), QStringLiteral("custom")};
+const char32_t *const categoryGlyphs[]
+    = {U"\U0001F600", U"\U0001F43B", U"\U0001F354", U"\u26BD\uFE0F", U"\u2708\uFE0F", U"\U0001F4A1",
+        U"\u2764\uFE0F", U"\U0001F3C1", U"\u2B50\uFE0F"};
 
 // Emoji drawn by the colour font itself: through the UI font's fallback, a character with a
 // text form (U+2764 heart) would come out as a black outline despite its U+FE0F.
@@ -159,11 +159,14 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return {EmojiPicker::cellSide + EmojiPicker::columnGap, EmojiPicker::cellSide + EmojiPicker::rowGap};
+        return {EmojiPicker::cellSide + EmojiPicker::columnGap,
+            EmojiPicker::cellSide + EmojiPicker::rowGap};
     }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
     {
-        const QRect cell(option.rect.topLeft(), QSize(EmojiPicker::cellSide, EmojiPicker::cellSide));
+        const QRect cell(
+            option.rect.topLeft(), QSize(EmojiPicker::cellSide, EmojiPicker::cellSide));
         const auto *view = qobject_cast<const QListView *>(option.widget);
         const bool current = view && view->hasFocus() && view->currentIndex() == index;
         if (current || option.state & QStyle::State_MouseOver) {
@@ -187,7 +190,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && currentIndex().isValid()) {
             choose(currentIndex());
             return;
         }
@@ -241,7 +245,8 @@ EmojiPicker::EmojiPicker(HUI::Binding<QString> selectedEmoji, HUI::Binding<bool>
     barRow->setSpacing(8);
     if (manager.data()) {
         for (const EmojiData::EmojiCategory &c : manager.data()->categories) {
-            auto *button = new CategoryButton(categoryIcon(c.id), [this, id = c.id] { setSelectedCategory(id); }, barContent);
+            auto *button = new CategoryButton(
+                categoryIcon(c.id), [this, id = c.id] { setSelectedCategory(id); }, barContent);
             button->setObjectName(c.id);
             button->setAccessibleName(c.id);
             barRow->addWidget(button);
@@ -258,11 +263,13 @@ EmojiPicker::EmojiPicker(HUI::Binding<QString> selectedEmoji, HUI::Binding<bool>
     bar->viewport()->setAutoFillBackground(false);
     barContent->setAutoFillBackground(false);
 
-    gridView = new EmojiGridView([this](const QModelIndex &index) {
-        if (const EmojiData::Emoji *emoji = model->emojiAt(index)) {
-            selectEmoji(*emoji);
-        }
-    }, this);
+    gridView = new EmojiGridView(
+        [this](const QModelIndex &index) {
+            if (const EmojiData::Emoji *emoji = model->emojiAt(index)) {
+                selectEmoji(*emoji);
+            }
+        },
+        this);
     gridView->setModel(model);
     gridView->setItemDelegate(new EmojiCellDelegate(gridView));
     gridView->setViewMode(QListView::IconMode);
@@ -294,7 +301,8 @@ EmojiPicker::EmojiPicker(HUI::Binding<QString> selectedEmoji, HUI::Binding<bool>
     column->addWidget(bar);
     // The nine columns span 320 of the 340: centred, the last column's gap and the thin scroll
     // indicator in the right margin.
-    const int gridSide = (pickerWidth - (columnCount * cellSide + (columnCount - 1) * columnGap)) / 2;
+    const int gridSide
+        = (pickerWidth - (columnCount * cellSide + (columnCount - 1) * columnGap)) / 2;
     auto *gridPadding = new QHBoxLayout;
     gridPadding->setContentsMargins(gridSide, 8, 0, 0);
     gridPadding->addWidget(gridView);
@@ -370,7 +378,8 @@ void EmojiPicker::refresh()
     // only eight columns.
     const int rows = (int(model->rowCount()) + columnCount - 1) / columnCount;
     gridView->setVerticalScrollBarPolicy(rows * (cellSide + rowGap) > gridView->height()
-            ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            ? Qt::ScrollBarAlwaysOn
+            : Qt::ScrollBarAlwaysOff);
 }
 
 void EmojiPicker::restyle()
@@ -390,7 +399,7 @@ void EmojiPicker::restyle()
         " margin: 0 1px 0 0; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(thumb.name(QColor::HexArgb)));
+                                                     .arg(thumb.name(QColor::HexArgb)));
 }
 
 void EmojiPicker::themeChanged()

@@ -35,7 +35,8 @@ public:
     static constexpr int rowGap = 8;
 
     EmojiPicker(HUI::Binding<QString> selectedEmoji, HUI::Binding<bool> isPresented,
-        const EmojiDataManager &emojiManager = EmojiDataManager::shared(), QWidget *parent = nullptr);
+        const EmojiDataManager &emojiManager = EmojiDataManager::shared(),
+        QWidget *parent = nullptr);
 
     // The bar's glyph for a category id; a folder for ids it does not know.
     static QString categoryIcon(const QString &categoryId);

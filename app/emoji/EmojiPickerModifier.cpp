@@ -11,7 +11,7 @@
 EmojiPickerModifier::EmojiPickerModifier(QWidget *anchor, HUI::Binding<QString> selectedEmoji,
     HUI::Binding<bool> isPresented, QWidget *parent)
     : EmojiPickerModifier(anchor, std::move(selectedEmoji), std::move(isPresented),
-          EmojiDataManager::shared(), parent)
+        EmojiDataManager::shared(), parent)
 {
 }
 
@@ -27,7 +27,8 @@ EmojiPickerModifier::EmojiPickerModifier(QWidget *anchor, HUI::Binding<QString> 
     layout->addWidget(anchored);
     anchored->side(HUI::AnchoredOverlaySide::outsideBottom)
         .align(HUI::AnchoredOverlayAlign::center);
-    anchored->overlay()->panelWidth(EmojiPicker::pickerWidth)
+    anchored->overlay()
+        ->panelWidth(EmojiPicker::pickerWidth)
         .initialFocusRef(pickerView->searchField());
     anchored->onClose([this](HUI::AnchoredOverlay::Gesture gesture) {
         // The anchor's own action is the host's to run; only dismissals close here.

@@ -25,7 +25,9 @@ namespace {
 
 // The answer: plain text the pointer can select without taking the focus, so the view keeps
 // the keys.
-class AnswerLabel : public QLabel, public HUI::ThemeClient
+class AnswerLabel
+    : public QLabel
+    , public HUI::ThemeClient
 {
 public:
     explicit AnswerLabel(QWidget *parent = nullptr) : QLabel(parent), ThemeClient(this)
@@ -51,13 +53,18 @@ protected:
 };
 
 // The body band's inset fill.
-class InsetBand : public QWidget, public HUI::ThemeClient
+class InsetBand
+    : public QWidget
+    , public HUI::ThemeClient
 {
 public:
     InsetBand() : ThemeClient(this) { }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme().bgColor.inset.toQColor()); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), theme().bgColor.inset.toQColor());
+    }
 };
 
 QString keyText(const QKeyEvent &event)
@@ -74,11 +81,19 @@ QString keyText(const QKeyEvent &event)
         parts << QStringLiteral("Shift");
     }
     switch (event.key()) {
-    case Qt::Key_Escape: parts << QStringLiteral("Escape"); break;
+    case Qt::Key_Escape:
+        parts << QStringLiteral("Escape");
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: parts << QStringLiteral("Return"); break;
-    case Qt::Key_C: parts << QStringLiteral("C"); break;
-    default: parts << (event.text().isEmpty() ? QStringLiteral("key %1").arg(event.key()) : QStringLiteral("character"));
+    case Qt::Key_Enter:
+        parts << QStringLiteral("Return");
+        break;
+    case Qt::Key_C:
+        parts << QStringLiteral("C");
+        break;
+    default:
+        parts << (event.text().isEmpty() ? QStringLiteral("key %1").arg(event.key())
+                                         : QStringLiteral("character"));
     }
     return parts.join(u'+');
 }
@@ -86,9 +101,7 @@ QString keyText(const QKeyEvent &event)
 } // namespace
 
 AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , model(viewModel)
+    : QWidget(parent), ThemeClient(this), model(viewModel)
 {
     setObjectName(QStringLiteral("AIResultView"));
     setFocusPolicy(Qt::StrongFocus);
@@ -103,8 +116,10 @@ AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setSpacing(int(spacing.small));
-    header->setContentsMargins(int(spacing.large), int(spacing.large), int(spacing.large), int(spacing.medium));
-    auto *back = new HUI::IconButton(QStringLiteral("arrow.left"), tr("Back to omnibar"), [this] { model.dismissAIResult(); });
+    header->setContentsMargins(
+        int(spacing.large), int(spacing.large), int(spacing.large), int(spacing.medium));
+    auto *back = new HUI::IconButton(
+        QStringLiteral("arrow.left"), tr("Back to omnibar"), [this] { model.dismissAIResult(); });
     back->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
     back->setFocusPolicy(Qt::NoFocus);
     header->addWidget(back);
@@ -125,7 +140,8 @@ AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
     column->addWidget(bodyBand);
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(int(spacing.large), int(spacing.medium), int(spacing.large), int(spacing.medium));
+    footer->setContentsMargins(
+        int(spacing.large), int(spacing.medium), int(spacing.large), int(spacing.medium));
     auto *hint = new QHBoxLayout;
     hint->setSpacing(int(spacing.xxsmall));
     auto *sparkles = new HUI::Icon(QStringLiteral("sparkles"));
@@ -206,7 +222,8 @@ void AIResultView::refreshFooter()
     group->setSizePolicy(keep);
     group->setVisible(!manual && !model.aiResultLoading());
     // Pasting an error would replace the user's selection with the message.
-    replace->setEnabled(!model.aiResultLoading() && !model.aiResultIsError() && !model.aiResultText().isEmpty());
+    replace->setEnabled(
+        !model.aiResultLoading() && !model.aiResultIsError() && !model.aiResultText().isEmpty());
     copy->setEnabled(!model.aiResultLoading() && !model.aiResultText().isEmpty());
 }
 
@@ -222,10 +239,18 @@ void AIResultView::rebuildBody()
     answer = nullptr;
     errorText = nullptr;
     switch (shown) {
-    case State::manualInput: body = manualBody(); break;
-    case State::loading: body = loadingBody(); break;
-    case State::errorWithAction: body = errorBody(); break;
-    case State::result: body = resultBody(); break;
+    case State::manualInput:
+        body = manualBody();
+        break;
+    case State::loading:
+        body = loadingBody();
+        break;
+    case State::errorWithAction:
+        body = errorBody();
+        break;
+    case State::result:
+        body = resultBody();
+        break;
     }
     bodyLayout->addWidget(body);
     body->show();
@@ -240,16 +265,18 @@ QWidget *AIResultView::manualBody()
     auto *box = new QWidget;
     auto *stack = new QVBoxLayout(box);
     stack->setSpacing(int(spacing.small));
-    stack->setContentsMargins(int(spacing.large), int(spacing.small), int(spacing.large), int(spacing.small));
+    stack->setContentsMargins(
+        int(spacing.large), int(spacing.small), int(spacing.large), int(spacing.small));
     auto *prompt = new HUI::Text(tr("No text was selected. Enter text below:"));
     prompt->size(HUI::TextSize::small).variant(HUI::TextVariant::muted);
     stack->addWidget(prompt);
-    HUI::Binding<QString> text(
-        [this] { return model.manualInputText(); }, [this](const QString &value) { model.setManualInputText(value); });
+    HUI::Binding<QString> text([this] { return model.manualInputText(); },
+        [this](const QString &value) { model.setManualInputText(value); });
     textarea = new HUI::Textarea(tr("Type or paste text here..."), text);
     textarea->block().minHeight(100).autoFocus();
     textarea->editor()->installEventFilter(this);
-    connect(&model, &OmnibarViewModel::manualInputTextChanged, textarea, [text] { text.notifyChanged(); });
+    connect(&model, &OmnibarViewModel::manualInputTextChanged, textarea,
+        [text] { text.notifyChanged(); });
     stack->addWidget(textarea);
     stack->addStretch(1);
     return box;
@@ -287,7 +314,9 @@ QWidget *AIResultView::errorBody()
     icon->pixelSize(32).color(HUI::Icon::ColorToken::attention);
     stack->addWidget(icon, 0, Qt::AlignHCenter);
     errorText = new HUI::Text(model.aiResultText());
-    errorText->size(HUI::TextSize::medium).multiline().multilineTextAlignment(HUI::TextAlignment::center);
+    errorText->size(HUI::TextSize::medium)
+        .multiline()
+        .multilineTextAlignment(HUI::TextAlignment::center);
     stack->addWidget(errorText);
     auto *open = new HUI::Button(tr("Open Settings"), [this] {
         if (const auto action = model.aiErrorAction()) {
@@ -314,7 +343,8 @@ QWidget *AIResultView::resultBody()
     auto *inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(inner);
-    stack->setContentsMargins(int(spacing.large), int(spacing.small), int(spacing.large), int(spacing.small));
+    stack->setContentsMargins(
+        int(spacing.large), int(spacing.small), int(spacing.large), int(spacing.small));
     answer = new AnswerLabel;
     answer->setText(model.aiResultText());
     stack->addWidget(answer);

@@ -12,7 +12,7 @@ namespace HUI {
 class Button;
 class Text;
 class Textarea;
-}
+} // namespace HUI
 
 // The omnibar's content while an AI shortcut runs: the shortcut's name, then the typed input
 // asked for when nothing was selected, a spinner, the missing-key error with a way into the

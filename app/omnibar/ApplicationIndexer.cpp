@@ -182,9 +182,10 @@ void ApplicationIndexer::publishScan(const std::vector<XdgApplication> &scanned)
     buildIndex();
     indexAIShortcuts(options.aiShortcuts());
     indexSnippets(options.enabledSnippets());
-    Log::line(QStringLiteral("📚 [ApplicationIndexer] Indexed %1 applications and %2 settings panels")
-                  .arg(applicationList.size())
-                  .arg(paneList.size()));
+    Log::line(
+        QStringLiteral("📚 [ApplicationIndexer] Indexed %1 applications and %2 settings panels")
+            .arg(applicationList.size())
+            .arg(paneList.size()));
     // Observers see the lists only once the terms that find them are in place.
     emit applicationsChanged();
     emit settingsPanesChanged();

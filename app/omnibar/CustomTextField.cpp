@@ -18,7 +18,8 @@ CustomTextField::CustomTextField(const QString &placeholder, HUI::Binding<QStrin
     setPlaceholderText(placeholder);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setText(boundText.get());
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &value) { boundText.set(value); });
+    connect(
+        this, &QLineEdit::textEdited, this, [this](const QString &value) { boundText.set(value); });
     connect(this, &QLineEdit::returnPressed, this, [this] {
         if (submit) {
             submit();
@@ -73,7 +74,8 @@ bool CustomTextField::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (isPassedOn(key->key())) {
             // Not claimed: a window shortcut on the key (Escape closes the omnibar) may take it.
-            Log::line(QStringLiteral("🎹 TextField: Rejecting key %1 (scan code %2), left to the views around the field")
+            Log::line(QStringLiteral(
+                "🎹 TextField: Rejecting key %1 (scan code %2), left to the views around the field")
                           .arg(keyName(*key))
                           .arg(key->nativeScanCode()));
             event->ignore();

@@ -36,7 +36,9 @@ const ShadowToken &cardShadow()
 }
 
 // The clear button: the symbol alone, in the muted colour, outside the Tab order.
-class ClearButton : public QAbstractButton, public HUI::ThemeClient
+class ClearButton
+    : public QAbstractButton
+    , public HUI::ThemeClient
 {
 public:
     ClearButton() : ThemeClient(this)
@@ -54,23 +56,31 @@ protected:
         QPainter painter(this);
         painter.setFont(HUI::IconGlyphs::font(theme().typography().bodyLarge().size));
         painter.setPen(theme().fgColor.muted.toQColor());
-        painter.drawText(rect(), Qt::AlignCenter, HUI::IconGlyphs::glyph(QStringLiteral("xmark.circle.fill")));
+        painter.drawText(
+            rect(), Qt::AlignCenter, HUI::IconGlyphs::glyph(QStringLiteral("xmark.circle.fill")));
     }
 };
 
 // The line between the search bar and the rows.
-class Divider : public QWidget, public HUI::ThemeClient
+class Divider
+    : public QWidget
+    , public HUI::ThemeClient
 {
 public:
     Divider() : ThemeClient(this) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme().borderColor.muted.toQColor()); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), theme().borderColor.muted.toQColor());
+    }
 };
 
 // The card's outline, drawn over the content so that a selected last row does not cover the
 // rounded corners; it takes no input.
-class CardOutline : public QWidget, public HUI::ThemeClient
+class CardOutline
+    : public QWidget
+    , public HUI::ThemeClient
 {
 public:
     explicit CardOutline(QWidget *parent) : QWidget(parent), ThemeClient(this)
@@ -89,7 +99,8 @@ protected:
         painter.setPen(QPen(t.borderColor.default_.toQColor(), border));
         painter.setBrush(Qt::NoBrush);
         const double half = border / 2;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius - half, radius - half);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(half, half, -half, -half), radius - half, radius - half);
     }
 };
 
@@ -101,9 +112,7 @@ QString boolText(bool value)
 } // namespace
 
 OmnibarView::OmnibarView(OmnibarViewModel &viewModel, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , model(viewModel)
+    : QWidget(parent), ThemeClient(this), model(viewModel)
 {
     setObjectName(QStringLiteral("OmnibarView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -126,14 +135,16 @@ OmnibarView::OmnibarView(OmnibarViewModel &viewModel, QWidget *parent)
     bar->setFixedHeight(searchBarHeight);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setSpacing(int(spacing.small));
-    barRow->setContentsMargins(int(spacing.large), int(spacing.medium), int(spacing.large), int(spacing.medium));
+    barRow->setContentsMargins(
+        int(spacing.large), int(spacing.medium), int(spacing.large), int(spacing.medium));
     auto *magnifier = new HUI::Icon(QStringLiteral("magnifyingglass"));
     magnifier->pixelSize(t.typography().titleMedium().size).color(HUI::Icon::ColorToken::muted);
     barRow->addWidget(magnifier);
-    HUI::Binding<QString> text(
-        [this] { return model.searchText(); }, [this](const QString &value) { model.setSearchText(value); });
+    HUI::Binding<QString> text([this] { return model.searchText(); },
+        [this](const QString &value) { model.setSearchText(value); });
     field = new CustomTextField(tr("Search apps or calculate..."), text, [this] {
-        Log::line(QStringLiteral("🔵 OMNIBAR: search field submit - RETURN - executing selected result"));
+        Log::line(
+            QStringLiteral("🔵 OMNIBAR: search field submit - RETURN - executing selected result"));
         model.executeSelectedResult();
     });
     connect(&model, &OmnibarViewModel::searchTextChanged, field, [text] { text.notifyChanged(); });
@@ -177,13 +188,15 @@ OmnibarView::OmnibarView(OmnibarViewModel &viewModel, QWidget *parent)
     connect(&model, &OmnibarViewModel::searchTextChanged, this,
         [this] { clear->setVisible(!model.searchText().isEmpty()); });
     connect(&model, &OmnibarViewModel::showAIResultViewChanged, this, [this](bool old) {
-        Log::line(QStringLiteral("🔄 showAIResultView changed: %1 -> %2").arg(boolText(old), boolText(model.showAIResultView())));
+        Log::line(QStringLiteral("🔄 showAIResultView changed: %1 -> %2")
+                      .arg(boolText(old), boolText(model.showAIResultView())));
         switchContent();
     });
     connect(&model, &OmnibarViewModel::needsManualTextInputChanged, this, [this](bool old) {
         if (model.showAIResultView()) {
             if (old) {
-                Log::line(QStringLiteral("🔄 Manual input mode ended - focusing AI Result View container"));
+                Log::line(QStringLiteral(
+                    "🔄 Manual input mode ended - focusing AI Result View container"));
             }
             relayout();
             focusContent();
@@ -194,13 +207,16 @@ OmnibarView::OmnibarView(OmnibarViewModel &viewModel, QWidget *parent)
             relayout();
         }
     });
-    NotificationCenter::shared().observe(OmnibarNotifications::omnibarDidShow, this, [this](const Notification &) {
-        Log::line(QStringLiteral("📢 OmnibarView: Received .omnibarDidShow, showAIResultView=%1, needsManualTextInput=%2")
-                      .arg(boolText(model.showAIResultView()), boolText(model.needsManualTextInput())));
-        focusContent();
-        // Shortcuts added since are prepared too, once the panel has drawn.
-        QTimer::singleShot(0, this, [this] { prepareEmoji(model.resultEmoji()); });
-    });
+    NotificationCenter::shared().observe(
+        OmnibarNotifications::omnibarDidShow, this, [this](const Notification &) {
+            Log::line(QStringLiteral("📢 OmnibarView: Received .omnibarDidShow, "
+                                     "showAIResultView=%1, needsManualTextInput=%2")
+                          .arg(boolText(model.showAIResultView()),
+                              boolText(model.needsManualTextInput())));
+            focusContent();
+            // Shortcuts added since are prepared too, once the panel has drawn.
+            QTimer::singleShot(0, this, [this] { prepareEmoji(model.resultEmoji()); });
+        });
     clear->setVisible(!model.searchText().isEmpty());
     showResults();
     switchContent();
@@ -229,7 +245,9 @@ void OmnibarView::showResults()
             model.setSelectedIndex(int(it - rows.begin()));
             model.executeSelectedResult();
         };
-        row->highlightArea = [this](const QWidget *shown) { return listShape.translated(-shown->mapTo(list, QPoint())); };
+        row->highlightArea = [this](const QWidget *shown) {
+            return listShape.translated(-shown->mapTo(list, QPoint()));
+        };
         rowsLayout->insertWidget(int(rows.size()), row);
         rows.push_back(row);
     }
@@ -290,7 +308,8 @@ void OmnibarView::relayout(Repaint repaint)
         list->setFixedHeight(cardHeight() - searchBarHeight - 1);
     }
     const int radius = qRound(theme().size().borderRadius.large);
-    const QSize area(list->width() > 0 ? list->width() : qRound(theme().size().overlay.width.large), list->maximumHeight());
+    const QSize area(list->width() > 0 ? list->width() : qRound(theme().size().overlay.width.large),
+        list->maximumHeight());
     if (any && (area != shapedArea || radius != shapedRadius)) {
         shapedArea = area;
         shapedRadius = radius;
@@ -299,8 +318,10 @@ void OmnibarView::relayout(Repaint repaint)
         // line of the corners, which Qt then paints and sends to the X server piece by piece.
         listShape = QRegion(0, 0, area.width(), area.height() - radius);
         listShape += QRegion(radius, 0, area.width() - 2 * radius, area.height());
-        listShape += QRegion(0, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
-        listShape += QRegion(area.width() - 2 * radius, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
+        listShape
+            += QRegion(0, area.height() - 2 * radius, 2 * radius, 2 * radius, QRegion::Ellipse);
+        listShape += QRegion(area.width() - 2 * radius, area.height() - 2 * radius, 2 * radius,
+            2 * radius, QRegion::Ellipse);
     }
     outline->setGeometry(cardRect());
     outline->raise();
@@ -322,7 +343,8 @@ QSize OmnibarView::sizeHint() const
 
 QRect OmnibarView::cardRect() const
 {
-    return QRect(shadowMargin, shadowMargin, qRound(theme().size().overlay.width.large), cardHeight());
+    return QRect(
+        shadowMargin, shadowMargin, qRound(theme().size().overlay.width.large), cardHeight());
 }
 
 void OmnibarView::switchContent()
@@ -369,12 +391,14 @@ void OmnibarView::keyPressEvent(QKeyEvent *event)
         model.moveSelection(-1);
         break;
     case Qt::Key_Down:
-        Log::line(QStringLiteral("🔵 OMNIBAR: search content key - DOWN ARROW - moving selection down"));
+        Log::line(
+            QStringLiteral("🔵 OMNIBAR: search content key - DOWN ARROW - moving selection down"));
         model.moveSelection(1);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Log::line(QStringLiteral("🔵 OMNIBAR: search content key - RETURN - executing selected result"));
+        Log::line(
+            QStringLiteral("🔵 OMNIBAR: search content key - RETURN - executing selected result"));
         model.executeSelectedResult();
         break;
     default:
@@ -409,7 +433,8 @@ const QImage &OmnibarView::shadowFor(const QSize &card)
     const qreal ratio = devicePixelRatioF();
     const double radius = theme().size().borderRadius.large;
     for (const CardShadow &shadow : shadows) {
-        if (shadow.card == card && shadow.radius == radius && qFuzzyCompare(shadow.image.devicePixelRatio(), ratio)) {
+        if (shadow.card == card && shadow.radius == radius
+            && qFuzzyCompare(shadow.image.devicePixelRatio(), ratio)) {
             return shadow.image;
         }
     }
@@ -479,7 +504,8 @@ void OmnibarView::paintShadow(QPainter &painter, const QRect &card)
     };
     painter.drawImage(QRectF(origin.x(), origin.y(), width, upper), image, source(0, upper));
     painter.drawImage(QRectF(origin.x(), origin.y() + upper, width, gap), image, source(upper, 1));
-    painter.drawImage(QRectF(origin.x(), origin.y() + upper + gap, width, lower), image, source(upper + 1, lower));
+    painter.drawImage(QRectF(origin.x(), origin.y() + upper + gap, width, lower), image,
+        source(upper + 1, lower));
 }
 
 void OmnibarView::paintEvent(QPaintEvent *event)
@@ -495,8 +521,9 @@ void OmnibarView::paintEvent(QPaintEvent *event)
     // (the scaled shadow under it cost more than the rows themselves).
     if (background.alpha() == 255) {
         const int corner = qCeil(radius);
-        const QRegion flat = QRegion(card.adjusted(corner, 0, -corner, 0)) + QRegion(card.adjusted(0, corner, 0, -corner));
-        for (const QRect &rect : edges & flat) {
+        const QRegion flat = QRegion(card.adjusted(corner, 0, -corner, 0))
+            + QRegion(card.adjusted(0, corner, 0, -corner));
+        for (const QRect &rect : edges &flat) {
             painter.fillRect(rect, background);
         }
         edges -= flat;

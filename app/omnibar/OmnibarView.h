@@ -48,7 +48,10 @@ public:
     int cardHeight() const;
     QSize sizeHint() const override;
     // The height of the search card at its longest list, with the shadow margin.
-    static constexpr int tallestSearchHeight() { return searchBarHeight + 1 + scrollHeight + 2 * shadowMargin; }
+    static constexpr int tallestSearchHeight()
+    {
+        return searchBarHeight + 1 + scrollHeight + 2 * shadowMargin;
+    }
 
     // Puts the keyboard where the state wants it: the search field, the input area or the
     // result view.

@@ -17,8 +17,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/DesktopLauncher.h"
 
-#include <QGuiApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -60,35 +60,39 @@ const QList<OmnibarViewModel::Role> &OmnibarViewModel::fallbackRoles()
             {QStringLiteral("thunderbird.desktop"), QStringLiteral("org.gnome.Evolution.desktop"),
                 QStringLiteral("org.gnome.Geary.desktop")}},
         {QStringLiteral("calendar"),
-            {QStringLiteral("org.gnome.Calendar.desktop"), QStringLiteral("org.kde.korganizer.desktop")}},
+            {QStringLiteral("org.gnome.Calendar.desktop"),
+                QStringLiteral("org.kde.korganizer.desktop")}},
         {QStringLiteral("music"),
-            {QStringLiteral("org.gnome.Music.desktop"), QStringLiteral("org.gnome.Rhythmbox3.desktop"),
-                QStringLiteral("vlc.desktop")}},
+            {QStringLiteral("org.gnome.Music.desktop"),
+                QStringLiteral("org.gnome.Rhythmbox3.desktop"), QStringLiteral("vlc.desktop")}},
         {QStringLiteral("photos"),
             {QStringLiteral("org.gnome.Shotwell.desktop"), QStringLiteral("org.gnome.eog.desktop"),
                 QStringLiteral("org.gnome.Loupe.desktop")}},
         {QStringLiteral("editor"),
-            {QStringLiteral("org.gnome.TextEditor.desktop"), QStringLiteral("org.gnome.gedit.desktop"),
-                QStringLiteral("org.xfce.mousepad.desktop"), QStringLiteral("org.kde.kate.desktop")}},
+            {QStringLiteral("org.gnome.TextEditor.desktop"),
+                QStringLiteral("org.gnome.gedit.desktop"),
+                QStringLiteral("org.xfce.mousepad.desktop"),
+                QStringLiteral("org.kde.kate.desktop")}},
         {QStringLiteral("terminal"),
-            {QStringLiteral("org.gnome.Terminal.desktop"), QStringLiteral("org.gnome.Console.desktop"),
+            {QStringLiteral("org.gnome.Terminal.desktop"),
+                QStringLiteral("org.gnome.Console.desktop"),
                 QStringLiteral("org.kde.konsole.desktop"), QStringLiteral("debian-xterm.desktop"),
                 QStringLiteral("xterm.desktop")}},
         {QStringLiteral("settings"),
-            {QStringLiteral("org.gnome.Settings.desktop"), QStringLiteral("gnome-control-center.desktop"),
-                QStringLiteral("xfce-settings-manager.desktop"), QStringLiteral("systemsettings.desktop")}},
+            {QStringLiteral("org.gnome.Settings.desktop"),
+                QStringLiteral("gnome-control-center.desktop"),
+                QStringLiteral("xfce-settings-manager.desktop"),
+                QStringLiteral("systemsettings.desktop")}},
     };
     return roles;
 }
 
-OmnibarViewModel::OmnibarViewModel(QObject *parent)
-    : OmnibarViewModel(Dependencies {}, parent)
+OmnibarViewModel::OmnibarViewModel(QObject *parent) : OmnibarViewModel(Dependencies {}, parent)
 {
 }
 
 OmnibarViewModel::OmnibarViewModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
-    , deps(std::move(dependencies))
+    : QObject(parent), deps(std::move(dependencies))
 {
     if (!deps.previousApp) {
         deps.previousApp = [] { return DeferredTextCapture::shared().previousApp(); };
@@ -100,7 +104,9 @@ OmnibarViewModel::OmnibarViewModel(Dependencies dependencies, QObject *parent)
         deps.frontmost = [] { return DesktopBackend::shared().frontmostApplication(); };
     }
     if (!deps.activate) {
-        deps.activate = [](const FrontmostApplication &app) { return DesktopBackend::shared().activate(app); };
+        deps.activate = [](const FrontmostApplication &app) {
+            return DesktopBackend::shared().activate(app);
+        };
     }
     if (!deps.paste) {
         deps.paste = [](const QString &text) { ClipboardPasteHelper::shared().paste(text); };
@@ -201,11 +207,12 @@ QList<OmnibarResult> OmnibarViewModel::defaultResults() const
         return makeResult(item, badge);
     };
     QList<OmnibarResult> result;
-    const QVariantList recent = defaults().arrayValue(recentlyLaunchedAppsKey).value_or(QVariantList {});
+    const QVariantList recent
+        = defaults().arrayValue(recentlyLaunchedAppsKey).value_or(QVariantList {});
     for (const QVariant &entry : recent) {
         const QString id = entry.toString();
-        const auto found = std::find_if(
-            apps.begin(), apps.end(), [&](const IndexedApplication &app) { return app.desktopFileId == id; });
+        const auto found = std::find_if(apps.begin(), apps.end(),
+            [&](const IndexedApplication &app) { return app.desktopFileId == id; });
         if (found != apps.end()) {
             result.append(row(*found, QStringLiteral("Recent")));
         }
@@ -327,7 +334,8 @@ void OmnibarViewModel::launchApplication(const IndexedApplication &application)
     const QString path = application.path;
     const std::optional<quint32> time = activationTime;
     auto launch = deps.launch;
-    QMetaObject::invokeMethod(this, [launch, path, time] { launch(path, time, nullptr); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [launch, path, time] { launch(path, time, nullptr); }, Qt::QueuedConnection);
 }
 
 void OmnibarViewModel::openSettingsPane(const IndexedSettingsPane &pane)
@@ -337,7 +345,8 @@ void OmnibarViewModel::openSettingsPane(const IndexedSettingsPane &pane)
     const QString path = pane.path;
     const std::optional<quint32> time = activationTime;
     auto launch = deps.launch;
-    QMetaObject::invokeMethod(this, [launch, path, time] { launch(path, time, nullptr); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [launch, path, time] { launch(path, time, nullptr); }, Qt::QueuedConnection);
 }
 
 void OmnibarViewModel::executeSnippet(const TextSnippet &snippet)
@@ -353,7 +362,8 @@ void OmnibarViewModel::executeSnippet(const TextSnippet &snippet)
     pasteInto(app, snippet.expansionText);
 }
 
-void OmnibarViewModel::pasteInto(const std::optional<FrontmostApplication> &app, const QString &text)
+void OmnibarViewModel::pasteInto(
+    const std::optional<FrontmostApplication> &app, const QString &text)
 {
     if (app) {
         deps.activate(*app);
@@ -365,7 +375,8 @@ void OmnibarViewModel::pasteInto(const std::optional<FrontmostApplication> &app,
 
 // A window manager may take a moment to raise the window; the keys would reach whatever still
 // has the focus.
-void OmnibarViewModel::pasteWhenActive(std::optional<FrontmostApplication> app, QString text, int pollsLeft)
+void OmnibarViewModel::pasteWhenActive(
+    std::optional<FrontmostApplication> app, QString text, int pollsLeft)
 {
     if (app && pollsLeft > 0) {
         const std::optional<FrontmostApplication> front = deps.frontmost();
@@ -429,7 +440,8 @@ void OmnibarViewModel::setAIText(const QString &text)
 QCoro::Task<> OmnibarViewModel::executeAIShortcut(AIShortcut shortcut)
 {
     const qint64 start = clock().elapsedMs();
-    Log::line(QStringLiteral("🚀 OmnibarViewModel: Executing AI shortcut: %1 [T+0ms]").arg(shortcut.name));
+    Log::line(
+        QStringLiteral("🚀 OmnibarViewModel: Executing AI shortcut: %1 [T+0ms]").arg(shortcut.name));
     recordUsage(uuidText(shortcut.id));
     auto [run, token] = beginRun();
     shortcutName = shortcut.name;
@@ -443,14 +455,16 @@ QCoro::Task<> OmnibarViewModel::executeAIShortcut(AIShortcut shortcut)
     aiText.clear();
     setLoading(true);
     setAIViewShown(true);
-    Log::line(QStringLiteral("🔍 OmnibarViewModel: Capturing text from previous app (deferred capture)..."));
+    Log::line(QStringLiteral(
+        "🔍 OmnibarViewModel: Capturing text from previous app (deferred capture)..."));
     QPointer<OmnibarViewModel> self(this);
     std::optional<QString> captured;
     try {
         auto capture = deps.captureText();
         captured = co_await capture;
     } catch (...) {
-        Log::line(QStringLiteral("⚠️ OmnibarViewModel: The text capture failed: ") + localizedDescription(std::current_exception()));
+        Log::line(QStringLiteral("⚠️ OmnibarViewModel: The text capture failed: ")
+            + localizedDescription(std::current_exception()));
         captured.reset();
     }
     if (!self || run != generation) {
@@ -461,7 +475,8 @@ QCoro::Task<> OmnibarViewModel::executeAIShortcut(AIShortcut shortcut)
         setManualInput(false);
         setLoading(true);
     } else {
-        Log::line(QStringLiteral("⚠️ OmnibarViewModel: No text captured, enabling manual input mode"));
+        Log::line(QStringLiteral(
+            "⚠️ OmnibarViewModel: No text captured, enabling manual input mode"));
         manualText.clear();
         emit manualInputTextChanged();
         pending = shortcut;
@@ -474,9 +489,10 @@ QCoro::Task<> OmnibarViewModel::executeAIShortcut(AIShortcut shortcut)
     if (!hasText) {
         co_return;
     }
-    Log::line(QStringLiteral("✅ OmnibarViewModel: Text retrieved (%1 chars) [T+%2ms], calling AI API...")
-                  .arg(captured->size())
-                  .arg(clock().elapsedMs() - start));
+    Log::line(
+        QStringLiteral("✅ OmnibarViewModel: Text retrieved (%1 chars) [T+%2ms], calling AI API...")
+            .arg(captured->size())
+            .arg(clock().elapsedMs() - start));
     co_await runShortcut(run, token, shortcut.filledPrompt(*captured), shortcut, start, true);
 }
 
@@ -491,7 +507,8 @@ QCoro::Task<> OmnibarViewModel::executeWithManualInput()
         Log::line(QStringLiteral("⚠️ OmnibarViewModel: Manual input text is empty"));
         co_return;
     }
-    Log::line(QStringLiteral("🚀 OmnibarViewModel: Executing shortcut with manual input (%1 chars)").arg(text.size()));
+    Log::line(QStringLiteral("🚀 OmnibarViewModel: Executing shortcut with manual input (%1 chars)")
+                  .arg(text.size()));
     const AIShortcut shortcut = *pending;
     auto [run, token] = beginRun();
     manualText.clear();
@@ -500,7 +517,8 @@ QCoro::Task<> OmnibarViewModel::executeWithManualInput()
     aiLoading = true;
     setManualInput(false);
     setLoading(true);
-    co_await runShortcut(run, token, shortcut.filledPrompt(text), shortcut, clock().elapsedMs(), false);
+    co_await runShortcut(
+        run, token, shortcut.filledPrompt(text), shortcut, clock().elapsedMs(), false);
 }
 
 QCoro::Task<> OmnibarViewModel::runShortcut(quint64 run, CancellationTokenPtr token, QString prompt,
@@ -520,7 +538,8 @@ QCoro::Task<> OmnibarViewModel::runShortcut(quint64 run, CancellationTokenPtr to
     const QString suffix = captured ? QString() : QStringLiteral(" with manual input");
     if (!configured) {
         running = false;
-        const QString description = localizedDescription(std::make_exception_ptr(AIError::noAPIKey()));
+        const QString description
+            = localizedDescription(std::make_exception_ptr(AIError::noAPIKey()));
         Log::line(captured ? QStringLiteral("❌ OmnibarViewModel: AI API error [API: %1ms]: %2")
                                  .arg(clock().elapsedMs() - requestStart)
                                  .arg(description)
@@ -528,7 +547,8 @@ QCoro::Task<> OmnibarViewModel::runShortcut(quint64 run, CancellationTokenPtr to
         showOutcome(noAPIKeyText, true, true);
         co_return;
     }
-    AITransformService &transformer = deps.transformService ? *deps.transformService : AITransformService::shared();
+    AITransformService &transformer
+        = deps.transformService ? *deps.transformService : AITransformService::shared();
     AIModelService &catalogue = deps.catalogue ? *deps.catalogue : AIModelService::shared();
     const AIModel model = config.transformModel(shortcut.modelOverrideId, catalogue);
     QString answer;
@@ -566,7 +586,8 @@ QCoro::Task<> OmnibarViewModel::runShortcut(quint64 run, CancellationTokenPtr to
         Log::line(QStringLiteral("✅ OmnibarViewModel: AI API success [API: %1ms, Total: %2ms]")
                       .arg(now - requestStart)
                       .arg(now - startMs));
-        (deps.analytics ? *deps.analytics : AnalyticsManager::shared()).track(AnalyticsFeature::aiShortcut);
+        (deps.analytics ? *deps.analytics : AnalyticsManager::shared())
+            .track(AnalyticsFeature::aiShortcut);
     } else {
         Log::line(QStringLiteral("✅ OmnibarViewModel: AI API success") + suffix);
     }
@@ -597,7 +618,8 @@ void OmnibarViewModel::pasteAIResult()
     post(OmnibarNotifications::hideOmnibar);
     const std::optional<FrontmostApplication> app = deps.previousApp();
     if (app) {
-        Log::line(QStringLiteral("🎯 OmnibarViewModel: Activating previous app for paste: ") + appName(app));
+        Log::line(QStringLiteral("🎯 OmnibarViewModel: Activating previous app for paste: ")
+            + appName(app));
     }
     pasteInto(app, text);
 }

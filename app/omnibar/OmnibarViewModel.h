@@ -31,8 +31,10 @@ class OmnibarViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
-    Q_PROPERTY(QString manualInputText READ manualInputText WRITE setManualInputText NOTIFY manualInputTextChanged)
+    Q_PROPERTY(
+        int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(QString manualInputText READ manualInputText WRITE setManualInputText NOTIFY
+            manualInputTextChanged)
 public:
     static inline const QString recentlyLaunchedAppsKey = QStringLiteral("recentlyLaunchedApps");
     static constexpr int maxRecentApps = 5;
@@ -71,7 +73,8 @@ public:
         // ClipboardPasteHelper::shared().paste by default.
         std::function<void(const QString &)> paste;
         // DesktopLauncher::launch by default.
-        std::function<bool(const QString &path, std::optional<quint32> userTime, QString *error)> launch;
+        std::function<bool(const QString &path, std::optional<quint32> userTime, QString *error)>
+            launch;
     };
 
     explicit OmnibarViewModel(QObject *parent = nullptr);

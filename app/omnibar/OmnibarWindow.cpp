@@ -40,7 +40,8 @@ QString number(double value)
 
 QString frameText(const QRect &r)
 {
-    return QStringLiteral("(%1, %2, %3, %4)").arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
 }
 
 QString boolText(bool value)
@@ -50,8 +51,7 @@ QString boolText(bool value)
 
 } // namespace
 
-OmnibarWindow::OmnibarWindow()
-    : OmnibarWindow(Options {})
+OmnibarWindow::OmnibarWindow() : OmnibarWindow(Options {})
 {
 }
 
@@ -85,17 +85,20 @@ OmnibarWindow::OmnibarWindow(Options opts)
     windowHandle()->installEventFilter(this);
 
     const std::optional<QPointF> saved = loadSavedPosition();
-    const QPoint topLeft = saved ? QPoint(qRound(saved->x()), qRound(flipped(saved->y()))) : QPoint();
+    const QPoint topLeft
+        = saved ? QPoint(qRound(saved->x()), qRound(flipped(saved->y()))) : QPoint();
     if (!saved || !isPositionOnScreen(topLeft)) {
         Log::line(QStringLiteral("📍 No saved position or position off-screen, centering omnibar"));
         centerOnScreen();
     } else {
-        Log::line(QStringLiteral("📍 Restoring saved omnibar position: x=%1, y=%2").arg(number(saved->x()), number(saved->y())));
+        Log::line(QStringLiteral("📍 Restoring saved omnibar position: x=%1, y=%2")
+                      .arg(number(saved->x()), number(saved->y())));
         placeAt(topLeft);
     }
 
     auto &center = NotificationCenter::shared();
-    center.observe(OmnibarNotifications::hideOmnibar, this, [this](const Notification &) { hideWindow(); });
+    center.observe(
+        OmnibarNotifications::hideOmnibar, this, [this](const Notification &) { hideWindow(); });
     center.observe(OmnibarNotifications::omnibarRefocus, this, [this](const Notification &) {
         Log::line(QStringLiteral("🔄 Refocusing text field after view switch"));
         root->focusContent();
@@ -106,7 +109,8 @@ OmnibarWindow::OmnibarWindow(Options opts)
     });
     center.observe(ShellNotifications::omnibarRestoreAfterCapture, this,
         [this](const Notification &) { handleRestoreAfterCapture(); });
-    connect(&desktop(), &DesktopBackend::activeWindowChanged, this, &OmnibarWindow::activeWindowChanged);
+    connect(&desktop(), &DesktopBackend::activeWindowChanged, this,
+        &OmnibarWindow::activeWindowChanged);
     applyShapes();
 }
 
@@ -177,9 +181,11 @@ void OmnibarWindow::centerOnScreen()
         return;
     }
     const QRect v = screen->availableGeometry();
-    const QPoint topLeft(v.center().x() + 1 - width() / 2, v.center().y() + 1 + centreOffset - panelSize().height() / 2);
+    const QPoint topLeft(v.center().x() + 1 - width() / 2,
+        v.center().y() + 1 + centreOffset - panelSize().height() / 2);
     Log::line(QStringLiteral("📍 Centering omnibar - Screen: %1, Window: %2, Position: (%3, %4)")
-                  .arg(frameText(v), frameText(QRect(pos(), panelSize())), number(topLeft.x()), number(topLeft.y())));
+                  .arg(frameText(v), frameText(QRect(pos(), panelSize())), number(topLeft.x()),
+                      number(topLeft.y())));
     placeAt(topLeft);
 }
 
@@ -209,7 +215,8 @@ void OmnibarWindow::restorePosition()
     }
     const double diff = std::abs(flipped(pos().y()) - saved->y());
     if (diff > 1) {
-        Log::line(QStringLiteral("📍 Restoring position: saved top-left y=%1, current top-left y=%2, diff=%3")
+        Log::line(QStringLiteral(
+            "📍 Restoring position: saved top-left y=%1, current top-left y=%2, diff=%3")
                       .arg(number(saved->y()), number(flipped(pos().y())), number(diff)));
         placeAt(QPoint(pos().x(), topLeft.y()));
     } else {
@@ -240,7 +247,8 @@ void OmnibarWindow::showWindow()
     // The root comes on screen with an empty query.
     model->setSearchText(QString());
     restorePosition();
-    Log::line(QStringLiteral("📍 Window frame after restore: ") + frameText(QRect(pos(), panelSize())));
+    Log::line(
+        QStringLiteral("📍 Window frame after restore: ") + frameText(QRect(pos(), panelSize())));
     const quint32 time = desktop().lastHotKeyTime();
     model->setActivationTime(time ? std::optional<quint32>(time) : std::nullopt);
     PanelWindowHints::prepareForMap(windowHandle());
@@ -257,7 +265,8 @@ void OmnibarWindow::showWindow()
             PanelWindowHints::requestStates(windowHandle());
         }
     });
-    Log::line(QStringLiteral("✅ Window shown - isVisible: %1, isKeyWindow: %2").arg(boolText(isVisible()), boolText(isActiveWindow())));
+    Log::line(QStringLiteral("✅ Window shown - isVisible: %1, isKeyWindow: %2")
+                  .arg(boolText(isVisible()), boolText(isActiveWindow())));
     NotificationCenter::shared().post(OmnibarNotifications::omnibarDidShow);
     clock.after(focusMonitorDelayMs, this, [this] {
         shouldMonitorFocus = true;
@@ -272,7 +281,8 @@ void OmnibarWindow::hideWindow()
 
 void OmnibarWindow::hideFor(bool giveFocusBack)
 {
-    Log::line(QStringLiteral("❌ hideWindow called - frame before hide: ") + frameText(QRect(pos(), panelSize())));
+    Log::line(QStringLiteral("❌ hideWindow called - frame before hide: ")
+        + frameText(QRect(pos(), panelSize())));
     savePosition();
     shouldMonitorFocus = false;
     returningFromCapture = false;
@@ -296,11 +306,15 @@ void OmnibarWindow::activeWindowChanged()
     }
     const QString name = front->name.isEmpty() ? QStringLiteral("Unknown") : front->name;
     if (stillReturningFrom(*front)) {
-        Log::line(QStringLiteral("🔒 OmnibarWindow: activeAppChanged (%1) - skipping hide (coming back from the text capture)").arg(name));
+        Log::line(QStringLiteral("🔒 OmnibarWindow: activeAppChanged (%1) - skipping hide (coming "
+                                 "back from the text capture)")
+                      .arg(name));
         return;
     }
     if (capturing()) {
-        Log::line(QStringLiteral("🔒 OmnibarWindow: activeAppChanged (%1) - skipping hide (text capture in progress)").arg(name));
+        Log::line(QStringLiteral(
+            "🔒 OmnibarWindow: activeAppChanged (%1) - skipping hide (text capture in progress)")
+                      .arg(name));
         return;
     }
     if (isVisible()) {
@@ -324,11 +338,14 @@ bool OmnibarWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate && isVisible()) {
         if (!shouldMonitorFocus) {
-            Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping (focus monitoring disabled)"));
+            Log::line(QStringLiteral(
+                "🔒 OmnibarWindow: resignKey - skipping (focus monitoring disabled)"));
         } else if (capturing()) {
-            Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping hide (text capture in progress)"));
+            Log::line(QStringLiteral(
+                "🔒 OmnibarWindow: resignKey - skipping hide (text capture in progress)"));
         } else if (deactivationIsStale()) {
-            Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping hide (the focus is coming back after the text capture)"));
+            Log::line(QStringLiteral("🔒 OmnibarWindow: resignKey - skipping hide (the focus is "
+                                     "coming back after the text capture)"));
         } else {
             Log::line(QStringLiteral("👋 OmnibarWindow: resignKey - hiding omnibar"));
             hideFor(false);

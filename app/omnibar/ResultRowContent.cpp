@@ -124,9 +124,7 @@ void ResultRowContent::prepareEmoji(const QString &emoji, const Theme &theme, qr
     cachedEmoji(emoji, emojiFont(theme), qRound(theme.size().control.large.size), ratio);
 }
 
-ResultRowContent::ResultRowContent(QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
+ResultRowContent::ResultRowContent(QWidget *parent) : QWidget(parent), ThemeClient(this)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -141,9 +139,9 @@ namespace {
 bool looksAlike(const OmnibarResult &a, const OmnibarResult &b)
 {
     const auto iconKey = [](const OmnibarResult &r) { return r.icon ? r.icon->cacheKey() : 0; };
-    return a.title == b.title && a.subtitle == b.subtitle && a.badge == b.badge && a.emoji == b.emoji
-        && a.systemIcon == b.systemIcon && a.icon.has_value() == b.icon.has_value()
-        && iconKey(a) == iconKey(b);
+    return a.title == b.title && a.subtitle == b.subtitle && a.badge == b.badge
+        && a.emoji == b.emoji && a.systemIcon == b.systemIcon
+        && a.icon.has_value() == b.icon.has_value() && iconKey(a) == iconKey(b);
 }
 
 } // namespace
@@ -218,7 +216,8 @@ ResultRowContent::Metrics ResultRowContent::measure(int width) const
         - (row.badge ? int(spacing.small) + m.badgeWidth : 0);
     m.textWidth = std::max(m.textWidth, 1);
     const QRect column(0, 0, m.textWidth, 1 << 20);
-    m.title = HUI::PreparedText::get(row.title, t.typography().bodyLarge().font(), m.textWidth, textFlags);
+    m.title = HUI::PreparedText::get(
+        row.title, t.typography().bodyLarge().font(), m.textWidth, textFlags);
     m.titleHeight = m.title->boundingRect(column).height();
     int content = m.titleHeight;
     if (row.subtitle) {
@@ -280,13 +279,15 @@ void ResultRowContent::paintEvent(QPaintEvent *)
         painter.drawPixmap(picture, cachedPixmap(*row.icon, side, devicePixelRatioF()));
     } else {
         const QFont symbols = HUI::IconGlyphs::font(t.typography().titleMedium().size);
-        const QString glyph = HUI::IconGlyphs::glyph(row.systemIcon.value_or(QStringLiteral("app")));
+        const QString glyph
+            = HUI::IconGlyphs::glyph(row.systemIcon.value_or(QStringLiteral("app")));
         painter.setPen(t.fgColor.default_.toQColor());
         HUI::PreparedText::get(glyph, symbols, -1, Qt::AlignCenter)->draw(painter, picture);
     }
 
     const int textLeft = picture.right() + 1 + int(spacing.small);
-    int contentHeight = m.titleHeight + (row.subtitle ? int(spacing.xxsmall) + m.subtitleHeight : 0);
+    int contentHeight
+        = m.titleHeight + (row.subtitle ? int(spacing.xxsmall) + m.subtitleHeight : 0);
     int y = (height() - contentHeight) / 2;
     painter.setPen(t.fgColor.default_.toQColor());
     m.title->draw(painter, QRect(textLeft, y, m.textWidth, m.titleHeight));
@@ -297,7 +298,8 @@ void ResultRowContent::paintEvent(QPaintEvent *)
     }
     if (m.badge) {
         painter.setPen(t.fgColor.muted.toQColor());
-        m.badge->draw(painter, QRect(width() - int(spacing.large) - m.badgeWidth, 0, m.badgeWidth, height()));
+        m.badge->draw(
+            painter, QRect(width() - int(spacing.large) - m.badgeWidth, 0, m.badgeWidth, height()));
     }
 }
 
@@ -317,7 +319,8 @@ void ResultRowContent::leaveEvent(QEvent *event)
 
 void ResultRowContent::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && onClick) {
         onClick(this);
         return;
     }

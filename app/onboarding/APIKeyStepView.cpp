@@ -111,7 +111,8 @@ APIKeyStepView::APIKeyStepView(const OnboardingEnvironment &environment,
     body->actionLayout()->setSpacing(int(spacing.large));
 
     frame = new OnboardingStepWrapper(body,
-        {true, false, QStringLiteral("Continue"), std::move(onBack), [this] { saveAndContinue(); }});
+        {true, false, QStringLiteral("Continue"), std::move(onBack),
+            [this] { saveAndContinue(); }});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
@@ -297,7 +298,8 @@ void APIKeyStepView::openKeyPage()
 void APIKeyStepView::refresh()
 {
     body->setGranted(valid);
-    validate->setLabel(validating ? QStringLiteral("Validating...") : QStringLiteral("Validate Key"));
+    validate->setLabel(
+        validating ? QStringLiteral("Validating...") : QStringLiteral("Validate Key"));
     field->validationStatus(
         error ? HUI::TextInputValidationStatus::error : HUI::TextInputValidationStatus::default_);
     errorLine->setText(error.value_or(QString()));

@@ -17,7 +17,7 @@ namespace HUI {
 class Button;
 class Text;
 class TextInput;
-}
+} // namespace HUI
 
 // Step 4: the AI service's key, checked against the service (GET /key) and stored in the
 // keyring. The page never holds a stored key: it learns only whether one is there.

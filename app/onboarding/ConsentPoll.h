@@ -14,8 +14,8 @@ class ConsentPoll : public QObject
 public:
     static constexpr qint64 intervalMs = 2000;
 
-    ConsentPoll(std::function<bool()> check, std::function<void(bool)> apply,
-        QObject *parent = nullptr);
+    ConsentPoll(
+        std::function<bool()> check, std::function<void(bool)> apply, QObject *parent = nullptr);
     ~ConsentPoll() override;
 
     void start();

@@ -19,7 +19,8 @@ class GuideSymbol
     , public HUI::ThemeClient
 {
 public:
-    explicit GuideSymbol(const QString &symbol) : ThemeClient(this), icon(new HUI::Icon(symbol, this))
+    explicit GuideSymbol(const QString &symbol)
+        : ThemeClient(this), icon(new HUI::Icon(symbol, this))
     {
         const double side = Theme::default_().typography().titleLarge().size;
         icon->pixelSize(side);

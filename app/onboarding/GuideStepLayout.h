@@ -8,7 +8,7 @@ class QLabel;
 namespace HUI {
 class Textarea;
 class Text;
-}
+} // namespace HUI
 
 // The body of the tutorial and AI-shortcuts pages: a symbol with a title and subtitle, then the
 // numbered guide beside a text area to try it in.

@@ -19,16 +19,15 @@ MicrophoneStepView::MicrophoneStepView(const OnboardingEnvironment &environment,
     std::function<void()> onContinue, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent), env(environment)
 {
-    body = new ConsentStepLayout({QStringLiteral("mic.fill"),
-        QStringLiteral("Microphone Access Required"),
-        QStringLiteral("We need access to your microphone to record your voice"),
-        QStringLiteral("Microphone")});
+    body = new ConsentStepLayout(
+        {QStringLiteral("mic.fill"), QStringLiteral("Microphone Access Required"),
+            QStringLiteral("We need access to your microphone to record your voice"),
+            QStringLiteral("Microphone")});
     button = new HUI::Button(checkText, [this] { requestPermission(); });
     button->variant(HUI::ButtonVariant::primary).size(HUI::ButtonSize::large);
     button->setObjectName(QStringLiteral("microphoneCheckButton"));
-    body->actionLayout()->addWidget(
-        ConsentStepLayout::mutedLine(
-            QStringLiteral("Connect a microphone, or choose an input in the sound settings.")));
+    body->actionLayout()->addWidget(ConsentStepLayout::mutedLine(
+        QStringLiteral("Connect a microphone, or choose an input in the sound settings.")));
     body->actionLayout()->addWidget(button, 0, Qt::AlignHCenter);
 
     frame = new OnboardingStepWrapper(
@@ -37,7 +36,8 @@ MicrophoneStepView::MicrophoneStepView(const OnboardingEnvironment &environment,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
 
-    poll = new ConsentPoll(env.microphoneAvailable, [this](bool value) { apply(value); }, this);
+    poll = new ConsentPoll(
+        env.microphoneAvailable, [this](bool value) { apply(value); }, this);
     poll->start();
     env.observeInputDevices(this, [this] { checkPermission(); });
 }

@@ -18,8 +18,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-OnboardingView::OnboardingView(OnboardingEnvironment environment, OnboardingStep initial,
-    QWidget *parent)
+OnboardingView::OnboardingView(
+    OnboardingEnvironment environment, OnboardingStep initial, QWidget *parent)
     : QWidget(parent), ThemeClient(this), env(environment.completed()), step(initial)
 {
     const SpacingTokens &spacing = Theme::default_().spacing();

@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace HUI {
 class ProgressBar;
 class Text;
-}
+} // namespace HUI
 
 // The onboarding's content: the step header (counter and progress bar) over the current step's
 // page, on bgColor.default. A step change discards the previous page, and with it its timers

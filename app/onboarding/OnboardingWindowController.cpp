@@ -26,12 +26,13 @@ void OnboardingWindowController::show()
     if (!controller.current) {
         auto *window = new OnboardingWindow(controller.env);
         controller.current = window;
-        connect(window, &OnboardingWindow::closed, &controller, [&controller](OnboardingWindow *closed) {
-            if (controller.current == closed) {
-                controller.current = nullptr;
-            }
-            closed->deleteLater();
-        });
+        connect(window, &OnboardingWindow::closed, &controller,
+            [&controller](OnboardingWindow *closed) {
+                if (controller.current == closed) {
+                    controller.current = nullptr;
+                }
+                closed->deleteLater();
+            });
         connect(window->view(), &OnboardingView::completed, &controller,
             [&controller] { controller.finish(); });
         Log::line(QStringLiteral("👋 Onboarding window opened"));

@@ -37,7 +37,8 @@ SessionConsentStepView::SessionConsentStepView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
 
-    poll = new ConsentPoll(page.check, [this](bool value) { apply(value); }, this);
+    poll = new ConsentPoll(
+        page.check, [this](bool value) { apply(value); }, this);
     poll->start();
 }
 

@@ -12,7 +12,7 @@ class OnboardingStepWrapper;
 namespace HUI {
 class Button;
 class Text;
-}
+} // namespace HUI
 
 // A consent that belongs to the desktop session rather than to the user (paste through XTest,
 // reading the screen through the X server): there is nothing to grant from here, so the page

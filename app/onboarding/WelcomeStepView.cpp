@@ -36,8 +36,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), WelcomeStepView::logoCornerRadius,
-            WelcomeStepView::logoCornerRadius);
+        clip.addRoundedRect(
+            QRectF(rect()), WelcomeStepView::logoCornerRadius, WelcomeStepView::logoCornerRadius);
         painter.setClipPath(clip);
         renderer.render(&painter, QRectF(rect()));
     }

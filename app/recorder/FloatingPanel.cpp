@@ -2,12 +2,12 @@
 
 #include "app/recorder/FloatingOverlayView.h"
 #include "app/recorder/PanelGeometry.h"
-#include "platform/x11/PanelWindowHints.h"
 #include "app/services/ShellNotifications.h"
 #include "app/widgets/ThemedView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/x11/PanelWindowHints.h"
 
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 

@@ -37,7 +37,8 @@ constexpr int bodyFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
 // A transcript laid out once at its width, for its height and its paint: the Home pane is built
 // afresh on each visit, and measuring its rows again was most of the cost of showing it.
-std::shared_ptr<const HUI::PreparedText> preparedBody(const QFont &font, int width, const QString &text)
+std::shared_ptr<const HUI::PreparedText> preparedBody(
+    const QFont &font, int width, const QString &text)
 {
     return HUI::PreparedText::get(text, font, width, bodyFlags);
 }
@@ -102,8 +103,8 @@ void TranscriptHistoryList::setSections(std::vector<TranscriptSection> next, boo
     }
     current = -1;
     if (currentId) {
-        const auto found = std::find_if(
-            rows.begin(), rows.end(), [&](const TranscriptItem &each) { return each.id == *currentId; });
+        const auto found = std::find_if(rows.begin(), rows.end(),
+            [&](const TranscriptItem &each) { return each.id == *currentId; });
         if (found != rows.end()) {
             current = int(found - rows.begin());
         }
@@ -180,10 +181,9 @@ int TranscriptHistoryList::rowHeight(const TranscriptItem &item, int width)
                           : preparedBody(textFont(theme()), textWidth, item.transcriptionText)
                                 ->boundingRect(QRect(0, 0, textWidth, INT_MAX))
                                 .height();
-    const int height = small + medium + firstLine + small + std::max(body, text.height()) + medium
-        + small;
-    heights.insert(item.id,
-        {width, height, item.transcriptionText.size(), hash, busy});
+    const int height
+        = small + medium + firstLine + small + std::max(body, text.height()) + medium + small;
+    heights.insert(item.id, {width, height, item.transcriptionText.size(), hash, busy});
     return height;
 }
 
@@ -403,8 +403,9 @@ void TranscriptHistoryList::paintCard(QPainter &painter, int row, const QRect &c
         painter.setBrush(theme().bgColor.neutral.muted.toQColor());
         painter.drawRoundedRect(QRect(body.left(), body.top() + 2, body.width(), lineHeight - 4),
             radius / 2, radius / 2);
-        painter.drawRoundedRect(QRect(body.left(), body.top() + lineHeight + int(spacing.xsmall) + 2,
-                                    body.width() * 2 / 3, lineHeight - 4),
+        painter.drawRoundedRect(
+            QRect(body.left(), body.top() + lineHeight + int(spacing.xsmall) + 2,
+                body.width() * 2 / 3, lineHeight - 4),
             radius / 2, radius / 2);
         return;
     }

@@ -63,7 +63,8 @@ QCoro::Task<> runRetry(TranscriptHistoryView::Retranscriber transcribe, QString 
         Log::line(QStringLiteral("📢 Retranscribed and copied!"));
         ok = true;
     } catch (...) {
-        Log::line(QStringLiteral("📢 Retry failed: ") + localizedDescription(std::current_exception()));
+        Log::line(
+            QStringLiteral("📢 Retry failed: ") + localizedDescription(std::current_exception()));
     }
     if (view) {
         done(ok);
@@ -72,8 +73,8 @@ QCoro::Task<> runRetry(TranscriptHistoryView::Retranscriber transcribe, QString 
 
 } // namespace
 
-TranscriptHistoryView::TranscriptHistoryView(TranscriptHistoryManager &history, Clock &clock,
-    Retranscriber retranscriber, QWidget *parent)
+TranscriptHistoryView::TranscriptHistoryView(
+    TranscriptHistoryManager &history, Clock &clock, Retranscriber retranscriber, QWidget *parent)
     : QWidget(parent)
     , ThemeClient(this)
     , history(history)
@@ -124,12 +125,14 @@ TranscriptHistoryView::TranscriptHistoryView(TranscriptHistoryManager &history, 
         };
         if (TranscriptHistoryManager::ownRecordingPath(item.audioFileURL)) {
             auto *play = new HUI::ActionListItem(QStringLiteral("Play Audio"));
-            play->leadingVisual(QStringLiteral("play.circle"))
-                .onSelect(later([this, item] { playAudio(item); }));
+            play->leadingVisual(QStringLiteral("play.circle")).onSelect(later([this, item] {
+                playAudio(item);
+            }));
             list->addItem(play);
             auto *show = new HUI::ActionListItem(QStringLiteral("Show in Files"));
-            show->leadingVisual(QStringLiteral("folder"))
-                .onSelect(later([this, item] { showInFiles(item); }));
+            show->leadingVisual(QStringLiteral("folder")).onSelect(later([this, item] {
+                showInFiles(item);
+            }));
             list->addItem(show);
             list->addItem(new HUI::ActionListDivider);
         }
@@ -138,8 +141,8 @@ TranscriptHistoryView::TranscriptHistoryView(TranscriptHistoryManager &history, 
             .variant(HUI::ActionListItemVariant::danger)
             .onSelect(later([this, item] { confirmDelete(item); }));
         list->addItem(remove);
-        auto *trigger = new HUI::IconButton(QStringLiteral("ellipsis"),
-            QStringLiteral("More actions"), [] {});
+        auto *trigger = new HUI::IconButton(
+            QStringLiteral("ellipsis"), QStringLiteral("More actions"), [] {});
         trigger->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
         auto *menu = new HUI::ActionMenu(open, QString(), list);
         menu->customTrigger(trigger).overlayAlign(HUI::AnchoredOverlayAlign::end);
@@ -147,13 +150,14 @@ TranscriptHistoryView::TranscriptHistoryView(TranscriptHistoryManager &history, 
         open.observe(menu, [this, open] { rows->holdActions(open.get()); });
         return menu;
     });
-    connect(rows, &TranscriptHistoryList::loadMoreRequested, this, &TranscriptHistoryView::loadMore);
-    connect(rows, &TranscriptHistoryList::copyRequested, this,
-        &TranscriptHistoryView::copyToClipboard);
-    connect(rows, &TranscriptHistoryList::retryRequested, this,
-        &TranscriptHistoryView::retranscribe);
-    connect(rows, &TranscriptHistoryList::deleteRequested, this,
-        &TranscriptHistoryView::confirmDelete);
+    connect(
+        rows, &TranscriptHistoryList::loadMoreRequested, this, &TranscriptHistoryView::loadMore);
+    connect(
+        rows, &TranscriptHistoryList::copyRequested, this, &TranscriptHistoryView::copyToClipboard);
+    connect(
+        rows, &TranscriptHistoryList::retryRequested, this, &TranscriptHistoryView::retranscribe);
+    connect(
+        rows, &TranscriptHistoryList::deleteRequested, this, &TranscriptHistoryView::confirmDelete);
     connect(rows, &TranscriptHistoryList::menuKeyPressed, this, [this] {
         if (auto *menu = qobject_cast<HUI::ActionMenu *>(rows->menuWidget())) {
             menu->openBinding().set(true);
@@ -197,8 +201,8 @@ void TranscriptHistoryView::refresh()
         rows->setSections({}, false);
     } else {
         const QList<TranscriptItem> window = filtered.mid(0, shownCount);
-        rows->setSections(groupTranscripts(window, clock.now(), QLocale()),
-            shownCount < filtered.size());
+        rows->setSections(
+            groupTranscripts(window, clock.now(), QLocale()), shownCount < filtered.size());
         rows->setRetrying(retrying);
         stack->setCurrentWidget(rows);
     }

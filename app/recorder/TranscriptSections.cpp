@@ -24,8 +24,7 @@ QString longDateWithoutWeekday(const QDate &date, const QLocale &locale)
 {
     QString format = locale.dateFormat(QLocale::LongFormat);
     // The weekday with the separator that follows or precedes it ("dddd, " or ", dddd").
-    static const QRegularExpression weekday(
-        QStringLiteral("dddd[,.]?\\s*|\\s*[,.]?\\s*dddd"));
+    static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*|\\s*[,.]?\\s*dddd"));
     format.remove(weekday);
     return locale.toString(date, format.trimmed());
 }

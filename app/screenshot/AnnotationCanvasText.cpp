@@ -106,8 +106,7 @@ void AnnotationCanvasView::finishTextEditing()
         const qreal z = zoom();
         const QRectF frame = container->frameUp();
         const QRectF inner = container->textFrameUp();
-        const QPointF position
-            = imagePoint(QPointF(frame.x() + inner.x(), frame.y() + inner.y()));
+        const QPointF position = imagePoint(QPointF(frame.x() + inner.x(), frame.y() + inner.y()));
         TextAnnotation result = edited.value_or(TextAnnotation {});
         if (!edited) {
             result.id = QUuid::createUuid();

@@ -73,11 +73,12 @@ AnnotationCanvasView::AnnotationCanvasView(ScreenshotSession *owner, QWidget *pa
         return;
     }
     // Every published change repaints and lets an open text editor follow the colour.
-    for (auto signal : {&ScreenshotSession::annotationsChanged,
-             &ScreenshotSession::selectedAnnotationIdChanged, &ScreenshotSession::currentToolChanged,
-             &ScreenshotSession::currentColorChanged, &ScreenshotSession::currentStrokeWidthChanged,
-             &ScreenshotSession::markerCounterChanged, &ScreenshotSession::zoomLevelChanged,
-             &ScreenshotSession::historyChanged, &ScreenshotSession::capturedImageChanged}) {
+    for (auto signal :
+        {&ScreenshotSession::annotationsChanged, &ScreenshotSession::selectedAnnotationIdChanged,
+            &ScreenshotSession::currentToolChanged, &ScreenshotSession::currentColorChanged,
+            &ScreenshotSession::currentStrokeWidthChanged, &ScreenshotSession::markerCounterChanged,
+            &ScreenshotSession::zoomLevelChanged, &ScreenshotSession::historyChanged,
+            &ScreenshotSession::capturedImageChanged}) {
         connect(owner, signal, this, &AnnotationCanvasView::sessionChanged);
     }
     updateCursor(std::nullopt);
@@ -261,8 +262,7 @@ void AnnotationCanvasView::paintBlur(QPainter &painter, const BlurAnnotation &bl
     }
     auto found = blurCache.find(blur.id);
     if (found == blurCache.end() || found->region != region) {
-        QImage pixels
-            = GaussianBlur::blurredRegion(image, region, GaussianBlur::screenshotSigma);
+        QImage pixels = GaussianBlur::blurredRegion(image, region, GaussianBlur::screenshotSigma);
         if (pixels.isNull()) {
             return;
         }
@@ -632,9 +632,8 @@ void AnnotationCanvasView::resizeSelectedAnnotation(QPointF p)
     const QUuid id = *session->selectedAnnotationId();
     if (endPoints(*session->selectedAnnotation())) {
         if (handle == ResizeHandle::topLeft || handle == ResizeHandle::bottomRight) {
-            session->updateAnnotation(id, [handle, q](Annotation &a) {
-                setEndPoint(a, handle == ResizeHandle::topLeft, q);
-            });
+            session->updateAnnotation(id,
+                [handle, q](Annotation &a) { setEndPoint(a, handle == ResizeHandle::topLeft, q); });
         }
         return;
     }
@@ -784,7 +783,7 @@ void AnnotationCanvasView::updateCursor(std::optional<QPointF> p)
         }
     }
     const auto &list = session->annotations();
-    const bool over
-        = std::any_of(list.rbegin(), list.rend(), [&](const Annotation &a) { return a.contains(*p); });
+    const bool over = std::any_of(
+        list.rbegin(), list.rend(), [&](const Annotation &a) { return a.contains(*p); });
     setCursor(over ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }

@@ -18,9 +18,9 @@ HUI::ConfirmationDialog *DiscardAlert::ask(QWidget *host, std::function<void(boo
         ownWindow = host;
     }
     HUI::Binding<bool> shown(false);
-    auto *question = HUI::ConfirmationDialog::withMessage(shown,
-        QStringLiteral("Discard screenshot?"),
-        QStringLiteral("Are you sure you want to discard this screenshot?"), host);
+    auto *question
+        = HUI::ConfirmationDialog::withMessage(shown, QStringLiteral("Discard screenshot?"),
+            QStringLiteral("Are you sure you want to discard this screenshot?"), host);
     question->setObjectName(QStringLiteral("DiscardScreenshotAlert"));
     QPointer<HUI::Dialog> panel(question->dialog());
     question->confirmButtonContent(QStringLiteral("Discard"))

@@ -36,7 +36,8 @@ EditorFooter::EditorFooter(ScreenshotSession &owner, QWidget *parent)
     row->addWidget(copy);
 
     // Not in the row: it stays in the middle whatever the sides hold.
-    drag = new HUI::Button(QStringLiteral("Drag me"), [] { }, this);
+    drag = new HUI::Button(
+        QStringLiteral("Drag me"), [] {}, this);
     drag->size(HUI::ButtonSize::small)
         .leadingVisual(QStringLiteral("line.3.horizontal"))
         .trailingVisual(QStringLiteral("line.3.horizontal"));
@@ -54,7 +55,8 @@ void EditorFooter::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const QSize hint = drag->sizeHint();
-    drag->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+    drag->setGeometry(
+        QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
     overlay->setGeometry(rect());
     overlay->raise();
 }

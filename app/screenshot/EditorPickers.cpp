@@ -68,8 +68,8 @@ void ColorCircle::paintEvent(QPaintEvent *)
     painter.drawEllipse(box.adjusted(line / 2, line / 2, -line / 2, -line / 2));
 }
 
-StrokeWidthPreview::StrokeWidthPreview(std::function<qreal()> width,
-    std::function<QColor()> color, qreal previewWidth, QWidget *parent)
+StrokeWidthPreview::StrokeWidthPreview(std::function<qreal()> width, std::function<QColor()> color,
+    qreal previewWidth, QWidget *parent)
     : QWidget(parent)
     , ThemeClient(this)
     , width(std::move(width))
@@ -108,7 +108,8 @@ ColorSelectDropdown::ColorSelectDropdown(
     HUI::SelectV2<QColor> select(
         selected, new ColorCircle([binding = selected] { return binding.get(); }));
     for (const QColor &color : availableColors) {
-        select.option(color, optionRow(new ColorCircle([color] { return color; }), colorName(color)));
+        select.option(
+            color, optionRow(new ColorCircle([color] { return color; }), colorName(color)));
     }
     select.size(HUI::SelectSize::small);
     core = select.widget();

@@ -16,7 +16,8 @@ namespace {
 class Light : public QAbstractButton
 {
 public:
-    Light(QColor color, const QString &name, QWidget *parent) : QAbstractButton(parent), color(color)
+    Light(QColor color, const QString &name, QWidget *parent)
+        : QAbstractButton(parent), color(color)
     {
         setFixedSize(12, 12);
         setFocusPolicy(Qt::NoFocus);
@@ -119,13 +120,13 @@ EditorToolbar::EditorToolbar(ScreenshotSession &owner, QWidget *parent)
     QList<HUI::Segment *> segments;
     for (const ToolSegment &entry : toolSegments) {
         auto *segment = new HUI::Segment(QString(), entry.tool);
-        segment->leadingVisual(QString::fromLatin1(entry.icon)).help(QString::fromLatin1(entry.help));
+        segment->leadingVisual(QString::fromLatin1(entry.icon))
+            .help(QString::fromLatin1(entry.help));
         segment->setAccessibleName(QString::fromLatin1(entry.help));
         segments.append(segment);
     }
     QPointer<ScreenshotSession> s(&owner);
-    HUI::Binding<AnnotationTool> tool(
-        [s] { return s ? s->currentTool() : AnnotationTool::arrow; },
+    HUI::Binding<AnnotationTool> tool([s] { return s ? s->currentTool() : AnnotationTool::arrow; },
         [s](const AnnotationTool &value) {
             if (s) {
                 s->setCurrentTool(value);
@@ -135,7 +136,8 @@ EditorToolbar::EditorToolbar(ScreenshotSession &owner, QWidget *parent)
     picker->size(HUI::SegmentedControlSize::small);
     tools = picker;
     row->addWidget(tools);
-    connect(&owner, &ScreenshotSession::currentToolChanged, picker, [tool] { tool.notifyChanged(); });
+    connect(
+        &owner, &ScreenshotSession::currentToolChanged, picker, [tool] { tool.notifyChanged(); });
 
     // The pickers show and change the selected annotation, else the current values.
     HUI::Binding<QColor> color(
@@ -171,8 +173,8 @@ EditorToolbar::EditorToolbar(ScreenshotSession &owner, QWidget *parent)
                 s->setCurrentStrokeWidth(value);
             }
         });
-    widths = new StrokeWidthSelectDropdown(width, [color] { return color.get(); },
-        {2, 3, 5, 8, 16}, this);
+    widths = new StrokeWidthSelectDropdown(
+        width, [color] { return color.get(); }, {2, 3, 5, 8, 16}, this);
     row->addWidget(widths);
 
     auto *history = new QHBoxLayout;
@@ -194,10 +196,10 @@ EditorToolbar::EditorToolbar(ScreenshotSession &owner, QWidget *parent)
     row->addLayout(history);
     row->addStretch(1);
 
-    for (auto signal : {&ScreenshotSession::annotationsChanged,
-             &ScreenshotSession::selectedAnnotationIdChanged, &ScreenshotSession::currentToolChanged,
-             &ScreenshotSession::currentColorChanged, &ScreenshotSession::currentStrokeWidthChanged,
-             &ScreenshotSession::historyChanged}) {
+    for (auto signal :
+        {&ScreenshotSession::annotationsChanged, &ScreenshotSession::selectedAnnotationIdChanged,
+            &ScreenshotSession::currentToolChanged, &ScreenshotSession::currentColorChanged,
+            &ScreenshotSession::currentStrokeWidthChanged, &ScreenshotSession::historyChanged}) {
         connect(&owner, signal, this, &EditorToolbar::refresh);
     }
     refresh();

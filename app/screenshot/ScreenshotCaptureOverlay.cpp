@@ -247,8 +247,9 @@ QImage ScreenshotCaptureOverlay::cropImage(const QImage &image, const QRectF &re
         auto *held = new QImage(image);
         const uchar *first = held->constBits() + qsizetype(pixels.y()) * held->bytesPerLine()
             + qsizetype(pixels.x()) * (held->depth() / 8);
-        cropped = QImage(first, pixels.width(), pixels.height(), held->bytesPerLine(),
-            held->format(), [](void *info) { delete static_cast<QImage *>(info); }, held);
+        cropped = QImage(
+            first, pixels.width(), pixels.height(), held->bytesPerLine(), held->format(),
+            [](void *info) { delete static_cast<QImage *>(info); }, held);
     } else {
         cropped = image.copy(pixels);
     }

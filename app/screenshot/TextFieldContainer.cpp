@@ -75,7 +75,8 @@ void TextFieldContainer::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(f, 4, 4);
     painter.setPen(Qt::NoPen);
-    for (const QPointF centre : {QPointF(f.left(), f.center().y()), QPointF(f.right(), f.center().y())}) {
+    for (const QPointF centre :
+        {QPointF(f.left(), f.center().y()), QPointF(f.right(), f.center().y())}) {
         painter.setBrush(border);
         painter.drawEllipse(centre, 6, 6);
         painter.setBrush(Qt::white);

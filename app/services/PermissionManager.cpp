@@ -4,10 +4,10 @@
 #include "platform/desktop/DesktopBackend.h"
 
 #include <QAbstractButton>
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QProcess>
@@ -56,9 +56,8 @@ void showAndLog(PermissionManager::Requirement requirement)
     PermissionManager::showRequirement(requirement);
     const QStringList command = PermissionManager::systemSettingsCommand(requirement);
     Log::line(QStringLiteral("🔐 Showing the ") + title(requirement) + QStringLiteral(" dialog; ")
-        + (command.isEmpty()
-                ? QStringLiteral("no desktop settings program is installed")
-                : QStringLiteral("\"Open System Settings\" starts ")
+        + (command.isEmpty() ? QStringLiteral("no desktop settings program is installed")
+                             : QStringLiteral("\"Open System Settings\" starts ")
                     + QFileInfo(command.first()).fileName()));
 }
 
@@ -166,8 +165,8 @@ void PermissionManager::requestScreenRecordingPermission()
         Log::line(QStringLiteral("✅ Screen Recording permission already granted"));
         return;
     }
-    Log::line(
-        QStringLiteral("⚠️ Screen Recording permission not granted - asking the X server again"));
+    Log::line(QStringLiteral(
+        "⚠️ Screen Recording permission not granted - asking the X server again"));
     // There is no prompt to show: capture works exactly when the X server lets us read the root.
     if (backend.canCaptureScreen()) {
         Log::line(QStringLiteral("✅ Screen Recording permission granted!"));

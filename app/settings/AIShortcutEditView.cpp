@@ -13,8 +13,8 @@
 #include "HaldenKit/Components/Textarea.h"
 
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,7 +69,7 @@ HUI::Text *label(const QString &text)
 AIShortcutEditView::AIShortcutEditView(std::optional<AIShortcut> shortcut, AIModelService &models,
     std::function<void(const AIShortcut &)> onSave, std::function<void()> onCancel, QWidget *parent)
     : SettingsEditor(std::move(onCancel),
-          QStringLiteral("⌨️ AI shortcut editor cancelled by Escape"), parent)
+        QStringLiteral("⌨️ AI shortcut editor cancelled by Escape"), parent)
     , shortcut(std::move(shortcut))
     , models(models)
     , onSave(std::move(onSave))

@@ -69,7 +69,8 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
     column->addWidget(models);
 
     auto *header = row(int(spacing.small));
-    auto *intro = new HUI::Text(QStringLiteral("Create shortcuts for AI-powered text transformations"));
+    auto *intro
+        = new HUI::Text(QStringLiteral("Create shortcuts for AI-powered text transformations"));
     intro->size(HUI::TextSize::medium).variant(HUI::TextVariant::muted);
     adder = new HUI::Button(QStringLiteral("Add Shortcut"), [this] { showAddSheet(); });
     adder->leadingVisual(QStringLiteral("plus")).variant(HUI::ButtonVariant::primary);
@@ -100,8 +101,8 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
         .widget = [this, small](const AIShortcut &shortcut) -> QWidget * {
             auto *cell = row(small);
             QPointer<AIShortcutsView> self(this);
-            auto *edit = new HUI::IconButton(QStringLiteral("pencil"),
-                QStringLiteral("Edit shortcut"), [self, shortcut] {
+            auto *edit = new HUI::IconButton(
+                QStringLiteral("pencil"), QStringLiteral("Edit shortcut"), [self, shortcut] {
                     if (self) {
                         self->showEditSheet(shortcut);
                     }
@@ -133,8 +134,8 @@ AIShortcutsView::AIShortcutsView(SettingsStores stores, QWidget *parent)
             QStringLiteral("Click 'Add Shortcut' to create your first AI command")));
     column->addWidget(empty, 1);
 
-    connect(stores.aiShortcuts, &AIShortcutManager::shortcutsChanged, this,
-        [this] { refreshList(); });
+    connect(
+        stores.aiShortcuts, &AIShortcutManager::shortcutsChanged, this, [this] { refreshList(); });
     // Only a key coming or going changes the section, not every keystroke.
     connect(stores.aiConfig, &AIConfig::keyStatusChanged, this, [this] {
         if (shownKeyPresent != this->stores.aiConfig->keyStatus().present()) {
@@ -200,8 +201,10 @@ QCoro::Task<> AIShortcutsView::refreshModelSection()
         picker->setMaximumWidth(SettingsFormPane::settingsControlMaxWidth);
         connect(service, &AIModelService::modelsChanged, picker,
             [picker = picker, service] { picker->setModels(service->transformModels()); });
-        auto *form = new HUI::FormControl(picker, settingsSectionHeading(QStringLiteral("Default Model")));
-        form->caption(QStringLiteral("Model used for AI shortcuts (can be overridden per shortcut)"));
+        auto *form
+            = new HUI::FormControl(picker, settingsSectionHeading(QStringLiteral("Default Model")));
+        form->caption(
+            QStringLiteral("Model used for AI shortcuts (can be overridden per shortcut)"));
         box->addWidget(form);
         box->addWidget(new HUI::Divider);
         modelColumn->addWidget(modelSection);
@@ -221,27 +224,31 @@ void AIShortcutsView::refreshList()
 
 void AIShortcutsView::showAddSheet()
 {
-    SettingsSheet::present(sheet, new AIShortcutEditView(std::nullopt, *stores.modelService,
-        [this](const AIShortcut &shortcut) {
-            QList<AIShortcut> shortcuts = stores.aiShortcuts->shortcuts();
-            shortcuts.append(shortcut);
-            stores.aiShortcuts->setShortcuts(shortcuts);
-            stores.aiShortcuts->saveShortcuts();
-            closeSheet();
-        },
-        [this] { closeSheet(); }),
+    SettingsSheet::present(sheet,
+        new AIShortcutEditView(
+            std::nullopt, *stores.modelService,
+            [this](const AIShortcut &shortcut) {
+                QList<AIShortcut> shortcuts = stores.aiShortcuts->shortcuts();
+                shortcuts.append(shortcut);
+                stores.aiShortcuts->setShortcuts(shortcuts);
+                stores.aiShortcuts->saveShortcuts();
+                closeSheet();
+            },
+            [this] { closeSheet(); }),
         AIShortcutEditView::sheetSize, QStringLiteral("shortcutSheet"), this);
 }
 
 void AIShortcutsView::showEditSheet(const AIShortcut &shortcut)
 {
-    SettingsSheet::present(sheet, new AIShortcutEditView(shortcut, *stores.modelService,
-        [this](const AIShortcut &edited) {
-            // A shortcut deleted meanwhile stays deleted; the sheet closes all the same.
-            stores.aiShortcuts->updateShortcut(edited);
-            closeSheet();
-        },
-        [this] { closeSheet(); }),
+    SettingsSheet::present(sheet,
+        new AIShortcutEditView(
+            shortcut, *stores.modelService,
+            [this](const AIShortcut &edited) {
+                // A shortcut deleted meanwhile stays deleted; the sheet closes all the same.
+                stores.aiShortcuts->updateShortcut(edited);
+                closeSheet();
+            },
+            [this] { closeSheet(); }),
         AIShortcutEditView::sheetSize, QStringLiteral("shortcutSheet"), this);
 }
 
@@ -255,7 +262,8 @@ void AIShortcutsView::deleteShortcut(const QUuid &id)
 
 AIShortcutEditView *AIShortcutsView::editor() const
 {
-    return sheet && sheet->isPresented() ? static_cast<AIShortcutEditView *>(sheet->editor()) : nullptr;
+    return sheet && sheet->isPresented() ? static_cast<AIShortcutEditView *>(sheet->editor())
+                                         : nullptr;
 }
 
 void AIShortcutsView::closeSheet()

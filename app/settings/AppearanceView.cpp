@@ -25,8 +25,7 @@ HUI::Select *themeSelect(HUI::Binding<QString> selection)
 AppearanceView::AppearanceView(ThemeManager &themeManager, UserDefaults &defaults, QWidget *parent)
     : SettingsFormPane(parent)
 {
-    HUI::Binding<QString> mode(
-        [&themeManager] { return rawValue(themeManager.currentTheme()); },
+    HUI::Binding<QString> mode([&themeManager] { return rawValue(themeManager.currentTheme()); },
         [&themeManager](const QString &raw) {
             if (const auto theme = appThemeFromRawValue(raw)) {
                 themeManager.setCurrentTheme(*theme);
@@ -42,11 +41,11 @@ AppearanceView::AppearanceView(ThemeManager &themeManager, UserDefaults &default
         QStringLiteral("System follows the desktop's appearance, or choose Light/Dark"));
 
     addSetting(QStringLiteral("Light Mode Theme"),
-        themeSelect(defaultsTextBinding(defaults, ThemeManager::lightModeThemeKey,
-            ThemeManager::defaultLightThemeName, this)),
+        themeSelect(defaultsTextBinding(
+            defaults, ThemeManager::lightModeThemeKey, ThemeManager::defaultLightThemeName, this)),
         QStringLiteral("Theme to use when in light mode"));
     addSetting(QStringLiteral("Dark Mode Theme"),
-        themeSelect(defaultsTextBinding(defaults, ThemeManager::darkModeThemeKey,
-            ThemeManager::defaultDarkThemeName, this)),
+        themeSelect(defaultsTextBinding(
+            defaults, ThemeManager::darkModeThemeKey, ThemeManager::defaultDarkThemeName, this)),
         QStringLiteral("Theme to use when in dark mode"));
 }

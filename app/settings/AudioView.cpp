@@ -64,11 +64,13 @@ AudioView::AudioView(AudioManager &audioManager, QWidget *parent)
 
     addItem(new HUI::Divider);
 
-    HUI::Binding<QString> format([this] { return AudioFormats::rawValue(audio.preferredAudioFormat()); },
+    HUI::Binding<QString> format(
+        [this] { return AudioFormats::rawValue(audio.preferredAudioFormat()); },
         [this](const QString &raw) { audio.setPreferredAudioFormat(raw); });
     auto *formatSelect = new HUI::Select(format, std::nullopt);
     for (const FormatChoice &choice : formatChoices) {
-        formatSelect->addOption(QString::fromUtf8(choice.label), AudioFormats::rawValue(choice.format));
+        formatSelect->addOption(
+            QString::fromUtf8(choice.label), AudioFormats::rawValue(choice.format));
     }
     formatSelect->block(true).overlayOffset(0, -28);
     formatForm = addSetting(QStringLiteral("Audio Format"), formatSelect, {});

@@ -59,7 +59,8 @@ void DiscordCommunityCard::paintEvent(QPaintEvent *)
 void DiscordCommunityCard::open() const
 {
     const QUrl url(address, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
+    if (url.isValid()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
         QDesktopServices::openUrl(url);
     }
 }

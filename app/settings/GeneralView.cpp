@@ -81,14 +81,14 @@ GeneralView::GeneralView(
     addItem(keySection());
     addItem(new HUI::Divider);
 
-    auto *onboarding = new HUI::Button(QStringLiteral("Show Onboarding Tutorial"),
-        [&defaults, showOnboarding] {
-            defaults.set(onboardingCompletedKey, false);
-            defaults.set(onboardingCurrentStepKey, 0);
-            if (showOnboarding) {
-                showOnboarding();
-            }
-        });
+    auto *onboarding
+        = new HUI::Button(QStringLiteral("Show Onboarding Tutorial"), [&defaults, showOnboarding] {
+              defaults.set(onboardingCompletedKey, false);
+              defaults.set(onboardingCurrentStepKey, 0);
+              if (showOnboarding) {
+                  showOnboarding();
+              }
+          });
     onboarding->leadingVisual(QStringLiteral("lightbulb.fill"))
         .variant(HUI::ButtonVariant::primary)
         .size(HUI::ButtonSize::medium);
@@ -161,7 +161,8 @@ QWidget *GeneralView::keySection()
     row->addWidget(spinner);
     row->addWidget(mark);
     row->addStretch();
-    auto *form = new HUI::FormControl(fieldRow, settingsSectionHeading(QStringLiteral("OpenRouter API Key")));
+    auto *form = new HUI::FormControl(
+        fieldRow, settingsSectionHeading(QStringLiteral("OpenRouter API Key")));
     form->caption(QStringLiteral("Get your API key from ") + withoutScheme(keysURL));
     column->addWidget(form);
 
@@ -174,8 +175,8 @@ QWidget *GeneralView::keySection()
     buttons->setSpacing(int(spacing.small));
     validate = new HUI::Button(QStringLiteral("Validate Key"), [this] { validateKey(); });
     validate->size(HUI::ButtonSize::small);
-    auto *getKey = new HUI::Button(QStringLiteral("Get API Key"),
-        [] { QDesktopServices::openUrl(QUrl(keysURL)); });
+    auto *getKey = new HUI::Button(
+        QStringLiteral("Get API Key"), [] { QDesktopServices::openUrl(QUrl(keysURL)); });
     getKey->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
     buttons->addWidget(validate);
     buttons->addWidget(getKey);
@@ -311,8 +312,8 @@ void GeneralView::refreshKeyControls()
         return;
     }
     spinner->setVisible(check == KeyCheck::checking);
-    mark->setVisible(check == KeyCheck::accepted || check == KeyCheck::refused
-        || check == KeyCheck::failed);
+    mark->setVisible(
+        check == KeyCheck::accepted || check == KeyCheck::refused || check == KeyCheck::failed);
     switch (check) {
     case KeyCheck::accepted:
         mark->setSymbolName(QStringLiteral("checkmark.circle.fill"));

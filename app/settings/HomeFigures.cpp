@@ -17,13 +17,14 @@ HomeFigures homeFigures(const TranscriptStatistics &statistics)
     const int weeks = statistics.weeksActive();
     result.figures.push_back({QStringLiteral("⭐"), QString::number(weeks),
         weeks == 1 ? QStringLiteral("week") : QStringLiteral("weeks")});
-    result.figures.push_back({QStringLiteral("🚀"), formattedWordCount(statistics.totalWords),
-        QStringLiteral("words")});
+    result.figures.push_back(
+        {QStringLiteral("🚀"), formattedWordCount(statistics.totalWords), QStringLiteral("words")});
     const bool timed = statistics.trackedDuration > 0;
     if (timed) {
         const auto wpm
             = qint64(double(statistics.trackedWords) / (statistics.trackedDuration / 60.0));
-        result.figures.push_back({QStringLiteral("👍"), QString::number(wpm), QStringLiteral("WPM")});
+        result.figures.push_back(
+            {QStringLiteral("👍"), QString::number(wpm), QStringLiteral("WPM")});
     }
     if (statistics.totalTranscriptions >= 1) {
         result.footnote << QString::number(statistics.totalTranscriptions)

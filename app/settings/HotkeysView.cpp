@@ -1,8 +1,8 @@
 #include "app/settings/HotkeysView.h"
 
 #include "app/services/HotkeyNames.h"
-#include "app/widgets/ShortcutRecorderField.h"
 #include "app/settings/SettingsFormPane.h"
+#include "app/widgets/ShortcutRecorderField.h"
 #include "platform/x11/GlobalShortcutService.h"
 
 #include "HaldenKit/Components/Divider.h"
@@ -76,7 +76,8 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
         section->addWidget(form);
         connect(field, &ShortcutRecorderField::takenByAnotherProgram, form,
             [form](const KeyboardShortcut &keys) {
-                form->validationMessage(takenMessage(keys.displayText()), HUI::FormValidationStatus::error);
+                form->validationMessage(
+                    takenMessage(keys.displayText()), HUI::FormValidationStatus::error);
             });
     }
     column->addStretch();
@@ -102,7 +103,8 @@ void HotkeysView::showStatus(const QString &name)
     }
     const auto keys = service.shortcut(name);
     if (service.status(name) == GlobalShortcutService::Status::Taken && keys) {
-        form->validationMessage(takenMessage(keys->displayText()), HUI::FormValidationStatus::error);
+        form->validationMessage(
+            takenMessage(keys->displayText()), HUI::FormValidationStatus::error);
     } else {
         form->validationMessage(std::nullopt, HUI::FormValidationStatus::error);
     }

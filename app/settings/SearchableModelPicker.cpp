@@ -88,10 +88,11 @@ std::vector<HUI::FilteredActionListItem> SearchableModelPicker::selectPanelItems
         items.push_back(std::move(item));
     }
     const qint64 mapTime = step.nsecsElapsed();
-    Log::line(QStringLiteral("⏱️ [SearchableModelPicker] selectPanelItems: total=%1ms, sort=%2ms, "
-                             "map=%3ms, count=%4")
-                  .arg(milliseconds(total.nsecsElapsed()), milliseconds(sortTime),
-                      milliseconds(mapTime), QString::number(items.size())));
+    Log::line(
+        QStringLiteral("⏱️ [SearchableModelPicker] selectPanelItems: total=%1ms, sort=%2ms, "
+                       "map=%3ms, count=%4")
+            .arg(milliseconds(total.nsecsElapsed()), milliseconds(sortTime), milliseconds(mapTime),
+                QString::number(items.size())));
     return items;
 }
 

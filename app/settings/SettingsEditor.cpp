@@ -20,8 +20,8 @@ SettingsEditor::SettingsEditor(
     , escapeLogLine(std::move(escapeLogLine))
 {
     setFocusPolicy(Qt::StrongFocus);
-    for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
-             QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence keys :
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { save(); });

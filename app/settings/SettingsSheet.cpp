@@ -47,7 +47,8 @@ void SettingsSheet::present(QPointer<SettingsSheet> &slot, SettingsEditor *edito
         delete editor;
         return;
     }
-    slot = new SettingsSheet(editor, size, [editor] { editor->cancel(); }, owner);
+    slot = new SettingsSheet(
+        editor, size, [editor] { editor->cancel(); }, owner);
     slot->setObjectName(name);
     slot->open();
 }

@@ -2,8 +2,8 @@
 
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
-#include "app/widgets/ThemedView.h"
 #include "app/settings/SettingsView.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QApplication>
@@ -30,8 +30,8 @@ SettingsWindow::SettingsWindow(Options options) : stores(options.stores)
         move(area.center() - QPoint(defaultWidth / 2, defaultHeight / 2));
     }
 
-    settingsView = new SettingsView(stores,
-        {options.quitButton, QStringLiteral(TAVRIN_COMMUNITY_URL), options.showOnboarding});
+    settingsView = new SettingsView(
+        stores, {options.quitButton, QStringLiteral(TAVRIN_COMMUNITY_URL), options.showOnboarding});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThemedView(*stores.themeManager, settingsView));

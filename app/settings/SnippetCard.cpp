@@ -27,7 +27,7 @@ class TriggerChip
     , public HUI::ThemeClient
 {
 public:
-    TriggerChip(QWidget *parent = nullptr) : QWidget(parent), ThemeClient(this) {}
+    TriggerChip(QWidget *parent = nullptr) : QWidget(parent), ThemeClient(this) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -90,11 +90,11 @@ SnippetCard::SnippetCard(TextSnippet snippet, std::function<void()> onEdit,
     auto *actionLine = new QHBoxLayout(actionRow);
     actionLine->setContentsMargins(0, 0, 0, 0);
     actionLine->setSpacing(int(spacing.xsmall));
-    edit = new HUI::IconButton(QStringLiteral("pencil"), QStringLiteral("Edit snippet"),
-        [this] { this->onEdit(); });
+    edit = new HUI::IconButton(
+        QStringLiteral("pencil"), QStringLiteral("Edit snippet"), [this] { this->onEdit(); });
     edit->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
-    remove = new HUI::IconButton(QStringLiteral("trash"), QStringLiteral("Delete snippet"),
-        [this] { confirmDelete(); });
+    remove = new HUI::IconButton(
+        QStringLiteral("trash"), QStringLiteral("Delete snippet"), [this] { confirmDelete(); });
     remove->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
     toggle = new HUI::ToggleSwitch(enabled);
     toggle->size(HUI::ToggleSwitchSize::small);
@@ -118,9 +118,7 @@ SnippetCard::SnippetCard(TextSnippet snippet, std::function<void()> onEdit,
     column->addLayout(titleRow);
 
     previewLabel = new HUI::Text;
-    previewLabel->size(HUI::TextSize::small)
-        .variant(HUI::TextVariant::muted)
-        .lineLimit(2);
+    previewLabel->size(HUI::TextSize::small).variant(HUI::TextVariant::muted).lineLimit(2);
     previewFade = new QGraphicsOpacityEffect(previewLabel);
     previewLabel->setGraphicsEffect(previewFade);
     column->addWidget(previewLabel);
@@ -236,8 +234,8 @@ void SnippetCard::paintEvent(QPaintEvent *)
     QColor fill = theme().bgColor.inset.toQColor();
     fill.setAlphaF(fill.alphaF() * (0.8 + 0.2 * level));
     painter.setBrush(fill);
-    painter.setPen(QPen((shown.isEnabled ? theme().borderColor.default_ : theme().borderColor.muted)
-                            .toQColor(),
+    painter.setPen(QPen(
+        (shown.isEnabled ? theme().borderColor.default_ : theme().borderColor.muted).toQColor(),
         line));
     painter.drawRoundedRect(shape, radius, radius);
 }

@@ -33,12 +33,12 @@ SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
     , expansionText(this->snippet ? this->snippet->expansionText : QString())
     , triggerEdited(this->snippet.has_value())
 {
-    QVBoxLayout *form = buildSheet(
-        this->snippet ? QStringLiteral("Edit Snippet") : QStringLiteral("Add Snippet"),
-        QStringLiteral("snippetEditor"), sheetSize.width());
+    QVBoxLayout *form
+        = buildSheet(this->snippet ? QStringLiteral("Edit Snippet") : QStringLiteral("Add Snippet"),
+            QStringLiteral("snippetEditor"), sheetSize.width());
     nameInput = new HUI::TextInput(QStringLiteral("Personal email"),
-        HUI::Binding<QString>([this] { return nameText; },
-            [this](const QString &text) { nameEdited(text); }));
+        HUI::Binding<QString>(
+            [this] { return nameText; }, [this](const QString &text) { nameEdited(text); }));
     trigger = HUI::Binding<QString>(
         [this] { return triggerText; }, [this](const QString &text) { triggerTyped(text); });
     triggerInput = new HUI::TextInput(QStringLiteral("personal email address"), trigger);
@@ -53,8 +53,8 @@ SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
     expansionInput->minHeight(150).block(true);
     // The text wraps; a sideways scroll bar would only take a line away.
     expansionInput->editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (QWidget *control : {static_cast<QWidget *>(nameInput), static_cast<QWidget *>(triggerInput),
-             static_cast<QWidget *>(expansionInput)}) {
+    for (QWidget *control : {static_cast<QWidget *>(nameInput),
+             static_cast<QWidget *>(triggerInput), static_cast<QWidget *>(expansionInput)}) {
         spanSheet(control);
     }
     form->addWidget(field(QStringLiteral("Name"), nameInput));
@@ -69,7 +69,8 @@ SnippetEditSheet::SnippetEditSheet(std::optional<TextSnippet> snippet,
 bool SnippetEditSheet::isValid() const
 {
     // The voice marker ends at the first ")", so such a trigger could never be spoken.
-    return !TextSnippet::trimmed(nameText).isEmpty() && !TextSnippet::trimmed(expansionText).isEmpty()
+    return !TextSnippet::trimmed(nameText).isEmpty()
+        && !TextSnippet::trimmed(expansionText).isEmpty()
         && !triggerText.contains(QLatin1Char(')'));
 }
 
@@ -111,8 +112,8 @@ void SnippetEditSheet::triggerTyped(const QString &text)
 void SnippetEditSheet::refresh()
 {
     const bool unmatchable = triggerText.contains(QLatin1Char(')'));
-    triggerControl->validationMessage(unmatchable ? std::optional(closingParenthesisMessage)
-                                                  : std::nullopt,
+    triggerControl->validationMessage(
+        unmatchable ? std::optional(closingParenthesisMessage) : std::nullopt,
         HUI::FormValidationStatus::error);
     saveButton()->setEnabled(isValid());
 }

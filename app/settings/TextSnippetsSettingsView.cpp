@@ -65,7 +65,8 @@ TextSnippetsSettingsView::TextSnippetsSettingsView(SettingsStores stores, QWidge
     auto *emptyColumn = new QVBoxLayout(emptyState);
     const int xlarge = int(spacing.xlarge);
     emptyColumn->setContentsMargins(0, xlarge, 0, xlarge);
-    firstAdd = new HUI::Button(QStringLiteral("Add Your First Snippet"), [this] { showAddSheet(); });
+    firstAdd
+        = new HUI::Button(QStringLiteral("Add Your First Snippet"), [this] { showAddSheet(); });
     firstAdd->variant(HUI::ButtonVariant::primary).size(HUI::ButtonSize::medium);
     firstAdd->setObjectName(QStringLiteral("addFirstSnippet"));
     emptyColumn->addWidget(firstAdd, 0, Qt::AlignHCenter);
@@ -145,29 +146,34 @@ void TextSnippetsSettingsView::buildMoreIfNear()
 
 void TextSnippetsSettingsView::showAddSheet()
 {
-    SettingsSheet::present(sheet, new SnippetEditSheet(std::nullopt,
-        [this](const TextSnippet &snippet) {
-            stores.snippets->addSnippet(snippet);
-            closeSheet();
-        },
-        [this] { closeSheet(); }),
+    SettingsSheet::present(sheet,
+        new SnippetEditSheet(
+            std::nullopt,
+            [this](const TextSnippet &snippet) {
+                stores.snippets->addSnippet(snippet);
+                closeSheet();
+            },
+            [this] { closeSheet(); }),
         SnippetEditSheet::sheetSize, QStringLiteral("snippetSheet"), this);
 }
 
 void TextSnippetsSettingsView::showEditSheet(const TextSnippet &snippet)
 {
-    SettingsSheet::present(sheet, new SnippetEditSheet(snippet,
-        [this](const TextSnippet &edited) {
-            stores.snippets->updateSnippet(edited);
-            closeSheet();
-        },
-        [this] { closeSheet(); }),
+    SettingsSheet::present(sheet,
+        new SnippetEditSheet(
+            snippet,
+            [this](const TextSnippet &edited) {
+                stores.snippets->updateSnippet(edited);
+                closeSheet();
+            },
+            [this] { closeSheet(); }),
         SnippetEditSheet::sheetSize, QStringLiteral("snippetSheet"), this);
 }
 
 SnippetEditSheet *TextSnippetsSettingsView::editor() const
 {
-    return sheet && sheet->isPresented() ? static_cast<SnippetEditSheet *>(sheet->editor()) : nullptr;
+    return sheet && sheet->isPresented() ? static_cast<SnippetEditSheet *>(sheet->editor())
+                                         : nullptr;
 }
 
 void TextSnippetsSettingsView::closeSheet()

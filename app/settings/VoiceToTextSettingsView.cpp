@@ -36,8 +36,8 @@ HUI::Binding<bool> flag(VoiceToTextConfig &config, Getter get, Setter set, QObje
 {
     HUI::Binding<bool> binding(
         [&config, get] { return (config.*get)(); }, [&config, set](bool on) { (config.*set)(on); });
-    QObject::connect(&config, &VoiceToTextConfig::changed, context,
-        [binding] { binding.notifyChanged(); });
+    QObject::connect(
+        &config, &VoiceToTextConfig::changed, context, [binding] { binding.notifyChanged(); });
     return binding;
 }
 
@@ -45,8 +45,8 @@ HUI::Binding<QString> text(VoiceToTextConfig &config, std::function<QString()> g
     std::function<void(const QString &)> set, QObject *context)
 {
     HUI::Binding<QString> binding(std::move(get), std::move(set));
-    QObject::connect(&config, &VoiceToTextConfig::changed, context,
-        [binding] { binding.notifyChanged(); });
+    QObject::connect(
+        &config, &VoiceToTextConfig::changed, context, [binding] { binding.notifyChanged(); });
     return binding;
 }
 
@@ -146,7 +146,8 @@ std::vector<std::pair<QString, QString>> VoiceToTextSettingsView::volumeOptions(
     std::vector<std::pair<QString, QString>> options;
     for (int i = 0; i <= 10; ++i) {
         const double value = i * 0.1;
-        options.emplace_back(QString::number(int(value * 100)) + QLatin1Char('%'), volumeText(value));
+        options.emplace_back(
+            QString::number(int(value * 100)) + QLatin1Char('%'), volumeText(value));
     }
     return options;
 }
@@ -233,11 +234,12 @@ QCoro::Task<> VoiceToTextSettingsView::refreshModelSection()
             [picker, service = stores.modelService] { picker->setModels(service->voiceModels()); });
         picker->setMaximumWidth(SettingsFormPane::settingsControlMaxWidth);
         auto *form = new HUI::FormControl(picker, QString());
-        form->caption(QStringLiteral("Model used for voice transcription (must support audio input)"));
+        form->caption(
+            QStringLiteral("Model used for voice transcription (must support audio input)"));
         modelContent = form;
     } else {
-        modelContent
-            = new AttentionNotice(QStringLiteral("Add your OpenRouter API key in AI settings to select a model"));
+        modelContent = new AttentionNotice(
+            QStringLiteral("Add your OpenRouter API key in AI settings to select a model"));
     }
     modelContent->setObjectName(QStringLiteral("transcriptionModel"));
     modelColumn->addWidget(modelContent);
@@ -258,11 +260,10 @@ QWidget *VoiceToTextSettingsView::soundSection()
     QVBoxLayout *details = nullptr;
     soundDetails = column(int(spacing.medium), &details);
     details->setContentsMargins(int(spacing.medium), 0, 0, 0);
-    auto *sound = new HUI::Select(text(config, [&config] { return config.startRecordingSoundName(); },
-                                      [&config](const QString &name) {
-                                          config.setStartRecordingSoundName(name);
-                                      },
-                                      this),
+    auto *sound = new HUI::Select(
+        text(
+            config, [&config] { return config.startRecordingSoundName(); },
+            [&config](const QString &name) { config.setStartRecordingSoundName(name); }, this),
         std::nullopt);
     for (const QString &name : SoundPlayer::availableSounds()) {
         sound->addOption(name, name);
@@ -273,7 +274,8 @@ QWidget *VoiceToTextSettingsView::soundSection()
     details->addWidget(new HUI::FormControl(sound, soundLabel));
 
     auto *volume = new HUI::Select(
-        text(config, [&config] { return volumeText(config.startRecordingSoundVolume()); },
+        text(
+            config, [&config] { return volumeText(config.startRecordingSoundVolume()); },
             [&config](const QString &value) {
                 config.setStartRecordingSoundVolume(volumeFromText(value));
             },
@@ -283,8 +285,8 @@ QWidget *VoiceToTextSettingsView::soundSection()
         volume->addOption(label, value);
     }
     volume->block(true);
-    auto *play = new HUI::IconButton(QStringLiteral("play.circle.fill"),
-        QStringLiteral("Preview sound"), [this, &config] {
+    auto *play = new HUI::IconButton(
+        QStringLiteral("play.circle.fill"), QStringLiteral("Preview sound"), [this, &config] {
             preview(config.startRecordingSoundName(), config.startRecordingSoundVolume());
         });
     play->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
@@ -314,7 +316,8 @@ QWidget *VoiceToTextSettingsView::dictionarySection()
         "Add special words, names, or terms that AI might struggle to recognize. These hints "
         "help with correct spelling.")));
     auto *editor = new HUI::Textarea(QStringLiteral("Enter custom dictionary words..."),
-        text(config, [&config] { return config.customDictionary(); },
+        text(
+            config, [&config] { return config.customDictionary(); },
             [&config](const QString &value) { config.setCustomDictionary(value); }, this));
     editor->block(true).minHeight(100);
     editor->setObjectName(QStringLiteral("dictionaryEditor"));
@@ -346,7 +349,8 @@ QWidget *VoiceToTextSettingsView::formattingSection()
     reset->setObjectName(QStringLiteral("resetFormatting"));
     header->addWidget(reset);
     box->addLayout(header);
-    auto *lead = new HUI::Text(QStringLiteral("Control how your voice input is automatically formatted"));
+    auto *lead
+        = new HUI::Text(QStringLiteral("Control how your voice input is automatically formatted"));
     lead->size(HUI::TextSize::small).variant(HUI::TextVariant::muted);
     box->addWidget(lead);
     for (const FormattingRow &row : formattingRows) {
@@ -376,7 +380,8 @@ QWidget *VoiceToTextSettingsView::advancedSection()
         "Customize the system prompt. Leave empty to use the default. Smart formatting rules and "
         "dictionary are still appended.")));
     auto *editor = new HUI::Textarea(QStringLiteral("Enter custom base prompt..."),
-        text(config, [&config] { return config.customPrompt().value_or(QString()); },
+        text(
+            config, [&config] { return config.customPrompt().value_or(QString()); },
             [&config](const QString &value) {
                 config.setCustomPrompt(value.isEmpty() ? std::nullopt : std::optional(value));
             },

@@ -26,7 +26,8 @@ class VoiceToTextSettingsView
 {
     Q_OBJECT
 public:
-    VoiceToTextSettingsView(const SettingsStores &stores, int maxCharacters, QWidget *parent = nullptr);
+    VoiceToTextSettingsView(
+        const SettingsStores &stores, int maxCharacters, QWidget *parent = nullptr);
 
     // "12/1000" and whether it is over the limit.
     static QString counterText(const QString &dictionary, int maxCharacters);

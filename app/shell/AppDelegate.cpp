@@ -1,6 +1,5 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/services/PermissionManager.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"
@@ -15,13 +14,14 @@
 #include "app/services/AppearancePortal.h"
 #include "app/services/DisplayBacklog.h"
 #include "app/services/HttpAnalyticsSink.h"
+#include "app/services/PermissionManager.h"
 #include "app/services/ReduceMotionSetting.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
-#include "app/widgets/ThemedView.h"
 #include "app/services/UpdaterManager.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/SettingsKeyMonitor.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
@@ -33,8 +33,8 @@
 #include "HaldenKit/Theme/TypographyToken.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QAudioDevice>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMediaDevices>
 #include <QMenu>
@@ -244,7 +244,8 @@ bool AppDelegate::needsOnboarding()
     if (!env.microphoneAuthorized()) {
         Log::line(QStringLiteral(
             "⚠️ Microphone permission missing - opening onboarding at microphone step"));
-        defaults.set(onboardingCurrentStepKey, OnboardingSteps::rawValue(OnboardingStep::microphone));
+        defaults.set(
+            onboardingCurrentStepKey, OnboardingSteps::rawValue(OnboardingStep::microphone));
         defaults.set(onboardingCompletedKey, false);
         return true;
     }

@@ -1,8 +1,8 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/services/PermissionManager.h"
 #include "app/services/AppearancePortal.h"
 #include "app/services/HotkeyNames.h"
+#include "app/services/PermissionManager.h"
 #include "app/shell/NotesWindowController.h"
 #include "app/shell/StatusIcons.h"
 #include "platform/core/Log.h"

@@ -15,9 +15,7 @@
 #include <QWindow>
 
 NotesWindow::NotesWindow(NotesViewModel &model, QWidget *parent)
-    : QWidget(parent)
-    , viewModel(model)
-    , view(new NotesView(model))
+    : QWidget(parent), viewModel(model), view(new NotesView(model))
 {
     setObjectName(QStringLiteral("NotesWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -44,7 +42,8 @@ NotesWindow::NotesWindow(NotesViewModel &model, QWidget *parent)
 void NotesWindow::applyTheme()
 {
     if (windowHandle())
-        PanelWindowHints::setThemeVariant(windowHandle(), ThemeManager::shared().resolvedTheme().isDark);
+        PanelWindowHints::setThemeVariant(
+            windowHandle(), ThemeManager::shared().resolvedTheme().isDark);
 }
 
 void NotesWindow::present()
@@ -76,7 +75,8 @@ void NotesWindow::closeEvent(QCloseEvent *event)
     // Closing writes what was typed: the window may never be shown again before a logout.
     if (!viewModel.saveForQuit() && !closeRefused) {
         closeRefused = true;
-        Log::line(QStringLiteral("📝 Notes window: close refused once, the open note could not be saved"));
+        Log::line(
+            QStringLiteral("📝 Notes window: close refused once, the open note could not be saved"));
         event->ignore();
         return;
     }

@@ -32,7 +32,8 @@ void NotesWindowController::show()
         // Every way out of the app (tray, Ctrl+Q, SIGTERM, a logout) passes through one of these.
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
             if (!saveBeforeQuit())
-                Log::line(QStringLiteral("📝 Notes: the open note could not be saved before quitting"));
+                Log::line(
+                    QStringLiteral("📝 Notes: the open note could not be saved before quitting"));
         });
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { saveBeforeQuit(); });
         Log::line(QStringLiteral("📝 Notes window created"));
@@ -74,14 +75,17 @@ void NotesWindowController::prepareForUnattendedQuit()
         return;
     NoteEditorView *editor = windowValue->notesView()->editorView();
     const QString folder = recoveryDir();
-    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss "))
+    const QString name
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss "))
         + NoteEditorView::exportFileName(NotesViewModel::shared().currentEditor()
                 ? NotesViewModel::shared().currentEditor()->title()
                 : QString());
     // The note file keeps its last saved state; what was typed since is in the copy.
     if (Paths::ensureDir(folder) && editor->writeExport(folder + QLatin1Char('/') + name))
-        Log::line(QStringLiteral("📝 Notes: the open note could not be saved; a copy is in ") + folder);
+        Log::line(
+            QStringLiteral("📝 Notes: the open note could not be saved; a copy is in ") + folder);
     else
-        Log::line(QStringLiteral("📝 Notes: the open note could neither be saved nor copied to ") + folder);
+        Log::line(QStringLiteral("📝 Notes: the open note could neither be saved nor copied to ")
+            + folder);
     windowValue->allowUnsavedClose();
 }

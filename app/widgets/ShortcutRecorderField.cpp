@@ -16,11 +16,12 @@ ShortcutRecorderField::ShortcutRecorderField(
     , name(shortcutName)
     , service(service)
 {
-    connect(&service, &GlobalShortcutService::shortcutChanged, this, [this](const QString &changed) {
-        if (changed == name) {
-            updateDisplay();
-        }
-    });
+    connect(
+        &service, &GlobalShortcutService::shortcutChanged, this, [this](const QString &changed) {
+            if (changed == name) {
+                updateDisplay();
+            }
+        });
     updateDisplay();
 }
 

@@ -17,8 +17,7 @@ constexpr double fontPixelSize = 13;
 
 } // namespace
 
-ThemedTextEditor::ThemedTextEditor(
-    HUI::Binding<QString> text, const Theme &theme, QWidget *parent)
+ThemedTextEditor::ThemedTextEditor(HUI::Binding<QString> text, const Theme &theme, QWidget *parent)
     : QPlainTextEdit(parent), currentTheme(theme)
 {
     setFrameShape(QFrame::NoFrame);
@@ -34,8 +33,8 @@ ThemedTextEditor::ThemedTextEditor(
         [this](const QString &value) { setPlainText(value); });
     sync->setLoneSurrogateTest([plain] { return plain->hasLoneSurrogates(); });
     connect(this, &QPlainTextEdit::textChanged, sync, &HUI::EditorTextSync::editorChanged);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, viewport(),
-        qOverload<>(&QWidget::update));
+    connect(
+        this, &QPlainTextEdit::cursorPositionChanged, viewport(), qOverload<>(&QWidget::update));
     sync->pull();
     applyTheme();
 }
@@ -87,8 +86,8 @@ QRect ThemedTextEditor::caretRect() const
     if (!line.isValid()) {
         return {};
     }
-    const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft()
-        + layout->position();
+    const QPointF origin
+        = blockBoundingGeometry(block).translated(contentOffset()).topLeft() + layout->position();
     const double x = origin.x() + line.cursorToX(position);
     const double top = origin.y() + line.y();
     return QRect(int(x), int(top), 1, int(std::ceil(line.height())));

@@ -225,7 +225,8 @@ private:
         bool ok = false;
         const int index = path.mid(1, path.indexOf('.') - 1).toInt(&ok);
         if (!ok || index < 0 || size_t(index) >= pictures.size()) {
-            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write(
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else {
             const QByteArray &body = pictures[size_t(index)];
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
@@ -422,7 +423,8 @@ Figures run(const PictureServer &server, int count, bool isPeer)
             switchesBefore = involuntarySwitches();
             beating = true;
         }
-        if ((allArrived && probe.damageAfterMark()) || Clock::now() > start + std::chrono::seconds(60)) {
+        if ((allArrived && probe.damageAfterMark())
+            || Clock::now() > start + std::chrono::seconds(60)) {
             loop.quit();
         }
     });
@@ -435,7 +437,7 @@ Figures run(const PictureServer &server, int count, bool isPeer)
     if (const auto drawn = probe.damageAfterMark()) {
         figures.allShownMs = ms(start, *drawn);
     }
-    *subject.arrived = [](int) { };
+    *subject.arrived = [](int) {};
     figures.longestStallMs = heartbeat.stop();
     if (tracing) {
         printGaps(heartbeat);

@@ -65,18 +65,26 @@ std::vector<HUI::DataTableColumn<Row>> columns()
 {
     using HUI::SortValue;
     return {
-        {.id = QStringLiteral("word"), .header = QStringLiteral("Word"), .sortable = true,
+        {.id = QStringLiteral("word"),
+            .header = QStringLiteral("Word"),
+            .sortable = true,
             .text = [](const Row &r) { return r.word; },
             .sortKey = [](const Row &r) { return SortValue(r.word); }},
-        {.id = QStringLiteral("count"), .header = QStringLiteral("Count"),
-            .alignment = HUI::CellAlignment::trailing, .sortable = true,
+        {.id = QStringLiteral("count"),
+            .header = QStringLiteral("Count"),
+            .alignment = HUI::CellAlignment::trailing,
+            .sortable = true,
             .text = [](const Row &r) { return QString::number(r.count); },
             .sortKey = [](const Row &r) { return SortValue(r.count); }},
-        {.id = QStringLiteral("share"), .header = QStringLiteral("Share"),
-            .alignment = HUI::CellAlignment::trailing, .sortable = true,
+        {.id = QStringLiteral("share"),
+            .header = QStringLiteral("Share"),
+            .alignment = HUI::CellAlignment::trailing,
+            .sortable = true,
             .text = [](const Row &r) { return QString::number(r.share, 'f', 2); },
             .sortKey = [](const Row &r) { return SortValue(r.share); }},
-        {.id = QStringLiteral("when"), .header = QStringLiteral("When"), .sortable = true,
+        {.id = QStringLiteral("when"),
+            .header = QStringLiteral("When"),
+            .sortable = true,
             .text = [](const Row &r) { return r.when.toString(Qt::ISODate); },
             .sortKey = [](const Row &r) { return SortValue(r.when); }},
     };
@@ -241,8 +249,9 @@ void BM_SortKeys(benchmark::State &state)
     const std::vector<Row> rows = makeRows(smoke() ? 1000 : 100'000);
     std::vector<HUI::DataTableColumn<Row>> list = columns();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(HUI::sortedOrder(int(rows.size()),
-            [&](int r) { return list[0].sortKey(rows[size_t(r)]); }, HUI::SortDirection::ascending));
+        benchmark::DoNotOptimize(HUI::sortedOrder(
+            int(rows.size()), [&](int r) { return list[0].sortKey(rows[size_t(r)]); },
+            HUI::SortDirection::ascending));
     }
 }
 BENCHMARK(BM_SortKeys)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -119,7 +119,7 @@ struct Rig
 class Resizer
 {
 public:
-    Resizer() : connection(xcb_connect(nullptr, nullptr)) {}
+    Resizer() : connection(xcb_connect(nullptr, nullptr)) { }
     ~Resizer() { xcb_disconnect(connection); }
     Resizer(const Resizer &) = delete;
     Resizer &operator=(const Resizer &) = delete;
@@ -127,8 +127,8 @@ public:
     Clock::time_point resize(xcb_window_t window, int width, int height)
     {
         const uint32_t values[] = {uint32_t(width), uint32_t(height)};
-        xcb_configure_window(connection, window,
-            XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        xcb_configure_window(
+            connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         xcb_flush(connection);
         return Clock::now();
     }
@@ -260,9 +260,11 @@ QWidget *peerSettingsPage()
 double resizeP99(Rig &rig, bool peer, int widths)
 {
     double openMs = 0;
-    auto window = rig.open([peer]() -> QWidget * {
-        return peer ? peerSettingsPage() : new HUI::SettingsFrameGalleryPage;
-    }, {900, 800}, &openMs);
+    auto window = rig.open(
+        [peer]() -> QWidget * {
+            return peer ? peerSettingsPage() : new HUI::SettingsFrameGalleryPage;
+        },
+        {900, 800}, &openMs);
     // Down two points a step and back up again, never below what the page allows.
     const int narrowest = std::max(window->minimumSizeHint().width(), 500);
     std::vector<int> sweep;
@@ -393,8 +395,8 @@ int main(int argc, char **argv)
         std::vector<double> opens;
         TreeFigures figures;
         for (int i = 0; i < openings; ++i) {
-            figures = tree(rig, peer, i + 1 == openings ? wheelSteps : 0,
-                i + 1 == openings ? presses : 0);
+            figures = tree(
+                rig, peer, i + 1 == openings ? wheelSteps : 0, i + 1 == openings ? presses : 0);
             opens.push_back(figures.openMs);
         }
         figures.openMs = bench::median(opens);

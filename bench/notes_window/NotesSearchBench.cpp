@@ -13,11 +13,11 @@
 #include "bench/support/DrawnAfterMark.h"
 #include "bench/support/XTestInput.h"
 
+#include "HaldenKit/Theme/Theme.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "app/notes/model/NotesViewModel.h"
 #include "app/notes/storage/WorkspaceIndex.h"
 #include "app/notes/views/NotesView.h"
-#include "HaldenKit/Theme/Theme.h"
-#include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -136,13 +136,14 @@ int main(int argc, char **argv)
     const int notes = argc > 1 ? std::max(1, std::atoi(argv[1])) : smoke ? 300 : 10000;
     // Titles end in their number: each further digit narrows the matches, so every prefix
     // changes what the list shows.
-    const QStringList queries = smoke ? QStringList {QStringLiteral("123")}
-                                      : QStringList {QStringLiteral("4321"), QStringLiteral("1234"),
-                                          QStringLiteral("5678"), QStringLiteral("8765"),
-                                          QStringLiteral("2468")};
+    const QStringList queries = smoke
+        ? QStringList {QStringLiteral("123")}
+        : QStringList {QStringLiteral("4321"), QStringLiteral("1234"), QStringLiteral("5678"),
+            QStringLiteral("8765"), QStringLiteral("2468")};
     bench::DamageProbe probe;
     if (!probe.ok()) {
-        std::printf("notes_search: needs an X server with DAMAGE (scripts/desktop-session run --)\n");
+        std::printf(
+            "notes_search: needs an X server with DAMAGE (scripts/desktop-session run --)\n");
         return smoke ? 0 : 1;
     }
     QTemporaryDir root;
@@ -177,7 +178,8 @@ int main(int argc, char **argv)
         model.setSearchQuery(QString());
         settleQuiet(probe);
     }
-    std::printf("%d notes, %d prefixes, %d drew nothing\n", notes, int(samples.size()) + missed, missed);
+    std::printf(
+        "%d notes, %d prefixes, %d drew nothing\n", notes, int(samples.size()) + missed, missed);
     if (samples.empty())
         return 1;
     std::optional<std::vector<double>> gnote;

@@ -91,7 +91,8 @@ void fillLargeNote(const QString &folder, const Options &options)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const int every = std::max(1, options.blocks / std::max(1, options.images));
     for (int i = 0; i < options.blocks; ++i) {
-        Block block {QUuid::createUuid(), BlockType::text, BlockContent::text(paragraph(i)), now, now};
+        Block block {
+            QUuid::createUuid(), BlockType::text, BlockContent::text(paragraph(i)), now, now};
         if (i % every == every / 2 && i / every < options.images) {
             const QUuid blob = QUuid::createUuid();
             store->saveBlob(blob, noisePng(i), QStringLiteral("image/png"),
@@ -110,7 +111,8 @@ QPoint onScreen(xcb_window_t window, QPoint at)
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(connection,
-        xcb_translate_coordinates(connection, window, root, int16_t(at.x()), int16_t(at.y())), nullptr);
+        xcb_translate_coordinates(connection, window, root, int16_t(at.x()), int16_t(at.y())),
+        nullptr);
     const QPoint point = reply ? QPoint(reply->dst_x, reply->dst_y) : at;
     free(reply);
     xcb_disconnect(connection);
@@ -135,7 +137,8 @@ void pause(int ms)
 }
 
 // Trigger to the newly shown window drawn: the last damage before 150 ms of quiet.
-std::optional<double> timeShow(bench::DamageProbe &probe, const bench::x11::WindowMatch &match, const std::function<Clock::time_point()> &trigger)
+std::optional<double> timeShow(bench::DamageProbe &probe, const bench::x11::WindowMatch &match,
+    const std::function<Clock::time_point()> &trigger)
 {
     probe.watchNewWindow(match);
     const Clock::time_point sent = trigger();
@@ -209,9 +212,11 @@ std::optional<OpenFigures> timeOpen(bench::DamageProbe &probe, bench::ChildProgr
 
 // Tavrin in a root of its own, onboarding done, its notes folder filled first; true once its
 // status item is up.
-bool startTavrin(QTemporaryDir &root, bench::ChildProgram &tavrin, const std::function<void(const QString &)> &fillNotes)
+bool startTavrin(QTemporaryDir &root, bench::ChildProgram &tavrin,
+    const std::function<void(const QString &)> &fillNotes)
 {
-    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")), R"({"onboardingCompleted":true})");
+    writeFile(root.filePath(QStringLiteral("config/Zundra/settings.json")),
+        R"({"onboardingCompleted":true})");
     fillNotes(root.filePath(QStringLiteral("data/Zundra/Notes")));
     QProcessEnvironment env = homeEnvironment(root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
@@ -226,13 +231,16 @@ bool startTavrin(QTemporaryDir &root, bench::ChildProgram &tavrin, const std::fu
 }
 
 // The window up over the large note's workspace, then a click on the note's row.
-std::optional<OpenFigures> runTavrinOpen(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<OpenFigures> runTavrinOpen(
+    const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     QTemporaryDir root;
     bench::ChildProgram tavrin;
     if (!startTavrin(root, tavrin, [&](const QString &notes) { fillLargeNote(notes, options); }))
         return std::nullopt;
-    if (!timeShow(probe, {.pid = tavrin.pid(), .wmClass = {}}, [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; })) {
+    if (!timeShow(probe, {.pid = tavrin.pid(), .wmClass = {}}, [&] {
+            return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released;
+        })) {
         say(QStringLiteral("tavrin: the notes window did not show"));
         return std::nullopt;
     }
@@ -251,16 +259,19 @@ std::optional<OpenFigures> runTavrinOpen(const Options &options, bench::DamagePr
     return figures;
 }
 
-std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<Figures> runTavrin(
+    const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     QTemporaryDir root;
     bench::ChildProgram tavrin;
-    if (!startTavrin(root, tavrin, [&](const QString &notes) { notes_bench::fillWorkspace(notes, options.notes); }))
+    if (!startTavrin(root, tavrin,
+            [&](const QString &notes) { notes_bench::fillWorkspace(notes, options.notes); }))
         return std::nullopt;
     const auto hotKey = [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_h}).released; };
     Figures figures;
     for (int show = 0; show < options.shows; ++show) {
-        const std::optional<double> ms = timeShow(probe, {.pid = tavrin.pid(), .wmClass = {}}, hotKey);
+        const std::optional<double> ms
+            = timeShow(probe, {.pid = tavrin.pid(), .wmClass = {}}, hotKey);
         tavrin.drain();
         if (!ms) {
             say(QStringLiteral("tavrin: the notes window did not show"));
@@ -286,13 +297,15 @@ std::optional<Figures> runTavrin(const Options &options, bench::DamageProbe &pro
     return figures;
 }
 
-std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<Figures> runGnote(
+    const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     QTemporaryDir home;
     const QString notes = home.filePath(QStringLiteral("notes"));
     writeGnoteNotes(notes, options.notes);
     const QString typingId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    writeFile(notes + QStringLiteral("/%1.note").arg(typingId), gnoteNote(QStringLiteral("Typing"), QString()));
+    writeFile(notes + QStringLiteral("/%1.note").arg(typingId),
+        gnoteNote(QStringLiteral("Typing"), QString()));
     bench::ChildProgram gnote;
     if (!startGnote(gnote, home.path(), notes))
         return std::nullopt;
@@ -307,7 +320,8 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
     for (int show = 0; show < options.shows; ++show) {
         // By class: GTK maps the window from gnote's primary instance, which startGnote has
         // found to be the one started here.
-        const std::optional<double> ms = timeShow(probe, {.pid = 0, .wmClass = "gnote"}, displaySearch);
+        const std::optional<double> ms
+            = timeShow(probe, {.pid = 0, .wmClass = "gnote"}, displaySearch);
         gnote.drain();
         if (!ms) {
             say(QStringLiteral("gnote: the search window did not show"));
@@ -321,7 +335,8 @@ std::optional<Figures> runGnote(const Options &options, bench::DamageProbe &prob
         pause(600);
     }
     probe.watchNewWindow({.pid = 0, .wmClass = "gnote"});
-    bus.call(gnoteCall(QStringLiteral("DisplayNote"), {QStringLiteral("note://gnote/") + typingId}));
+    bus.call(
+        gnoteCall(QStringLiteral("DisplayNote"), {QStringLiteral("note://gnote/") + typingId}));
     if (probe.waitForWindow(15000) && probe.waitForSettled(300, 15000)) {
         input.chord({XK_Control_L, XK_End});
         pause(300);
@@ -340,7 +355,8 @@ struct ZimFigures
 // The large note as a zim page: the same paragraphs, the same images beside it.
 void writeLargeZimPage(const QString &notebook, const Options &options)
 {
-    QByteArray page = "Content-Type: text/x-zim-wiki\nWiki-Format: zim 0.4\n\n====== Large ======\n\n";
+    QByteArray page
+        = "Content-Type: text/x-zim-wiki\nWiki-Format: zim 0.4\n\n====== Large ======\n\n";
     const int every = std::max(1, options.blocks / std::max(1, options.images));
     for (int i = 0; i < options.blocks; ++i) {
         if (i % every == every / 2 && i / every < options.images) {
@@ -354,7 +370,8 @@ void writeLargeZimPage(const QString &notebook, const Options &options)
     writeFile(notebook + QStringLiteral("/Large.txt"), page);
 }
 
-std::optional<ZimFigures> runZim(const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<ZimFigures> runZim(
+    const Options &options, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     const QString executable = QStandardPaths::findExecutable(QStringLiteral("zim"));
     if (executable.isEmpty()) {
@@ -400,7 +417,8 @@ void headline(const std::string &name, const std::vector<double> &samples, doubl
         bench::printHeadline(name, bench::percentile(samples, p), "ms");
 }
 
-void ratio(const std::string &name, const std::vector<double> &ours, const std::vector<double> &peer, double p)
+void ratio(const std::string &name, const std::vector<double> &ours,
+    const std::vector<double> &peer, double p)
 {
     if (!ours.empty() && !peer.empty() && bench::percentile(peer, p) > 0)
         bench::printHeadline(name, bench::percentile(ours, p) / bench::percentile(peer, p), "x", 2);
@@ -426,7 +444,8 @@ int main(int argc, char **argv)
     bench::DamageProbe probe;
     bench::XTestInput input;
     if (!probe.ok() || !input.ok()) {
-        say(QStringLiteral("notes_window: needs an X server with DAMAGE and XTest (scripts/desktop-session run --)"));
+        say(QStringLiteral("notes_window: needs an X server with DAMAGE and XTest "
+                           "(scripts/desktop-session run --)"));
         return options.smoke ? 0 : 1;
     }
     const std::optional<Figures> ours = runTavrin(options, probe, input);
@@ -462,8 +481,10 @@ int main(int argc, char **argv)
             bench::printHeadline("zim_note_open_first_paint", zim->open->firstPaint, "ms");
             bench::printHeadline("zim_note_open_images_drawn", zim->open->imagesDrawn, "ms");
             if (opened && zim->open->firstPaint > 0 && zim->open->imagesDrawn > 0) {
-                bench::printHeadline("note_open_first_paint_ratio_to_zim", opened->firstPaint / zim->open->firstPaint, "x", 2);
-                bench::printHeadline("note_open_images_drawn_ratio_to_zim", opened->imagesDrawn / zim->open->imagesDrawn, "x", 2);
+                bench::printHeadline("note_open_first_paint_ratio_to_zim",
+                    opened->firstPaint / zim->open->firstPaint, "x", 2);
+                bench::printHeadline("note_open_images_drawn_ratio_to_zim",
+                    opened->imagesDrawn / zim->open->imagesDrawn, "x", 2);
             }
         }
         headline("zim_keystroke_repaint_p50", zim->keys, 0.5);

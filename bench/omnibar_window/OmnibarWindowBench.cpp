@@ -47,8 +47,8 @@ struct Options
 const char *const words[] = {"audio", "video", "music", "photo", "image", "text", "code", "studio",
     "editor", "player", "viewer", "manager", "monitor", "system", "network", "terminal", "files",
     "disk", "backup", "mail", "chat", "calendar", "contacts", "notes", "tasks", "clock", "weather",
-    "maps", "camera", "scanner", "printer", "fonts", "color", "sound", "power", "display", "keyboard",
-    "mouse", "archive", "office"};
+    "maps", "camera", "scanner", "printer", "fonts", "color", "sound", "power", "display",
+    "keyboard", "mouse", "archive", "office"};
 constexpr int wordCount = int(std::size(words));
 
 const char *const queries[] = {"audio", "video pl", "term", "calendar", "notes ma", "photo ed",
@@ -85,7 +85,8 @@ QString capitalised(const char *word)
 void writeEntries(const QString &folder, int count)
 {
     for (int i = 0; i < count; ++i) {
-        QString name = capitalised(words[i % wordCount]) + u' ' + capitalised(words[(i / wordCount) % wordCount]);
+        QString name = capitalised(words[i % wordCount]) + u' '
+            + capitalised(words[(i / wordCount) % wordCount]);
         if (i >= wordCount * wordCount) {
             name += QStringLiteral(" %1").arg(i / (wordCount * wordCount) + 1);
         }
@@ -127,7 +128,8 @@ std::vector<KeySample> timeQueries(bench::DamageProbe &probe, bench::XTestInput 
             const Clock::time_point sent = input.tap(keys[k]);
             probe.mark(sent);
             if (const std::optional<Clock::time_point> settled = probe.waitForSettled(30, 2000)) {
-                samples.push_back({bench::ms(sent, *settled), QString::fromLatin1(query).left(int(k) + 1)});
+                samples.push_back(
+                    {bench::ms(sent, *settled), QString::fromLatin1(query).left(int(k) + 1)});
             }
         }
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -156,16 +158,19 @@ struct Figures
 // tavrin over the entries under root, its index built; null if it never got there.
 std::unique_ptr<bench::ChildProgram> startTavrin(const QString &root)
 {
-    writeFile(root + QStringLiteral("/tavrin/config/Zundra/settings.json"), R"({"onboardingCompleted":true})");
+    writeFile(root + QStringLiteral("/tavrin/config/Zundra/settings.json"),
+        R"({"onboardingCompleted":true})");
     QProcessEnvironment env = environmentIn(root);
     env.insert(QStringLiteral("TAVRIN_ROOT"), root + QStringLiteral("/tavrin"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     auto tavrin = std::make_unique<bench::ChildProgram>();
-    if (!tavrin->start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env) || !tavrin->waitForLine("Status item shown in the tray", 60000)) {
+    if (!tavrin->start(QStringLiteral(TAVRIN_EXECUTABLE), {}, env)
+        || !tavrin->waitForLine("Status item shown in the tray", 60000)) {
         say(QStringLiteral("tavrin did not start"));
         return nullptr;
     }
-    if (const std::optional<QString> counts = tavrin->waitForLine("[ApplicationIndexer] Indexed", 60000)) {
+    if (const std::optional<QString> counts
+        = tavrin->waitForLine("[ApplicationIndexer] Indexed", 60000)) {
         say(QStringLiteral("tavrin: ") + counts->section(QStringLiteral("] "), 1));
     } else {
         say(QStringLiteral("tavrin never finished its index"));
@@ -177,7 +182,8 @@ std::unique_ptr<bench::ChildProgram> startTavrin(const QString &root)
 
 // Alt+Space to the panel's first damage; the first show of a process is asked again until the
 // hot key's grab answers, as it may come a little after the tray under load.
-std::optional<double> showTavrin(bench::ChildProgram &tavrin, bool first, bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<double> showTavrin(
+    bench::ChildProgram &tavrin, bool first, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     Clock::time_point sent;
     bool shown = false;
@@ -201,8 +207,8 @@ std::optional<double> showTavrin(bench::ChildProgram &tavrin, bool first, bench:
     return ms.value_or(-1);
 }
 
-std::optional<Figures> runTavrin(const Options &options, const QString &showRoot, const QString &keyRoot,
-    bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<Figures> runTavrin(const Options &options, const QString &showRoot,
+    const QString &keyRoot, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     Figures figures;
     {
@@ -263,8 +269,8 @@ void closeRofi(QProcess &rofi, bench::XTestInput &input)
     pause(200);
 }
 
-std::optional<Figures> runRofi(const Options &options, const QString &showRoot, const QString &keyRoot,
-    bench::DamageProbe &probe, bench::XTestInput &input)
+std::optional<Figures> runRofi(const Options &options, const QString &showRoot,
+    const QString &keyRoot, bench::DamageProbe &probe, bench::XTestInput &input)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("rofi")).isEmpty()) {
         say(QStringLiteral("rofi is not installed"));
@@ -303,12 +309,14 @@ void report(const char *name, const Figures &figures)
             .arg(figures.keySamples.size())
             .arg(bench::median(figures.keys()), 0, 'f', 1));
     std::vector<KeySample> slowest = figures.keySamples;
-    std::sort(slowest.begin(), slowest.end(), [](const KeySample &a, const KeySample &b) { return a.ms > b.ms; });
+    std::sort(slowest.begin(), slowest.end(),
+        [](const KeySample &a, const KeySample &b) { return a.ms > b.ms; });
     QStringList named;
     for (std::size_t i = 0; i < std::min<std::size_t>(5, slowest.size()); ++i) {
         named << QStringLiteral("\"%1\" %2").arg(slowest[i].typed).arg(slowest[i].ms, 0, 'f', 1);
     }
-    say(QStringLiteral("%1: slowest keys (text typed so far, ms): %2").arg(QLatin1String(name), named.join(QStringLiteral(", "))));
+    say(QStringLiteral("%1: slowest keys (text typed so far, ms): %2")
+            .arg(QLatin1String(name), named.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -327,7 +335,8 @@ int main(int argc, char **argv)
     bench::DamageProbe probe;
     bench::XTestInput input;
     if (!probe.ok() || !input.ok()) {
-        say(QStringLiteral("needs an X server with DAMAGE and XTEST (the private desktop session)"));
+        say(QStringLiteral(
+            "needs an X server with DAMAGE and XTEST (the private desktop session)"));
         return 1;
     }
     QTemporaryDir root;

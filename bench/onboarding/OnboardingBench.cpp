@@ -141,7 +141,8 @@ Figures run(Subject &subject, int rounds, int steps)
             if (const auto next = bench::drawnAfterMark(probe, 5000)) {
                 figures.stepMs.push_back(ms(pressed, *next));
             } else {
-                std::fprintf(stderr, "round %d step %d: the next page was not drawn\n", round, step);
+                std::fprintf(
+                    stderr, "round %d step %d: the next page was not drawn\n", round, step);
             }
             settle(probe);
         }
@@ -177,10 +178,10 @@ QWizardPage *wizardPage(const QString &title, const QString &text, const QString
     badge->setStyleSheet(QStringLiteral("QLabel { background: #dafbe1; color: #1a7f37; "
                                         "border-radius: 16px; padding: 6px 12px; }"));
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto *lines = new QLabel(QStringLiteral(
-        "1. Tavrin pastes by sending Ctrl+V to the app in front\n"
-        "2. This needs an X11 session with the XTest extension\n"
-        "3. On Wayland, log out and choose an X11 (Xorg) session"));
+    auto *lines
+        = new QLabel(QStringLiteral("1. Tavrin pastes by sending Ctrl+V to the app in front\n"
+                                    "2. This needs an X11 session with the XTest extension\n"
+                                    "3. On Wayland, log out and choose an X11 (Xorg) session"));
     lines->setWordWrap(true);
     column->addWidget(lines);
     column->addStretch();
@@ -197,11 +198,14 @@ Subject wizard()
             w->setWindowTitle(QStringLiteral("Welcome to Tavrin AI"));
             w->setFixedSize(800, 700);
             w->addPage(wizardPage(QStringLiteral("Welcome to Tavrin AI"),
-                QStringLiteral("Dictate, ask and capture from any app."), QStringLiteral("Tavrin")));
+                QStringLiteral("Dictate, ask and capture from any app."),
+                QStringLiteral("Tavrin")));
             w->addPage(wizardPage(QStringLiteral("Microphone"),
-                QStringLiteral("Tavrin listens through your sound input."), QStringLiteral("Granted")));
+                QStringLiteral("Tavrin listens through your sound input."),
+                QStringLiteral("Granted")));
             w->addPage(wizardPage(QStringLiteral("Automatic paste"),
-                QStringLiteral("Dictated text is pasted where you type."), QStringLiteral("Granted")));
+                QStringLiteral("Dictated text is pasted where you type."),
+                QStringLiteral("Granted")));
             w->addPage(wizardPage(QStringLiteral("Screenshots"),
                 QStringLiteral("Screenshots read the screen."), QStringLiteral("Granted")));
             w->show();

@@ -61,9 +61,10 @@ PeerWindow largestWindow(const bench::x11::WindowMatch &match)
         if (window == XCB_WINDOW_NONE) {
             continue;
         }
-        auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        auto *origin = xcb_translate_coordinates_reply(connection,
-            xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        auto *geometry
+            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        auto *origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
         if (geometry && origin && geometry->width > best.area.width()) {
             best = {window, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)};
         }
@@ -220,10 +221,12 @@ EditorRepaint EditorRepaintProbe::measureKsnip(int shapes, int moves, const QStr
     const bench::x11::WindowMatch match {.wmClass = "ksnip"};
     // It opens small and then grows to fit the picture.
     PeerWindow window;
-    QTest::qWaitFor([&] {
-        window = largestWindow(match);
-        return window.area.width() >= 2400;
-    }, 20000);
+    QTest::qWaitFor(
+        [&] {
+            window = largestWindow(match);
+            return window.area.width() >= 2400;
+        },
+        20000);
     bench::DamageProbe probe;
     bench::XTestInput input;
     if (window.area.width() < 2400) {

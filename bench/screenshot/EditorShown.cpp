@@ -144,8 +144,8 @@ public:
 private:
     Clock::time_point fake(uint8_t type, uint8_t detail, QPoint at)
     {
-        xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, root, int16_t(at.x()),
-            int16_t(at.y()), 0);
+        xcb_test_fake_input(
+            connection, type, detail, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0);
         xcb_flush(connection);
         return Clock::now();
     }
@@ -173,7 +173,8 @@ std::vector<xcb_window_t> viewableWindows(
 class ShownWatch
 {
 public:
-    ShownWatch(bench::x11::WindowMatch match, int palette) : match(std::move(match)), palette(palette)
+    ShownWatch(bench::x11::WindowMatch match, int palette)
+        : match(std::move(match)), palette(palette)
     {
         connection = xcb_connect(nullptr, nullptr);
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -253,8 +254,9 @@ private:
             auto known = clients.find(top);
             if (known == clients.end()) {
                 // A window manager's frame holds the program's window a level or two down.
-                known = clients.emplace(top,
-                    bench::x11::findWindow(connection, top, match, true, 3)).first;
+                known
+                    = clients.emplace(top, bench::x11::findWindow(connection, top, match, true, 3))
+                          .first;
             }
             if (known->second != XCB_WINDOW_NONE && !mappedBefore.contains(known->second)
                 && showsCells(known->second)) {
@@ -266,7 +268,8 @@ private:
 
     bool showsCells(xcb_window_t window)
     {
-        auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        auto *geometry
+            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
         if (!geometry) {
             return false;
         }
@@ -301,7 +304,8 @@ private:
                 }
                 ++sampled;
                 foreign += std::none_of(palettes.begin(), palettes.end(), [p](const auto &cells) {
-                    return std::any_of(cells.begin(), cells.end(), [p](QRgb c) { return near(p, c); });
+                    return std::any_of(
+                        cells.begin(), cells.end(), [p](QRgb c) { return near(p, c); });
                 });
             }
             std::free(image);
@@ -341,8 +345,11 @@ bool overlayShown(const bench::x11::WindowMatch &match)
     const QSize screen = QGuiApplication::screens().front()->geometry().size();
     bool shown = false;
     for (xcb_window_t window : viewableWindows(connection, root, match)) {
-        auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        shown = shown || (geometry && geometry->width >= screen.width() && geometry->height >= screen.height());
+        auto *geometry
+            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        shown = shown
+            || (geometry && geometry->width >= screen.width()
+                && geometry->height >= screen.height());
         std::free(geometry);
     }
     xcb_disconnect(connection);
@@ -416,12 +423,14 @@ EditorShown EditorShownProbe::measureOurs(ScreenshotManager &manager, int trials
         desktop.show(i % 2);
         keys.chord({XK_Control_L, XK_Shift_L, XK_2});
         ScreenshotCaptureOverlay *overlay = nullptr;
-        const bool up = QTest::qWaitFor([&] {
-            overlay = manager.activeSessions().isEmpty()
-                ? nullptr
-                : manager.activeSessions().front()->captureOverlay();
-            return overlay && overlay->captureComplete() && !overlay->windows().empty();
-        }, 10000);
+        const bool up = QTest::qWaitFor(
+            [&] {
+                overlay = manager.activeSessions().isEmpty()
+                    ? nullptr
+                    : manager.activeSessions().front()->captureOverlay();
+                return overlay && overlay->captureComplete() && !overlay->windows().empty();
+            },
+            10000);
         if (!up) {
             result.failure = QStringLiteral("our capture overlay did not come up");
             return result;
@@ -513,12 +522,12 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
         const Clock::time_point released = pointer.drag(selection());
         watch.start(released);
         live.start(released);
-        if (!QTest::qWaitFor([&] { return watch.seen() || live.seen(); }, 10000)
-            || !watch.seen()) {
+        if (!QTest::qWaitFor([&] { return watch.seen() || live.seen(); }, 10000) || !watch.seen()) {
             missed << QStringLiteral("%1: %2").arg(QString::number(i + 1),
                 live.seen() ? QStringLiteral("picture not frozen")
-                             : QStringLiteral("no capture shown"));
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+                            : QStringLiteral("no capture shown"));
+            QProcess::execute(
+                QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
             continue;
         }
         result.shownMs.push_back(watch.ms());

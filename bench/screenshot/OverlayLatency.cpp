@@ -364,7 +364,8 @@ OverlayLatency OverlayLatencyProbe::measureFlameshot(int trials)
         QProcess ask;
         ask.start(QStringLiteral("dbus-send"),
             {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("--dest=org.freedesktop.DBus"),
+                QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                 QStringLiteral("string:org.flameshot.Flameshot")});
         return ask.waitForFinished(3000) && ask.readAllStandardOutput().contains("boolean true");

@@ -197,8 +197,8 @@ int main(int argc, char **argv)
     if (!smoke() && probeWanted("ksnip_repaint")) {
         // TAVRIN_SCREENSHOT_BENCH_SHOTS=DIR keeps its window after the drag, to check its tools.
         const QString shots = qEnvironmentVariable("TAVRIN_SCREENSHOT_BENCH_SHOTS");
-        repaintKsnip = EditorRepaintProbe::measureKsnip(200, 200,
-            shots.isEmpty() ? QString() : shots + QStringLiteral("/ksnip-repaint.png"));
+        repaintKsnip = EditorRepaintProbe::measureKsnip(
+            200, 200, shots.isEmpty() ? QString() : shots + QStringLiteral("/ksnip-repaint.png"));
     }
 
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -225,7 +225,8 @@ int main(int argc, char **argv)
         overlayFigure("flameshot_overlay", flameshot.drawnMs);
     }
     bench::printHeadline("export_4k_50_annotations", collector.seconds["BM_Export"] * 1e3, "ms");
-    bench::printHeadline("hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
+    bench::printHeadline(
+        "hit_test_200_annotations", collector.seconds["BM_HitTest"] * 1e3, "ms", 3);
 
     // The editor's figures last.
     if (probeWanted("shown") && !shown.ok) {
@@ -254,11 +255,11 @@ int main(int argc, char **argv)
     }
     if (repaint.ok) {
         bench::printHeadline("arrow_repaint_p50_ms", bench::median(repaint.moveMs), "ms");
-        bench::printHeadline(
-            "arrow_repaint_p95_ms", bench::percentile(repaint.moveMs, 0.95), "ms");
+        bench::printHeadline("arrow_repaint_p95_ms", bench::percentile(repaint.moveMs, 0.95), "ms");
     }
     if (repaintKsnip.ok) {
-        bench::printHeadline("arrow_repaint_ksnip_p50_ms", bench::median(repaintKsnip.moveMs), "ms");
+        bench::printHeadline(
+            "arrow_repaint_ksnip_p50_ms", bench::median(repaintKsnip.moveMs), "ms");
         bench::printHeadline(
             "arrow_repaint_ksnip_p95_ms", bench::percentile(repaintKsnip.moveMs, 0.95), "ms");
         if (repaint.ok) {

@@ -38,8 +38,8 @@ int itemCount()
     return smoke() ? 1000 : 10'000;
 }
 
-const char *const kinds[] = {"fast", "careful", "long context", "vision", "small", "translator",
-    "coder", "reasoning"};
+const char *const kinds[]
+    = {"fast", "careful", "long context", "vision", "small", "translator", "coder", "reasoning"};
 
 std::vector<HUI::FilteredActionListItem> makeItems(int count, bool grouped)
 {
@@ -48,7 +48,8 @@ std::vector<HUI::FilteredActionListItem> makeItems(int count, bool grouped)
     for (int i = 0; i < count; ++i) {
         HUI::FilteredActionListItem item;
         item.id = QStringLiteral("model-%1").arg(i);
-        item.text = QStringLiteral("model-%1 %2").arg(i).arg(QLatin1String(kinds[i % std::size(kinds)]));
+        item.text
+            = QStringLiteral("model-%1 %2").arg(i).arg(QLatin1String(kinds[i % std::size(kinds)]));
         if (grouped) {
             item.groupId = QStringLiteral("g%1").arg(i % 20);
         }
@@ -92,9 +93,11 @@ Figures measure(bool grouped, int rounds, const std::vector<xcb_keysym_t> &keys)
         groups = makeGroups();
     }
     auto *panel = new HUI::SelectPanel(open, QStringLiteral("Select a model"),
-        makeItems(itemCount(), grouped), HUI::Binding<QStringList>(QStringList {QStringLiteral("model-1")}),
+        makeItems(itemCount(), grouped),
+        HUI::Binding<QStringList>(QStringList {QStringLiteral("model-1")}),
         HUI::SelectPanelSelectionMode::single, groups);
-    panel->placeholderText(QStringLiteral("Search models...")).overlayWidth(HUI::OverlayWidth::medium);
+    panel->placeholderText(QStringLiteral("Search models..."))
+        .overlayWidth(HUI::OverlayWidth::medium);
     column->addWidget(panel, 0, Qt::AlignLeft | Qt::AlignTop);
     column->addStretch(1);
     window->setContent(content);
@@ -154,7 +157,8 @@ std::vector<double> itemsForListMs;
 void BM_ItemsForList(benchmark::State &state)
 {
     HUI::SelectPanel panel(HUI::Binding<bool>(false), QStringLiteral("Select a model"),
-        makeItems(itemCount(), false), HUI::Binding<QStringList>(QStringList {QStringLiteral("model-7")}));
+        makeItems(itemCount(), false),
+        HUI::Binding<QStringList>(QStringList {QStringLiteral("model-7")}));
     const QRegularExpression figure(QStringLiteral("itemsForList: ([0-9.]+)ms"));
     HUI::setLogHandler([&](const QString &line) {
         if (const auto match = figure.match(line); match.hasMatch()) {
@@ -194,7 +198,8 @@ int main(int argc, char **argv)
     bench::printHeadline("select_panel_open_p95_ms", bench::percentile(flat.open, 0.95), "ms");
     bench::printHeadline("select_panel_grouped_open_ms", bench::median(grouped.open), "ms");
     bench::printHeadline("filter_keystroke_median_ms", ours, "ms", 2);
-    bench::printHeadline("filter_keystroke_grouped_p95_ms", bench::percentile(grouped.keys, 0.95), "ms", 2);
+    bench::printHeadline(
+        "filter_keystroke_grouped_p95_ms", bench::percentile(grouped.keys, 0.95), "ms", 2);
     bench::printHeadline("rofi_keystroke_median_ms", peer, "ms", 2);
     bench::printHeadline("select_panel_open_ms", bench::median(flat.open), "ms");
     bench::printHeadline("filter_keystroke_p95_ms", bench::percentile(flat.keys, 0.95), "ms", 2);

@@ -279,8 +279,8 @@ struct WindowFigures
     double dictionaryKeystrokeMs = -1;
 };
 
-double clickUntilDrawn(bench::DamageProbe &probe, bench::XTestInput &input, QWidget *target,
-    QPoint at)
+double clickUntilDrawn(
+    bench::DamageProbe &probe, bench::XTestInput &input, QWidget *target, QPoint at)
 {
     const QPoint global = target->mapToGlobal(at);
     input.moveTo(global.x(), global.y());
@@ -370,7 +370,8 @@ WindowFigures measureWindow()
             switches.push_back(step);
         }
     }
-    figures.paneSwitchMaxMs = switches.empty() ? -1 : *std::max_element(switches.begin(), switches.end());
+    figures.paneSwitchMaxMs
+        = switches.empty() ? -1 : *std::max_element(switches.begin(), switches.end());
 
     // Home: wheel to the end, loading more whenever the list offers it.
     window.view()->selectTab(QStringLiteral("Home"));
@@ -403,7 +404,9 @@ WindowFigures measureWindow()
             }
         }
         figures.historyFrameP99Ms = bench::percentile(frames, 0.99);
-        say(QStringLiteral("history: %1 frames over %2 rows").arg(frames.size()).arg(list->rowCount()));
+        say(QStringLiteral("history: %1 frames over %2 rows")
+                .arg(frames.size())
+                .arg(list->rowCount()));
     }
 
     // A keystroke into the dictionary, which writes the setting at once.
@@ -462,8 +465,8 @@ int main(int argc, char **argv)
         const double flameshot = later(peer.mapped);
         bench::printHeadline("flameshot_config_open_ms", flameshot, "ms");
         bench::printHeadline("flameshot_config_open_drawn_ms", later(peer.drawn), "ms");
-        bench::printHeadline("settings_open_ratio",
-            flameshot > 0 ? later(ours.mapped) / flameshot : 0, "x", 2);
+        bench::printHeadline(
+            "settings_open_ratio", flameshot > 0 ? later(ours.mapped) / flameshot : 0, "x", 2);
     }
     bench::printHeadline("pane_switch_max_ms", window.paneSwitchMaxMs, "ms");
     bench::printHeadline("history_frame_p99_ms", window.historyFrameP99Ms, "ms", 2);

@@ -46,7 +46,8 @@ public:
 
     bool hasMappedWindow(qint64 pid)
     {
-        return bench::x11::findWindow(connection, root, {quint32(pid), {}}, true) != XCB_WINDOW_NONE;
+        return bench::x11::findWindow(connection, root, {quint32(pid), {}}, true)
+            != XCB_WINDOW_NONE;
     }
 
 private:

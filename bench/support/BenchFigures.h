@@ -28,7 +28,8 @@ inline bool smoke()
     return std::getenv("TAVRIN_BENCH_SMOKE") != nullptr;
 }
 
-inline double ms(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+inline double ms(
+    std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }

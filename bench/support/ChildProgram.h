@@ -25,7 +25,8 @@ public:
     ChildProgram &operator=(const ChildProgram &) = delete;
     ~ChildProgram() { stop(); }
 
-    bool start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &env)
+    bool start(
+        const QString &executable, const QStringList &arguments, const QProcessEnvironment &env)
     {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);

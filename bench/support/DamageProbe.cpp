@@ -15,7 +15,8 @@ DamageProbe::DamageProbe()
         return;
     }
     root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_damage_id);
+    const xcb_query_extension_reply_t *extension
+        = xcb_get_extension_data(connection, &xcb_damage_id);
     if (!extension || !extension->present) {
         return;
     }
@@ -82,8 +83,8 @@ void DamageProbe::watchNewWindow(const x11::WindowMatch &match)
 bool DamageProbe::waitForWindow(int timeoutMs)
 {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-        [this] { return watched != XCB_WINDOW_NONE; });
+    return changed.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [this] { return watched != XCB_WINDOW_NONE; });
 }
 
 xcb_window_t DamageProbe::window() const
@@ -117,8 +118,8 @@ std::optional<DamageProbe::Clock::time_point> DamageProbe::damageAfterMark() con
 std::optional<DamageProbe::Clock::time_point> DamageProbe::waitForDamage(int timeoutMs)
 {
     std::unique_lock lock(mutex);
-    changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-        [this] { return firstAfterMark.has_value(); });
+    changed.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [this] { return firstAfterMark.has_value(); });
     return firstAfterMark;
 }
 
@@ -132,7 +133,8 @@ std::optional<double> DamageProbe::waitMsFromMark(int timeoutMs)
     return std::chrono::duration<double, std::milli>(*at - markAt).count();
 }
 
-std::optional<DamageProbe::Clock::time_point> DamageProbe::waitForSettled(int quietMs, int timeoutMs)
+std::optional<DamageProbe::Clock::time_point> DamageProbe::waitForSettled(
+    int quietMs, int timeoutMs)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto quiet = std::chrono::milliseconds(quietMs);

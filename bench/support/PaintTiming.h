@@ -8,7 +8,8 @@
 //   bench::PaintMark mark(probe);
 //   mark.arm(list->viewport());
 //   const auto sent = input.tap(XK_a);
-//   if (const auto drawn = bench::drawnAfterPaint(mark, probe)) samples.push_back(ms(sent, *drawn));
+//   if (const auto drawn = bench::drawnAfterPaint(mark, probe)) samples.push_back(ms(sent,
+//   *drawn));
 
 #include "bench/support/DamageProbe.h"
 
@@ -25,7 +26,7 @@ namespace bench {
 class PaintMark : public QObject
 {
 public:
-    explicit PaintMark(DamageProbe &probe) : probe(probe) {}
+    explicit PaintMark(DamageProbe &probe) : probe(probe) { }
 
     // The next paint of target marks the probe.
     void arm(QWidget *target)

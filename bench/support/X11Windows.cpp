@@ -64,8 +64,9 @@ bool matches(xcb_connection_t *connection, xcb_window_t window, const WindowMatc
             const std::string both(value, size_t(xcb_get_property_value_length(property)));
             const size_t split = both.find('\0');
             const std::string instance = both.substr(0, split);
-            const std::string className
-                = split == std::string::npos ? std::string() : std::string(both.c_str() + split + 1);
+            const std::string className = split == std::string::npos
+                ? std::string()
+                : std::string(both.c_str() + split + 1);
             same = instance == match.wmClass || className == match.wmClass;
             std::free(property);
         }
@@ -86,7 +87,8 @@ xcb_window_t findWindow(xcb_connection_t *connection, xcb_window_t from, const W
         return XCB_WINDOW_NONE;
     }
     for (xcb_window_t child : children(connection, from)) {
-        if (const xcb_window_t found = findWindow(connection, child, match, viewableOnly, depth - 1)) {
+        if (const xcb_window_t found
+            = findWindow(connection, child, match, viewableOnly, depth - 1)) {
             return found;
         }
     }

@@ -163,7 +163,8 @@ TextareaFigures measureTextarea(const QString &text, const std::vector<xcb_keysy
     return figures;
 }
 
-std::vector<double> measureAutocomplete(int count, const std::vector<xcb_keysym_t> &keys, int rounds)
+std::vector<double> measureAutocomplete(
+    int count, const std::vector<xcb_keysym_t> &keys, int rounds)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -211,21 +212,25 @@ std::vector<double> measureGnote(const QString &text, const std::vector<xcb_keys
         note.write(title.toUtf8());
         note.write("</title>\n<text xml:space=\"preserve\"><note-content version=\"0.1\">");
         note.write((title + QLatin1Char('\n') + escaped).toUtf8());
-        note.write("</note-content></text>\n"
-                   "<last-change-date>2026-01-01T00:00:00.0000000+00:00</last-change-date>\n"
-                   "<last-metadata-change-date>2026-01-01T00:00:00.0000000+00:00</last-metadata-change-date>\n"
-                   "<create-date>2026-01-01T00:00:00.0000000+00:00</create-date>\n"
-                   "<cursor-position>0</cursor-position>\n<width>800</width>\n<height>760</height>\n"
-                   "<x>40</x>\n<y>40</y>\n<open-on-startup>False</open-on-startup>\n</note>\n");
+        note.write(
+            "</note-content></text>\n"
+            "<last-change-date>2026-01-01T00:00:00.0000000+00:00</last-change-date>\n"
+            "<last-metadata-change-date>2026-01-01T00:00:00.0000000+00:00</"
+            "last-metadata-change-date>\n"
+            "<create-date>2026-01-01T00:00:00.0000000+00:00</create-date>\n"
+            "<cursor-position>0</cursor-position>\n<width>800</width>\n<height>760</height>\n"
+            "<x>40</x>\n<y>40</y>\n<open-on-startup>False</open-on-startup>\n</note>\n");
     }
     bench::DamageProbe probe;
     bench::XTestInput input;
     if (!probe.ok() || !input.ok()) {
         return {};
     }
-    const QByteArray notePath = "--note-path=" + QFile::encodeName(home.filePath(QStringLiteral("notes")));
+    const QByteArray notePath
+        = "--note-path=" + QFile::encodeName(home.filePath(QStringLiteral("notes")));
     const QByteArray open = "--open-note=" + title.toUtf8();
-    const QByteArray config = "XDG_CONFIG_HOME=" + QFile::encodeName(home.filePath(QStringLiteral("config")));
+    const QByteArray config
+        = "XDG_CONFIG_HOME=" + QFile::encodeName(home.filePath(QStringLiteral("config")));
     std::vector<QByteArray> environment {config};
     for (char **e = environ; *e; ++e) {
         if (!QByteArray(*e).startsWith("XDG_CONFIG_HOME=")) {
@@ -330,12 +335,14 @@ int main(int argc, char **argv)
     bench::printHeadline("gnote_1mb_keystroke_median", bench::median(gnote), "ms", 2);
     bench::printHeadline("autocomplete_10k_keystroke_median", bench::median(autocomplete), "ms", 2);
     bench::printHeadline("rofi_10k_keystroke_median", bench::median(rofi), "ms", 2);
-    bench::printHeadline("autocomplete_filter_p99", bench::percentile(filterUs, 0.99) / 1000, "ms", 3);
+    bench::printHeadline(
+        "autocomplete_filter_p99", bench::percentile(filterUs, 0.99) / 1000, "ms", 3);
     bench::printHeadline("textarea_1mb_keystroke_p99", ours, "ms", 2);
     bench::printHeadline("gnote_1mb_keystroke_p99", gnoteP99, "ms", 2);
     bench::printHeadline("autocomplete_10k_keystroke_p99", completion, "ms", 2);
     bench::printHeadline("rofi_10k_keystroke_p99", rofiP99, "ms", 2);
     bench::printHeadline("textarea_to_gnote_ratio", gnoteP99 > 0 ? ours / gnoteP99 : 0, "x", 2);
-    bench::printHeadline("autocomplete_to_rofi_ratio", rofiP99 > 0 ? completion / rofiP99 : 0, "x", 2);
+    bench::printHeadline(
+        "autocomplete_to_rofi_ratio", rofiP99 > 0 ? completion / rofiP99 : 0, "x", 2);
     return textarea.keys.empty() || autocomplete.empty() ? 1 : 0;
 }

@@ -33,7 +33,8 @@ TAVRIN_FUZZ_TARGET(shortcut_lists)
         roundTrip<TextSnippet>(document);
     } else {
         roundTrip<AIShortcut>(document);
-        for (const AIShortcut &shortcut : AIShortcut::decodeList(document).value_or(QList<AIShortcut> {})) {
+        for (const AIShortcut &shortcut :
+            AIShortcut::decodeList(document).value_or(QList<AIShortcut> {})) {
             (void)shortcut.filledPrompt(QStringLiteral("{{selectedText}} text"));
         }
     }

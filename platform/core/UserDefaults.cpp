@@ -438,7 +438,8 @@ void UserDefaults::startWrite()
             QMutexLocker lock(&mutex);
             results.append(WriteResult {current.generation, error});
         }
-        QMetaObject::invokeMethod(this, [this] { finishWrites(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finishWrites(true); }, Qt::QueuedConnection);
     });
 }
 

@@ -38,13 +38,16 @@ QString DesktopLauncher::startupId(const QString &desktopFilePath, quint32 userT
         .arg(userTime);
 }
 
-bool DesktopLauncher::launch(const QString &desktopFilePath, std::optional<quint32> userTime, QString *error)
+bool DesktopLauncher::launch(
+    const QString &desktopFilePath, std::optional<quint32> userTime, QString *error)
 {
     const QByteArray path = QFile::encodeName(desktopFilePath);
     GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(path.constData());
     if (!info) {
         // GIO refuses entries it cannot read or whose program is not installed (Exec, TryExec).
-        failure(desktopFilePath, QStringLiteral("not a launchable desktop entry, or its program is not installed"), error);
+        failure(desktopFilePath,
+            QStringLiteral("not a launchable desktop entry, or its program is not installed"),
+            error);
         return false;
     }
     GAppLaunchContext *context = g_app_launch_context_new();

@@ -13,8 +13,8 @@ public:
     // into the startup id so the window manager lets the new window take the focus.
     // False, with GIO's reason in error and one log line, when the entry cannot be read or its
     // program cannot be started.
-    static bool launch(const QString &desktopFilePath, std::optional<quint32> userTime = std::nullopt,
-        QString *error = nullptr);
+    static bool launch(const QString &desktopFilePath,
+        std::optional<quint32> userTime = std::nullopt, QString *error = nullptr);
 
     // The startup id handed to the program: unique per launch, ending in "_TIME<userTime>".
     static QString startupId(const QString &desktopFilePath, quint32 userTime);

@@ -25,7 +25,6 @@ std::unique_ptr<DesktopBackend> openX11()
 
 } // namespace
 
-
 std::unique_ptr<DesktopBackend> DesktopBackend::create()
 {
     const QString forced = qEnvironmentVariable("TAVRIN_DESKTOP_BACKEND").toLower();

@@ -174,8 +174,8 @@ std::shared_ptr<void> GlobalShortcutService::suspend()
             entry.grabbed.reset();
         }
     }
-    return std::shared_ptr<void>(static_cast<void *>(this),
-        [service = QPointer<GlobalShortcutService>(this)](void *) {
+    return std::shared_ptr<void>(
+        static_cast<void *>(this), [service = QPointer<GlobalShortcutService>(this)](void *) {
             if (service) {
                 service->resume();
             }

@@ -51,7 +51,8 @@ public:
     void setShortcut(const QString &name, const std::optional<KeyboardShortcut> &shortcut);
     // Forgets the user's choice: the default applies again.
     void reset(const QString &name);
-    // Whether the user chose the name's keys (or removed them), rather than living with the default.
+    // Whether the user chose the name's keys (or removed them), rather than living with the
+    // default.
     bool hasUserChoice(const QString &name) const;
     // Grabs the name's current shortcut in place of the keys grabbed before; handlers stay.
     void apply(const QString &name);

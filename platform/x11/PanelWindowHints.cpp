@@ -73,7 +73,8 @@ void setShape(QWindow *window, const QRegion &region, xcb_shape_kind_t kind)
 }
 
 // A client message about window to the root window, as EWMH requests are made.
-void sendToRoot(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data)
+void sendToRoot(
+    xcb_connection_t *c, xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data)
 {
     xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -82,7 +83,8 @@ void sendToRoot(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type, std::
     event.type = type;
     std::copy(data.begin(), data.end(), event.data.data32);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char *>(&event));
 }
 
@@ -153,7 +155,8 @@ void requestStates(QWindow *window)
         return;
     }
     const auto id = xcb_window_t(window->winId());
-    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) { sendToRoot(c, id, type, data); };
+    auto send
+        = [&](xcb_atom_t type, std::array<uint32_t, 5> data) { sendToRoot(c, id, type, data); };
     const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
     constexpr uint32_t add = 1;
     constexpr uint32_t fromApplication = 1;

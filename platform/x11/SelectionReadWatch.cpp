@@ -30,8 +30,7 @@ bool SelectionReadWatch::nativeEventFilter(const QByteArray &eventType, void *me
         return false;
     }
     const auto *request = static_cast<const xcb_selection_request_event_t *>(message);
-    const bool ours = request->selection == clipboardAtom
-        || request->selection == XCB_ATOM_PRIMARY;
+    const bool ours = request->selection == clipboardAtom || request->selection == XCB_ATOM_PRIMARY;
     if (ours && request->target != targetsAtom && request->target != timestampAtom) {
         ++seen.count;
         seen.lastAtMs = Clock::shared().elapsedMs();

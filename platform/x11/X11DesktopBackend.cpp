@@ -1,9 +1,9 @@
 #include "platform/x11/X11DesktopBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/desktop/ShortcutKeyTable.h"
 #include "platform/x11/AtspiSelectionReader.h"
 #include "platform/x11/SelectionReadWatch.h"
-#include "platform/desktop/ShortcutKeyTable.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
@@ -406,8 +406,9 @@ QCoro::Task<KeySendResult> X11DesktopBackend::sendKeyChord(KeyChord chord)
 
     const std::vector<quint8> key = keycodes(chord.keysym);
     if (key.empty()) {
-        co_return KeySendResult {
-            false, QStringLiteral("no key of the keyboard map gives ") + ShortcutKeyTable::keysymName(chord.keysym)};
+        co_return KeySendResult {false,
+            QStringLiteral("no key of the keyboard map gives ")
+                + ShortcutKeyTable::keysymName(chord.keysym)};
     }
     std::vector<quint8> modifierKeys;
     const std::pair<quint16, quint32> modifierKeysyms[]
@@ -418,7 +419,8 @@ QCoro::Task<KeySendResult> X11DesktopBackend::sendKeyChord(KeyChord chord)
             const std::vector<quint8> codes = keycodes(keysym);
             if (codes.empty()) {
                 co_return KeySendResult {false,
-                    QStringLiteral("no key of the keyboard map gives ") + ShortcutKeyTable::keysymName(keysym)};
+                    QStringLiteral("no key of the keyboard map gives ")
+                        + ShortcutKeyTable::keysymName(keysym)};
             }
             modifierKeys.push_back(codes.front());
         }
@@ -478,4 +480,3 @@ QCoro::Task<AccessibleSelection> X11DesktopBackend::accessibleSelection(qint64 p
 {
     co_return co_await AtspiSelectionReader::read(processId);
 }
-

@@ -56,8 +56,7 @@ std::optional<Key> keyForKeycode(quint32 keycode)
     if (!symbols) {
         return std::nullopt;
     }
-    const quint32 keysym
-        = xcb_key_symbols_get_keysym(symbols.get(), xcb_keycode_t(keycode), 0);
+    const quint32 keysym = xcb_key_symbols_get_keysym(symbols.get(), xcb_keycode_t(keycode), 0);
     if (keysym == XCB_NO_SYMBOL) {
         return std::nullopt;
     }

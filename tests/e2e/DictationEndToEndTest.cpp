@@ -3,9 +3,9 @@
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SecretTool.h"
+#include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/XtermProcess.h"
-#include "tests/support/lib/SessionFacility.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -426,6 +426,6 @@ TEST_F(DictationEndToEnd, TheSessionEndingMidRecordingSavesTheRecordingWithoutTr
     const double wavSeconds = probeSeconds(wav);
     EXPECT_GT(wavSeconds, probeSeconds(speech)) << "the whole speech is in the file";
     EXPECT_NEAR(probeSeconds(opus), wavSeconds, 0.05);
-    EXPECT_TRUE(recordings.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_TRUE(
+        recordings.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden).isEmpty());
 }

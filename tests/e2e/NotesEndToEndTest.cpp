@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,15 @@ bool press(const char *keys)
 
 bool type(const QString &text)
 {
-    return DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    return DesktopTools::xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 QString activeWindowName()
 {
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.start(QStringLiteral("xdotool"),
+        {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
     xdotool.waitForFinished(5000);
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
@@ -39,7 +41,8 @@ void shoot(const QString &name)
     const QString folder = QStringLiteral(TAVRIN_E2E_SCREENSHOTS) + QStringLiteral("/notes");
     QDir().mkpath(folder);
     const quint32 window = DesktopTools::activeWindow();
-    QGuiApplication::primaryScreen()->grabWindow(window).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QGuiApplication::primaryScreen()->grabWindow(window).save(
+        folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // The one note file in the app's notes folder; empty without exactly one.
@@ -82,17 +85,21 @@ protected:
 TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
 {
     TavrinProcess app;
-    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9"))) << app.output.toStdString();
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << app.output.toStdString();
     ASSERT_TRUE(press("ctrl+alt+h"));
     ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
-    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000))
-        << "the notes window is focused after the hot key; active: " << activeWindowName().toStdString();
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000))
+        << "the notes window is focused after the hot key; active: "
+        << activeWindowName().toStdString();
     shoot(QStringLiteral("empty-workspace"));
 
     ASSERT_TRUE(press("ctrl+n"));
     ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
     ASSERT_TRUE(type(QStringLiteral("Plan")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
         << "the title follows the note's";
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(press("Tab"));
@@ -107,7 +114,8 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
         << storedText(root.path()).toStdString();
 
     ASSERT_TRUE(press("ctrl+alt+h"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
         << "the same note is open again";
     ASSERT_TRUE(press("End"));
     ASSERT_TRUE(type(QStringLiteral(" and more")));
@@ -121,18 +129,22 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
 // A note "Plan" holding "kept", its file deleted under the app, then " lost" typed into it.
 void NotesEndToEnd::openNoteWhoseSaveFails(TavrinProcess &app)
 {
-    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9"))) << app.output.toStdString();
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << app.output.toStdString();
     ASSERT_TRUE(press("ctrl+alt+h"));
     ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
-    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
     ASSERT_TRUE(press("ctrl+n"));
     ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
     ASSERT_TRUE(type(QStringLiteral("Plan")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(type(QStringLiteral("kept")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return storedText(root.path()) == QStringLiteral("kept"); }, 10000))
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return storedText(root.path()) == QStringLiteral("kept"); }, 10000))
         << "the auto-save wrote the first words";
 
     // SQLite refuses to write to a file that was unlinked under it, as when the notes folder
@@ -148,14 +160,16 @@ TEST_F(NotesEndToEnd, AQuitWhoseSaveFailsAsksFirstCancelKeepsTheAppQuitAnywayQui
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(press("ctrl+q"));
-    ASSERT_TRUE(app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000))
+    ASSERT_TRUE(
+        app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000))
         << app.output.toStdString();
     QTest::qWait(300);
     shoot(QStringLiteral("quit-question-after-a-failed-save"));
     ASSERT_TRUE(press("Escape"));
     // Asking again proves the cancelled question quit nothing.
     ASSERT_TRUE(press("ctrl+q"));
-    ASSERT_TRUE(app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000, 2));
+    ASSERT_TRUE(
+        app.waitFor("📝 Notes: the open note could not be saved, asking before quitting", 10000, 2));
     EXPECT_TRUE(app.running()) << "Cancel keeps the app";
 
     // "Cancel" has the focus; the next stop is "Quit Anyway".

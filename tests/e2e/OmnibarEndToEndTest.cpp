@@ -81,7 +81,8 @@ TEST(OmnibarEndToEnd, AnAIShortcutReplacesTheSelectionInAnotherApplication)
 
     ASSERT_TRUE(press("Return"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("I wrote the text here"), 15000))
-        << field.text().toStdString() << "\n" << app.output.toStdString();
+        << field.text().toStdString() << "\n"
+        << app.output.toStdString();
     EXPECT_TRUE(TextFieldProcess::waitUntil(
         [&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000));
     screenshot(QStringLiteral("omnibar-replaced"));

@@ -4,8 +4,8 @@
 #include "tests/e2e/TavrinProcess.h"
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
-#include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/FakeAIService.h"
+#include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
 
@@ -64,7 +64,8 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
         }
     }
     QTemporaryDir root;
-    ASSERT_TRUE(SecretTool::store(keyService, keyAccount, testKey, QStringLiteral("Tavrin AI e2e")));
+    ASSERT_TRUE(
+        SecretTool::store(keyService, keyAccount, testKey, QStringLiteral("Tavrin AI e2e")));
     const QString speech = root.filePath(QStringLiteral("speech.wav"));
     ASSERT_TRUE(run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, spokenText}));
     const QString settingsPath = root.filePath(QStringLiteral("config/Zundra/settings.json"));

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, ScreenshotFocus,
                           "✅ Copied screenshot to clipboard"},
         FocusCase {
             "EscapeThenDiscard", Ending::EscapeThenDiscard, "🔄 Restoring focus to previous app"},
-        FocusCase {"EscapeOnTheSelection", Ending::EscapeOnTheSelection,
-            "🔵 OVERLAY: Local ESC detected"}),
+        FocusCase {
+            "EscapeOnTheSelection", Ending::EscapeOnTheSelection, "🔵 OVERLAY: Local ESC detected"}),
     [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
 
 } // namespace

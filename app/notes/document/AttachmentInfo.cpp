@@ -27,7 +27,7 @@ AttachmentType attachmentTypeFor(const QString &mimeType)
 
 QString mimeTypeFor(const QString &filename)
 {
-    static const QHash<QString, QString> table{
+    static const QHash<QString, QString> table {
         {QStringLiteral("png"), QStringLiteral("image/png")},
         {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
         {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},

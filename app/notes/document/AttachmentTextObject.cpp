@@ -52,8 +52,7 @@ QImage decodeShown(const QByteArray &data, const QSizeF &shown, qreal pixelRatio
 
 } // namespace
 
-AttachmentTextObject::AttachmentTextObject(QObject *parent)
-    : QObject(parent)
+AttachmentTextObject::AttachmentTextObject(QObject *parent) : QObject(parent)
 {
 }
 
@@ -142,7 +141,8 @@ void AttachmentTextObject::relayout(const QUuid &id)
 void AttachmentTextObject::startDecodes()
 {
     for (Decode &decode : queued)
-        QtConcurrent::run([data = std::move(decode.data), shown = decode.shown, ratio = pixelRatio] {
+        QtConcurrent::run([data = std::move(decode.data), shown = decode.shown,
+                              ratio = pixelRatio] {
             return decodeShown(data, shown, ratio);
         }).then(this, [this, id = decode.id, forGeneration = generation](const QImage &image) {
             decoded(id, forGeneration, image);

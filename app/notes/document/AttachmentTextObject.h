@@ -29,7 +29,7 @@ public:
     static constexpr int objectType = QTextFormat::UserObject + 1;
     static constexpr int idProperty = QTextFormat::UserProperty + 1;
     static constexpr int maxImageWidth = 400;
-    static inline const QSize cardSize{200, 44};
+    static inline const QSize cardSize {200, 44};
 
     struct CardColors
     {

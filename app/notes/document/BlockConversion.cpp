@@ -35,7 +35,8 @@ void appendTrimmedText(QList<Block> &blocks, QStringView run, const QDateTime &n
 std::optional<QUuid> findAttachmentId(const RichTextDocument &document, qsizetype position)
 {
     if (auto id = document.text.attachmentIdAt(position)) {
-        Log::line(QStringLiteral("🔍 findAttachmentId: Found .attachmentId attribute at position %1: %2")
+        Log::line(
+            QStringLiteral("🔍 findAttachmentId: Found .attachmentId attribute at position %1: %2")
                 .arg(position)
                 .arg(shortId(*id)));
         return id;
@@ -43,7 +44,7 @@ std::optional<QUuid> findAttachmentId(const RichTextDocument &document, qsizetyp
     // No guessing from image sizes or the table's first entry: an unknown character would be
     // saved as some other attachment.
     Log::line(QStringLiteral("🔍 findAttachmentId: No .attachmentId attribute at position %1")
-            .arg(position));
+                  .arg(position));
     return std::nullopt;
 }
 
@@ -53,36 +54,36 @@ QList<Block> convertToBlocks(const RichTextDocument &document, const QDateTime &
     Log::line(QStringLiteral("🔄 convertToBlocks: Starting conversion"));
     Log::line(QStringLiteral("🔄 convertToBlocks: attributedString length: %1").arg(text.length()));
     Log::line(QStringLiteral("🔄 convertToBlocks: richDocument.attachments count: %1")
-            .arg(document.attachments.size()));
+                  .arg(document.attachments.size()));
     for (const auto &[id, info] : document.attachments)
         Log::line(QStringLiteral("🔄 convertToBlocks: Tracked attachment - ID: %1, filename: "
                                  "(%2 characters), type: %3")
-                .arg(shortId(id))
-                .arg(info.filename.size())
-                .arg(attachmentTypeName(info.type)));
+                      .arg(shortId(id))
+                      .arg(info.filename.size())
+                      .arg(attachmentTypeName(info.type)));
 
     const QList<qsizetype> positions = text.attachmentPositions();
     // Unidentified characters stay in the list without an id: they cut the text but give no block.
     QList<std::pair<qsizetype, std::optional<QUuid>>> found;
     for (qsizetype position : positions) {
         Log::line(QStringLiteral("🔄 convertToBlocks: Found NSTextAttachment at position %1")
-                .arg(position));
+                      .arg(position));
         if (auto id = findAttachmentId(document, position)) {
-            Log::line(QStringLiteral("🔄 convertToBlocks: ✅ Matched attachment ID: %1")
-                    .arg(shortId(*id)));
+            Log::line(
+                QStringLiteral("🔄 convertToBlocks: ✅ Matched attachment ID: %1").arg(shortId(*id)));
             found.append({position, *id});
         } else {
-            Log::line(QStringLiteral(
-                "🔄 convertToBlocks: ❌ Could NOT find attachment ID at position %1")
+            Log::line(
+                QStringLiteral("🔄 convertToBlocks: ❌ Could NOT find attachment ID at position %1")
                     .arg(position));
             Log::line(QStringLiteral("🔄 convertToBlocks: .attachmentId attribute value: none"));
             found.append({position, std::nullopt});
         }
     }
     Log::line(QStringLiteral("🔄 convertToBlocks: Total NSTextAttachments found: %1")
-            .arg(positions.size()));
-    std::sort(found.begin(), found.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
+                  .arg(positions.size()));
+    std::sort(
+        found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     QList<Block> blocks;
     qsizetype cursor = 0;
@@ -97,7 +98,8 @@ QList<Block> convertToBlocks(const RichTextDocument &document, const QDateTime &
         const auto it = document.attachments.find(id);
         if (it != document.attachments.end()) {
             const AttachmentInfo &info = it->second;
-            Log::line(QStringLiteral("🔄 convertToBlocks: Creating block for attachment %1, type: %2")
+            Log::line(
+                QStringLiteral("🔄 convertToBlocks: Creating block for attachment %1, type: %2")
                     .arg(shortId(id))
                     .arg(attachmentTypeName(info.type)));
             if (info.type == AttachmentType::image)
@@ -105,9 +107,9 @@ QList<Block> convertToBlocks(const RichTextDocument &document, const QDateTime &
             else
                 blocks.append(makeBlock(BlockType::file, BlockContent::file(id), now));
         } else {
-            Log::line(QStringLiteral(
-                "🔄 convertToBlocks: ⚠️ Attachment ID %1 not found in richDocument.attachments!")
-                    .arg(shortId(id)));
+            Log::line(QStringLiteral("🔄 convertToBlocks: ⚠️ Attachment ID %1 not found in "
+                                     "richDocument.attachments!")
+                          .arg(shortId(id)));
         }
     }
     if (cursor < text.length())

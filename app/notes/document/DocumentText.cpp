@@ -61,8 +61,8 @@ void insert(QTextCursor &cursor, const AttributedText &text)
         flush(position);
         start = position + 1;
         if (const auto id = text.attachmentIdAt(position))
-            cursor.insertText(QString(AttributedText::attachmentCharacter),
-                AttachmentTextObject::format(*id));
+            cursor.insertText(
+                QString(AttributedText::attachmentCharacter), AttachmentTextObject::format(*id));
     }
     flush(text.length());
 }

@@ -37,9 +37,7 @@ QString printable(const BlockContent &content)
 
 NoteEditorViewModel::NoteEditorViewModel(
     const QUuid &documentId, std::shared_ptr<NoteStore> store, QObject *parent)
-    : QObject(parent)
-    , docId(documentId)
-    , worker(std::move(store))
+    : QObject(parent), docId(documentId), worker(std::move(store))
 {
     load();
     scheduleTick();
@@ -48,7 +46,7 @@ NoteEditorViewModel::NoteEditorViewModel(
 NoteEditorViewModel::~NoteEditorViewModel()
 {
     Log::line(QStringLiteral("📙 NoteEditorViewModel.deinit: Being deallocated for doc %1")
-            .arg(idText(docId)));
+                  .arg(idText(docId)));
     Clock::shared().cancel(tickTimer);
     Clock::shared().cancel(markDirtyTimer);
 }
@@ -108,22 +106,24 @@ void NoteEditorViewModel::load()
         document = RichTextDocument();
         setErrorMessage(QStringLiteral("Failed to load document: ") + failure);
         Log::line(QStringLiteral("🟣 NoteEditorViewModel.init: Load failed for doc %1, read-only")
-                .arg(idText(docId).left(8)));
+                      .arg(idText(docId).left(8)));
         return;
     }
-    Log::line(QStringLiteral("🟣 NoteEditorViewModel.init: Loaded %1 blocks from database for doc %2")
+    Log::line(
+        QStringLiteral("🟣 NoteEditorViewModel.init: Loaded %1 blocks from database for doc %2")
             .arg(loaded->blocks.size())
             .arg(idText(docId).left(8)));
     for (qsizetype i = 0; i < loaded->blocks.size(); ++i) {
         const BlockContent &content = loaded->blocks.at(i).content;
         if (content.kind() == BlockContent::Kind::text)
             Log::line(QStringLiteral("🟣   Block %1: text length %2")
-                    .arg(i)
-                    .arg(content.textValue().size()));
+                          .arg(i)
+                          .arg(content.textValue().size()));
     }
     setTitle(loaded->title);
     setRichDocument(loaded->document);
-    Log::line(QStringLiteral("🟣 NoteEditorViewModel.init: richDocument.attributedString length: %1")
+    Log::line(
+        QStringLiteral("🟣 NoteEditorViewModel.init: richDocument.attributedString length: %1")
             .arg(document.text.length()));
 }
 
@@ -203,16 +203,16 @@ bool NoteEditorViewModel::writeWorkingState(bool wait)
         syncContent();
     Log::line(QStringLiteral("💾 SAVE: Starting save for doc %1").arg(idText(docId)));
     Log::line(QStringLiteral("💾 SAVE: richDocument.plainText length: %1")
-            .arg(document.plainText().size()));
+                  .arg(document.plainText().size()));
     Log::line(QStringLiteral("💾 SAVE: richDocument.attachments count: %1")
-            .arg(document.attachments.size()));
+                  .arg(document.attachments.size()));
     Log::line(QStringLiteral("💾 SAVE: richDocument.attributedString length: %1")
-            .arg(document.text.length()));
-    const QList<Block> blocks
-        = BlockConversion::convertToBlocks(document, Clock::shared().now());
+                  .arg(document.text.length()));
+    const QList<Block> blocks = BlockConversion::convertToBlocks(document, Clock::shared().now());
     Log::line(QStringLiteral("💾 SAVE: Converted to %1 blocks").arg(blocks.size()));
     for (qsizetype i = 0; i < blocks.size(); ++i)
-        Log::line(QStringLiteral("💾 SAVE: Block %1: %2").arg(i).arg(printable(blocks.at(i).content)));
+        Log::line(
+            QStringLiteral("💾 SAVE: Block %1: %2").arg(i).arg(printable(blocks.at(i).content)));
 
     auto result = std::make_shared<SaveResult>();
     std::vector<AttachmentInfo> retries;
@@ -295,8 +295,7 @@ void NoteEditorViewModel::createCheckpoint()
 {
     if (readOnly)
         return;
-    const QList<Block> blocks
-        = BlockConversion::convertToBlocks(document, Clock::shared().now());
+    const QList<Block> blocks = BlockConversion::convertToBlocks(document, Clock::shared().now());
     const quint64 revisionAtConversion = revision;
     const QString title = titleValue;
     worker.run([title, blocks](NoteStore &store) { store.createCheckpoint(title, blocks); }, this,
@@ -320,7 +319,8 @@ void NoteEditorViewModel::addAttachment(const AttachmentInfo &attachment)
     const qsizetype nameLength = attachment.filename.size();
     worker.run(
         [attachment](NoteStore &store) {
-            store.saveBlob(attachment.id, attachment.data, attachment.mimeType, attachment.filename);
+            store.saveBlob(
+                attachment.id, attachment.data, attachment.mimeType, attachment.filename);
         },
         this,
         [this, id, nameLength](const QString &failure) {
@@ -333,8 +333,8 @@ void NoteEditorViewModel::addAttachment(const AttachmentInfo &attachment)
             ++revision;
             setDirty(true);
             Log::line(QStringLiteral("📎 Saved attachment: (%1 characters) with ID: %2")
-                    .arg(nameLength)
-                    .arg(idText(id)));
+                          .arg(nameLength)
+                          .arg(idText(id)));
         });
 }
 
@@ -447,8 +447,8 @@ void NoteEditorViewModel::fillBytes(const QUuid &id, const std::optional<Blob> &
 
 void NoteEditorViewModel::invalidate()
 {
-    Log::line(QStringLiteral("📙 NoteEditorViewModel.invalidate: Starting for doc %1")
-            .arg(idText(docId)));
+    Log::line(
+        QStringLiteral("📙 NoteEditorViewModel.invalidate: Starting for doc %1").arg(idText(docId)));
     invalidated = true;
     byteReads.clear();
     Log::line(QStringLiteral("📙 NoteEditorViewModel.invalidate: Stopping auto-save timer..."));

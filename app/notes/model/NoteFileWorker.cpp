@@ -4,8 +4,7 @@
 
 #include <QtConcurrent>
 
-NoteFileWorker::NoteFileWorker(std::shared_ptr<NoteStore> store)
-    : noteStore(std::move(store))
+NoteFileWorker::NoteFileWorker(std::shared_ptr<NoteStore> store) : noteStore(std::move(store))
 {
     // One thread, FIFO: the writes of a note must land in the order they were made.
     pool.setMaxThreadCount(1);

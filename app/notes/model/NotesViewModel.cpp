@@ -15,8 +15,7 @@ QString describe(const std::exception &failure)
 } // namespace
 
 NotesViewModel::NotesViewModel(IndexProvider provider, QObject *parent)
-    : QObject(parent)
-    , indexProvider(std::move(provider))
+    : QObject(parent), indexProvider(std::move(provider))
 {
     // The first, empty query is answered by the load below: a second read of every row after
     // the debounce would only repeat it.
@@ -66,7 +65,8 @@ void NotesViewModel::loadDocuments()
     emit isLoadingChanged();
     WorkspaceIndex *workspaceIndex = workspace();
     if (!workspaceIndex) {
-        setErrorMessage(QStringLiteral("Failed to load documents: the notes folder could not be opened"));
+        setErrorMessage(
+            QStringLiteral("Failed to load documents: the notes folder could not be opened"));
         Log::line(QStringLiteral("NotesViewModel: Failed to load documents - no workspace index"));
     } else {
         try {
@@ -74,7 +74,8 @@ void NotesViewModel::loadDocuments()
             setErrorMessage(std::nullopt);
         } catch (const std::exception &failure) {
             setErrorMessage(QStringLiteral("Failed to load documents: ") + describe(failure));
-            Log::line(QStringLiteral("NotesViewModel: Failed to load documents - ") + describe(failure));
+            Log::line(
+                QStringLiteral("NotesViewModel: Failed to load documents - ") + describe(failure));
         }
     }
     loading = false;
@@ -208,7 +209,8 @@ void NotesViewModel::saveCurrentDocument()
             "📘 NotesViewModel.saveCurrentDocument: No editor or invalidated, returning"));
         return;
     }
-    Log::line(QStringLiteral("📘 NotesViewModel.saveCurrentDocument: Calling editor.forceSave()..."));
+    Log::line(
+        QStringLiteral("📘 NotesViewModel.saveCurrentDocument: Calling editor.forceSave()..."));
     editor->forceSave();
     if (!editor->isReadOnly())
         updateIndexRow(*editor);
@@ -238,7 +240,8 @@ void NotesViewModel::createDocument(const QString &title)
         meta = workspaceIndex->createDocument(title);
     } catch (const std::exception &failure) {
         setErrorMessage(QStringLiteral("Failed to create document: ") + describe(failure));
-        Log::line(QStringLiteral("NotesViewModel: Failed to create document - ") + describe(failure));
+        Log::line(
+            QStringLiteral("NotesViewModel: Failed to create document - ") + describe(failure));
         return;
     }
     loadDocuments();
@@ -267,7 +270,8 @@ void NotesViewModel::deleteDocument(const QUuid &id)
         workspaceIndex->deleteDocument(id);
     } catch (const std::exception &failure) {
         setErrorMessage(QStringLiteral("Failed to delete document: ") + describe(failure));
-        Log::line(QStringLiteral("NotesViewModel: Failed to delete document - ") + describe(failure));
+        Log::line(
+            QStringLiteral("NotesViewModel: Failed to delete document - ") + describe(failure));
         return;
     }
     loadDocuments();

@@ -1,10 +1,5 @@
 #include "app/notes/views/NoteEditorView.h"
 
-#include "app/editpopup/EditPopupView.h"
-#include "app/editpopup/EditPopupViewModel.h"
-#include "app/notes/model/NoteEditorViewModel.h"
-#include "app/notes/views/RichTextEditor.h"
-#include "app/notes/views/RichTextView.h"
 #include "HaldenKit/Components/ActionList.h"
 #include "HaldenKit/Components/ActionListItem.h"
 #include "HaldenKit/Components/ActionMenu.h"
@@ -14,6 +9,11 @@
 #include "HaldenKit/Components/ScaleFadeTransition.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
+#include "app/editpopup/EditPopupView.h"
+#include "app/editpopup/EditPopupViewModel.h"
+#include "app/notes/model/NoteEditorViewModel.h"
+#include "app/notes/views/RichTextEditor.h"
+#include "app/notes/views/RichTextView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,8 +65,8 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
     const auto &spacing = theme().spacing();
-    headerRow->setContentsMargins(int(spacing.medium), int(spacing.small), int(spacing.medium),
-        int(spacing.small));
+    headerRow->setContentsMargins(
+        int(spacing.medium), int(spacing.small), int(spacing.medium), int(spacing.small));
     headerRow->setSpacing(int(spacing.medium));
     titleInput = new HUI::TextInput(QStringLiteral("Untitled"), titleBinding, header);
     titleInput->size(HUI::TextInputSize::large).block(false);
@@ -87,9 +87,12 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
         });
         list->addItem(entry);
     };
-    item(QStringLiteral("Export as Markdown"), QStringLiteral("doc.text"), [this] { exportAsMarkdown(); });
-    item(QStringLiteral("Copy to Clipboard"), QStringLiteral("doc.on.clipboard"), [this] { copyToClipboard(); });
-    item(QStringLiteral("Save Version"), QStringLiteral("clock.arrow.circlepath"), [this] { saveVersion(); });
+    item(QStringLiteral("Export as Markdown"), QStringLiteral("doc.text"),
+        [this] { exportAsMarkdown(); });
+    item(QStringLiteral("Copy to Clipboard"), QStringLiteral("doc.on.clipboard"),
+        [this] { copyToClipboard(); });
+    item(QStringLiteral("Save Version"), QStringLiteral("clock.arrow.circlepath"),
+        [this] { saveVersion(); });
     actions = new HUI::ActionMenu(menuBinding, QStringLiteral("Actions"), list, header);
     actions->buttonVariant(HUI::ButtonVariant::invisible).buttonSize(HUI::ButtonSize::small);
     headerRow->addWidget(actions);
@@ -98,8 +101,8 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
 
     strip = new StripBackground(this);
     auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(int(spacing.medium), int(spacing.xsmall), int(spacing.medium),
-        int(spacing.xsmall));
+    stripRow->setContentsMargins(
+        int(spacing.medium), int(spacing.xsmall), int(spacing.medium), int(spacing.xsmall));
     auto *stripIcon = HUI::Icon::danger(QStringLiteral("exclamationmark.triangle"), strip);
     stripRow->addWidget(stripIcon);
     stripText = new HUI::Text({}, strip);
@@ -116,7 +119,8 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
     textEditor->installEventFilter(this);
     // Another window taking the keyboard hides the popup; our own menus and tooltips do not.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
-        if (!showEditPopup || (focused && (focused->type() == Qt::Popup || focused->type() == Qt::ToolTip)))
+        if (!showEditPopup
+            || (focused && (focused->type() == Qt::Popup || focused->type() == Qt::ToolTip)))
             return;
         if (!focused || focused != window()->windowHandle())
             hideEditPopup();
@@ -125,8 +129,8 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
     column->addWidget(new HUI::Divider(HUI::Divider::Orientation::horizontal, this));
     auto *footer = new QWidget(this);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(int(spacing.medium), int(spacing.xsmall), int(spacing.medium),
-        int(spacing.xsmall));
+    footerRow->setContentsMargins(
+        int(spacing.medium), int(spacing.xsmall), int(spacing.medium), int(spacing.xsmall));
     auto *footerText = new HUI::Text({}, footer);
     footerText->size(HUI::TextSize::small).variant(HUI::TextVariant::muted);
     footerRow->addWidget(footerText);
@@ -159,8 +163,10 @@ void NoteEditorView::setViewModel(NoteEditorViewModel *next)
     model = next;
     textEditor->setViewModel(next);
     if (model) {
-        modelConnections.append(connect(model, &NoteEditorViewModel::isDirtyChanged, this, &NoteEditorView::refresh));
-        modelConnections.append(connect(model, &NoteEditorViewModel::errorMessageChanged, this, &NoteEditorView::refresh));
+        modelConnections.append(
+            connect(model, &NoteEditorViewModel::isDirtyChanged, this, &NoteEditorView::refresh));
+        modelConnections.append(connect(
+            model, &NoteEditorViewModel::errorMessageChanged, this, &NoteEditorView::refresh));
         modelConnections.append(connect(model, &NoteEditorViewModel::titleChanged, this, [this] {
             // No echo: the field already shows what was typed into it.
             if (titleInput->editor()->text() != model->title())
@@ -201,7 +207,8 @@ QString NoteEditorView::exportFileName(const QString &title)
 {
     QString name;
     for (QChar c : title)
-        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('_') : c;
+        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('_')
+                                                                                : c;
     // ".md" alone would be a hidden file here.
     if (name.trimmed().isEmpty())
         name = QStringLiteral("Untitled");
@@ -229,7 +236,8 @@ bool NoteEditorView::writeExport(const QString &path)
     if (!model)
         return false;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(exportedText().toUtf8()) >= 0 && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(exportedText().toUtf8()) >= 0
+        && file.commit())
         return true;
     model->setErrorMessage(QStringLiteral("Failed to export: ") + file.errorString());
     return false;
@@ -258,8 +266,10 @@ EditPopupViewModel &NoteEditorView::editPopupViewModel()
     if (!popupModel) {
         popupModel = popupFactory();
         // The insert operation is the editor's; the popup itself only ever replaces.
-        popupModel->onInsertText = [this](const QString &text) { textEditor->insertTextAtSelection(text); };
-        popupModel->onReplaceText = [this](const QString &text) { textEditor->replaceSelection(text); };
+        popupModel->onInsertText
+            = [this](const QString &text) { textEditor->insertTextAtSelection(text); };
+        popupModel->onReplaceText
+            = [this](const QString &text) { textEditor->replaceSelection(text); };
         popupModel->onDismiss = [this] { hideEditPopup(); };
     }
     return *popupModel;
@@ -269,7 +279,8 @@ QRect NoteEditorView::popupFrame(const QSize &area, const QSize &popup, const QR
 {
     const int midX = anchor.x() + anchor.width() / 2;
     const int centreX = std::min(area.width() - popupInset, std::max(midX, popupInset));
-    QRect frame(QPoint(centreX - popup.width() / 2, anchor.y() + anchor.height() + popupGap), popup);
+    QRect frame(
+        QPoint(centreX - popup.width() / 2, anchor.y() + anchor.height() + popupGap), popup);
     if (frame.bottom() >= area.height() && anchor.y() - popupGap - popup.height() >= 0)
         frame.moveBottom(anchor.y() - popupGap - 1);
     // Neither below nor above: inside the area, over the selection's end.
@@ -285,7 +296,8 @@ void NoteEditorView::handleSelectionChange(const TextSelectionInfo &selection)
     selectionInfo = selection;
     Clock::shared().cancel(selectionTimer);
     selectionTimer = 0;
-    if (!selection.hasSelection || selection.selectedText.isEmpty() || !model || model->isReadOnly()) {
+    if (!selection.hasSelection || selection.selectedText.isEmpty() || !model
+        || model->isReadOnly()) {
         hideEditPopup();
         return;
     }
@@ -310,7 +322,8 @@ void NoteEditorView::presentEditPopup(const TextSelectionInfo &selection)
     if (!popup) {
         popup = new EditPopupView(popupState, {}, textEditor);
         popup->installEventFilter(this);
-        connect(&popupState, &EditPopupViewModel::stateChanged, this, &NoteEditorView::placeEditPopup);
+        connect(
+            &popupState, &EditPopupViewModel::stateChanged, this, &NoteEditorView::placeEditPopup);
         popupTransition = new HUI::ScaleFadeTransition(popup);
     }
     showEditPopup = true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/notes/document/TextSelectionInfo.h"
-#include "platform/core/Clock.h"
 #include "HaldenKit/Components/Binding.h"
 #include "HaldenKit/Theme/ThemedWidget.h"
+#include "app/notes/document/TextSelectionInfo.h"
+#include "platform/core/Clock.h"
 
 #include <QPointer>
 

@@ -13,9 +13,9 @@ void NoteListModel::setLists(const QList<DocumentMeta> &pinned, const QList<Docu
     const auto group = [&next](const QString &heading, const QList<DocumentMeta> &notes) {
         if (notes.isEmpty())
             return;
-        next.append(Row{heading, std::nullopt});
+        next.append(Row {heading, std::nullopt});
         for (const DocumentMeta &meta : notes)
-            next.append(Row{{}, meta});
+            next.append(Row {{}, meta});
     };
     group(QStringLiteral("Pinned"), pinned);
     group(QStringLiteral("Recent"), recent);

@@ -1,8 +1,5 @@
 #include "app/notes/views/NoteListView.h"
 
-#include "app/notes/model/NotesViewModel.h"
-#include "app/notes/views/NoteListModel.h"
-#include "app/notes/views/SafeAnswerFocus.h"
 #include "HaldenKit/Components/Blankslate.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/ConfirmationDialog.h"
@@ -12,6 +9,9 @@
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/NavListItemDelegate.h"
+#include "app/notes/model/NotesViewModel.h"
+#include "app/notes/views/NoteListModel.h"
+#include "app/notes/views/SafeAnswerFocus.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -62,13 +62,14 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
 
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(int(spacing.medium), int(spacing.small), int(spacing.medium),
-        int(spacing.small));
+    headerRow->setContentsMargins(
+        int(spacing.medium), int(spacing.small), int(spacing.medium), int(spacing.small));
     auto *heading = new HUI::Heading(QStringLiteral("Notes"), header);
     heading->variant(HUI::HeadingVariant::small);
     headerRow->addWidget(heading);
     headerRow->addStretch(1);
-    newNote = new HUI::IconButton(QStringLiteral("plus"), QStringLiteral("New Note"),
+    newNote = new HUI::IconButton(
+        QStringLiteral("plus"), QStringLiteral("New Note"),
         [this] { viewModel.createDocument(QStringLiteral("Untitled")); }, header);
     newNote->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::medium);
     headerRow->addWidget(newNote);
@@ -90,7 +91,8 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
     list->setContentsMargins(0, int(spacing.xsmall), 0, int(spacing.xsmall));
-    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    connect(list, &QListView::clicked, this,
+        [this](const QModelIndex &index) { openRow(index.row()); });
     column->addWidget(list, 1);
 
     empty = makeEmptyState(this);
@@ -115,8 +117,10 @@ HUI::Blankslate *NoteListView::makeEmptyState(QWidget *parent)
     icon->pixelSize(32);
     empty->addPart(new HUI::BlankslateVisual(icon))
         .addPart(new HUI::BlankslateHeading(QStringLiteral("No notes yet")))
-        .addPart(new HUI::BlankslateDescription(QStringLiteral("Create your first note to get started")));
-    // The panel paints bgColor.default: on the inset sidebar it stands as a bordered card at the top.
+        .addPart(new HUI::BlankslateDescription(
+            QStringLiteral("Create your first note to get started")));
+    // The panel paints bgColor.default: on the inset sidebar it stands as a bordered card at the
+    // top.
     empty->border(true).size(HUI::BlankslateSize::small);
     return empty;
 }
@@ -131,8 +135,8 @@ void NoteListView::reload()
     // Every switch reloads: keep where the list was scrolled to and the keyboard's row.
     const int scroll = list->verticalScrollBar()->value();
     const std::optional<QUuid> current = currentNote();
-    rowModel->setLists(viewModel.pinnedDocuments(), viewModel.recentDocuments(),
-        viewModel.selectedDocumentId());
+    rowModel->setLists(
+        viewModel.pinnedDocuments(), viewModel.recentDocuments(), viewModel.selectedDocumentId());
     measureRows();
     const std::optional<QUuid> keep = current ? current : viewModel.selectedDocumentId();
     if (keep) {
@@ -175,7 +179,8 @@ QString rowKey(const QModelIndex &index)
 
 } // namespace
 
-int NoteListView::measureRow(const HUI::NavListItemDelegate::RowMeter &meter, int row, const QString &key)
+int NoteListView::measureRow(
+    const HUI::NavListItemDelegate::RowMeter &meter, int row, const QString &key)
 {
     const int width = meter.width(rowModel->index(row));
     rowWidths.insert(key, width);
@@ -208,7 +213,8 @@ void NoteListView::measureRows()
         const auto now = unknown.begin() + qsizetype(std::min(unknown.size(), shapedBeforeFrame));
         std::partial_sort(unknown.begin(), now, unknown.end(), std::greater<>());
         for (auto it = unknown.begin(); it != now && widest < maxPaneWidth; ++it)
-            widest = std::max(widest, measureRow(*meter, it->second, rowKey(rowModel->index(it->second))));
+            widest = std::max(
+                widest, measureRow(*meter, it->second, rowKey(rowModel->index(it->second))));
         if (widest < maxPaneWidth)
             for (auto it = now; it != unknown.end(); ++it)
                 pendingRows.push_back(it->second);
@@ -226,8 +232,10 @@ void NoteListView::measurePending()
     const HUI::NavListItemDelegate::RowMeter meter(list);
     int widest = widestRow;
     const std::size_t count = std::min(pendingRows.size(), shapedPerSlice);
-    for (std::size_t i = pendingRows.size() - count; i < pendingRows.size() && widest < maxPaneWidth; ++i)
-        widest = std::max(widest, measureRow(meter, pendingRows[i], rowKey(rowModel->index(pendingRows[i]))));
+    for (std::size_t i = pendingRows.size() - count;
+         i < pendingRows.size() && widest < maxPaneWidth; ++i)
+        widest = std::max(
+            widest, measureRow(meter, pendingRows[i], rowKey(rowModel->index(pendingRows[i]))));
     pendingRows.resize(widest < maxPaneWidth ? pendingRows.size() - count : 0);
     if (widest != widestRow) {
         widestRow = widest;
@@ -307,8 +315,8 @@ void NoteListView::askToDelete(const QUuid &id)
         }
     delete dialog;
     showDeleteConfirm = true;
-    HUI::Binding<bool> presented([this] { return showDeleteConfirm; },
-        [this](bool open) { showDeleteConfirm = open; });
+    HUI::Binding<bool> presented(
+        [this] { return showDeleteConfirm; }, [this](bool open) { showDeleteConfirm = open; });
     dialog = HUI::ConfirmationDialog::withMessage(presented, QStringLiteral("Delete Note"),
         QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(title),
         host);
@@ -341,11 +349,13 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
                 askToDelete(note->id);
             return true;
         case Qt::Key_Menu:
-            showMenu(row, list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+            showMenu(row,
+                list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
             return true;
         case Qt::Key_F10:
             if (key->modifiers().testFlag(Qt::ShiftModifier)) {
-                showMenu(row, list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+                showMenu(row,
+                    list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
                 return true;
             }
             break;

@@ -1,14 +1,14 @@
 #include "app/notes/views/NotesGalleryPage.h"
 
+#include "HaldenKit/Components/Blankslate.h"
+#include "HaldenKit/Components/NavListItemDelegate.h"
+#include "HaldenKit/Testing/Gallery.h"
 #include "app/notes/document/AttachmentTextObject.h"
 #include "app/notes/model/NoteEditorViewModel.h"
 #include "app/notes/views/NoteListModel.h"
 #include "app/notes/views/NoteListView.h"
 #include "app/notes/views/NotesView.h"
 #include "app/notes/views/RichTextEditor.h"
-#include "HaldenKit/Components/Blankslate.h"
-#include "HaldenKit/Components/NavListItemDelegate.h"
-#include "HaldenKit/Testing/Gallery.h"
 
 #include <QListView>
 #include <QPainter>
@@ -20,8 +20,7 @@ namespace {
 class CardSample : public HUI::ThemedWidget
 {
 public:
-    explicit CardSample(AttachmentTextObject::Card card)
-        : card(std::move(card))
+    explicit CardSample(AttachmentTextObject::Card card) : card(std::move(card))
     {
         setFixedSize(AttachmentTextObject::cardSize);
     }
@@ -44,7 +43,10 @@ public:
     using ThemedWidget::ThemedWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme().bgColor.inset); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), theme().bgColor.inset);
+    }
 };
 
 DocumentMeta note(const QString &title, bool pinned)
@@ -58,16 +60,17 @@ DocumentMeta note(const QString &title, bool pinned)
 
 } // namespace
 
-NotesGalleryPage::NotesGalleryPage(QWidget *parent)
-    : GalleryPage(QStringLiteral("Notes"), parent)
+NotesGalleryPage::NotesGalleryPage(QWidget *parent) : GalleryPage(QStringLiteral("Notes"), parent)
 {
     QWidget *cards = section(QStringLiteral("Attachment cards"));
     row(cards,
         {named(QStringLiteral("card.file"),
-             new CardSample({AttachmentType::file, QStringLiteral("packing-list.txt"), 2048, false})),
+             new CardSample(
+                 {AttachmentType::file, QStringLiteral("packing-list.txt"), 2048, false})),
             named(QStringLiteral("card.pdf"),
                 new CardSample({AttachmentType::pdf,
-                    QStringLiteral("a-very-long-itinerary-name-for-the-whole-trip.pdf"), 1'450'000, false})),
+                    QStringLiteral("a-very-long-itinerary-name-for-the-whole-trip.pdf"), 1'450'000,
+                    false})),
             named(QStringLiteral("card.unreadable"),
                 new CardSample({AttachmentType::image, QStringLiteral("photo.png"), 0, true}))});
 

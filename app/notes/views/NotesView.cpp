@@ -1,11 +1,5 @@
 #include "app/notes/views/NotesView.h"
 
-#include "app/notes/model/NoteEditorViewModel.h"
-#include "app/notes/model/NotesViewModel.h"
-#include "app/notes/views/NoteEditorView.h"
-#include "app/notes/views/NoteListView.h"
-#include "app/notes/views/RichTextEditor.h"
-#include "app/notes/views/SafeAnswerFocus.h"
 #include "HaldenKit/Components/Blankslate.h"
 #include "HaldenKit/Components/ConfirmationDialog.h"
 #include "HaldenKit/Components/Dialog.h"
@@ -13,6 +7,12 @@
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/SplitPageLayout.h"
 #include "HaldenKit/Components/Text.h"
+#include "app/notes/model/NoteEditorViewModel.h"
+#include "app/notes/model/NotesViewModel.h"
+#include "app/notes/views/NoteEditorView.h"
+#include "app/notes/views/NoteListView.h"
+#include "app/notes/views/RichTextEditor.h"
+#include "app/notes/views/SafeAnswerFocus.h"
 
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/TextInput.h"
@@ -23,9 +23,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-NotesView::NotesView(NotesViewModel &model, QWidget *parent)
-    : ThemedWidget(parent)
-    , notes(model)
+NotesView::NotesView(NotesViewModel &model, QWidget *parent) : ThemedWidget(parent), notes(model)
 {
     auto *row = new QWidget;
     auto *rowLayout = new QHBoxLayout(row);
@@ -77,7 +75,8 @@ HUI::Blankslate *NotesView::makeEmptyState(std::function<void()> newNote)
     icon->pixelSize(empty->theme().typography().display().size);
     empty->addPart(new HUI::BlankslateVisual(icon))
         .addPart(new HUI::BlankslateHeading(QStringLiteral("No note selected")))
-        .addPart(new HUI::BlankslateDescription(QStringLiteral("Select a note from the list or create a new one")))
+        .addPart(new HUI::BlankslateDescription(
+            QStringLiteral("Select a note from the list or create a new one")))
         .addPart(new HUI::BlankslatePrimaryAction(QStringLiteral("New Note"), std::move(newNote)));
     return empty;
 }
@@ -113,8 +112,8 @@ void NotesView::errorChanged()
     delete dialog;
     auto *text = new HUI::Text(*message);
     text->size(HUI::TextSize::medium).variant(HUI::TextVariant::muted).multiline();
-    HUI::Binding<bool> presented([this] { return showErrorDialog; },
-        [this](bool open) { showErrorDialog = open; });
+    HUI::Binding<bool> presented(
+        [this] { return showErrorDialog; }, [this](bool open) { showErrorDialog = open; });
     dialog = new HUI::Dialog(presented, QStringLiteral("Error"), text, root);
     dialog->footerButtons({{QStringLiteral("OK"), HUI::ButtonVariant::primary,
         [this] { notes.setErrorMessage(std::nullopt); }}});
@@ -128,7 +127,8 @@ void NotesView::errorChanged()
 void NotesView::askToQuitAnyway(std::function<void()> quit)
 {
     NoteEditorViewModel *open = notes.currentEditor();
-    const QString title = open && !open->title().isEmpty() ? open->title() : QStringLiteral("Untitled");
+    const QString title
+        = open && !open->title().isEmpty() ? open->title() : QStringLiteral("Untitled");
     const QString reason = open && open->errorMessage() ? *open->errorMessage() : QString();
     QString message = QStringLiteral("\"%1\" could not be saved.").arg(title);
     if (!reason.isEmpty())
@@ -136,16 +136,17 @@ void NotesView::askToQuitAnyway(std::function<void()> quit)
     message += QStringLiteral(" If you quit now, changes since the last save are lost.");
     delete quitQuestion;
     showQuitQuestion = true;
-    HUI::Binding<bool> presented([this] { return showQuitQuestion; },
-        [this](bool shown) { showQuitQuestion = shown; });
+    HUI::Binding<bool> presented(
+        [this] { return showQuitQuestion; }, [this](bool shown) { showQuitQuestion = shown; });
     quitQuestion = HUI::ConfirmationDialog::withMessage(
         presented, QStringLiteral("Quit Without Saving?"), message, root);
     quitQuestion->confirmButtonContent(QStringLiteral("Quit Anyway"))
         .confirmButtonType(HUI::ConfirmationDialog::ConfirmButtonType::danger)
-        .onClose([quit = std::move(quit)](HUI::ConfirmationDialog::ConfirmationCloseGesture gesture) {
-            if (gesture == HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm)
-                quit();
-        });
+        .onClose(
+            [quit = std::move(quit)](HUI::ConfirmationDialog::ConfirmationCloseGesture gesture) {
+                if (gesture == HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm)
+                    quit();
+            });
     presented.notifyChanged();
     focusCancelWhenShown(*quitQuestion);
 }

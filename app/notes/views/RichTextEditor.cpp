@@ -1,9 +1,9 @@
 #include "app/notes/views/RichTextEditor.h"
 
+#include "HaldenKit/Components/TextInput.h"
 #include "app/notes/document/DocumentText.h"
 #include "app/notes/model/NoteEditorViewModel.h"
 #include "app/notes/views/RichTextView.h"
-#include "HaldenKit/Components/TextInput.h"
 #include "platform/core/Log.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,7 +21,8 @@ namespace {
 
 QString shortId(const QUuid &id)
 {
-    return id.isNull() ? QStringLiteral("none") : id.toString(QUuid::WithoutBraces).toUpper().left(8);
+    return id.isNull() ? QStringLiteral("none")
+                       : id.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
 } // namespace
@@ -68,7 +69,8 @@ RichTextEditor::RichTextEditor(QWidget *parent)
         if (model)
             model->loadAttachmentBytes({id}, NoteEditorViewModel::BytesWanted::onScreen);
     };
-    view->insertAttachments = [this](const QList<AttachmentInfo> &list) { insertAttachments(list); };
+    view->insertAttachments
+        = [this](const QList<AttachmentInfo> &list) { insertAttachments(list); };
     view->reportError = [this](const QString &message) { emit errorReported(message); };
     view->attachmentsIn = [this](int from, int to) { return attachmentsIn(from, to); };
     view->pasteFragment = [this](const QByteArray &json) { pasteFragment(json); };
@@ -78,10 +80,11 @@ RichTextEditor::RichTextEditor(QWidget *parent)
     connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::selectionChanged);
     connect(view, &QTextEdit::selectionChanged, this, &RichTextEditor::selectionChanged);
     // Typing right after an attachment must give text, not more attachment objects.
-    connect(view, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
-        if (format.objectType() == AttachmentTextObject::objectType)
-            view->setCurrentCharFormat(QTextCharFormat());
-    });
+    connect(
+        view, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
+            if (format.objectType() == AttachmentTextObject::objectType)
+                view->setCurrentCharFormat(QTextCharFormat());
+        });
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &RichTextEditor::openFind);
@@ -127,8 +130,8 @@ void RichTextEditor::setViewModel(NoteEditorViewModel *next)
         if (editor && editor->model == bound)
             editor->syncContentToBinding();
     });
-    modelConnections.append(connect(model, &NoteEditorViewModel::richDocumentChanged, this,
-        &RichTextEditor::documentChanged));
+    modelConnections.append(connect(
+        model, &NoteEditorViewModel::richDocumentChanged, this, &RichTextEditor::documentChanged));
     modelConnections.append(connect(
         model, &NoteEditorViewModel::attachmentBytesLoaded, this, &RichTextEditor::bytesLoaded));
     view->setReadOnly(model->isReadOnly());
@@ -146,7 +149,7 @@ void RichTextEditor::switchContent()
 {
     Log::line(QStringLiteral("🔵 updateNSView: DOCUMENT SWITCH detected"));
     Log::line(QStringLiteral("🔵 updateNSView: Old docId: %1 -> New docId: %2")
-            .arg(shortId(currentDocumentId), shortId(model->documentId())));
+                  .arg(shortId(currentDocumentId), shortId(model->documentId())));
     rememberScroll();
     const RichTextDocument &document = model->richDocument();
     currentInstanceId = document.instanceId;
@@ -175,7 +178,7 @@ void RichTextEditor::switchContent()
     loading = false;
     readAheadAfterPaint = true;
     Log::line(QStringLiteral("🟢 updateNSView: SETTING content from binding - length: %1")
-            .arg(document.text.length()));
+                  .arg(document.text.length()));
     restoreScroll(currentDocumentId);
     Log::line(QStringLiteral("🔵 updateNSView: Content replaced for document switch"));
 }
@@ -214,7 +217,7 @@ void RichTextEditor::rememberScroll()
     const QTextBlock block = first.block();
     const int top = int(view->document()->documentLayout()->blockBoundingRect(block).top());
     scrollMemory().insert(currentDocumentId,
-        ScrollPlace{first.position(), view->verticalScrollBar()->value() - top});
+        ScrollPlace {first.position(), view->verticalScrollBar()->value() - top});
 }
 
 void RichTextEditor::restoreScroll(const QUuid &id)
@@ -224,7 +227,8 @@ void RichTextEditor::restoreScroll(const QUuid &id)
         QTextCursor start(view->document());
         view->setTextCursor(start);
         view->verticalScrollBar()->setValue(0);
-        Log::line(QStringLiteral("🔵 updateNSView: No saved scroll position for doc %1, starting at top")
+        Log::line(
+            QStringLiteral("🔵 updateNSView: No saved scroll position for doc %1, starting at top")
                 .arg(shortId(id)));
         return;
     }
@@ -234,7 +238,8 @@ void RichTextEditor::restoreScroll(const QUuid &id)
     caret.setPosition(std::min(it->firstVisibleCharacter, view->document()->characterCount() - 1));
     view->setTextCursor(caret);
     view->verticalScrollBar()->setValue(top + it->offset);
-    Log::line(QStringLiteral("🔵 updateNSView: Restored scroll position for doc %1").arg(shortId(id)));
+    Log::line(
+        QStringLiteral("🔵 updateNSView: Restored scroll position for doc %1").arg(shortId(id)));
 }
 
 void RichTextEditor::contentsChanged()
@@ -244,7 +249,7 @@ void RichTextEditor::contentsChanged()
     if (!unsyncedText) {
         // Once per burst of typing, not per keystroke.
         Log::line(QStringLiteral("🟡 textDidChange: captured content length: %1")
-                .arg(view->document()->characterCount() - 1));
+                      .arg(view->document()->characterCount() - 1));
         unsyncedText = true;
     }
     model->markDirty();
@@ -258,7 +263,7 @@ void RichTextEditor::syncContentToBinding()
     next.text = DocumentText::read(*view->document());
     unsyncedText = false;
     Log::line(QStringLiteral("🔴 syncContentToBinding: AFTER sync - attributedString length: %1")
-            .arg(next.text.length()));
+                  .arg(next.text.length()));
     model->setRichDocument(next);
 }
 
@@ -276,8 +281,8 @@ void RichTextEditor::insertAttachments(const QList<AttachmentInfo> &attachments)
     cursor.removeSelectedText();
     for (const AttachmentInfo &info : attachments) {
         cursor.insertText(QStringLiteral("\n"), typing);
-        cursor.insertText(QString(AttributedText::attachmentCharacter),
-            AttachmentTextObject::format(info.id));
+        cursor.insertText(
+            QString(AttributedText::attachmentCharacter), AttachmentTextObject::format(info.id));
         cursor.insertText(QStringLiteral("\n"), typing);
     }
     cursor.endEditBlock();
@@ -286,15 +291,15 @@ void RichTextEditor::insertAttachments(const QList<AttachmentInfo> &attachments)
     for (const AttachmentInfo &info : attachments) {
         next.attachments.insert_or_assign(info.id, info);
         Log::line(QStringLiteral("📎 insertAttachment: Starting for (%1 characters), ID: %2")
-                .arg(info.filename.size())
-                .arg(info.id.toString(QUuid::WithoutBraces).toUpper()));
+                      .arg(info.filename.size())
+                      .arg(info.id.toString(QUuid::WithoutBraces).toUpper()));
         model->addAttachment(info);
     }
     next.text = DocumentText::read(*view->document());
     unsyncedText = false;
     model->setRichDocument(next);
     Log::line(QStringLiteral("📎 insertAttachment: Final attachments count: %1")
-            .arg(next.attachments.size()));
+                  .arg(next.attachments.size()));
 }
 
 QList<AttachmentInfo> RichTextEditor::attachmentsIn(int from, int to) const
@@ -323,7 +328,8 @@ void RichTextEditor::pasteFragment(const QByteArray &json)
     for (const QJsonValue &value : fragment.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject record = value.toObject();
         const qsizetype position = record.value(QStringLiteral("position")).toInteger(-1);
-        if (position < 0 || position >= text.size() || text.at(position) != AttributedText::attachmentCharacter)
+        if (position < 0 || position >= text.size()
+            || text.at(position) != AttributedText::attachmentCharacter)
             continue;
         // New ids: the pasted copy is an attachment of its own, stored again.
         AttachmentInfo info = AttachmentInfo::make(
@@ -424,7 +430,8 @@ void RichTextEditor::findNext(bool backwards)
     const QString needle = findField->text();
     if (needle.isEmpty())
         return;
-    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    const QTextDocument::FindFlags flags
+        = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
     if (view->find(needle, flags))
         return;
     // Wrap around once.
@@ -439,8 +446,10 @@ bool RichTextEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // Images decode once the text is on screen: the decoders would take the cores its first
     // frame needs.
-    if (watched == view->viewport() && event->type() == QEvent::Paint && objects->hasQueuedDecodes())
-        QMetaObject::invokeMethod(objects, [decoder = objects] { decoder->startDecodes(); }, Qt::QueuedConnection);
+    if (watched == view->viewport() && event->type() == QEvent::Paint
+        && objects->hasQueuedDecodes())
+        QMetaObject::invokeMethod(
+            objects, [decoder = objects] { decoder->startDecodes(); }, Qt::QueuedConnection);
     if (watched == view->viewport() && event->type() == QEvent::Paint && readAheadAfterPaint) {
         readAheadAfterPaint = false;
         QMetaObject::invokeMethod(this, &RichTextEditor::readImagesAhead, Qt::QueuedConnection);
@@ -462,7 +471,8 @@ bool RichTextEditor::eventFilter(QObject *watched, QEvent *event)
 
 AttachmentTextObject::CardColors RichTextEditor::cardColors(const Theme &theme)
 {
-    return {theme.bgColor.muted, theme.borderColor.default_, theme.fgColor.default_, theme.fgColor.muted};
+    return {theme.bgColor.muted, theme.borderColor.default_, theme.fgColor.default_,
+        theme.fgColor.muted};
 }
 
 void RichTextEditor::themeChanged()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "HaldenKit/Theme/ThemeClient.h"
 #include "app/notes/document/AttachmentTextObject.h"
 #include "app/notes/document/RichTextDocument.h"
 #include "app/notes/document/TextSelectionInfo.h"
-#include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QPointer>
 #include <QWidget>

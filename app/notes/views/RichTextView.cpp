@@ -51,13 +51,13 @@ std::optional<std::pair<QByteArray, QString>> imageData(const QMimeData *source)
     if (source->hasFormat(QStringLiteral("image/png"))) {
         const QByteArray data = source->data(QStringLiteral("image/png"));
         if (data.startsWith(pngSignature))
-            return std::pair{data, QStringLiteral("image/png")};
+            return std::pair {data, QStringLiteral("image/png")};
     }
     if (source->hasFormat(QStringLiteral("image/tiff")))
-        return std::pair{source->data(QStringLiteral("image/tiff")), QStringLiteral("image/tiff")};
+        return std::pair {source->data(QStringLiteral("image/tiff")), QStringLiteral("image/tiff")};
     for (const QString &format : source->formats())
         if (format.startsWith(QLatin1String("image/")) && format != QLatin1String("image/png"))
-            return std::pair{source->data(format), format};
+            return std::pair {source->data(format), format};
     return std::nullopt;
 }
 
@@ -130,8 +130,7 @@ protected:
 
 } // namespace
 
-RichTextView::RichTextView(QWidget *parent)
-    : QTextEdit(parent)
+RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     setTabChangesFocus(false);
@@ -142,8 +141,9 @@ RichTextView::RichTextView(QWidget *parent)
 bool RichTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     return !localFiles(source).isEmpty() || imageData(source).has_value()
-        || source->hasFormat(QStringLiteral("application/pdf")) || source->hasFormat(fragmentMimeType)
-        || source->hasHtml() || QTextEdit::canInsertFromMimeData(source);
+        || source->hasFormat(QStringLiteral("application/pdf"))
+        || source->hasFormat(fragmentMimeType) || source->hasHtml()
+        || QTextEdit::canInsertFromMimeData(source);
 }
 
 void RichTextView::dragEnterEvent(QDragEnterEvent *event)
@@ -196,8 +196,9 @@ void RichTextView::insertFromMimeData(const QMimeData *source)
             return importImageData(image->first, image->second, QStringLiteral("image.png"));
         if (pdf) {
             if (insertAttachments)
-                insertAttachments({AttachmentInfo::make(source->data(QStringLiteral("application/pdf")),
-                    QStringLiteral("document.pdf"), QStringLiteral("application/pdf"))});
+                insertAttachments(
+                    {AttachmentInfo::make(source->data(QStringLiteral("application/pdf")),
+                        QStringLiteral("document.pdf"), QStringLiteral("application/pdf"))});
             return;
         }
     } else {
@@ -223,18 +224,19 @@ void RichTextView::importFiles(const QStringList &paths)
 {
     const QTextCursor at = textCursor();
     ++importsInFlight;
-    QtConcurrent::run([paths] { return readFiles(paths); })
-        .then(this, [this, at](const Imported &imported) {
-            --importsInFlight;
-            if (!imported.attachments.isEmpty() && insertAttachments) {
-                setTextCursor(at);
-                insertAttachments(imported.attachments);
-            }
-            for (const QString &error : imported.errors)
-                if (reportError)
-                    reportError(error);
-            emit importsFinished();
-        });
+    QtConcurrent::run([paths] {
+        return readFiles(paths);
+    }).then(this, [this, at](const Imported &imported) {
+        --importsInFlight;
+        if (!imported.attachments.isEmpty() && insertAttachments) {
+            setTextCursor(at);
+            insertAttachments(imported.attachments);
+        }
+        for (const QString &error : imported.errors)
+            if (reportError)
+                reportError(error);
+        emit importsFinished();
+    });
 }
 
 void RichTextView::importImageData(
@@ -242,20 +244,22 @@ void RichTextView::importImageData(
 {
     if (data.size() > maxAttachmentBytes) {
         if (reportError)
-            reportError(QStringLiteral("Failed to add attachment: \"%1\" is larger than 50 MB").arg(filename));
+            reportError(QStringLiteral("Failed to add attachment: \"%1\" is larger than 50 MB")
+                            .arg(filename));
         return;
     }
     const QTextCursor at = textCursor();
     ++importsInFlight;
-    QtConcurrent::run([data, mimeType, filename] { return imageRecord(data, mimeType, filename); })
-        .then(this, [this, at](const AttachmentInfo &record) {
-            --importsInFlight;
-            if (insertAttachments) {
-                setTextCursor(at);
-                insertAttachments({record});
-            }
-            emit importsFinished();
-        });
+    QtConcurrent::run([data, mimeType, filename] {
+        return imageRecord(data, mimeType, filename);
+    }).then(this, [this, at](const AttachmentInfo &record) {
+        --importsInFlight;
+        if (insertAttachments) {
+            setTextCursor(at);
+            insertAttachments({record});
+        }
+        emit importsFinished();
+    });
 }
 
 void RichTextView::insertHtml(const QString &html)
@@ -283,7 +287,8 @@ void RichTextView::insertHtml(const QString &html)
                     const qsizetype comma = name.indexOf(QLatin1Char(','));
                     const QString header = name.mid(5, comma - 5);
                     if (comma > 0 && header.endsWith(QLatin1String(";base64"))) {
-                        const QByteArray bytes = QByteArray::fromBase64(name.mid(comma + 1).toLatin1());
+                        const QByteArray bytes
+                            = QByteArray::fromBase64(name.mid(comma + 1).toLatin1());
                         if (bytes.size() <= maxAttachmentBytes)
                             images.append(imageRecord(bytes, header.section(QLatin1Char(';'), 0, 0),
                                 QStringLiteral("pasted-image.png")));
@@ -317,20 +322,21 @@ QMimeData *RichTextView::createMimeDataFromSelection() const
         const AttributedText piece
             = DocumentText::read(*document(), cursor.selectionStart(), cursor.selectionEnd());
         QHash<QUuid, AttachmentInfo> known;
-        for (const AttachmentInfo &info : attachmentsIn(cursor.selectionStart(), cursor.selectionEnd()))
+        for (const AttachmentInfo &info :
+            attachmentsIn(cursor.selectionStart(), cursor.selectionEnd()))
             known.insert(info.id, info);
         QJsonArray records;
         for (auto it = piece.attachmentIds.cbegin(); it != piece.attachmentIds.cend(); ++it) {
             const auto record = known.constFind(it.value());
             if (record == known.constEnd() || record->unreadable)
                 continue;
-            records.append(QJsonObject{{QStringLiteral("position"), qint64(it.key())},
+            records.append(QJsonObject {{QStringLiteral("position"), qint64(it.key())},
                 {QStringLiteral("filename"), record->filename},
                 {QStringLiteral("mimeType"), record->mimeType},
                 {QStringLiteral("type"), attachmentTypeName(record->type)},
                 {QStringLiteral("data"), QString::fromLatin1(record->data.toBase64())}});
         }
-        const QJsonObject fragment{
+        const QJsonObject fragment {
             {QStringLiteral("text"), piece.text}, {QStringLiteral("attachments"), records}};
         data->setData(fragmentMimeType, QJsonDocument(fragment).toJson(QJsonDocument::Compact));
     }

@@ -13,7 +13,8 @@ class RichTextView : public QTextEdit
 {
     Q_OBJECT
 public:
-    static inline const QString fragmentMimeType = QStringLiteral("application/x-tavrin-note-fragment");
+    static inline const QString fragmentMimeType
+        = QStringLiteral("application/x-tavrin-note-fragment");
     static constexpr qint64 maxAttachmentBytes = 50 * 1000 * 1000;
 
     explicit RichTextView(QWidget *parent = nullptr);

@@ -27,7 +27,7 @@ class Switch
     , public AccessibleControl
 {
 public:
-    Switch() : AccessibleControl(this) {}
+    Switch() : AccessibleControl(this) { }
     QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
     QAccessible::State accessibleState() const override
     {

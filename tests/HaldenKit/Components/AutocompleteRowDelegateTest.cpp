@@ -15,8 +15,8 @@ using namespace HUI;
 namespace {
 
 // Draws a row's label onto white either as Qt does or as the delegate does.
-QImage drawn(const QRectF &box, const QString &text, const QFont &font, Qt::LayoutDirection direction,
-    Qt::TextElideMode mode, bool delegate)
+QImage drawn(const QRectF &box, const QString &text, const QFont &font,
+    Qt::LayoutDirection direction, Qt::TextElideMode mode, bool delegate)
 {
     QImage image(260, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -54,8 +54,10 @@ TEST(AutocompleteRowDelegate, DrawsLabelsAsQtDrawsThemElided)
         {"a box off the pixel grid", "apricot", QRectF(12.5, 8.25, 180.5, 41), Qt::LeftToRight},
         {"Hebrew right to left", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", row,
             Qt::RightToLeft},
-        {"Arabic elided at its start", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
-            "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0645\u0631\u062d\u0628\u0627",
+        {"Arabic elided at its start",
+            "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+            "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+            "\u0645\u0631\u062d\u0628\u0627",
             QRectF(12, 8, 120, 41), Qt::RightToLeft},
         {"a Latin text right to left", "draft editor", row, Qt::RightToLeft},
         {"emoji", "Family \U0001F468\u200D\U0001F469\u200D\U0001F467 and \U0001F1EF\U0001F1F5", row,
@@ -75,17 +77,20 @@ TEST(AutocompleteRowDelegate, DrawsLabelsAsQtDrawsThemElided)
         const int spacedWidth = QFontMetrics(font).horizontalAdvance(spaced);
         std::vector<Case> all(std::begin(cases), std::end(cases));
         for (const int extra : {-2, -1, 0, 1, 2}) {
-            all.push_back({"a box about its text's width", edge, QRectF(12, 8, edgeWidth + extra, 41), Qt::LeftToRight});
-            all.push_back({"trailing spaces about the box's width", spaced, QRectF(12, 8, spacedWidth + extra, 41),
-                Qt::LeftToRight});
+            all.push_back({"a box about its text's width", edge,
+                QRectF(12, 8, edgeWidth + extra, 41), Qt::LeftToRight});
+            all.push_back({"trailing spaces about the box's width", spaced,
+                QRectF(12, 8, spacedWidth + extra, 41), Qt::LeftToRight});
         }
         for (const Case &c : all) {
             SCOPED_TRACE(c.name);
-            const Qt::TextElideMode mode = c.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight;
+            const Qt::TextElideMode mode
+                = c.direction == Qt::RightToLeft ? Qt::ElideLeft : Qt::ElideRight;
             SCOPED_TRACE(c.box.width());
             const QImage qt = drawn(c.box, c.text, font, c.direction, mode, false);
             EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, true), qt);
-            EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, true), qt) << "drawn again, already laid out";
+            EXPECT_EQ(drawn(c.box, c.text, font, c.direction, mode, true), qt)
+                << "drawn again, already laid out";
         }
     }
 }

@@ -262,7 +262,8 @@ TEST(Autocomplete, PartsFollowTheirContainerAfterAReparent)
 {
     Autocomplete first;
     Autocomplete second;
-    auto *menu = new AutocompleteMenu(fruit(), Binding<QSet<QString>>(), AutocompleteSelectionVariant::single, &first);
+    auto *menu = new AutocompleteMenu(
+        fruit(), Binding<QSet<QString>>(), AutocompleteSelectionVariant::single, &first);
     EXPECT_EQ(menu->state(), first.state());
     menu->setParent(&second);
     EXPECT_EQ(menu->state(), second.state());
@@ -277,7 +278,8 @@ TEST(Autocomplete, TenThousandSuggestionsAreRowsNotWidgets)
         many.push_back({QString::number(i), QStringLiteral("application %1").arg(i)});
     }
     Autocomplete container;
-    auto *menu = new AutocompleteMenu(std::move(many), Binding<QSet<QString>>(), AutocompleteSelectionVariant::single, &container);
+    auto *menu = new AutocompleteMenu(std::move(many), Binding<QSet<QString>>(),
+        AutocompleteSelectionVariant::single, &container);
     EXPECT_LT(menu->findChildren<QWidget *>().size(), 20);
     container.state()->setInputValue(QStringLiteral("application 99"));
     EXPECT_EQ(menu->filteredRows().size(), 111u); // 99, 990–999, 9900–9999

@@ -30,8 +30,8 @@ TEST(AvatarStack, FiveAvatarsOfTwentyFollowTheWorkedExample)
         std::vector<int> leadingEdges;
         std::vector<double> opacities;
     };
-    const Case cases[] = {{AvatarStackVariant::cascade, {0, -11, -28, -45, -62},
-                              {0, 9, 12, 15, 18}, {1, 1, 0.85, 0.70, 0.55}},
+    const Case cases[] = {{AvatarStackVariant::cascade, {0, -11, -28, -45, -62}, {0, 9, 12, 15, 18},
+                              {1, 1, 0.85, 0.70, 0.55}},
         {AvatarStackVariant::stack, {0, -11, -22, -33, -44}, {0, 9, 18, 27, 36}, {1, 1, 1, 1, 1}}};
     for (const Case &c : cases) {
         const QList<QWidget *> list = avatars(7);
@@ -43,8 +43,7 @@ TEST(AvatarStack, FiveAvatarsOfTwentyFollowTheWorkedExample)
             EXPECT_DOUBLE_EQ(avatarStackOffset(p, 5, 20, c.variant, false), c.offsets[size_t(p)]);
             EXPECT_EQ(stack.avatarGeometry(p).x(), c.leadingEdges[size_t(p)]) << p;
             EXPECT_NEAR(stack.opacityAt(p), c.opacities[size_t(p)], 1e-9) << p;
-            EXPECT_NEAR(static_cast<Avatar *>(list[p])->drawOpacity(), c.opacities[size_t(p)],
-                1e-9)
+            EXPECT_NEAR(static_cast<Avatar *>(list[p])->drawOpacity(), c.opacities[size_t(p)], 1e-9)
                 << p;
         }
     }
@@ -101,8 +100,8 @@ TEST(Timeline, BadgesAndBreaks)
 
     const QImage image = render(&item, QSize(300, 64));
     const Theme &theme = item.theme();
-    EXPECT_LE(colourDistance(image.pixelColor(34, 32),
-                  overWhite(theme.components.timelineBadge.bgColor)),
+    EXPECT_LE(
+        colourDistance(image.pixelColor(34, 32), overWhite(theme.components.timelineBadge.bgColor)),
         3);
 
     auto *first = new TimelineItem(QStringLiteral("One"));

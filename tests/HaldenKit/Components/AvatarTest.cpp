@@ -49,8 +49,8 @@ public:
                     ++requests[path];
                     if (path == "/hold") {
                         held = socket;
-                        QObject::connect(socket, &QTcpSocket::disconnected, this,
-                            [this] { heldClosed = true; });
+                        QObject::connect(
+                            socket, &QTcpSocket::disconnected, this, [this] { heldClosed = true; });
                         return;
                     }
                     answer(socket, path);
@@ -108,12 +108,12 @@ bool waitForPhase(Avatar &avatar, Avatar::Phase phase)
 
 TEST(Avatar, InitialsAreTheFirstTwoGraphemesUpperCased)
 {
-    const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("Ada Lovelace"), QStringLiteral("AD")},
-        {QStringLiteral("A Smith"), QStringLiteral("A ")}, {QStringLiteral("z"), QStringLiteral("Z")},
-        {QString(), QString()},
-        {QStringLiteral("e\u0301mile"), QStringLiteral("E\u0301M")},
-        {QStringLiteral("\U0001F1EB\U0001F1F7x"), QStringLiteral("\U0001F1EB\U0001F1F7X")}};
+    const std::pair<QString, QString> cases[]
+        = {{QStringLiteral("Ada Lovelace"), QStringLiteral("AD")},
+            {QStringLiteral("A Smith"), QStringLiteral("A ")},
+            {QStringLiteral("z"), QStringLiteral("Z")}, {QString(), QString()},
+            {QStringLiteral("e\u0301mile"), QStringLiteral("E\u0301M")},
+            {QStringLiteral("\U0001F1EB\U0001F1F7x"), QStringLiteral("\U0001F1EB\U0001F1F7X")}};
     for (const auto &[text, initials] : cases) {
         EXPECT_EQ(avatarInitials(text), initials) << text.toStdString();
     }
@@ -217,7 +217,8 @@ TEST(Avatar, WaitingNeverBlocksAndOneUrlIsFetchedOnce)
     AvatarImageLoader::shared().clearCache();
     std::vector<std::unique_ptr<Avatar>> avatars;
     for (int i = 0; i < 20; ++i) {
-        avatars.push_back(std::make_unique<Avatar>(Avatar::ContentKind::image, server.url("/hold")));
+        avatars.push_back(
+            std::make_unique<Avatar>(Avatar::ContentKind::image, server.url("/hold")));
         showLaidOut(avatars.back().get());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(server.held); }, 10000));
@@ -308,7 +309,8 @@ TEST(Avatar, ShapeAndColours)
     avatar.size(AvatarSize::s40).square();
     const QImage image = render(&avatar);
     const Theme &theme = avatar.theme();
-    EXPECT_LE(colourDistance(image.pixelColor(4, 20), overWhite(theme.components.avatar.bgColor)), 3);
+    EXPECT_LE(
+        colourDistance(image.pixelColor(4, 20), overWhite(theme.components.avatar.bgColor)), 3);
     EXPECT_EQ(avatar.shownInitials(), QStringLiteral("AD"));
     EXPECT_EQ(avatar.sizeHint(), QSize(40, 40));
 }

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 

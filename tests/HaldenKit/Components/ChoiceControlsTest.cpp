@@ -3,13 +3,13 @@
 #include "HaldenKit/Components/Radio.h"
 #include "HaldenKit/Components/RadioCircle.h"
 #include "HaldenKit/Components/RadioGroup.h"
-#include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/Spinner.h"
+#include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 
 #include <QAccessible>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>

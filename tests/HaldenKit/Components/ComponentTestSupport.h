@@ -8,10 +8,10 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QEvent>
-#include <QImage>
-#include <QStringList>
 #include <QHash>
+#include <QImage>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdlib>

@@ -31,14 +31,20 @@ struct Fruit
 std::vector<DataTableColumn<Fruit>> fruitColumns()
 {
     return {
-        {.id = QStringLiteral("name"), .header = QStringLiteral("Name"), .sortable = true,
+        {.id = QStringLiteral("name"),
+            .header = QStringLiteral("Name"),
+            .sortable = true,
             .text = [](const Fruit &f) { return f.name; },
             .sortKey = [](const Fruit &f) { return SortValue(f.name); }},
-        {.id = QStringLiteral("count"), .header = QStringLiteral("Count"),
-            .alignment = CellAlignment::trailing, .sortable = true,
+        {.id = QStringLiteral("count"),
+            .header = QStringLiteral("Count"),
+            .alignment = CellAlignment::trailing,
+            .sortable = true,
             .text = [](const Fruit &f) { return QString::number(f.count); },
             .sortKey = [](const Fruit &f) { return SortValue(f.count); }},
-        {.id = QStringLiteral("note"), .header = QStringLiteral("Note"), .sortable = true,
+        {.id = QStringLiteral("note"),
+            .header = QStringLiteral("Note"),
+            .sortable = true,
             .text = [](const Fruit &) { return QStringLiteral("-"); }},
     };
 }
@@ -106,15 +112,13 @@ TEST(DataTableSort, MixedKindComparisonIsAStrictWeakOrder)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<SortValue> sample {SortValue(), 1, -3, qint64(1) << 60, 1.0, 0.5, nan, nan,
-        -std::numeric_limits<double>::infinity(), "a", "A", "b", "", QDateTime::fromSecsSinceEpoch(5),
-        QDateTime::fromSecsSinceEpoch(1)};
+        -std::numeric_limits<double>::infinity(), "a", "A", "b", "",
+        QDateTime::fromSecsSinceEpoch(5), QDateTime::fromSecsSinceEpoch(1)};
     const QCollator collator = sortCollator();
-    auto less = [&](const SortValue &a, const SortValue &b) {
-        return sortValueLess(a, b, collator);
-    };
-    auto equivalent = [&](const SortValue &a, const SortValue &b) {
-        return !less(a, b) && !less(b, a);
-    };
+    auto less
+        = [&](const SortValue &a, const SortValue &b) { return sortValueLess(a, b, collator); };
+    auto equivalent
+        = [&](const SortValue &a, const SortValue &b) { return !less(a, b) && !less(b, a); };
     for (const SortValue &a : sample) {
         EXPECT_FALSE(less(a, a));
         for (const SortValue &b : sample) {
@@ -142,8 +146,8 @@ TEST(DataTableSort, GridItemsAndColumnLayout)
     EXPECT_EQ(ColumnWidth::grow().toGridItem().minimum, 10);
     EXPECT_TRUE(ColumnWidth::fixed(100).toGridItem().fixed);
     // The settings window's table: a growing name beside 100 points of actions.
-    EXPECT_EQ(layoutColumns({ColumnWidth::grow().toGridItem(), ColumnWidth::fixed(100).toGridItem()},
-                  500),
+    EXPECT_EQ(layoutColumns(
+                  {ColumnWidth::grow().toGridItem(), ColumnWidth::fixed(100).toGridItem()}, 500),
         (std::vector<double> {400, 100}));
     EXPECT_EQ(layoutColumns({flexible, ColumnWidth::grow().toGridItem()}, 600),
         (std::vector<double> {200, 400}));
@@ -214,8 +218,10 @@ TEST(DataTable, HeaderScrollsWithTheRowsAndStaysOnTopOfWidgets)
         rows.push_back({QStringLiteral("row %1").arg(i), i});
     }
     auto columns = fruitColumns();
-    columns.push_back({.id = QStringLiteral("actions"), .header = QStringLiteral("Actions"),
-        .width = ColumnWidth::fixed(100), .alignment = CellAlignment::center,
+    columns.push_back({.id = QStringLiteral("actions"),
+        .header = QStringLiteral("Actions"),
+        .width = ColumnWidth::fixed(100),
+        .alignment = CellAlignment::center,
         .widget = [](const Fruit &) { return new QPushButton(QStringLiteral("Edit")); }});
     DataTable<Fruit> table(rows, columns, CellPadding::condensed);
     showLaidOut(&table, QSize(500, 300));
@@ -243,9 +249,11 @@ TEST(DataTable, LastColumnKeepsTwelveTrailingPointsAndLinesSeparateCells)
 {
     // Text pressed against both sides of its cells: a leading first column and a trailing last.
     const std::vector<DataTableColumn<Fruit>> edges {
-        {.id = QStringLiteral("a"), .header = QStringLiteral("A"),
+        {.id = QStringLiteral("a"),
+            .header = QStringLiteral("A"),
             .text = [](const Fruit &) { return QStringLiteral("IIII"); }},
-        {.id = QStringLiteral("b"), .header = QStringLiteral("B"),
+        {.id = QStringLiteral("b"),
+            .header = QStringLiteral("B"),
             .alignment = CellAlignment::trailing,
             .text = [](const Fruit &) { return QStringLiteral("IIII"); }}};
     struct Case
@@ -284,7 +292,8 @@ TEST(DataTable, LastColumnKeepsTwelveTrailingPointsAndLinesSeparateCells)
             << c.name;
         EXPECT_LE(colourDistance(
                       image.pixelColor(int(last.center().x()), int(last.bottom()) - 1), separator),
-            2) << c.name;
+            2)
+            << c.name;
         EXPECT_LE(colourDistance(image.pixelColor(150, 2), overWhite(theme.bgColor.muted)), 2)
             << c.name;
     }

@@ -45,7 +45,8 @@ struct Disclosure
     // Ends the running unfold and chevron turn at once.
     void settle()
     {
-        for (QVariantAnimation *a : {content->animator()->animation(), summary->chevronAnimation()}) {
+        for (QVariantAnimation *a :
+            {content->animator()->animation(), summary->chevronAnimation()}) {
             if (a->state() == QAbstractAnimation::Running) {
                 a->setCurrentTime(a->duration());
             }
@@ -302,7 +303,8 @@ TEST(HiddenOnSize, SizeClassesDecideAndTheDesktopHasNone)
 TEST(ScrollableRegion, NamesItselfOrPointsToItsLabel)
 {
     auto *list = new QLabel(QStringLiteral("row"));
-    std::unique_ptr<ScrollableRegion> named(ScrollableRegion::labelled(QStringLiteral("Results"), list));
+    std::unique_ptr<ScrollableRegion> named(
+        ScrollableRegion::labelled(QStringLiteral("Results"), list));
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(named.get());
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Results"));

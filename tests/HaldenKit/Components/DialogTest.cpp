@@ -2,10 +2,10 @@
 
 #include "HaldenKit/Components/AnchoredOverlay.h"
 #include "HaldenKit/Components/Button.h"
-#include "HaldenKit/Components/Overlay.h"
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/ConfirmationDialog.h"
 #include "HaldenKit/Components/Dialog.h"
+#include "HaldenKit/Components/Overlay.h"
 #include "HaldenKit/Components/Select.h"
 
 #include <QShortcut>
@@ -33,10 +33,14 @@ TEST(Dialog, ClosePathsClearTheFlagThenReportTheGesture)
     };
     const Case cases[] = {
         {"Escape in the panel",
-            [](OverlayWindow &, Dialog *d) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+            [](OverlayWindow &, Dialog *d) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            },
             DialogCloseGesture::escape},
         {"a click on the dimmed area",
-            [](OverlayWindow &w, Dialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, corner(d)); },
+            [](OverlayWindow &w, Dialog *d) {
+                QTest::mouseClick(d, Qt::LeftButton, {}, corner(d));
+            },
             DialogCloseGesture::escape},
         {"the close button",
             [](OverlayWindow &, Dialog *d) { QTest::mouseClick(d->closeButton(), Qt::LeftButton); },
@@ -64,7 +68,8 @@ TEST(Dialog, ReturnRunsConfirmElseTheLastButtonAndAFocusedButtonRunsItself)
     Binding<bool> presented(true);
     QStringList ran;
     auto *dialog = new Dialog(presented, QStringLiteral("Edit"), new QWidget, w.page);
-    dialog->footerButtons({{QStringLiteral("Cancel"), ButtonVariant::default_, [&] { ran << QStringLiteral("cancel"); }},
+    dialog->footerButtons({{QStringLiteral("Cancel"), ButtonVariant::default_,
+                               [&] { ran << QStringLiteral("cancel"); }},
         {QStringLiteral("Save"), ButtonVariant::primary, [&] { ran << QStringLiteral("save"); }}});
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), dialog->footerButtonWidgets().back())
@@ -100,7 +105,8 @@ TEST(Dialog, FocusStaysInsideAndTheHostsShortcutsStayQuiet)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves, 0);
-    EXPECT_EQ(dialog->maxDialogHeight(), w.page->height() - 72) << "the host's height, not the screen's";
+    EXPECT_EQ(dialog->maxDialogHeight(), w.page->height() - 72)
+        << "the host's height, not the screen's";
     EXPECT_EQ(dialog->panelGeometry().width(), 640);
 }
 
@@ -110,7 +116,8 @@ TEST(Dialog, EscapeClosesASelectInsideFirstThenTheDialog)
     Binding<bool> presented(true);
     Binding<QString> choice(QStringLiteral("b"));
     auto *select = new Select(choice, std::nullopt);
-    select->addOption(QStringLiteral("Alpha"), QStringLiteral("a")).addOption(QStringLiteral("Beta"), QStringLiteral("b"));
+    select->addOption(QStringLiteral("Alpha"), QStringLiteral("a"))
+        .addOption(QStringLiteral("Beta"), QStringLiteral("b"));
     auto *dialog = new Dialog(presented, QStringLiteral("Edit"), select, w.page);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), select->trigger());
@@ -134,7 +141,9 @@ TEST(ConfirmationDialog, TheGateHoldsConfirmUntilTicked)
     std::vector<ConfirmationDialog::ConfirmationCloseGesture> closes;
     auto *ask = ConfirmationDialog::withMessage(presented, QStringLiteral("Delete?"),
         QStringLiteral("This cannot be undone."), w.page, QStringLiteral("I understand"));
-    ask->confirmButtonType(ConfirmationDialog::ConfirmButtonType::danger).onClose([&](auto g) { closes.push_back(g); });
+    ask->confirmButtonType(ConfirmationDialog::ConfirmButtonType::danger).onClose([&](auto g) {
+        closes.push_back(g);
+    });
     QCoreApplication::processEvents();
     Dialog *dialog = ask->dialog();
     ASSERT_EQ(dialog->footerButtonWidgets().size(), 2u);

@@ -37,7 +37,8 @@ QStringList ids(const std::vector<FilteredActionListItem> &items, const std::vec
 
 TEST(FilteredActionList, FilterTrimsMatchesAnywhereAndKeepsTheItemsOrder)
 {
-    std::vector<FilteredActionListItem> items {item("abc", "abc"), item("xaby", "xaby"), item("b", "b")};
+    std::vector<FilteredActionListItem> items {
+        item("abc", "abc"), item("xaby", "xaby"), item("b", "b")};
     FilteredActionListItem alpha = item("alpha", "Alpha");
     alpha.searchText = QStringLiteral("gpt model");
     items.push_back(alpha);
@@ -60,11 +61,13 @@ TEST(FilteredActionList, FilterTrimsMatchesAnywhereAndKeepsTheItemsOrder)
     }
 
     QStringList heard;
-    const FilteredActionListFilter onlyB = [&](const FilteredActionListItem &candidate, const QString &query) {
-        heard << query;
-        return candidate.id == QStringLiteral("b");
-    };
-    EXPECT_EQ(ids(items, filterActionListItems(items, QStringLiteral("  AB "), onlyB)), QStringList {"b"})
+    const FilteredActionListFilter onlyB
+        = [&](const FilteredActionListItem &candidate, const QString &query) {
+              heard << query;
+              return candidate.id == QStringLiteral("b");
+          };
+    EXPECT_EQ(
+        ids(items, filterActionListItems(items, QStringLiteral("  AB "), onlyB)), QStringList {"b"})
         << "a custom filter replaces the built-in rule";
     EXPECT_EQ(heard.value(0), QStringLiteral("AB")) << "trimmed, in the typed case";
     heard.clear();
@@ -87,7 +90,8 @@ TEST(FilteredActionList, DisplayTextCutsAfterWholeCharacters)
         {"exactly the limit stays whole", QStringLiteral("Hello"), 5, QStringLiteral("Hello")},
         {"zero shows the ellipsis alone", QStringLiteral("Hi"), 0, QStringLiteral("\u2026")},
         {"empty stays empty", QString(), 0, QString()},
-        {"negative shows everything", QStringLiteral("Hello world"), -1, QStringLiteral("Hello world")},
+        {"negative shows everything", QStringLiteral("Hello world"), -1,
+            QStringLiteral("Hello world")},
         {"no limit", QStringLiteral("Hello world"), std::nullopt, QStringLiteral("Hello world")},
         {"a flag counts once", flags, 1, QStringLiteral("\U0001F1E9\U0001F1EA\u2026")},
     };
@@ -103,7 +107,8 @@ TEST(FilteredActionList, DisplayTextCutsAfterWholeCharacters)
 
 TEST(FilteredActionList, GroupsShowOnlyTheirPassingItemsUnderTheirHeading)
 {
-    std::vector<FilteredActionListItem> items {item("a", "a"), item("b", "b"), item("c", "c"), item("d", "d")};
+    std::vector<FilteredActionListItem> items {
+        item("a", "a"), item("b", "b"), item("c", "c"), item("d", "d")};
     items[0].groupId = QStringLiteral("one");
     items[1].groupId = QStringLiteral("two");
     items[2].groupId = QStringLiteral("missing");
@@ -113,17 +118,19 @@ TEST(FilteredActionList, GroupsShowOnlyTheirPassingItemsUnderTheirHeading)
         {QStringLiteral("g3"), QStringLiteral("one"), QStringLiteral("Again")},
     };
     using Kind = FilteredActionListRow::Kind;
-    auto shape = [&](const std::optional<std::vector<FilteredActionListGroup>> &g, std::vector<int> passing) {
+    auto shape = [&](const std::optional<std::vector<FilteredActionListGroup>> &g,
+                     std::vector<int> passing) {
         QStringList out;
         for (const FilteredActionListRow &row : filteredActionListRows(items, g, passing)) {
             out << (row.kind == Kind::heading ? QStringLiteral("#") + *(*g)[size_t(row.index)].title
-                                               : items[size_t(row.index)].id);
+                                              : items[size_t(row.index)].id);
         }
         return out;
     };
     EXPECT_EQ(shape(groups, {0, 1, 2, 3}), (QStringList {"#One", "a", "b", "#Again", "a"}))
         << "no heading without a title; items of no group are not shown; a shared key shows twice";
-    EXPECT_EQ(shape(groups, {1}), QStringList {"b"}) << "a group with nothing left loses its heading";
+    EXPECT_EQ(shape(groups, {1}), QStringList {"b"})
+        << "a group with nothing left loses its heading";
     EXPECT_TRUE(shape(std::vector<FilteredActionListGroup> {}, {0, 1}).isEmpty());
     EXPECT_EQ(shape(std::nullopt, {3, 0}), (QStringList {"d", "a"}));
 
@@ -156,8 +163,10 @@ TEST(FilteredActionList, TypingNarrowsTheRowsAndUpDownEnterChoose)
     // Under the three rows the list's own fill, not whatever lay behind the opaque viewport.
     QWidget *viewport = list.listView()->viewport();
     const QImage shown = list.grab().toImage();
-    const QPoint under = viewport->mapTo(&list, QPoint(viewport->width() / 2, viewport->height() - 4));
-    EXPECT_EQ(shown.pixelColor(under * shown.devicePixelRatio()), list.theme().bgColor.default_.toQColor());
+    const QPoint under
+        = viewport->mapTo(&list, QPoint(viewport->width() / 2, viewport->height() - 4));
+    EXPECT_EQ(shown.pixelColor(under * shown.devicePixelRatio()),
+        list.theme().bgColor.default_.toQColor());
     EXPECT_EQ(list.listView()->model()->rowCount(), 3);
     EXPECT_EQ(list.currentRow(), 0) << "the first match is current after typing";
     QTest::keyClick(field, Qt::Key_Down);
@@ -190,12 +199,14 @@ TEST(FilteredActionList, SharedItemsAndMarksByIdChangeNoRowsAndChooseThroughTheO
     QStringList ownActions;
     std::vector<FilteredActionListItem> made;
     for (int i = 0; i < 200; ++i) {
-        FilteredActionListItem row = item(QStringLiteral("m%1").arg(i), QStringLiteral("model %1").arg(i));
+        FilteredActionListItem row
+            = item(QStringLiteral("m%1").arg(i), QStringLiteral("model %1").arg(i));
         row.selected = i == 0;
         row.onAction = [&ownActions, id = row.id] { ownActions << id; };
         made.push_back(row);
     }
-    const FilteredActionListItems shared = std::make_shared<const std::vector<FilteredActionListItem>>(made);
+    const FilteredActionListItems shared
+        = std::make_shared<const std::vector<FilteredActionListItem>>(made);
     QStringList chosen;
     FilteredActionListOptions options;
     options.autoFocus = false;
@@ -215,7 +226,8 @@ TEST(FilteredActionList, SharedItemsAndMarksByIdChangeNoRowsAndChooseThroughTheO
     ASSERT_GT(scrolled, 0);
     QAbstractItemModel *model = list.listView()->model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
-    const auto mark = [&](int row) { return model->index(row, 0).data(Qt::CheckStateRole).toInt(); };
+    const auto mark
+        = [&](int row) { return model->index(row, 0).data(Qt::CheckStateRole).toInt(); };
     EXPECT_EQ(mark(0), Qt::Checked) << "without marks by id the items' own show";
 
     list.setSelectedIds(QSet<QString> {QStringLiteral("m149")});
@@ -276,7 +288,8 @@ TEST(FilteredActionList, TheFilterTextLivesWhereTheCallerPutIt)
     options.filterValue = text;
     FilteredActionList list({item("ab", "ab"), item("cd", "cd")}, options);
     text.set(QStringLiteral("cd"));
-    EXPECT_EQ(list.searchField()->text(), QStringLiteral("cd")) << "a caller's non-empty text shows";
+    EXPECT_EQ(list.searchField()->text(), QStringLiteral("cd"))
+        << "a caller's non-empty text shows";
     EXPECT_EQ(list.rows().size(), 1u);
 }
 

@@ -271,8 +271,8 @@ TEST(HotkeyRecorder, DoubleTapsOfModifiersInsideTheWindow)
             KeyCombo {0, alt, "Alt", true}},
         {"half a second apart is none", {{Qt::Key_Control, 0}, {Qt::Key_Control, 500}},
             std::nullopt},
-        {"a late pair after a lone tap", {{Qt::Key_Shift, 0}, {Qt::Key_Shift, 900},
-                                             {Qt::Key_Shift, 1000}},
+        {"a late pair after a lone tap",
+            {{Qt::Key_Shift, 0}, {Qt::Key_Shift, 900}, {Qt::Key_Shift, 1000}},
             KeyCombo {0, shift, "Shift", true}},
     };
     for (const Case &c : cases) {

@@ -60,8 +60,8 @@ TEST(Divider, DrawsTheBorderColourOfTheThemeInEffect)
         QImage image(50, 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         divider->render(&image);
-        EXPECT_LE(colourDistance(image.pixelColor(25, 0), overWhite(theme->borderColor.default_)),
-            2)
+        EXPECT_LE(
+            colourDistance(image.pixelColor(25, 0), overWhite(theme->borderColor.default_)), 2)
             << theme->name.toStdString();
     }
 }
@@ -267,4 +267,3 @@ TEST(OpenLink, PassesOnlyWebAndMailAddressesToTheDesktop)
     EXPECT_FALSE(log.lines.join(' ').contains(QStringLiteral("passwd")))
         << "refusals name the scheme, not the address";
 }
-

@@ -56,12 +56,15 @@ TEST(ListScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
             [](QScrollBar &bar) { bar.setMaximum(143'500 - 308); }, false},
         {"a row down in the middle, too little to move the handle", 200'000,
             [](QScrollBar &bar) { bar.setValue(200'041); }, false},
-        {"a page step that keeps the handle", 0, [](QScrollBar &bar) { bar.setPageStep(300); }, false},
+        {"a page step that keeps the handle", 0, [](QScrollBar &bar) { bar.setPageStep(300); },
+            false},
         {"narrowed to 20 rows, a longer handle", 0,
             [](QScrollBar &bar) { bar.setMaximum(820 - 308); }, true},
         {"a row down from the top", 0, [](QScrollBar &bar) { bar.setValue(41); }, true},
-        {"scrolled to the middle", 0, [](QScrollBar &bar) { bar.setValue(bar.maximum() / 2); }, true},
-        {"scrolled to the end", 200'000, [](QScrollBar &bar) { bar.setValue(bar.maximum()); }, true},
+        {"scrolled to the middle", 0, [](QScrollBar &bar) { bar.setValue(bar.maximum() / 2); },
+            true},
+        {"scrolled to the end", 200'000, [](QScrollBar &bar) { bar.setValue(bar.maximum()); },
+            true},
         {"nothing left to scroll", 0, [](QScrollBar &bar) { bar.setRange(0, 0); }, true},
     };
     for (const Case &c : cases) {

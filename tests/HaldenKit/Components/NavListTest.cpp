@@ -14,8 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -384,8 +384,8 @@ TEST(NavList, HomeEndAndTheEdgesOfTheList)
         Qt::Key key;
         int focused;
     };
-    const Step steps[] = {{Qt::Key_Up, 0}, {Qt::Key_End, 3}, {Qt::Key_Down, 3},
-        {Qt::Key_Home, 0}, {Qt::Key_Down, 1}};
+    const Step steps[] = {
+        {Qt::Key_Up, 0}, {Qt::Key_End, 3}, {Qt::Key_Down, 3}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}};
     for (const Step &step : steps) {
         f.key(step.key);
         EXPECT_EQ(f.focusedRow(), step.focused) << int(step.key);
@@ -451,7 +451,8 @@ struct LongSidebar
 
     int shownCount() const
     {
-        return int(std::count_if(rows.begin(), rows.end(), [](NavListItem *row) { return row->isVisible(); }));
+        return int(std::count_if(
+            rows.begin(), rows.end(), [](NavListItem *row) { return row->isVisible(); }));
     }
     bool inView(int i) const
     {
@@ -472,7 +473,8 @@ TEST(NavList, ALongSidebarShowsItsFarRowsAsTheyComeNearTheView)
     EXPECT_FALSE(s.rows[399]->isHiddenByCaller());
     EXPECT_LT(s.shownCount(), 100);
     EXPECT_EQ(s.list->visibleRows().size(), 400);
-    EXPECT_EQ(s.rows[399]->mapTo(s.list, QPoint()).y(), 8 + 32 * 399) << "held-back rows keep their room";
+    EXPECT_EQ(s.rows[399]->mapTo(s.list, QPoint()).y(), 8 + 32 * 399)
+        << "held-back rows keep their room";
     EXPECT_EQ(s.list->height(), 8 + 32 * 400 + 8);
 
     s.area.verticalScrollBar()->setValue(32 * 200);
@@ -718,8 +720,7 @@ TEST(NavList, VisibleRowsComeInTheOrderTheyStack)
     hidden->hide();
     showLaidOut(&list, {520, 400});
     const QStringList rows = label(list.visibleRows());
-    EXPECT_EQ(rows.mid(0, 4),
-        (QStringList {"Open", "Open child", "Folded", "In group"}));
+    EXPECT_EQ(rows.mid(0, 4), (QStringList {"Open", "Open child", "Folded", "In group"}));
     QStringList sideBySide = rows.mid(4, 2);
     sideBySide.sort();
     EXPECT_EQ(sideBySide, (QStringList {"Left", "Right"}));
@@ -769,8 +770,7 @@ TEST(NavList, TheRowsTheArrowsWalkFollowRowsAddedRemovedShownAndHidden)
             {"A", "B", "G1", "G2", "C"}},
         {"a row in a group deleted", [](Sidebar &s) { delete s.g1; }, {"A", "B", "C"}},
         {"a group hidden", [](Sidebar &s) { s.group->hide(); }, {"A", "B", "C"}},
-        {"a group shown again", [](Sidebar &s) { shownAgain(s, s.group); },
-            {"A", "B", "G1", "C"}},
+        {"a group shown again", [](Sidebar &s) { shownAgain(s, s.group); }, {"A", "B", "G1", "C"}},
     };
     for (const Case &c : cases) {
         Sidebar s;

@@ -50,7 +50,8 @@ Folding detailsChevron()
     f.toggle = [details] { details->toggleOpen(); };
     f.progress = [summary] { return summary->chevronAngle() / 90; };
     f.animations = [summary, content] {
-        return QList<QVariantAnimation *> {summary->chevronAnimation(), content->animator()->animation()};
+        return QList<QVariantAnimation *> {
+            summary->chevronAnimation(), content->animator()->animation()};
     };
     return f;
 }

@@ -78,8 +78,8 @@ const PlacementCase cases[] = {
     {"the bounds' bottom (a panel strut) counts as the edge",
         anchoredAt({100, 400, 80, 32}, {200, 100}, S::outsideBottom, A::start, {0, 0, 700, 460}),
         {100, 296, 200, 100}, S::outsideTop},
-    {"right of the trigger", anchoredAt(trigger, {200, 100}, S::outsideRight),
-        {184, 100, 200, 100}, S::outsideRight},
+    {"right of the trigger", anchoredAt(trigger, {200, 100}, S::outsideRight), {184, 100, 200, 100},
+        S::outsideRight},
     {"left without room flips right", anchoredAt({20, 100, 80, 32}, {200, 100}, S::outsideLeft),
         {104, 100, 200, 100}, S::outsideRight},
     {"left with room", anchoredAt({400, 100, 80, 32}, {200, 100}, S::outsideLeft),
@@ -92,13 +92,13 @@ const PlacementCase cases[] = {
         {296, 100, 100, 50}, S::insideRight},
     {"no position: centred in the container", positioned({}, {200, 100}), {250, 200, 200, 100},
         S::outsideBottom},
-    {"left and top place the top-left corner",
-        positioned({.top = 30, .left = 40}, {200, 100}), {40, 30, 200, 100}, S::outsideBottom},
+    {"left and top place the top-left corner", positioned({.top = 30, .left = 40}, {200, 100}),
+        {40, 30, 200, 100}, S::outsideBottom},
     {"right and bottom are measured from the container's edges",
         positioned({.right = 10, .bottom = 20}, {200, 100}), {490, 380, 200, 100},
         S::outsideBottom},
-    {"left alone centres vertically", positioned({.left = 100}, {200, 100}),
-        {100, 200, 200, 100}, S::outsideBottom},
+    {"left alone centres vertically", positioned({.left = 100}, {200, 100}), {100, 200, 200, 100},
+        S::outsideBottom},
     {"a panel larger than the window is clamped and capped", positioned({}, {900, 800}),
         {0, 0, 700, 500}, S::outsideBottom},
 };
@@ -118,10 +118,10 @@ TEST(OverlayPlacement, AnchoredPositionsNameTheEdgesTheyPin)
 {
     const QSizeF panel(200, 100);
     const QSizeF container(700, 500);
-    const OverlayPosition above =
-        anchoredPosition(trigger, panel, container, S::outsideTop, A::start, 4, 0);
+    const OverlayPosition above
+        = anchoredPosition(trigger, panel, container, S::outsideTop, A::start, 4, 0);
     EXPECT_EQ(above, (OverlayPosition {.left = 100, .bottom = 500 - 100 + 4}));
-    const OverlayPosition left =
-        anchoredPosition(trigger, panel, container, S::outsideLeft, A::center, 4, 0);
+    const OverlayPosition left
+        = anchoredPosition(trigger, panel, container, S::outsideLeft, A::center, 4, 0);
     EXPECT_EQ(left, (OverlayPosition {.top = 116 - 50, .right = 700 - 100 + 4}));
 }

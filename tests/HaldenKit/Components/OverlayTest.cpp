@@ -75,7 +75,10 @@ TEST(Overlay, EscapeClosesOnlyTheTopEntry)
     auto *upper = new HUI::Overlay(twoButtons());
     int lowerEscapes = 0, upperEscapes = 0;
     lower->onEscape([&] { ++lowerEscapes; });
-    upper->onEscape([&] { ++upperEscapes; upper->hide(); });
+    upper->onEscape([&] {
+        ++upperEscapes;
+        upper->hide();
+    });
     w.pageLayout->addWidget(lower);
     w.pageLayout->addWidget(upper);
     lower->show();
@@ -223,7 +226,8 @@ TEST(ActionMenu, OneClickOpensOnceUnderTheTriggerAndAnOutsideClickCloses)
     EXPECT_EQ(frame.left(), trigger.left());
     EXPECT_EQ(frame.top(), trigger.bottom() + 1 + 4);
     EXPECT_EQ(frame.width(), 480);
-    EXPECT_EQ(QApplication::focusWidget(), overlay->panel()) << "a pointer opening focuses the panel";
+    EXPECT_EQ(QApplication::focusWidget(), overlay->panel())
+        << "a pointer opening focuses the panel";
 
     w.clickAt(rightEnd(w.field, w.view));
     EXPECT_FALSE(open.get());
@@ -235,9 +239,11 @@ TEST(ActionMenu, OneClickOpensOnceUnderTheTriggerAndAnOutsideClickCloses)
     // the same.
     const QPointF inside(5, 5);
     const QPointF global = menu->trigger()->mapToGlobal(inside);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, inside, global, Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
     QApplication::sendEvent(menu->trigger(), &twice);
-    QMouseEvent up(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(
+        QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(menu->trigger(), &up);
     EXPECT_TRUE(open.get());
     EXPECT_EQ(writes, 3);

@@ -99,8 +99,8 @@ TEST(Blankslate, AppEmptyStatesStackTheirPartsWithTheirPaddings)
         EXPECT_EQ(topIn(icon, panel), 32) << c.heading;
         EXPECT_EQ(topIn(heading->text(), panel), 32 + 40 + 8) << c.heading;
         EXPECT_EQ(heading->text()->resolvedFont().pixelSize(), 20) << c.heading;
-        EXPECT_EQ(topIn(description->text(), panel), topIn(heading->text(), panel)
-                + heading->text()->height() + 4)
+        EXPECT_EQ(topIn(description->text(), panel),
+            topIn(heading->text(), panel) + heading->text()->height() + 4)
             << c.heading;
         EXPECT_EQ(description->text()->resolvedColor(), Theme::default_().fgColor.muted);
         QWidget *last = description->text();
@@ -120,7 +120,8 @@ TEST(Blankslate, AppEmptyStatesStackTheirPartsWithTheirPaddings)
 TEST(Blankslate, NarrowCapsTheColumnAndPartsOutsideActAsMedium)
 {
     Blankslate slate;
-    auto *description = new BlankslateDescription(QString(QStringLiteral("A long line. ")).repeated(40));
+    auto *description
+        = new BlankslateDescription(QString(QStringLiteral("A long line. ")).repeated(40));
     slate.addPart(description).narrow(true);
     showLaidOut(&slate, {900, 600});
     EXPECT_EQ(slate.panel()->width(), 485 + 32 + 32);
@@ -159,7 +160,9 @@ TEST(SplitPageLayoutPane, WidthByClassExplicitBoundsAndContent)
             },
             10, 144},
         {"maxWidth fixes it",
-            [](SplitPageLayoutPane &p) { p.width(SplitPaneWidth::large).minWidth(500).maxWidth(300); },
+            [](SplitPageLayoutPane &p) {
+                p.width(SplitPaneWidth::large).minWidth(500).maxWidth(300);
+            },
             10, 300},
         {"wide content raises it", [](SplitPageLayoutPane &p) { p.width(SplitPaneWidth::small); },
             400, 400 + 32},
@@ -206,7 +209,8 @@ TEST(SplitPageLayout, TitleBarSlotTitleRuleAndWindowButtons)
     TrafficLights *lights = bar->trafficLights();
     using B = TrafficLights::TrafficLightButton;
     for (const B button : {B::close, B::minimize, B::maximize}) {
-        QTest::mouseClick(lights, Qt::LeftButton, {}, lights->circleRect(button).center().toPoint());
+        QTest::mouseClick(
+            lights, Qt::LeftButton, {}, lights->circleRect(button).center().toPoint());
     }
     EXPECT_EQ((QList<int> {closes, minimizes, maximizes}), (QList<int> {1, 1, 1}));
 }

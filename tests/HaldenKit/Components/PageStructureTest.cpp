@@ -61,8 +61,8 @@ TEST(PageLayout, ACentredColumnCappedInsideItsPadding)
     const Case cases[] = {
         {"defaults: 1280 plus 20 on each side", PageContainerWidth::xlarge,
             PageLayoutSpacing::normal, 1600, 1280, (1600 - 1280) / 2},
-        {"narrower than the cap", PageContainerWidth::xlarge, PageLayoutSpacing::normal, 900,
-            860, 20},
+        {"narrower than the cap", PageContainerWidth::xlarge, PageLayoutSpacing::normal, 900, 860,
+            20},
         {"medium cap", PageContainerWidth::medium, PageLayoutSpacing::condensed, 1000, 768, 116},
         {"full and flush", PageContainerWidth::full, PageLayoutSpacing::none, 1000, 1000, 0},
     };
@@ -97,10 +97,10 @@ TEST(PageLayout, PanesHaveTheirWidthAndDividerSide)
         {"defaults", PaneWidth::medium, PanePosition::end, PageLayoutDivider::none, 296, false},
         {"line at the end faces the content", PaneWidth::medium, PanePosition::end,
             PageLayoutDivider::line, 297, true},
-        {"line at the start", PaneWidth::medium, PanePosition::start, PageLayoutDivider::line,
-            297, false},
-        {"small filled", PaneWidth::small, PanePosition::end, PageLayoutDivider::filled,
-            256 + 12, true},
+        {"line at the start", PaneWidth::medium, PanePosition::start, PageLayoutDivider::line, 297,
+            false},
+        {"small filled", PaneWidth::small, PanePosition::end, PageLayoutDivider::filled, 256 + 12,
+            true},
         {"large", PaneWidth::large, PanePosition::end, PageLayoutDivider::none, 320, false},
     };
     for (const Case &c : cases) {
@@ -167,12 +167,11 @@ TEST(PageLayout, RegionsPadHideAndGap)
 TEST(PageHeader, RegionsTouchAndPassTheirStyleDown)
 {
     const Theme &t = light();
-    const PageHeaderRegionStyle description =
-        pageHeaderRegionStyle(t, PageHeaderRole::description);
+    const PageHeaderRegionStyle description = pageHeaderRegionStyle(t, PageHeaderRole::description);
     EXPECT_EQ(description.color, t.fgColor.muted);
     EXPECT_EQ(description.padding, QMarginsF(0, 12, 0, 0));
-    EXPECT_EQ(pageHeaderRegionStyle(t, PageHeaderRole::leadingAction).padding,
-        QMarginsF(0, 0, 12, 0));
+    EXPECT_EQ(
+        pageHeaderRegionStyle(t, PageHeaderRole::leadingAction).padding, QMarginsF(0, 0, 12, 0));
 
     auto *header = new PageHeader;
     auto *context = new PageHeaderContextArea({new Text(QStringLiteral("Back"))});
@@ -226,7 +225,8 @@ TEST(Pagehead, AddsSixtyAroundItsContentWithTheRuleInside)
     EXPECT_EQ(head->ruleRect().top(), 30 + 39);
     EXPECT_EQ(content->x(), 0);
     const QImage image = shown.window.grab().toImage();
-    EXPECT_LE(colourDistance(image.pixelColor(250, head->y() + 69), overWhite(t.borderColor.default_)),
+    EXPECT_LE(
+        colourDistance(image.pixelColor(250, head->y() + 69), overWhite(t.borderColor.default_)),
         2);
     delete empty;
 }

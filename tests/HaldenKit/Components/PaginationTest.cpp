@@ -74,12 +74,12 @@ TEST(Pagination, IdsPagesAndLabelsOnPagesTenAndElevenOfTwenty)
         {"page-10", 10, "Page 10 (current)"}, {"page-11", 11, "Page 11"},
         {"page-12", 12, "Page 12..."}, {"page-12-break", 13, "More pages"},
         {"page-20", 20, "Page 20"}, {"page-next", 11, "Next Page"}};
-    const std::vector<Entry> eleven = {{"page-prev", 10, "Previous Page"},
-        {"page-1", 1, "Page 1..."}, {"page-1-break", 2, "More pages"}, {"page-9", 9, "Page 9"},
-        {"page-10", 10, "Page 10"}, {"page-11", 11, "Page 11 (current)"},
-        {"page-12", 12, "Page 12"}, {"page-13", 13, "Page 13..."},
-        {"page-13-break", 14, "More pages"}, {"page-20", 20, "Page 20"},
-        {"page-next", 12, "Next Page"}};
+    const std::vector<Entry> eleven
+        = {{"page-prev", 10, "Previous Page"}, {"page-1", 1, "Page 1..."},
+            {"page-1-break", 2, "More pages"}, {"page-9", 9, "Page 9"}, {"page-10", 10, "Page 10"},
+            {"page-11", 11, "Page 11 (current)"}, {"page-12", 12, "Page 12"},
+            {"page-13", 13, "Page 13..."}, {"page-13-break", 14, "More pages"},
+            {"page-20", 20, "Page 20"}, {"page-next", 12, "Next Page"}};
     for (const auto &[current, expected] : {std::pair {10, ten}, std::pair {11, eleven}}) {
         const auto pages = buildPages(20, current, 1, 2, true);
         ASSERT_EQ(pages.size(), expected.size()) << current;
@@ -115,7 +115,8 @@ TEST(Pagination, ArrowsAtTheEndsAndWithoutPages)
         EXPECT_EQ(pages.front().isDisabled, c.prevDisabled) << c.name;
         EXPECT_EQ(pages.back().isDisabled, c.nextDisabled) << c.name;
         EXPECT_EQ(pageAccessibilityLabel(pages.front()),
-            c.prevDisabled ? QStringLiteral("Previous (disabled)") : QStringLiteral("Previous Page"))
+            c.prevDisabled ? QStringLiteral("Previous (disabled)")
+                           : QStringLiteral("Previous Page"))
             << c.name;
     }
 }
@@ -140,7 +141,8 @@ TEST(Pagination, ClicksReportPagesAndTheRowWaitsForTheCaller)
     EXPECT_TRUE(button(QStringLiteral("page-3"))->page().isSelected);
 
     const Theme &theme = Theme::default_();
-    const PageButtonColors current = pageButtonColors(theme, button(QStringLiteral("page-3"))->page());
+    const PageButtonColors current
+        = pageButtonColors(theme, button(QStringLiteral("page-3"))->page());
     EXPECT_EQ(current.background, theme.bgColor.accent.emphasis);
     EXPECT_EQ(current.foreground, theme.fgColor.onEmphasis);
     EXPECT_EQ(button(QStringLiteral("page-4"))->sizeHint(), QSize(48, 32));

@@ -15,7 +15,8 @@ using namespace HUI;
 namespace {
 
 // About length characters of numbered lines, each ending in ending.
-QString lines(qsizetype length, const QString &ending = QStringLiteral("\n"), const QString &extra = {})
+QString lines(
+    qsizetype length, const QString &ending = QStringLiteral("\n"), const QString &extra = {})
 {
     QString text;
     for (int i = 0; text.size() < length; ++i) {

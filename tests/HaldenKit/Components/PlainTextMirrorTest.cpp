@@ -40,7 +40,8 @@ TEST(PlainTextMirror, FollowsEveryKindOfEdit)
         {"typing at the start", [](QPlainTextEdit &e) { at(e.document(), 0).insertText("x"); }},
         {"pasting lines mid-block",
             [](QPlainTextEdit &e) { at(e.document(), 3).insertText("a\nb\r\nc\u2029d"); }},
-        {"removing across blocks", [](QPlainTextEdit &e) { at(e.document(), 14, 2).removeSelectedText(); }},
+        {"removing across blocks",
+            [](QPlainTextEdit &e) { at(e.document(), 14, 2).removeSelectedText(); }},
         {"backspace joining two blocks",
             [](QPlainTextEdit &e) { at(e.document(), 8).deletePreviousChar(); }},
         {"replacing a selection with lines",
@@ -128,8 +129,8 @@ TEST(PlainTextMirror, KnowsWhenHalfACharacterIsLeft)
             [](QTextDocument *d) { at(d, 2).insertText("x"); }, true},
         {"the text between two halves removed", "a" + high + "x" + low,
             [](QTextDocument *d) { at(d, 3, 2).removeSelectedText(); }, false},
-        {"the high half deleted", face + "\nz", [](QTextDocument *d) { at(d, 1, 0).removeSelectedText(); },
-            true},
+        {"the high half deleted", face + "\nz",
+            [](QTextDocument *d) { at(d, 1, 0).removeSelectedText(); }, true},
         {"a lone low half deleted", "a" + low + "b",
             [](QTextDocument *d) { at(d, 2, 1).removeSelectedText(); }, false},
         {"a high half completed by typing its low half", "a" + high,
@@ -147,6 +148,7 @@ TEST(PlainTextMirror, KnowsWhenHalfACharacterIsLeft)
         c.edit(editor.document());
         ASSERT_EQ(mirror.text(), editor.toPlainText());
         EXPECT_EQ(mirror.hasLoneSurrogates(), c.lone);
-        EXPECT_EQ(mirror.hasLoneSurrogates(), withoutLoneSurrogates(mirror.text()) != mirror.text());
+        EXPECT_EQ(
+            mirror.hasLoneSurrogates(), withoutLoneSurrogates(mirror.text()) != mirror.text());
     }
 }

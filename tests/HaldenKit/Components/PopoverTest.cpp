@@ -20,7 +20,8 @@ TEST(Popover, CaretStandsOnTheBoxEdgeAtItsPosition)
         QRectF slot;
     };
     const Case cases[] = {
-        {"top: centred above", PopoverCaretPosition::top, PopoverCaretDirection::up, {112, 4, 16, 16}},
+        {"top: centred above", PopoverCaretPosition::top, PopoverCaretDirection::up,
+            {112, 4, 16, 16}},
         {"topRight draws like top", PopoverCaretPosition::topRight, PopoverCaretDirection::up,
             {112, 4, 16, 16}},
         {"topLeft: half the shift right of centre", PopoverCaretPosition::topLeft,
@@ -74,7 +75,8 @@ TEST(Popover, DefaultsSizeAndPaintFromTheTheme)
     EXPECT_EQ(popover.sizeHint().height() - room.top() - room.bottom(), 256 + 16);
     popover.height(fitContent);
 
-    EXPECT_EQ(popover.box()->graphicsEffect(), nullptr) << "an effect renders the box again at every repaint";
+    EXPECT_EQ(popover.box()->graphicsEffect(), nullptr)
+        << "an effect renders the box again at every repaint";
     const QImage image = render(&popover);
     const QRectF box = popover.boxRect();
     bool shaded = false;
@@ -86,7 +88,9 @@ TEST(Popover, DefaultsSizeAndPaintFromTheTheme)
                   overWhite(theme.bgColor.default_)),
         2);
     const QPointF apexBand(box.center().x(), box.top() - 14);
-    EXPECT_LE(colourDistance(image.pixelColor(apexBand.toPoint()), overWhite(theme.borderColor.default_)), 40)
+    EXPECT_LE(
+        colourDistance(image.pixelColor(apexBand.toPoint()), overWhite(theme.borderColor.default_)),
+        40)
         << "the border triangle's tip shows beyond the fill";
     EXPECT_LE(colourDistance(image.pixelColor(QPoint(int(box.center().x()), int(box.top()) - 3)),
                   overWhite(theme.bgColor.default_)),
@@ -100,7 +104,8 @@ TEST(Popover, AClickAwayFromTheBoxRunsTheActionOnce)
     content->setFixedSize(100, 40);
     int outside = 0;
     QWidget host;
-    auto *popover = new Popover(content, PopoverCaretPosition::top, [&] { ++outside; }, &host);
+    auto *popover = new Popover(
+        content, PopoverCaretPosition::top, [&] { ++outside; }, &host);
     host.resize(600, 400);
     popover->resize(600, 400);
     host.show();

@@ -1,5 +1,5 @@
-#include "HaldenKit/Components/IconGlyphs.h"
 #include "HaldenKit/Components/PreparedText.h"
+#include "HaldenKit/Components/IconGlyphs.h"
 #include "HaldenKit/Theme/Theme.h"
 
 #include <QFontMetrics>
@@ -53,27 +53,33 @@ std::vector<Case> cases()
 {
     return {
         {"title", QStringLiteral("Calendar Notes"), Face::body, {12, 7, 500, 22}, topLeft},
-        {"wrapped title", QStringLiteral("Terminal emulator for the desktop with tabs and splits and profiles"), Face::body,
-            {60, 3, 180, 200}, topLeft},
-        {"path subtitle", QStringLiteral("/usr/share/applications/org.gnome.Calendar.desktop"), Face::caption,
-            {60, 30, 512, 16}, topLeft},
-        {"snippet lines", QStringLiteral("Dear team,\nthanks\r\nfor\tthe notes\n\nBest"), Face::caption, {4, 4, 300, 200},
-            topLeft},
-        {"word wider than the line", QStringLiteral("Supercalifragilisticexpialidocious app"), Face::body,
-            {8, 8, 90, 60}, topLeft},
-        {"rectangle shorter than the text", QStringLiteral("one two three four five six seven eight nine ten"),
-            Face::caption, {2, 2, 60, 20}, topLeft},
+        {"wrapped title",
+            QStringLiteral("Terminal emulator for the desktop with tabs and splits and profiles"),
+            Face::body, {60, 3, 180, 200}, topLeft},
+        {"path subtitle", QStringLiteral("/usr/share/applications/org.gnome.Calendar.desktop"),
+            Face::caption, {60, 30, 512, 16}, topLeft},
+        {"snippet lines", QStringLiteral("Dear team,\nthanks\r\nfor\tthe notes\n\nBest"),
+            Face::caption, {4, 4, 300, 200}, topLeft},
+        {"word wider than the line", QStringLiteral("Supercalifragilisticexpialidocious app"),
+            Face::body, {8, 8, 90, 60}, topLeft},
+        {"rectangle shorter than the text",
+            QStringLiteral("one two three four five six seven eight nine ten"), Face::caption,
+            {2, 2, 60, 20}, topLeft},
         {"badge", QStringLiteral("Recent"), Face::caption, {540, 0, 60, 56}, Qt::AlignCenter},
-        {"badge wider than its box", QStringLiteral("Calculator"), Face::caption, {540, 0, 30, 56}, Qt::AlignCenter},
-        {"symbol", IconGlyphs::glyph(QStringLiteral("app")), Face::symbols, {16, 8, 40, 40}, Qt::AlignCenter},
+        {"badge wider than its box", QStringLiteral("Calculator"), Face::caption, {540, 0, 30, 56},
+            Qt::AlignCenter},
+        {"symbol", IconGlyphs::glyph(QStringLiteral("app")), Face::symbols, {16, 8, 40, 40},
+            Qt::AlignCenter},
         {"emoji", QStringLiteral("✨"), Face::emoji, {16, 8, 40, 40}, Qt::AlignCenter},
-        {"centred lines", QStringLiteral("first line\nsecond, longer line"), Face::body, {0, 0, 300, 120},
-            Qt::TextWordWrap | Qt::AlignCenter},
-        {"bottom", QStringLiteral("at the bottom"), Face::body, {0, 0, 300, 120}, Qt::AlignBottom | Qt::AlignLeft},
+        {"centred lines", QStringLiteral("first line\nsecond, longer line"), Face::body,
+            {0, 0, 300, 120}, Qt::TextWordWrap | Qt::AlignCenter},
+        {"bottom", QStringLiteral("at the bottom"), Face::body, {0, 0, 300, 120},
+            Qt::AlignBottom | Qt::AlignLeft},
         {"empty", QString(), Face::body, {0, 0, 100, 40}, topLeft},
-        {"right aligned", QStringLiteral("App"), Face::caption, {0, 0, 100, 40}, Qt::AlignRight | Qt::AlignVCenter},
-        {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd hello"), Face::body, {0, 0, 200, 40}, topLeft,
-            Qt::RightToLeft},
+        {"right aligned", QStringLiteral("App"), Face::caption, {0, 0, 100, 40},
+            Qt::AlignRight | Qt::AlignVCenter},
+        {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd hello"), Face::body,
+            {0, 0, 200, 40}, topLeft, Qt::RightToLeft},
     };
 }
 
@@ -93,8 +99,10 @@ TEST(PreparedTextTest, MeasuresAndDrawsAsQtsOwnTextCalls)
         const QFont font = fontFor(c.face);
         const auto prepared = PreparedText::get(c.text, font, c.rect.width(), c.flags, c.direction);
         const QRect column(0, 0, c.rect.width(), 1 << 20);
-        EXPECT_EQ(prepared->boundingRect(column), QFontMetrics(font).boundingRect(column, c.flags, c.text));
-        EXPECT_EQ(prepared->boundingRect(c.rect), QFontMetrics(font).boundingRect(c.rect, c.flags, c.text));
+        EXPECT_EQ(prepared->boundingRect(column),
+            QFontMetrics(font).boundingRect(column, c.flags, c.text));
+        EXPECT_EQ(prepared->boundingRect(c.rect),
+            QFontMetrics(font).boundingRect(c.rect, c.flags, c.text));
 
         QImage qt = canvas();
         {
@@ -122,7 +130,9 @@ TEST(PreparedTextTest, ATextAskedForAgainIsTheOneAlreadyLaidOut)
     EXPECT_EQ(PreparedText::get(QStringLiteral("Music Player"), body, 300, topLeft), first);
     // Another width, flag set or font is another layout; a centred text wraps to no width.
     EXPECT_NE(PreparedText::get(QStringLiteral("Music Player"), body, 200, topLeft), first);
-    EXPECT_NE(PreparedText::get(QStringLiteral("Music Player"), fontFor(Face::caption), 300, topLeft), first);
+    EXPECT_NE(
+        PreparedText::get(QStringLiteral("Music Player"), fontFor(Face::caption), 300, topLeft),
+        first);
     const auto centred = PreparedText::get(QStringLiteral("App"), body, 40, Qt::AlignCenter);
     EXPECT_EQ(PreparedText::get(QStringLiteral("App"), body, 90, Qt::AlignCenter), centred);
     EXPECT_EQ(first->text(), QStringLiteral("Music Player"));

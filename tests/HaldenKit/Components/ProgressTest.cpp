@@ -44,8 +44,7 @@ TEST(ProgressBar, StoresAClampedPercentageAndReadsItTruncated)
         EXPECT_EQ(element->text(QAccessible::Value), QString::fromLatin1(c.reads)) << c.name;
         ASSERT_NE(element->valueInterface(), nullptr) << c.name;
         EXPECT_EQ(element->valueInterface()->maximumValue().toDouble(), 100) << c.name;
-        EXPECT_EQ(element->valueInterface()->currentValue().toDouble(),
-            std::trunc(c.stored))
+        EXPECT_EQ(element->valueInterface()->currentValue().toDouble(), std::trunc(c.stored))
             << c.name;
     }
 }

@@ -8,9 +8,9 @@
 #include "HaldenKit/Components/SelectV2.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
-#include <QAccessible>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -66,15 +66,18 @@ TEST(SelectPanel, TriggerLabelChoiceAndWidthRules)
         QString shown;
     };
     const Label labels[] = {
-        {"nothing chosen, single", std::nullopt, {}, Mode::single, QStringLiteral("Select an item")},
-        {"nothing chosen, multiple", std::nullopt, {}, Mode::multiple, QStringLiteral("Select items")},
+        {"nothing chosen, single", std::nullopt, {}, Mode::single,
+            QStringLiteral("Select an item")},
+        {"nothing chosen, multiple", std::nullopt, {}, Mode::multiple,
+            QStringLiteral("Select items")},
         {"an empty fixed label wins", QString(), {"beta"}, Mode::single, QString()},
         {"the items' order, not the selection's", std::nullopt, {"beta", "alpha"}, Mode::multiple,
             QStringLiteral("Alpha, Beta")},
         {"unknown ids add nothing", std::nullopt, {"zeta"}, Mode::single, QString()},
     };
     for (const Label &c : labels) {
-        EXPECT_EQ(selectPanelTriggerLabel(c.buttonLabel, c.selected, items, c.mode), c.shown) << c.name;
+        EXPECT_EQ(selectPanelTriggerLabel(c.buttonLabel, c.selected, items, c.mode), c.shown)
+            << c.name;
     }
 
     using Variant = SelectPanelVariant;
@@ -89,19 +92,23 @@ TEST(SelectPanel, TriggerLabelChoiceAndWidthRules)
     };
     const Choice choices[] = {
         {"multiple appends", {"a"}, Mode::multiple, Variant::anchored, {"a", "b"}, true},
-        {"multiple removes every occurrence", {"b", "a", "b"}, Mode::multiple, Variant::modal, {"a"}, true},
-        {"single anchored replaces and closes", {"a"}, Mode::single, Variant::anchored, {"b"}, false},
+        {"multiple removes every occurrence", {"b", "a", "b"}, Mode::multiple, Variant::modal,
+            {"a"}, true},
+        {"single anchored replaces and closes", {"a"}, Mode::single, Variant::anchored, {"b"},
+            false},
         {"single modal replaces and stays", {"b"}, Mode::single, Variant::modal, {"b"}, true},
     };
     for (const Choice &c : choices) {
-        const SelectPanelChoice result = selectPanelChoose(c.before, QStringLiteral("b"), c.mode, c.variant);
+        const SelectPanelChoice result
+            = selectPanelChoose(c.before, QStringLiteral("b"), c.mode, c.variant);
         EXPECT_EQ(result.selection, c.after) << c.name;
         EXPECT_EQ(result.staysOpen, c.staysOpen) << c.name;
     }
 
     EXPECT_EQ(selectPanelWidth(640, 100, 300, 700, 20), 380) << "stops 20 before the right edge";
     EXPECT_EQ(selectPanelWidth(640, 450, 300, 700, 20), 450) << "never narrower than the trigger";
-    EXPECT_EQ(selectPanelWidth(std::nullopt, 100, 300, 700, 20), 100) << "auto: the trigger's width";
+    EXPECT_EQ(selectPanelWidth(std::nullopt, 100, 300, 700, 20), 100)
+        << "auto: the trigger's width";
     EXPECT_EQ(selectPanelWidth(192, 100, 0, 700, 20), 192);
     EXPECT_EQ(selectPanelWidth(640, 100, 300, std::nullopt, 20), 640) << "no container";
     EXPECT_EQ(selectPanelModalWidth(HUI::OverlayWidth::xsmall), 256);
@@ -137,7 +144,8 @@ TEST(SelectPanel, KeyboardOpensFiltersAndChoosesThenTheFocusReturns)
     EXPECT_TRUE(trigger->hasFocus());
     EXPECT_EQ(panel->triggerButtonLabel(), QStringLiteral("Beta"));
 
-    const QRegularExpression line(QStringLiteral("^⏱️ \\[SelectPanel\\] itemsForList: \\d+\\.\\dms, count=3$"));
+    const QRegularExpression line(
+        QStringLiteral("^⏱️ \\[SelectPanel\\] itemsForList: \\d+\\.\\dms, count=3$"));
     ASSERT_FALSE(log.lines.isEmpty());
     for (const QString &entry : log.lines) {
         EXPECT_TRUE(line.match(entry).hasMatch()) << entry.toStdString();
@@ -156,7 +164,8 @@ TEST(SelectPanel, TogglingWithTheKeyboardKeepsTheCurrentRowAndOpeningCopiesNothi
     OverlayWindow w;
     Binding<bool> open(false);
     Binding<QStringList> chosen {QStringList {}};
-    auto *panel = new SelectPanel(open, QStringLiteral("Tags"), greek(), chosen, SelectPanelSelectionMode::multiple);
+    auto *panel = new SelectPanel(
+        open, QStringLiteral("Tags"), greek(), chosen, SelectPanelSelectionMode::multiple);
     w.pageLayout->insertWidget(0, panel);
     nextTurn();
     LibraryLogCapture log;
@@ -172,7 +181,8 @@ TEST(SelectPanel, TogglingWithTheKeyboardKeepsTheCurrentRowAndOpeningCopiesNothi
     EXPECT_EQ(chosen.get(), QStringList {"beta"});
     EXPECT_EQ(&panel->list()->items(), storage) << "a choice handed the list a copy of the items";
     EXPECT_EQ(panel->list()->currentRow(), 1) << "the toggle moved the keyboard's row";
-    EXPECT_EQ(panel->list()->listView()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(panel->list()->listView()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(),
+        Qt::Checked);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(chosen.get(), (QStringList {"beta", "gamma"}));
@@ -190,7 +200,8 @@ TEST(SelectPanel, AKeystrokeRepaintsTheListNotThePanelAroundIt)
         item.text = item.id;
         items.push_back(item);
     }
-    auto *panel = new SelectPanel(open, QStringLiteral("Models"), items, Binding<QStringList>(QStringList {}));
+    auto *panel = new SelectPanel(
+        open, QStringLiteral("Models"), items, Binding<QStringList>(QStringList {}));
     w.pageLayout->insertWidget(0, panel);
     nextTurn();
     open.set(true);
@@ -198,8 +209,8 @@ TEST(SelectPanel, AKeystrokeRepaintsTheListNotThePanelAroundIt)
     ASSERT_TRUE(waitForFocus(field));
     QWidget *surface = panel->panelContent();
     for (QWidget *up = surface; up; up = up->parentWidget()) {
-        EXPECT_EQ(up->graphicsEffect(), nullptr)
-            << "an effect on " << up->metaObject()->className() << " re-renders the whole panel at each key";
+        EXPECT_EQ(up->graphicsEffect(), nullptr) << "an effect on " << up->metaObject()->className()
+                                                 << " re-renders the whole panel at each key";
     }
     QTest::qWait(0);
     PaintCounter around(surface);
@@ -226,8 +237,8 @@ TEST(SelectPanel, CancelRestoresTheOpeningSelectionAndOnlyCancelGesturesCallBack
             [](OverlayWindow &w, SelectPanel *) { w.clickAt(QPoint(5, 495)); }, true},
         {"anchored click outside", SelectPanelVariant::anchored,
             [](OverlayWindow &w, SelectPanel *) { w.clickAt(QPoint(690, 490)); }, false},
-        {"Save", SelectPanelVariant::anchored, [](OverlayWindow &, SelectPanel *panel) { panel->handleSave(); },
-            false},
+        {"Save", SelectPanelVariant::anchored,
+            [](OverlayWindow &, SelectPanel *panel) { panel->handleSave(); }, false},
     };
     for (const Case &c : cases) {
         OverlayWindow w;
@@ -265,11 +276,14 @@ TEST(SelectPanel, ModalFooterFollowsModeAndCallbacks)
         bool footer;
     };
     const Case cases[] = {
-        {"modal single: one Save", SelectPanelVariant::modal, SelectPanelSelectionMode::single, false, true},
-        {"modal multiple: none", SelectPanelVariant::modal, SelectPanelSelectionMode::multiple, false, false},
-        {"anchored: none", SelectPanelVariant::anchored, SelectPanelSelectionMode::single, false, false},
-        {"with onCancel: Cancel and Save", SelectPanelVariant::anchored, SelectPanelSelectionMode::multiple,
-            true, true},
+        {"modal single: one Save", SelectPanelVariant::modal, SelectPanelSelectionMode::single,
+            false, true},
+        {"modal multiple: none", SelectPanelVariant::modal, SelectPanelSelectionMode::multiple,
+            false, false},
+        {"anchored: none", SelectPanelVariant::anchored, SelectPanelSelectionMode::single, false,
+            false},
+        {"with onCancel: Cancel and Save", SelectPanelVariant::anchored,
+            SelectPanelSelectionMode::multiple, true, true},
     };
     for (const Case &c : cases) {
         Binding<bool> open(false);
@@ -279,12 +293,15 @@ TEST(SelectPanel, ModalFooterFollowsModeAndCallbacks)
         if (c.withCancel) {
             options.onCancel = [] {};
         }
-        SelectPanel panel(open, QStringLiteral("T"), greek(), chosen, c.mode, std::nullopt, options);
+        SelectPanel panel(
+            open, QStringLiteral("T"), greek(), chosen, c.mode, std::nullopt, options);
         EXPECT_EQ(!panel.footer()->isHidden(), c.footer) << c.name;
-        EXPECT_EQ(panel.footer()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(),
+        EXPECT_EQ(
+            panel.footer()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(),
             c.footer ? (c.withCancel ? 2 : 1) : 0)
             << c.name;
-        EXPECT_EQ(!panel.closeButton()->isHidden(), c.variant == SelectPanelVariant::modal) << c.name;
+        EXPECT_EQ(!panel.closeButton()->isHidden(), c.variant == SelectPanelVariant::modal)
+            << c.name;
     }
 }
 
@@ -295,9 +312,12 @@ TEST(SelectV2, RowsWriteTheirValueOnlyWhenChosenAndTheMenuIsAtLeast120Wide)
     int writes = 0;
     width.observe(&w.window, [&] { ++writes; });
     SelectV2<double> select(width, new Text(QStringLiteral("W")));
-    select.option(1.0, new Text(QStringLiteral("1"))).option(2.0, new Text(QStringLiteral("2"))).divider();
+    select.option(1.0, new Text(QStringLiteral("1")))
+        .option(2.0, new Text(QStringLiteral("2")))
+        .divider();
     // A row of another value type: never checked, never written, still closes.
-    select.widget()->addRow(new SelectV2Option(QVariant::fromValue(QStringLiteral("x")), new Text(QStringLiteral("x"))));
+    select.widget()->addRow(new SelectV2Option(
+        QVariant::fromValue(QStringLiteral("x")), new Text(QStringLiteral("x"))));
     w.pageLayout->insertWidget(0, select.widget());
     nextTurn();
     EXPECT_LT(select.widget()->trigger()->width(), 120);

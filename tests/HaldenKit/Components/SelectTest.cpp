@@ -34,7 +34,8 @@ TEST(Select, TheLabelFollowsTheBoundValue)
     const Case cases[] = {
         {"a known value shows its label before any opening", QStringLiteral("green"), std::nullopt,
             QStringLiteral("Green")},
-        {"an unknown value shows itself", QStringLiteral("teal"), std::nullopt, QStringLiteral("teal")},
+        {"an unknown value shows itself", QStringLiteral("teal"), std::nullopt,
+            QStringLiteral("teal")},
         {"nothing chosen shows the placeholder", QString(), QStringLiteral("Pick one"),
             QStringLiteral("Pick one")},
         {"nothing chosen and no placeholder shows nothing", QString(), std::nullopt, QString()},
@@ -47,7 +48,8 @@ TEST(Select, TheLabelFollowsTheBoundValue)
     Binding<QString> choice(QStringLiteral("red"));
     std::unique_ptr<Select> select(colours(choice));
     choice.set(QStringLiteral("blue"));
-    EXPECT_EQ(select->displayText(), QStringLiteral("Blue")) << "derived again on an outside change";
+    EXPECT_EQ(select->displayText(), QStringLiteral("Blue"))
+        << "derived again on an outside change";
 }
 
 TEST(Select, AChoiceWritesTheValueAndClosesWithTheFocusBackOnTheTrigger)
@@ -64,7 +66,8 @@ TEST(Select, AChoiceWritesTheValueAndClosesWithTheFocusBackOnTheTrigger)
     ASSERT_TRUE(select->isOpen());
     HUI::Overlay *overlay = select->anchored()->overlay();
     EXPECT_TRUE(overlay->hasMenuLook());
-    EXPECT_EQ(overlay->placement().frame.width(), select->trigger()->width()) << "as wide as the trigger";
+    EXPECT_EQ(overlay->placement().frame.width(), select->trigger()->width())
+        << "as wide as the trigger";
     const QRect trigger(select->trigger()->mapTo(w.view, QPoint()), select->trigger()->size());
     EXPECT_EQ(overlay->placement().frame.top(), trigger.bottom() + 1 + 4);
     const QWidgetList rows = select->menuContent()->rows();

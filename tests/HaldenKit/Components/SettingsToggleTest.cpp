@@ -15,7 +15,8 @@ TEST(SettingsToggle, DetailsLinkExpandsWithoutTouchingTheSetting)
 {
     Binding<bool> on(false);
     auto *details = new Text(QStringLiteral("More about it"));
-    SettingsToggle row(QStringLiteral("Play sounds"), QStringLiteral("When a dictation starts"), on);
+    SettingsToggle row(
+        QStringLiteral("Play sounds"), QStringLiteral("When a dictation starts"), on);
     row.details(QStringLiteral("Show details"), details);
     showLaidOut(&row, QSize(400, 200));
     EXPECT_FALSE(row.isExpanded());

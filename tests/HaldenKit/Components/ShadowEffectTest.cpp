@@ -33,8 +33,8 @@ protected:
 // content's changes must show.
 TEST(ShadowEffect, KnownAlphaDrawsAsTheOffscreenCopyDoes)
 {
-    const ShadowToken token = ShadowToken::layer(
-        {Color::rgba(0, 0, 0, 0.5), /*offsetX*/ 2, /*offsetY*/ 4, /*blur*/ 8});
+    const ShadowToken token
+        = ShadowToken::layer({Color::rgba(0, 0, 0, 0.5), /*offsetX*/ 2, /*offsetY*/ 4, /*blur*/ 8});
     QWidget host;
     host.resize(80, 80);
     auto *square = new Square(&host);
@@ -81,8 +81,8 @@ TEST(ShadowEffect, KnownAlphaDrawsAsTheOffscreenCopyDoes)
                     }
                 }
                 EXPECT_EQ(differ, 0) << round << " " << p << " " << c << " first at " << first.x()
-                                     << "," << first.y() << " " << std::hex
-                                     << direct.pixel(first) << " " << copied[p][c].pixel(first);
+                                     << "," << first.y() << " " << std::hex << direct.pixel(first)
+                                     << " " << copied[p][c].pixel(first);
             }
         }
     }

@@ -165,8 +165,8 @@ TEST(AvatarSize, RawValuesMatchExactly)
     EXPECT_EQ(AvatarSize::fromRawValue(36), std::nullopt);
     EXPECT_EQ(AvatarSize::fromRawValue(16.5), std::nullopt);
     const Theme &theme = Theme::default_();
-    const std::pair<AvatarSize::Case, double> radii[] = {{AvatarSize::s16, 4},
-        {AvatarSize::s28, 4}, {AvatarSize::s32, 6}, {AvatarSize::s96, 6}};
+    const std::pair<AvatarSize::Case, double> radii[]
+        = {{AvatarSize::s16, 4}, {AvatarSize::s28, 4}, {AvatarSize::s32, 6}, {AvatarSize::s96, 6}};
     for (auto [size, radius] : radii) {
         EXPECT_EQ(AvatarSize(size).squareCornerRadius(theme), radius) << int(size);
     }

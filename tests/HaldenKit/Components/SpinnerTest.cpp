@@ -54,8 +54,8 @@ TEST(Spinner, PeriodFallsBackToOneSecondWhenTheTokenHasNoLength)
 
 TEST(Spinner, TurnsEndlesslyOncePerPeriodAtEachSize)
 {
-    const std::pair<HUI::SpinnerSize, int> cases[] = {
-        {HUI::SpinnerSize::small, 16}, {HUI::SpinnerSize::medium, 32}, {HUI::SpinnerSize::large, 64}};
+    const std::pair<HUI::SpinnerSize, int> cases[] = {{HUI::SpinnerSize::small, 16},
+        {HUI::SpinnerSize::medium, 32}, {HUI::SpinnerSize::large, 64}};
     for (auto [size, diameter] : cases) {
         HUI::Spinner spinner;
         spinner.size(size);
@@ -109,9 +109,8 @@ TEST(Spinner, DestroyedBeforeItsDelayFiresRunsNothing)
 
 TEST(Spinner, IsOneBusyProgressElementNamedByItsLabelVerbatim)
 {
-    const std::pair<const char *, QString> cases[] = {
-        {"default", QStringLiteral("Loading")}, {"empty", QString()},
-        {"custom", QStringLiteral("Saving")}};
+    const std::pair<const char *, QString> cases[] = {{"default", QStringLiteral("Loading")},
+        {"empty", QString()}, {"custom", QStringLiteral("Saving")}};
     for (const auto &[name, label] : cases) {
         HUI::Spinner spinner;
         if (std::string(name) != "default") {
@@ -171,15 +170,15 @@ TEST(Spinner, BlittedFramesMatchTheirStrokes)
         QImage blitted = canvas();
         {
             QPainter painter(&blitted);
-            HUI::Spinner::paintSpinner(painter, QRectF(c.at, QSizeF(d, d)), theme,
-                HUI::SpinnerSize::large, c.angle);
+            HUI::Spinner::paintSpinner(
+                painter, QRectF(c.at, QSizeF(d, d)), theme, HUI::SpinnerSize::large, c.angle);
         }
         // A recording is never blitted: replayed, it shows the strokes themselves.
         QPicture strokes;
         {
             QPainter recorder(&strokes);
-            HUI::Spinner::paintSpinner(recorder, QRectF(c.at, QSizeF(d, d)), theme,
-                HUI::SpinnerSize::large, c.angle);
+            HUI::Spinner::paintSpinner(
+                recorder, QRectF(c.at, QSizeF(d, d)), theme, HUI::SpinnerSize::large, c.angle);
         }
         QImage direct = canvas();
         {
@@ -191,8 +190,9 @@ TEST(Spinner, BlittedFramesMatchTheirStrokes)
             for (int x = 0; x < blitted.width(); ++x) {
                 const QRgb a = blitted.pixel(x, y);
                 const QRgb b = direct.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                worst
+                    = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
             }
         }
         // Antialiasing rounds a little differently once a fraction of a pixel is moved.

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 QWidget *box40x20()
@@ -29,10 +28,12 @@ TEST(Stack, PlacesTwoChildrenInA200By300Stack)
         QRect first, second;
     };
     const Case cases[] = {
-        {"defaults: vertical, leading, gap 16", [](HUI::Stack &) {}, {0, 0, 40, 20}, {0, 36, 40, 20}},
-        {"gap normal as default", [](HUI::Stack &s) { s.gap(HUI::StackGap::normal); }, {0, 0, 40, 20},
+        {"defaults: vertical, leading, gap 16", [](HUI::Stack &) {}, {0, 0, 40, 20},
             {0, 36, 40, 20}},
-        {"gap none", [](HUI::Stack &s) { s.gap(HUI::StackGap::none); }, {0, 0, 40, 20}, {0, 20, 40, 20}},
+        {"gap normal as default", [](HUI::Stack &s) { s.gap(HUI::StackGap::normal); },
+            {0, 0, 40, 20}, {0, 36, 40, 20}},
+        {"gap none", [](HUI::Stack &s) { s.gap(HUI::StackGap::none); }, {0, 0, 40, 20},
+            {0, 20, 40, 20}},
         {"gap condensed", [](HUI::Stack &s) { s.gap(HUI::StackGap::condensed); }, {0, 0, 40, 20},
             {0, 28, 40, 20}},
         {"gap spacious", [](HUI::Stack &s) { s.gap(HUI::StackGap::spacious); }, {0, 0, 40, 20},
@@ -43,22 +44,26 @@ TEST(Stack, PlacesTwoChildrenInA200By300Stack)
             {80, 36, 40, 20}},
         {"align end", [](HUI::Stack &s) { s.align(HUI::StackAlign::end); }, {160, 0, 40, 20},
             {160, 36, 40, 20}},
-        {"baseline is leading when vertical", [](HUI::Stack &s) { s.align(HUI::StackAlign::baseline); },
-            {0, 0, 40, 20}, {0, 36, 40, 20}},
+        {"baseline is leading when vertical",
+            [](HUI::Stack &s) { s.align(HUI::StackAlign::baseline); }, {0, 0, 40, 20},
+            {0, 36, 40, 20}},
         // Spacers are children: the gap lies beside them too.
-        {"justify center", [](HUI::Stack &s) { s.justify(HUI::StackJustify::center); }, {0, 122, 40, 20},
-            {0, 158, 40, 20}},
+        {"justify center", [](HUI::Stack &s) { s.justify(HUI::StackJustify::center); },
+            {0, 122, 40, 20}, {0, 158, 40, 20}},
         {"space evenly as center", [](HUI::Stack &s) { s.justify(HUI::StackJustify::spaceEvenly); },
             {0, 122, 40, 20}, {0, 158, 40, 20}},
         {"justify end", [](HUI::Stack &s) { s.justify(HUI::StackJustify::end); }, {0, 244, 40, 20},
             {0, 280, 40, 20}},
-        {"space between as start", [](HUI::Stack &s) { s.justify(HUI::StackJustify::spaceBetween); },
-            {0, 0, 40, 20}, {0, 36, 40, 20}},
+        {"space between as start",
+            [](HUI::Stack &s) { s.justify(HUI::StackJustify::spaceBetween); }, {0, 0, 40, 20},
+            {0, 36, 40, 20}},
         {"padding spacious", [](HUI::Stack &s) { s.padding(HUI::StackPadding::spacious); },
             {24, 24, 40, 20}, {24, 60, 40, 20}},
         {"order of modifiers does not matter",
             [](HUI::Stack &s) {
-                s.padding(HUI::StackPadding::condensed).align(HUI::StackAlign::end).gap(HUI::StackGap::none);
+                s.padding(HUI::StackPadding::condensed)
+                    .align(HUI::StackAlign::end)
+                    .gap(HUI::StackGap::none);
             },
             {152, 8, 40, 20}, {152, 28, 40, 20}},
         {"horizontal", [](HUI::Stack &s) { s.direction(HUI::StackDirection::horizontal); },
@@ -92,8 +97,10 @@ TEST(Stack, ChildrenThatGrowAcrossTakeTheRoomOthersKeepTheirOwnWidth)
 {
     HUI::Stack stack;
     auto *divider = new HUI::Divider;
-    auto *wide = new HUI::Text(QStringLiteral("One line far wider than the two hundred pixels it gets"));
-    auto *wrapping = new HUI::Text(QStringLiteral("A long explanation that wraps inside the stack"));
+    auto *wide
+        = new HUI::Text(QStringLiteral("One line far wider than the two hundred pixels it gets"));
+    auto *wrapping
+        = new HUI::Text(QStringLiteral("A long explanation that wraps inside the stack"));
     wrapping->multiline();
     auto *grown = new HUI::StackItem(box40x20());
     grown->grow();
@@ -125,9 +132,8 @@ TEST(Stack, BaselineAlignsTheFirstBaselinesOfAHorizontalStack)
     stack.direction(HUI::StackDirection::horizontal).align(HUI::StackAlign::baseline);
     stack.addWidget(large).addWidget(small).addWidget(plain);
     showLaidOut(&stack);
-    const auto baseline = [](HUI::Text *text) {
-        return text->y() + QFontMetricsF(text->resolvedFont()).ascent();
-    };
+    const auto baseline
+        = [](HUI::Text *text) { return text->y() + QFontMetricsF(text->resolvedFont()).ascent(); };
     EXPECT_NEAR(baseline(large), baseline(small), 1.0);
     EXPECT_NEAR(plain->geometry().bottom() + 1, baseline(large), 1.0)
         << "a widget without text sits on its bottom";

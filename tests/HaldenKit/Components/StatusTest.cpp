@@ -66,8 +66,8 @@ TEST(Flash, TextReadsAtThreeToOneOnEveryTintOfEveryTheme)
             withTheme(&host, theme);
             auto *flash = new Flash(QStringLiteral("Message"), &host);
             flash->variant(variant);
-            const QColor ground = composite(flashStyle(variant, theme).background,
-                theme.bgColor.default_);
+            const QColor ground
+                = composite(flashStyle(variant, theme).background, theme.bgColor.default_);
             const QColor text = overOpaque(flash->messageText()->resolvedColor(), ground);
             EXPECT_GE(contrastRatio(text, ground), 3.0)
                 << theme.name.toStdString() << " variant " << int(variant);
@@ -104,7 +104,7 @@ TEST(Banner, MeasuresFollowTitleActionsDismissAndLayout)
         double actionsBottom;
     };
     const Case cases[] = {
-        {"plain message", [](BannerConfig &) { }, 8, 36, 20, 6, 0},
+        {"plain message", [](BannerConfig &) {}, 8, 36, 20, 6, 0},
         {"title hidden, no actions",
             [](BannerConfig &c) {
                 c.bannerTitle = QStringLiteral("T");
@@ -121,7 +121,7 @@ TEST(Banner, MeasuresFollowTitleActionsDismissAndLayout)
             0},
         {"dismissible with actions",
             [](BannerConfig &c) {
-                c.onDismiss = [] { };
+                c.onDismiss = [] {};
                 c.secondaryActionLabel = QStringLiteral("Later");
             },
             8, 36, 20, 8, 6},
@@ -153,7 +153,8 @@ TEST(Banner, CustomIconOnlyForInfo)
     config.customIcon = QStringLiteral("star.fill");
     EXPECT_EQ(bannerStyle(config, Theme::default_()).symbol, QStringLiteral("star.fill"));
     config.variant = BannerVariant::success;
-    EXPECT_EQ(bannerStyle(config, Theme::default_()).symbol, QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(
+        bannerStyle(config, Theme::default_()).symbol, QStringLiteral("checkmark.circle.fill"));
     config.variant = BannerVariant::critical;
     EXPECT_EQ(bannerStyle(config, Theme::default_()).symbol, QStringLiteral("octagon.fill"));
 }

@@ -351,11 +351,15 @@ TEST(PrimerToken, ColoursHoverKeysAndTheDisabledState)
     int clicked = 0;
     PrimerToken token(QStringLiteral("design"), [&] { ++removed; });
     const QImage rest = render(&token);
-    EXPECT_LE(colourDistance(rest.pixelColor(3, rest.height() / 2), overWhite(t.bgColor.neutral.muted)), 4);
-    EXPECT_LE(colourDistance(rest.pixelColor(rest.width() / 2, 0), overWhite(t.borderColor.muted)), 12);
+    EXPECT_LE(
+        colourDistance(rest.pixelColor(3, rest.height() / 2), overWhite(t.bgColor.neutral.muted)),
+        4);
+    EXPECT_LE(
+        colourDistance(rest.pixelColor(rest.width() / 2, 0), overWhite(t.borderColor.muted)), 12);
     EXPECT_EQ(token.colors().foreground, t.fgColor.muted);
     hover(&token, true);
-    EXPECT_EQ(token.colors().foreground, t.fgColor.muted) << "hover shows only on a clickable token";
+    EXPECT_EQ(token.colors().foreground, t.fgColor.muted)
+        << "hover shows only on a clickable token";
 
     token.onClick([&] { ++clicked; }).isSelected(true);
     hover(&token, false);

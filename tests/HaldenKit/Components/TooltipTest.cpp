@@ -39,7 +39,8 @@ TEST(Tooltip, BubbleWrapsAtTwoHundredFiftyAndDefaultsFollowTheEntryPoint)
 {
     const Theme &theme = Theme::default_();
     const QSizeF one = tooltipBubbleSize(theme, QStringLiteral("Copy"));
-    const QSizeF many = tooltipBubbleSize(theme, QString(60, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")));
+    const QSizeF many = tooltipBubbleSize(
+        theme, QString(60, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")));
     EXPECT_LE(many.width(), 250);
     EXPECT_GT(many.height(), 2 * one.height() - 8) << "long text wraps onto more lines";
 
@@ -70,7 +71,8 @@ TEST(Tooltip, KeyboardFocusShowsItAndEscapeHidesIt)
     Tooltip *tip = withTooltip(button, QStringLiteral("Copy to clipboard"));
     button->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(tip->isShown(), 2000);
-    EXPECT_EQ(tip->bubble()->graphicsEffect(), nullptr) << "an effect renders the bubble again at every repaint";
+    EXPECT_EQ(tip->bubble()->graphicsEffect(), nullptr)
+        << "an effect renders the bubble again at every repaint";
     QPointer<ShadowUnderlay> shadow;
     for (QWidget *child : w.view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         auto *under = dynamic_cast<ShadowUnderlay *>(child);
@@ -85,5 +87,6 @@ TEST(Tooltip, KeyboardFocusShowsItAndEscapeHidesIt)
     EXPECT_EQ(tip->bubble()->geometry().top(), anchor.bottom() + 1 + 8);
     QTest::keyClick(button, Qt::Key_Escape);
     EXPECT_FALSE(tip->isShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shadow.isNull(); })) << "the shadow outlived its bubble";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shadow.isNull(); }))
+        << "the shadow outlived its bubble";
 }

@@ -133,7 +133,8 @@ TEST(TreeView, KeysMoveTheFocusOverVisibleRowsAndFoldAndUnfold)
     auto make = [] {
         return std::vector<TreeViewItem> {
             folder(QStringLiteral("a"),
-                {leaf(QStringLiteral("a1")), folder(QStringLiteral("a2"), {leaf(QStringLiteral("a2x"))})},
+                {leaf(QStringLiteral("a1")),
+                    folder(QStringLiteral("a2"), {leaf(QStringLiteral("a2x"))})},
                 true),
             leaf(QStringLiteral("b"))};
     };
@@ -178,15 +179,18 @@ TEST(TreeView, TapsRunOnSelectOrToggleAndTheChevronOnlyToggles)
     picked.onSelect = [&] { ++selected; };
     TreeView tree({picked, folder(QStringLiteral("b"), {leaf(QStringLiteral("b1"))})});
     showLaidOut(&tree, {300, 300});
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(150, tree.rowRect(0).center().y()));
+    QTest::mouseClick(
+        tree.viewport(), Qt::LeftButton, {}, QPoint(150, tree.rowRect(0).center().y()));
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(shown(tree), (QStringList {"a", "b"})) << "onSelect wins over expanding";
     EXPECT_EQ(tree.focusedRow(), 0) << "a clicked row takes the focus";
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.chevronRect(0).center());
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(shown(tree), (QStringList {"a", "a1", "b"}));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(150, tree.rowRect(2).center().y()));
-    EXPECT_EQ(shown(tree), (QStringList {"a", "a1", "b", "b1"})) << "without onSelect a tap toggles";
+    QTest::mouseClick(
+        tree.viewport(), Qt::LeftButton, {}, QPoint(150, tree.rowRect(2).center().y()));
+    EXPECT_EQ(shown(tree), (QStringList {"a", "a1", "b", "b1"}))
+        << "without onSelect a tap toggles";
 }
 
 TEST(TreeView, CoordinatorKeepsChoicesAndNeverStoresDefaults)

@@ -62,7 +62,10 @@ QString geometry(QPlainTextEdit &edit)
     QAbstractTextDocumentLayout *layout = edit.document()->documentLayout();
     for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next()) {
         const QRectF box = layout->blockBoundingRect(block);
-        out += QStringLiteral("%1: %2 lines, %3 high\n").arg(block.blockNumber()).arg(block.lineCount()).arg(box.height());
+        out += QStringLiteral("%1: %2 lines, %3 high\n")
+                   .arg(block.blockNumber())
+                   .arg(block.lineCount())
+                   .arg(box.height());
         for (int i = 0; i < block.layout()->lineCount(); ++i) {
             const QTextLine line = block.layout()->lineAt(i);
             out += QStringLiteral("  %1+%2 at %3,%4 width %5\n")

@@ -154,9 +154,11 @@ TEST(AutomatedColorTest, ARenderingWithoutAPixelIsReportedAsSkipped)
         QString line;
     } rows[] = {
         {"no image", QStringLiteral("text"), QImage(),
-            QStringLiteral("  TEXT: ⚠️ SKIPPED 2. QColor(Qt::white) [text] - nothing rendered\n")},
+            QStringLiteral(
+                "  TEXT: ⚠️ SKIPPED 2. QColor(Qt::white) [text] - nothing rendered\n")},
         {"sampling point outside", QStringLiteral("shape"), small,
-            QStringLiteral("  SHAPE: ⚠️ SKIPPED 2. QColor(Qt::white) [shape] - no pixel at (50, 20)\n")},
+            QStringLiteral(
+                "  SHAPE: ⚠️ SKIPPED 2. QColor(Qt::white) [shape] - no pixel at (50, 20)\n")},
         {"measured", QStringLiteral("image"), white,
             QStringLiteral("  IMAGE: ✅ PASS 2. QColor(Qt::white) [image] - Expected: #FFFFFF, "
                            "Actual: #FFFFFF, Distance: 0.00\n")},
@@ -164,8 +166,8 @@ TEST(AutomatedColorTest, ARenderingWithoutAPixelIsReportedAsSkipped)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         std::optional<Result> result;
-        EXPECT_EQ(AutomatedColorTest::judgeRendering(QStringLiteral("2. QColor(Qt::white)"),
-                      row.elementType, row.image, result),
+        EXPECT_EQ(AutomatedColorTest::judgeRendering(
+                      QStringLiteral("2. QColor(Qt::white)"), row.elementType, row.image, result),
             row.line);
         EXPECT_EQ(result.has_value(), !row.line.contains(QStringLiteral("SKIPPED")));
     }
@@ -191,9 +193,11 @@ TEST(AutomatedColorTest, StartsReadyAndNamesItsEnvironment)
             QStringLiteral("Environment: colorScheme=light, theme.isDark=false")}));
     // A dark theme with the scheme left to the desktop: the two are read apart.
     HUI::withTheme(&view, Theme::darkDimmed());
-    EXPECT_TRUE(texts().contains(QStringLiteral("Environment: colorScheme=light, theme.isDark=true")));
+    EXPECT_TRUE(
+        texts().contains(QStringLiteral("Environment: colorScheme=light, theme.isDark=true")));
     HUI::withThemeColorScheme(&view);
-    EXPECT_TRUE(texts().contains(QStringLiteral("Environment: colorScheme=dark, theme.isDark=true")));
+    EXPECT_TRUE(
+        texts().contains(QStringLiteral("Environment: colorScheme=dark, theme.isDark=true")));
 }
 
 } // namespace

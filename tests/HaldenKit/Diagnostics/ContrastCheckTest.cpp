@@ -1,10 +1,10 @@
+#include "HaldenKit/Testing/ContrastCheck.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/CounterLabel.h"
 #include "HaldenKit/Components/KeybindingHint.h"
 #include "HaldenKit/Components/Label.h"
 #include "HaldenKit/Components/StateLabel.h"
 #include "HaldenKit/Components/StatusStyle.h"
-#include "HaldenKit/Testing/ContrastCheck.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 #include "HaldenKit/Theme/ThemeLeaves.h"
 
@@ -27,7 +27,8 @@ TEST_P(Contrast, EveryPairMeetsItsMinimumOrIsKnown)
 {
     const Theme &theme = *Theme::find(GetParam());
     const auto findings = ContrastCheck::measure(theme);
-    const ContrastCheck::Verdict verdict = ContrastCheck::judge(findings, ContrastCheck::baseline());
+    const ContrastCheck::Verdict verdict
+        = ContrastCheck::judge(findings, ContrastCheck::baseline());
     for (const QString &line : verdict.known) {
         std::printf("%s\n", qPrintable(line));
     }
@@ -69,7 +70,8 @@ TEST_P(Contrast, TableCoversWhatComponentsPaint)
 
     for (auto variant : {HUI::ButtonVariant::default_, HUI::ButtonVariant::primary,
              HUI::ButtonVariant::invisible, HUI::ButtonVariant::danger}) {
-        auto *button = new HUI::Button(QStringLiteral("Save"), [] { }, &scope);
+        auto *button = new HUI::Button(
+            QStringLiteral("Save"), [] {}, &scope);
         button->variant(variant).keybindingHint(QStringLiteral("mod+s"));
         const HUI::ButtonColors colors = button->colors();
         EXPECT_TRUE(covered(colors.foreground, colors.background, page))
@@ -91,7 +93,8 @@ TEST_P(Contrast, TableCoversWhatComponentsPaint)
             << "counter " << int(variant);
     }
     for (int variant = 0; variant <= int(HUI::LabelVariant::danger); ++variant) {
-        const auto colors = HUI::Label::colorsFor(theme, HUI::LabelVariant(variant), HUI::LabelState::rest);
+        const auto colors
+            = HUI::Label::colorsFor(theme, HUI::LabelVariant(variant), HUI::LabelState::rest);
         const Color background = colors.background.isClear() ? page : colors.background;
         EXPECT_TRUE(covered(colors.foreground, background, page)) << "label " << variant;
     }
@@ -118,13 +121,15 @@ TEST(ContrastCheck, JudgesAgainstTheBaseline)
 {
     static const ContrastPair accent {"fgColor.accent", "bgColor.default", "bgColor.default",
         ContrastCheck::textMinimum, "Text accent"};
-    static const ContrastPair icon {"fgColor.muted", "bgColor.default", "bgColor.default",
-        ContrastCheck::largeMinimum, "icon"};
+    static const ContrastPair icon {
+        "fgColor.muted", "bgColor.default", "bgColor.default", ContrastCheck::largeMinimum, "icon"};
     auto finding = [](const ContrastPair &pair, double ratio) {
         return ContrastCheck::Finding {QStringLiteral("dark-tavrin"), pair, ratio};
     };
-    const auto baseline = ContrastCheck::parseBaseline(QStringLiteral(
-        "# comment\n\ndark-tavrin\tfgColor.accent\tbgColor.default\t2.70\nlight\tfgColor.accent\tbgColor.default\t1.00\n"));
+    const auto baseline = ContrastCheck::parseBaseline(
+        QStringLiteral("# "
+                       "comment\n\ndark-tavrin\tfgColor.accent\tbgColor.default\t2."
+                       "70\nlight\tfgColor.accent\tbgColor.default\t1.00\n"));
     ASSERT_EQ(baseline.size(), 2u);
 
     const struct
@@ -140,11 +145,13 @@ TEST(ContrastCheck, JudgesAgainstTheBaseline)
                             "2.70:1 (needs 4.5:1)")},
             {}},
         {"a known shortfall at its ratio is printed", {finding(accent, 2.7049)}, baseline, {},
-            {QStringLiteral("⚠️ KNOWN contrast dark-tavrin: fgColor.accent on bgColor.default = "
-                            "2.70:1 (needs 4.5:1)")}},
+            {QStringLiteral(
+                "⚠️ KNOWN contrast dark-tavrin: fgColor.accent on bgColor.default = "
+                "2.70:1 (needs 4.5:1)")}},
         {"a drift of 0.01 is the same shortfall", {finding(accent, 2.71)}, baseline, {},
-            {QStringLiteral("⚠️ KNOWN contrast dark-tavrin: fgColor.accent on bgColor.default = "
-                            "2.71:1 (needs 4.5:1)")}},
+            {QStringLiteral(
+                "⚠️ KNOWN contrast dark-tavrin: fgColor.accent on bgColor.default = "
+                "2.71:1 (needs 4.5:1)")}},
         {"a known row that moved fails", {finding(accent, 2.75)}, baseline,
             {QStringLiteral("❌ FAIL contrast baseline dark-tavrin: fgColor.accent on "
                             "bgColor.default recorded at 2.70:1 moved: dark-tavrin: fgColor.accent "

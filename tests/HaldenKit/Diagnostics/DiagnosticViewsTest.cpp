@@ -81,7 +81,8 @@ TEST(DebugTest, ReadsTheOnEmphasisComponents)
         HUI::DebugTest view(QStringLiteral("Label"));
         HUI::withTheme(&view, *Theme::find(QLatin1String(c.theme)));
         EXPECT_EQ(view.readout()->text(), c.readout) << c.theme;
-        EXPECT_EQ(view.chip()->text()->resolvedColor(), Theme::find(QLatin1String(c.theme))->fgColor.onEmphasis);
+        EXPECT_EQ(view.chip()->text()->resolvedColor(),
+            Theme::find(QLatin1String(c.theme))->fgColor.onEmphasis);
     }
     EXPECT_EQ(HUI::DebugTest::colorString(Color::clear()), QStringLiteral("unknown"));
     // Opacity is never shown.
@@ -124,8 +125,8 @@ TEST(EnvironmentOverrideTest, NamesAndAppliesTheSchemeOfTheThemesDarkFlag)
                     + QStringLiteral(")")}));
         const QList<QWidget *> samples = view.samples();
         ASSERT_EQ(samples.size(), 5);
-        const ColorScheme schemes[] = {ColorScheme::light, c.matching, ColorScheme::dark,
-            ColorScheme::light, c.matching};
+        const ColorScheme schemes[]
+            = {ColorScheme::light, c.matching, ColorScheme::dark, ColorScheme::light, c.matching};
         const Theme &theme = c.theme ? *c.theme : Theme::default_();
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i + 1);

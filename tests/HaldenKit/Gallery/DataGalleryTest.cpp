@@ -22,8 +22,8 @@ protected:
     void TearDown() override { HUI::setAnimationsFrozen(false); }
 
     QColor ground(const Color &token) const { return over(token, theme->bgColor.default_); }
-    void expectNear(const QString &probe, QPoint offset, QColor expected, int tolerance,
-        const char *what) const
+    void expectNear(
+        const QString &probe, QPoint offset, QColor expected, int tolerance, const char *what) const
     {
         EXPECT_LE(distance(rendered.at(probe, offset), expected), tolerance)
             << what << " at " << probe.toStdString() << " in " << theme->name.toStdString();
@@ -38,9 +38,9 @@ TEST_P(DataPage, TableHeaderBorderAvatarsAndBadgesShowTheirTokens)
     const QString grid = QStringLiteral("table.shortcuts.grid");
     // Header band, its bottom line and the table's outer border.
     expectNear(grid, QPoint(200, 10), ground(theme->bgColor.muted), 3, "header");
-    expectNear(grid, QPoint(200, 0), over(theme->borderColor.default_,
-                                         Color::fromQColor(ground(theme->bgColor.muted))),
-        3, "border");
+    expectNear(grid, QPoint(200, 0),
+        over(theme->borderColor.default_, Color::fromQColor(ground(theme->bgColor.muted))), 3,
+        "border");
     expectNear(QStringLiteral("avatar.initials.square"), QPoint(3, 20),
         ground(theme->components.avatar.bgColor), 4, "avatar background");
     expectNear(QStringLiteral("timeline.badge"), QPoint(34, 24),

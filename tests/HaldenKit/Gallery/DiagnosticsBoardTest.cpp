@@ -38,28 +38,31 @@ TEST_P(DiagnosticsBoardRender, ViewsShowTheirColours)
     EXPECT_LE(distance(fillAt(board.styleTest()), theme.bgColor.accent.emphasis), 2);
     EXPECT_LE(distance(fillAt(board.debugTest()->chip()), theme.bgColor.accent.emphasis), 2);
     const QColor blue = HUI::DiagnosticStyle::blue();
-    for (const QWidget *chip : std::initializer_list<const QWidget *> {board.hardcodedTest(),
-             board.halden2HardcodedTest(), board.bundleHardcodedTest()}) {
+    for (const QWidget *chip : std::initializer_list<const QWidget *> {
+             board.hardcodedTest(), board.halden2HardcodedTest(), board.bundleHardcodedTest()}) {
         EXPECT_LE(distance(fillAt(chip), blue), 2) << chip->metaObject()->className();
     }
     const auto rows = HUI::ContrastTest::rows(theme);
     const auto swatches = board.contrastTest()->swatches();
     ASSERT_EQ(swatches.size(), 16);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_LE(distance(fillAt(swatches[i]), over(rows[i / 2].background, theme.bgColor.default_)), 2)
+        EXPECT_LE(
+            distance(fillAt(swatches[i]), over(rows[i / 2].background, theme.bgColor.default_)), 2)
             << rows[i / 2].label.toStdString();
     }
     for (const HUI::DiagnosticBox *row : board.colorDiagnostic()->rows()) {
-        for (const QWidget *tile : row->findChildren<HUI::DiagnosticBox *>(Qt::FindDirectChildrenOnly)) {
+        for (const QWidget *tile :
+            row->findChildren<HUI::DiagnosticBox *>(Qt::FindDirectChildrenOnly)) {
             EXPECT_LE(distance(fillAt(tile), blue), 2);
         }
     }
-    EXPECT_TRUE(board.automatedColorTest()->testLog().endsWith(QStringLiteral("✅ Tests complete!")));
+    EXPECT_TRUE(
+        board.automatedColorTest()->testLog().endsWith(QStringLiteral("✅ Tests complete!")));
     EXPECT_EQ(board.automatedColorTest()->testResults().size(), 8u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, DiagnosticsBoardRender, ::testing::ValuesIn(themeNames()),
-    themeTestName);
+INSTANTIATE_TEST_SUITE_P(
+    Themes, DiagnosticsBoardRender, ::testing::ValuesIn(themeNames()), themeTestName);
 
 TEST(DiagnosticsBoard, ChooserOffersTheAppThemeThenTheNine)
 {

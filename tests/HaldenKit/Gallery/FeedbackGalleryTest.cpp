@@ -23,8 +23,8 @@ protected:
 
     QColor at(const QString &probe, QPoint offset) const { return rendered.at(probe, offset); }
     QColor ground(const Color &token) const { return over(token, theme->bgColor.default_); }
-    void expectNear(const QString &probe, QPoint offset, QColor expected, int tolerance,
-        const char *what) const
+    void expectNear(
+        const QString &probe, QPoint offset, QColor expected, int tolerance, const char *what) const
     {
         EXPECT_LE(distance(at(probe, offset), expected), tolerance)
             << what << " at " << probe.toStdString() << " in " << theme->name.toStdString();
@@ -40,8 +40,8 @@ TEST_P(FeedbackGallery, SpinnerTrackIsMutedAtAQuarter)
     // The large spinner at rest: the top and left of the ring are track only.
     expectNear(QStringLiteral("spinner.large"), QPoint(32, 1), track, 10, "track");
     expectNear(QStringLiteral("spinner.large"), QPoint(1, 32), track, 10, "track");
-    expectNear(QStringLiteral("spinner.large"), QPoint(53, 53), ground(theme->fgColor.muted), 30,
-        "arc");
+    expectNear(
+        QStringLiteral("spinner.large"), QPoint(53, 53), ground(theme->fgColor.muted), 30, "arc");
 }
 
 TEST_P(FeedbackGallery, SkeletonsShowTheirExactComposite)
@@ -59,6 +59,7 @@ TEST_P(FeedbackGallery, SkeletonsShowTheirExactComposite)
         ground(bar.opacity(0.65)), 2, "avatar middle");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThemes, FeedbackGallery, ::testing::ValuesIn(themeNames()), themeTestName);
+INSTANTIATE_TEST_SUITE_P(
+    AllThemes, FeedbackGallery, ::testing::ValuesIn(themeNames()), themeTestName);
 
 } // namespace

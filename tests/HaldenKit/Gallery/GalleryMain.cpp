@@ -28,9 +28,10 @@ int main(int argc, char **argv)
         QStringLiteral("Write <folder>/<theme name>.png for every theme and quit"),
         QStringLiteral("folder"));
     const QCommandLineOption pageOption(QStringLiteral("page"),
-        QStringLiteral("Show the gallery page NAME in a window of its own"), QStringLiteral("name"));
-    const QCommandLineOption listOption(QStringLiteral("list-pages"),
-        QStringLiteral("Print the page names and quit"));
+        QStringLiteral("Show the gallery page NAME in a window of its own"),
+        QStringLiteral("name"));
+    const QCommandLineOption listOption(
+        QStringLiteral("list-pages"), QStringLiteral("Print the page names and quit"));
     const QCommandLineOption diagnosticsOption(QStringLiteral("diagnostics"),
         QStringLiteral("Show the colour diagnostics board in a window of its own"));
     const QCommandLineOption renderDiagnosticsOption(QStringLiteral("render-diagnostics"),
@@ -63,9 +64,9 @@ int main(int argc, char **argv)
                 if (!first) {
                     folder.mkpath(name);
                 }
-                const QString path = first
-                    ? folder.filePath(theme.name + QStringLiteral(".png"))
-                    : folder.filePath(name + QLatin1Char('/') + theme.name + QStringLiteral(".png"));
+                const QString path = first ? folder.filePath(theme.name + QStringLiteral(".png"))
+                                           : folder.filePath(name + QLatin1Char('/') + theme.name
+                                               + QStringLiteral(".png"));
                 if (!page->grab().save(path)) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                     return 1;

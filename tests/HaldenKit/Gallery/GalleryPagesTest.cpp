@@ -8,8 +8,10 @@ TEST(GalleryPages, RegisteredPagesAreListedCreatedAndReplacedByName)
     ASSERT_FALSE(before.isEmpty());
     EXPECT_EQ(before.first(), QStringLiteral("components"));
 
-    HUI::Gallery::addPage(QStringLiteral("test.window"), [] { return new QLabel("one"); }, false);
-    HUI::Gallery::addPage(QStringLiteral("test.window"), [] { return new QLabel("two"); }, false);
+    HUI::Gallery::addPage(
+        QStringLiteral("test.window"), [] { return new QLabel("one"); }, false);
+    HUI::Gallery::addPage(
+        QStringLiteral("test.window"), [] { return new QLabel("two"); }, false);
     EXPECT_EQ(HUI::Gallery::pageNames().count(QStringLiteral("test.window")), 1);
     EXPECT_FALSE(HUI::Gallery::pageNames(true).contains(QStringLiteral("test.window")));
     std::unique_ptr<QWidget> page(HUI::Gallery::createPage(QStringLiteral("test.window")));

@@ -1,5 +1,5 @@
-#include "GalleryTestSupport.h"
 #include "HaldenKit/Testing/Gallery.h"
+#include "GalleryTestSupport.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 
 namespace {
 

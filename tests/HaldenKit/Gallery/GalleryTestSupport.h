@@ -56,7 +56,6 @@ inline bool anyPixelNear(const QImage &image, const QRect &rect, QColor colour, 
     return false;
 }
 
-
 // The nine theme names, for suites instantiated once per theme, and a test name for each.
 inline std::vector<QString> themeNames()
 {
@@ -98,10 +97,7 @@ struct RenderedPage
     HUI::GalleryPage *page = nullptr; // widget, when it is a GalleryPage (probes)
     QImage image;
 
-    QRect probeRect(const QString &name) const
-    {
-        return page ? page->probeRect(name) : QRect();
-    }
+    QRect probeRect(const QString &name) const { return page ? page->probeRect(name) : QRect(); }
     QColor at(const QString &probe, QPoint offset) const
     {
         const QRect rect = probeRect(probe);

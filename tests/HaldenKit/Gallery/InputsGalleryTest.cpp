@@ -42,7 +42,8 @@ TEST_P(InputsGallery, BordersFillsAndRingsAreTheThemesTokens)
             << probe.toStdString() << " in " << theme.name.toStdString();
     };
     const int tokenMiddle = page.probeRect(QStringLiteral("tokenInput.error")).width() / 2;
-    near(QStringLiteral("tokenInput.error"), {tokenMiddle, 0}, theme.borderColor.danger.emphasis, 12);
+    near(QStringLiteral("tokenInput.error"), {tokenMiddle, 0}, theme.borderColor.danger.emphasis,
+        12);
     near(QStringLiteral("tokenInput.empty"), {4, 12}, theme.bgColor.inset, 4);
     EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(QStringLiteral("autocomplete.open")),
         over(theme.bgColor.neutral.muted, theme.bgColor.default_), 3))

@@ -69,8 +69,7 @@ TEST_P(NavigationGallery, SelectedRowShowsItsFillAndBar)
 TEST_P(NavigationGallery, CurrentPageAndCurrentTreeRowShowTheAccent)
 {
     const QRect pagination = page.probeRect(QStringLiteral("pagination"));
-    EXPECT_TRUE(anyPixelNear(
-        page.image, pagination, ground(theme->bgColor.accent.emphasis), 3))
+    EXPECT_TRUE(anyPixelNear(page.image, pagination, ground(theme->bgColor.accent.emphasis), 3))
         << "the current page";
     const QRect tree = page.probeRect(QStringLiteral("tree"));
     // The current row "src" is the first; its content area starts after the 16-px chevron.
@@ -93,8 +92,8 @@ TEST_P(LayoutGallery, SplitPageHeaderBarRuleAndPaneEdge)
     EXPECT_LE(distance(page.image.pixelColor(split.left() + 400, split.top() + 10), background), 3)
         << "the title bar";
     const QColor border = ground(theme->borderColor.default_);
-    EXPECT_TRUE(anyPixelNear(page.image,
-        QRect(split.left() + 400, split.top() + 30, 1, 30), border, 3))
+    EXPECT_TRUE(
+        anyPixelNear(page.image, QRect(split.left() + 400, split.top() + 30, 1, 30), border, 3))
         << "the rule under the title bar";
     const QRect pane = page.probeRect(QStringLiteral("split.pane"));
     EXPECT_LE(distance(page.image.pixelColor(pane.right(), pane.center().y()), border), 3)
@@ -117,7 +116,8 @@ std::string testName(const ::testing::TestParamInfo<QString> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThemes, LayoutGallery, ::testing::ValuesIn(allThemeNames()), testName);
-INSTANTIATE_TEST_SUITE_P(AllThemes, NavigationGallery, ::testing::ValuesIn(allThemeNames()), testName);
+INSTANTIATE_TEST_SUITE_P(
+    AllThemes, NavigationGallery, ::testing::ValuesIn(allThemeNames()), testName);
 
 class NavigationBarsGallery : public NavigationGallery
 {
@@ -157,7 +157,8 @@ TEST_P(NavigationBarsGallery, SelectionUnderlineAndHeaderBar)
         << "the selected tab's edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThemes, NavigationBarsGallery, ::testing::ValuesIn(allThemeNames()), testName);
+INSTANTIATE_TEST_SUITE_P(
+    AllThemes, NavigationBarsGallery, ::testing::ValuesIn(allThemeNames()), testName);
 
 class PageStructureGallery : public NavigationGallery
 {
@@ -195,6 +196,7 @@ TEST_P(PageStructureGallery, FramesRulesAndDisclosure)
     EXPECT_GT(details.height(), 80) << "open, so the body shows";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThemes, PageStructureGallery, ::testing::ValuesIn(allThemeNames()), testName);
+INSTANTIATE_TEST_SUITE_P(
+    AllThemes, PageStructureGallery, ::testing::ValuesIn(allThemeNames()), testName);
 
 } // namespace

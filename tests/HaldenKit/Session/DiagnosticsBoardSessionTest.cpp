@@ -56,8 +56,9 @@ protected:
             return ::testing::AssertionSuccess();
         }
         gchar *roleName = atspi_role_get_name(last.role);
-        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "focus on "
-            << (roleName ? roleName : "?") << " \"" << last.name.toStdString() << "\"";
+        ::testing::AssertionResult failure = ::testing::AssertionFailure()
+            << "focus on " << (roleName ? roleName : "?") << " \"" << last.name.toStdString()
+            << "\"";
         g_free(roleName);
         return failure;
     }

@@ -51,7 +51,8 @@ void visit(AtspiAccessible *node, int parent, int depth, QList<Seen> &seen)
     s.name = text(atspi_accessible_get_name(node, nullptr));
     s.description = text(atspi_accessible_get_description(node, nullptr));
     if (AtspiComponent *component = atspi_accessible_get_component_iface(node)) {
-        if (AtspiRect *r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+        if (AtspiRect *r
+            = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
             s.rect = QRect(r->x, r->y, r->width, r->height);
             g_free(r);
         }
@@ -94,8 +95,9 @@ QString describe(const QList<Seen> &all, bool everything = false)
     QStringList lines;
     for (const Seen &s : all) {
         if (everything || (s.showing && !s.name.isEmpty())) {
-            lines << QStringLiteral("%1 '%2'%3").arg(atspi_role_get_name(s.role), s.name,
-                s.focused ? QStringLiteral(" [focus]") : QString());
+            lines << QStringLiteral("%1 '%2'%3")
+                         .arg(atspi_role_get_name(s.role), s.name,
+                             s.focused ? QStringLiteral(" [focus]") : QString());
         }
     }
     return lines.join(QStringLiteral("; "));
@@ -113,7 +115,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--page"), QStringLiteral("overlays-live"),
             QStringLiteral("--theme"), QStringLiteral("light")}));
         ASSERT_TRUE(waitUntil([&] { return find(ATSPI_ROLE_PUSH_BUTTON, "Actions").has_value(); }))
-            << "the page never reached the accessibility bus: " << describe(walk(gallery.processId()), true).toStdString();
+            << "the page never reached the accessibility bus: "
+            << describe(walk(gallery.processId()), true).toStdString();
     }
 
     // ATSPI_ROLE_INVALID: any role.
@@ -143,17 +146,19 @@ protected:
         const std::function<bool(const Seen &)> &also = {})
     {
         // Walking the tree over the bus takes a while on a loaded machine.
-        const bool reached = waitUntil([&] {
-            const std::optional<Seen> s = find(role, name);
-            return shown ? s && (!also || also(*s)) : !s;
-        }, 30000);
+        const bool reached = waitUntil(
+            [&] {
+                const std::optional<Seen> s = find(role, name);
+                return shown ? s && (!also || also(*s)) : !s;
+            },
+            30000);
         if (reached) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
             << atspi_role_get_name(role) << " '" << name.toStdString() << "' "
-            << (shown ? "never showed" : "never went") << "; seen: "
-            << describe(walk(gallery.processId())).toStdString();
+            << (shown ? "never showed" : "never went")
+            << "; seen: " << describe(walk(gallery.processId())).toStdString();
     }
 
     ::testing::AssertionResult focusIs(AtspiRole role, const QString &name)
@@ -203,10 +208,12 @@ protected:
         focusField();
         for (int i = 0; i < 12; ++i) {
             key(QStringLiteral("Tab"));
-            if (waitUntil([&] {
-                    const std::optional<Seen> s = find(role, name);
-                    return s && s->focused;
-                }, 2000)) {
+            if (waitUntil(
+                    [&] {
+                        const std::optional<Seen> s = find(role, name);
+                        return s && s->focused;
+                    },
+                    2000)) {
                 return ::testing::AssertionSuccess();
             }
         }
@@ -215,7 +222,8 @@ protected:
 
     void screenshot(const QString &name) const
     {
-        GalleryWindowFixture::screenshot(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("haldenkit-") + name);
+        GalleryWindowFixture::screenshot(
+            QStringLiteral(SCREENSHOT_DIR), QStringLiteral("haldenkit-") + name);
     }
 
     QColor pixel(QPoint inWindow) const
@@ -301,9 +309,9 @@ TEST_F(OverlaysWindow, SelectsFlipNearTheBottomAndScrollToTheirLastOption)
     ASSERT_TRUE(focusIs(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40")));
     screenshot(QStringLiteral("select-scrolled-to-last"));
     const QRect frame = geometry();
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40"), true,
-        [&](const Seen &s) { return frame.contains(s.rect); }))
-        << "the last option is not scrolled into the window";
+    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40"), true, [&](const Seen &s) {
+        return frame.contains(s.rect);
+    })) << "the last option is not scrolled into the window";
     key(QStringLiteral("Return"));
     EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40"), false));
     EXPECT_TRUE(focusIs(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Size")));
@@ -342,7 +350,8 @@ TEST_F(OverlaysWindow, DialogKeepsTheFocusAndEscapeClosesItsSelectFirst)
             const QList<Seen> all = walk(gallery.processId());
             int dialog = -1;
             for (int n = 0; n < all.size(); ++n) {
-                if (all[n].role == ATSPI_ROLE_DIALOG && all[n].name == QStringLiteral("Rename note")) {
+                if (all[n].role == ATSPI_ROLE_DIALOG
+                    && all[n].name == QStringLiteral("Rename note")) {
                     dialog = n;
                 }
             }
@@ -354,22 +363,27 @@ TEST_F(OverlaysWindow, DialogKeepsTheFocusAndEscapeClosesItsSelectFirst)
             }
             return inside;
         });
-        EXPECT_TRUE(inside) << "Tab " << i + 1 << " moved the focus to '" << focused.toStdString() << "'";
+        EXPECT_TRUE(inside) << "Tab " << i + 1 << " moved the focus to '" << focused.toStdString()
+                            << "'";
     }
     bool onLanguage = false;
     for (int i = 0; i < 8 && !onLanguage; ++i) {
         key(QStringLiteral("Tab"));
-        onLanguage = waitUntil([&] {
-            const std::optional<Seen> language = find(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Language"));
-            return language && language->focused;
-        }, 2000);
+        onLanguage = waitUntil(
+            [&] {
+                const std::optional<Seen> language
+                    = find(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Language"));
+                return language && language->focused;
+            },
+            2000);
     }
     ASSERT_TRUE(onLanguage) << "Tab never came back to the first control";
     key(QStringLiteral("space"));
     ASSERT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("German")));
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("German"), false));
-    EXPECT_TRUE(find(ATSPI_ROLE_DIALOG, QStringLiteral("Rename note"))) << "Escape closed the dialog too";
+    EXPECT_TRUE(find(ATSPI_ROLE_DIALOG, QStringLiteral("Rename note")))
+        << "Escape closed the dialog too";
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(becomes(ATSPI_ROLE_DIALOG, QStringLiteral("Rename note"), false));
     // The host's shortcut works again; the Ctrl+S pressed in the dialog ran nothing.
@@ -446,8 +460,8 @@ TEST_F(OverlaysWindow, MenusStayAboveTheTrayStrut)
     // screen does not, and there is less room above.
     const QRect frame = geometry();
     const int y = frame.y() + (available.bottom() - 70 - trigger->rect.bottom());
-    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
-        QString::number(frame.x()), QString::number(y)}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"),
+        window, QString::number(frame.x()), QString::number(y)}));
     ASSERT_TRUE(waitUntil([&] {
         trigger = find(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Actions"));
         return trigger && qAbs(trigger->rect.bottom() - (available.bottom() - 70)) < 40;
@@ -465,13 +479,15 @@ TEST_F(OverlaysWindow, MenusStayAboveTheTrayStrut)
     }
     ASSERT_GE(row, 0);
     int shownBottom = all[row].rect.bottom();
-    for (int at = all[row].parent; at >= 0 && all[at].role != ATSPI_ROLE_FRAME; at = all[at].parent) {
+    for (int at = all[row].parent; at >= 0 && all[at].role != ATSPI_ROLE_FRAME;
+         at = all[at].parent) {
         if (!all[at].rect.isEmpty()) {
             shownBottom = std::min(shownBottom, all[at].rect.bottom());
         }
     }
     EXPECT_LE(shownBottom, available.bottom()) << "the menu reaches under the strut";
-    EXPECT_GT(shownBottom, trigger->rect.bottom() + 16) << "the menu shows nothing below its trigger";
+    EXPECT_GT(shownBottom, trigger->rect.bottom() + 16)
+        << "the menu shows nothing below its trigger";
     screenshot(QStringLiteral("menu-above-strut"));
 }
 
@@ -500,8 +516,10 @@ TEST_F(OverlaysWindow, TypingFiltersTheSelectPanel)
     EXPECT_TRUE(find(ATSPI_ROLE_STATUS_BAR, QStringLiteral("No items found")))
         << "the panel closed under the context menu";
     key(QStringLiteral("Escape"));
-    EXPECT_TRUE(waitUntil([&] { return shownWindows() == windows; })) << "Escape left the context menu";
-    EXPECT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Filter"))) << "the first Escape closed more than the menu";
+    EXPECT_TRUE(waitUntil([&] { return shownWindows() == windows; }))
+        << "Escape left the context menu";
+    EXPECT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Filter")))
+        << "the first Escape closed more than the menu";
 
     key(QStringLiteral("BackSpace"));
     key(QStringLiteral("BackSpace"));
@@ -519,12 +537,14 @@ TEST_F(OverlaysWindow, TooltipShowsOnKeyboardFocusAndEscapeHidesIt)
     const std::optional<Seen> copy = find(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy"));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->description, QStringLiteral("Copy to clipboard"));
-    const QColor below = pixel(copy->rect.center() - geometry().topLeft() + QPoint(0, copy->rect.height()));
+    const QColor below
+        = pixel(copy->rect.center() - geometry().topLeft() + QPoint(0, copy->rect.height()));
     for (int i = 0; i < 4; ++i) {
         key(QStringLiteral("Tab"));
     }
     ASSERT_TRUE(focusIs(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy")));
-    const QPoint bubble = copy->rect.center() - geometry().topLeft() + QPoint(0, copy->rect.height());
+    const QPoint bubble
+        = copy->rect.center() - geometry().topLeft() + QPoint(0, copy->rect.height());
     EXPECT_TRUE(waitUntil([&] { return pixel(bubble) != below; })) << "no bubble under the button";
     screenshot(QStringLiteral("tooltip"));
     key(QStringLiteral("Escape"));

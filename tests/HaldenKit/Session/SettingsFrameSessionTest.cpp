@@ -82,8 +82,8 @@ protected:
         }
         QStringList seen;
         for (const Row &row : last) {
-            seen << QStringLiteral("%1%2%3").arg(row.name, row.focused ? "[focus]" : "",
-                row.checked ? "[checked]" : "");
+            seen << QStringLiteral("%1%2%3").arg(
+                row.name, row.focused ? "[focus]" : "", row.checked ? "[checked]" : "");
         }
         return ::testing::AssertionFailure() << "rows: " << seen.join(", ").toStdString();
     }
@@ -115,8 +115,7 @@ TEST_F(SettingsFrameWindow, RowsReachAssistiveTechnologyAndTheTitleBarDragsTheWi
         // A hand's pace: the window manager takes the pointer over after the press.
         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousemove"),
         QString::number(grip.x() + 60), QString::number(grip.y() + 40), QStringLiteral("sleep"),
-        QStringLiteral("0.2"),
-        QStringLiteral("mousemove"), QString::number(grip.x() + 120),
+        QStringLiteral("0.2"), QStringLiteral("mousemove"), QString::number(grip.x() + 120),
         QString::number(grip.y() + 80), QStringLiteral("sleep"), QStringLiteral("0.2"),
         QStringLiteral("mouseup"), QStringLiteral("1")};
     ASSERT_TRUE(DesktopTools::xdotool(drag));

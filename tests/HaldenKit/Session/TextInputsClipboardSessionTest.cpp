@@ -121,7 +121,8 @@ TEST_F(TextInputsOnTheClipboard, CopiedTextReachesAnotherProgramByteForByte)
             QString::fromUtf8("ok \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F"
                               "\x91\xA7 \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA")},
         {"Hebrew in the text area", true, QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")},
-        {"lines and a tab in the text area", true, QStringLiteral("first line\n\tsecond line\nthird")},
+        {"lines and a tab in the text area", true,
+            QStringLiteral("first line\n\tsecond line\nthird")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -289,8 +289,8 @@ TEST_F(RecorderSessionTest, ARecordingKilledMidwayIsRecoveredAtTheNextStart)
     const QString folder = Paths::recordingsDir();
     const QStringList partials = RecordingRecovery::findPartials(folder);
     ASSERT_EQ(partials.size(), 1);
-    EXPECT_EQ(QDir(folder).entryList({".recording-*.opus.partial"}, QDir::Hidden | QDir::Files)
-                  .size(),
+    EXPECT_EQ(
+        QDir(folder).entryList({".recording-*.opus.partial"}, QDir::Hidden | QDir::Files).size(),
         1);
     const QStringList recovered = RecordingRecovery::recoverAll(partials, AudioFormat::opus);
     ASSERT_EQ(recovered.size(), 1);
@@ -304,6 +304,5 @@ TEST_F(RecorderSessionTest, ARecordingKilledMidwayIsRecoveredAtTheNextStart)
     const auto opus = AudioFileChecks::readOpus(opusPath);
     ASSERT_TRUE(opus);
     EXPECT_NEAR(opus->seconds, seconds, 0.03);
-    EXPECT_TRUE(
-        QDir(folder).entryList({"*.partial"}, QDir::Hidden | QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList({"*.partial"}, QDir::Hidden | QDir::Files).isEmpty());
 }

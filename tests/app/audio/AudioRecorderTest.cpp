@@ -139,11 +139,11 @@ TEST_F(RecorderTest, FloatInputBecomesSixteenKilohertzMonoAndEachFormatReturnsIt
         // The conversion lines, written once although the copy was encoded while recording.
         QStringList lines;
     };
-    for (const Case &c : {Case {AudioFormat::opus, ".opus",
-                              {"🔄 Converting WAV to Ogg Opus...",
-                                  "🐛 DEBUG: Encoder processing format: 16000.0 Hz"}},
-             Case {AudioFormat::wav, ".wav", {"📦 Using WAV format (no conversion)"}},
-             Case {AudioFormat::aac, ".m4a", {"🔄 Converting WAV to AAC using FFmpeg..."}}}) {
+    for (const Case &c :
+        {Case {AudioFormat::opus, ".opus",
+             {"🔄 Converting WAV to Ogg Opus...", "🐛 DEBUG: Encoder processing format: 16000.0 Hz"}},
+            Case {AudioFormat::wav, ".wav", {"📦 Using WAV format (no conversion)"}},
+            Case {AudioFormat::aac, ".m4a", {"🔄 Converting WAV to AAC using FFmpeg..."}}}) {
         SCOPED_TRACE(c.extension.toStdString());
         QDir(Paths::recordingsDir()).removeRecursively();
         manager->setPreferredAudioFormat(c.format);
@@ -294,8 +294,7 @@ TEST_F(RecorderTest, AStopOrCancelDuringAHeldStartWaitsWithoutBlockingAndKeepsTh
     {
         const char *name;
         // Ends the recording during the start; the file it gives once the start is done.
-        std::function<std::optional<QString>(AudioRecorder &, const std::function<void()> &)>
-            stop;
+        std::function<std::optional<QString>(AudioRecorder &, const std::function<void()> &)> stop;
     };
     const Case cases[] = {
         {"async stop",

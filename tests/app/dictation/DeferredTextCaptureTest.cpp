@@ -1,12 +1,12 @@
 #include "app/dictation/DeferredTextCapture.h"
-#include "platform/core/Log.h"
 #include "app/services/ShellNotifications.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/NullDesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
-#include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,9 +29,8 @@ protected:
         if (!DesktopTools::hasX11Desktop()) {
             TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session (X11)";
         }
-        NotificationCenter::shared().observe(
-            ShellNotifications::omnibarRestoreAfterCapture, &context,
-            [this](const Notification &) { ++restorePosts; });
+        NotificationCenter::shared().observe(ShellNotifications::omnibarRestoreAfterCapture,
+            &context, [this](const Notification &) { ++restorePosts; });
     }
 
     // A text field in front with "alpha beta gamma" and "beta" selected.

@@ -11,8 +11,8 @@
 #include "app/services/AnalyticsManager.h"
 #include "platform/core/Log.h"
 #include "tests/support/lib/DesktopTools.h"
-#include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 #include "app/dictation/PasteQueue.h"
 #include "platform/core/Log.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/UsersClipboard.h"
 #include "tests/support/lib/XtermProcess.h"
-#include "tests/support/lib/SessionFacility.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

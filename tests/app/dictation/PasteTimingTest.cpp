@@ -262,7 +262,8 @@ TEST_F(PasteTiming, KeysThatCannotBeSentAreReportedAndTheTextStays)
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_FALSE(outcomes[0].keysSent);
     EXPECT_EQ(outcomes[0].failure, backend.failure);
-    EXPECT_TRUE(outcomes[0].failureMessage().contains(QStringLiteral("The text is on the clipboard")));
+    EXPECT_TRUE(
+        outcomes[0].failureMessage().contains(QStringLiteral("The text is on the clipboard")));
     EXPECT_EQ(clipboardText(), QStringLiteral("dictated")) << "left for the user to paste";
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to send Ctrl+V: ") + backend.failure));
     EXPECT_FALSE(log.contains(QStringLiteral("Pasted text via")));

@@ -5,10 +5,10 @@
 #include "app/editpopup/EditPopupViewModel.h"
 #include "tests/app/dictation/DictationTestSupport.h"
 
-#include "platform/audio/MemoryAudioInputEngine.h"
 #include "app/audio/AudioManager.h"
 #include "app/audio/AudioRecorder.h"
 #include "app/audio/StartSoundSettings.h"
+#include "platform/audio/MemoryAudioInputEngine.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -35,7 +35,8 @@ struct PopupFixture
         AIModel fallback = AIModel::fallbackTransformModel();
         fallback.supportedParameters = writer.supportedParameters;
         ai.env.catalogue.saveToCache({fallback, writer});
-        catalogue = std::make_unique<AIModelService>(ai.env.defaults, QStringLiteral("http://127.0.0.1:1"));
+        catalogue = std::make_unique<AIModelService>(
+            ai.env.defaults, QStringLiteral("http://127.0.0.1:1"));
         config = std::make_unique<AIConfig>(ai.env.defaults, ai.env.keys, catalogue.get());
         transform = std::make_unique<AITransformService>(*config,
             std::make_unique<OpenRouterProvider>(
@@ -61,8 +62,14 @@ struct PopupFixture
         }
         return done();
     }
-    bool settled() { return settle([this] { return !model->state().text.isEmpty(); }); }
-    bool idleNetwork() { return settle([] { return AIHTTPClient::activeCount() == 0; }); }
+    bool settled()
+    {
+        return settle([this] { return !model->state().text.isEmpty(); });
+    }
+    bool idleNetwork()
+    {
+        return settle([] { return AIHTTPClient::activeCount() == 0; });
+    }
 
     static FakeAIService::Answer answer(const QString &text, int delayMs = 0)
     {
@@ -77,7 +84,9 @@ struct PopupFixture
     static QString userMessage(const FakeAIService::Request &request)
     {
         const QJsonArray messages = request.jsonBody().value(QStringLiteral("messages")).toArray();
-        return messages.isEmpty() ? QString() : messages.last().toObject().value(QStringLiteral("content")).toString();
+        return messages.isEmpty()
+            ? QString()
+            : messages.last().toObject().value(QStringLiteral("content")).toString();
     }
     static QString modelOf(const FakeAIService::Request &request)
     {
@@ -88,7 +97,8 @@ struct PopupFixture
         QByteArray frames(24000 * 2 * sizeof(float), Qt::Uninitialized);
         auto *samples = reinterpret_cast<float *>(frames.data());
         for (int i = 0; i < 24000; ++i) {
-            samples[2 * i] = samples[2 * i + 1] = 0.3f * float(std::sin(i * 2 * M_PI * 440 / 48000));
+            samples[2 * i] = samples[2 * i + 1]
+                = 0.3f * float(std::sin(i * 2 * M_PI * 440 / 48000));
         }
         return frames;
     }

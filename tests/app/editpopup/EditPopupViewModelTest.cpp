@@ -27,12 +27,24 @@ TEST(EditPopupViewModel, PromptsAreSentAsBuilt)
         QString sent;
     };
     const Row rows[] = {
-        {"typed instruction", [](EditPopupViewModel &m) { m.setPromptText(QStringLiteral("fix typos")); return m.submit(); },
-            QStringLiteral("Apply the following instruction to the text below.\n\nInstruction: fix typos\n\n"
-                           "Text:\nteh quick brown fox\n\nReturn only the transformed text without any explanations.")},
-        {"blanks are sent unchanged", [](EditPopupViewModel &m) { m.setPromptText(QStringLiteral("  ")); return m.submit(); },
-            EditPopupViewModel::instructionPrompt(QStringLiteral("  "), QStringLiteral("teh quick brown fox"))},
-        {"shortcut fills every placeholder", [](EditPopupViewModel &m) { return m.applyShortcut(shortcut(QStringLiteral("Fix"))); },
+        {"typed instruction",
+            [](EditPopupViewModel &m) {
+                m.setPromptText(QStringLiteral("fix typos"));
+                return m.submit();
+            },
+            QStringLiteral(
+                "Apply the following instruction to the text below.\n\nInstruction: fix typos\n\n"
+                "Text:\nteh quick brown fox\n\nReturn only the transformed text without any "
+                "explanations.")},
+        {"blanks are sent unchanged",
+            [](EditPopupViewModel &m) {
+                m.setPromptText(QStringLiteral("  "));
+                return m.submit();
+            },
+            EditPopupViewModel::instructionPrompt(
+                QStringLiteral("  "), QStringLiteral("teh quick brown fox"))},
+        {"shortcut fills every placeholder",
+            [](EditPopupViewModel &m) { return m.applyShortcut(shortcut(QStringLiteral("Fix"))); },
             QStringLiteral("Fix: teh quick brown fox (again: teh quick brown fox)")},
     };
     for (const Row &row : rows) {
@@ -41,10 +53,13 @@ TEST(EditPopupViewModel, PromptsAreSentAsBuilt)
         row.run(*f.model);
         EXPECT_EQ(f.model->state().kind, Case::processing) << row.name;
         ASSERT_TRUE(f.settled()) << row.name;
-        EXPECT_EQ(f.model->state(), EditPopupState::result(QStringLiteral(" The quick brown fox\n"))) << row.name;
+        EXPECT_EQ(
+            f.model->state(), EditPopupState::result(QStringLiteral(" The quick brown fox\n")))
+            << row.name;
         ASSERT_EQ(f.chats().size(), 1u) << row.name;
         EXPECT_EQ(PopupFixture::userMessage(f.chats()[0]), row.sent) << row.name;
-        const QJsonArray messages = f.chats()[0].jsonBody().value(QStringLiteral("messages")).toArray();
+        const QJsonArray messages
+            = f.chats()[0].jsonBody().value(QStringLiteral("messages")).toArray();
         EXPECT_EQ(messages.size(), 1) << row.name << ": no system prompt";
     }
 }
@@ -82,7 +97,8 @@ TEST(EditPopupViewModel, AnOverrideMustMatchACatalogueIdExactly)
     const Row rows[] = {
         {"exact id", [](const QString &id) { return std::optional(id); }, true},
         {"other letter case", [](const QString &id) { return std::optional(id.toUpper()); }, false},
-        {"not in the catalogue", [](const QString &) { return std::optional(QStringLiteral("acme/none")); }, false},
+        {"not in the catalogue",
+            [](const QString &) { return std::optional(QStringLiteral("acme/none")); }, false},
         {"no override", [](const QString &) { return std::optional<QString>(); }, false},
     };
     for (const Row &row : rows) {
@@ -94,7 +110,8 @@ TEST(EditPopupViewModel, AnOverrideMustMatchACatalogueIdExactly)
         f.model->applyShortcut(shortcut(QStringLiteral("Fix"), row.overrideOf(other)));
         ASSERT_TRUE(f.settled()) << row.name;
         ASSERT_EQ(f.chats().size(), 1u) << row.name;
-        EXPECT_EQ(PopupFixture::modelOf(f.chats()[0]), row.usesOverride ? other : fallback) << row.name;
+        EXPECT_EQ(PopupFixture::modelOf(f.chats()[0]), row.usesOverride ? other : fallback)
+            << row.name;
     }
 }
 
@@ -120,7 +137,8 @@ TEST(EditPopupViewModel, ApplyHandsTheAnswerOnlyFromAResult)
 {
     PopupFixture f;
     QStringList calls;
-    f.model->onReplaceText = [&](const QString &text) { calls << QStringLiteral("replace:") + text; };
+    f.model->onReplaceText
+        = [&](const QString &text) { calls << QStringLiteral("replace:") + text; };
     f.model->onDismiss = [&] { calls << QStringLiteral("dismiss"); };
     for (const EditPopupState &state : {EditPopupState::idle(), EditPopupState::processing(),
              EditPopupState::recording(), EditPopupState::error(QStringLiteral("x"))}) {
@@ -145,15 +163,19 @@ TEST(EditPopupViewModel, TheLastStartedRunWinsAndLeavingARunDropsIt)
     };
     const Row rows[] = {
         {"cancel", [](PopupFixture &f) { f.model->cancel(); }, EditPopupState::idle()},
-        {"discard or try again", [](PopupFixture &f) { f.model->dropResult(); }, EditPopupState::idle()},
-        {"a second shortcut", [](PopupFixture &f) {
-             f.model->applyShortcut(shortcut(QStringLiteral("Second")));
-             ASSERT_TRUE(f.settle([&] { return f.model->state().kind == Case::result; }));
-         }, EditPopupState::result(QStringLiteral("second"))},
+        {"discard or try again", [](PopupFixture &f) { f.model->dropResult(); },
+            EditPopupState::idle()},
+        {"a second shortcut",
+            [](PopupFixture &f) {
+                f.model->applyShortcut(shortcut(QStringLiteral("Second")));
+                ASSERT_TRUE(f.settle([&] { return f.model->state().kind == Case::result; }));
+            },
+            EditPopupState::result(QStringLiteral("second"))},
     };
     for (const Row &row : rows) {
         PopupFixture f;
-        f.ai.service.enqueue("/chat/completions", PopupFixture::answer(QStringLiteral("first"), 400));
+        f.ai.service.enqueue(
+            "/chat/completions", PopupFixture::answer(QStringLiteral("first"), 400));
         f.ai.service.enqueue("/chat/completions", PopupFixture::answer(QStringLiteral("second")));
         f.model->applyShortcut(shortcut(QStringLiteral("First")));
         ASSERT_TRUE(f.settle([&] { return f.chats().size() == 1; })) << row.name;
@@ -183,15 +205,20 @@ protected:
 
 TEST_F(EditPopupVoice, TheTranscriptRunsAsTheInstructionAndStaysOutOfTheField)
 {
-    f.ai.service.enqueue("/chat/completions", AIStack::transcriptionAnswer(QStringLiteral("make it formal")));
-    f.ai.service.enqueue("/chat/completions", PopupFixture::answer(QStringLiteral("The quick brown fox.")));
+    f.ai.service.enqueue(
+        "/chat/completions", AIStack::transcriptionAnswer(QStringLiteral("make it formal")));
+    f.ai.service.enqueue(
+        "/chat/completions", PopupFixture::answer(QStringLiteral("The quick brown fox.")));
     f.model->setPromptText(QStringLiteral("typed"));
     speak();
-    ASSERT_TRUE(f.settle([&] { return f.model->state().kind == Case::result || f.model->state().kind == Case::error; }));
+    ASSERT_TRUE(f.settle([&] {
+        return f.model->state().kind == Case::result || f.model->state().kind == Case::error;
+    }));
     EXPECT_EQ(f.model->state(), EditPopupState::result(QStringLiteral("The quick brown fox.")));
     ASSERT_EQ(f.chats().size(), 2u);
     EXPECT_EQ(PopupFixture::userMessage(f.chats()[1]),
-        EditPopupViewModel::instructionPrompt(QStringLiteral("make it formal"), QStringLiteral("teh quick brown fox")));
+        EditPopupViewModel::instructionPrompt(
+            QStringLiteral("make it formal"), QStringLiteral("teh quick brown fox")));
     EXPECT_EQ(f.model->promptText(), QStringLiteral("typed"));
 }
 
@@ -210,8 +237,9 @@ TEST_F(EditPopupVoice, WithoutAKeyTheTranscriptionFails)
     f.ai.setKey(std::nullopt);
     speak();
     ASSERT_TRUE(f.settle([&] { return f.model->state().kind == Case::error; }));
-    EXPECT_EQ(f.model->state(), EditPopupState::error(QStringLiteral(
-        "Transcription failed: No OpenRouter API key configured. Add your key in Settings > AI.")));
+    EXPECT_EQ(f.model->state(),
+        EditPopupState::error(QStringLiteral("Transcription failed: No OpenRouter API key "
+                                             "configured. Add your key in Settings > AI.")));
     EXPECT_EQ(f.chats().size(), 0u);
 }
 

@@ -24,20 +24,22 @@ using Case = EditPopupState::Case;
 
 QList<AIShortcut> twoShortcuts()
 {
-    return {AIShortcut {QUuid::createUuid(), QStringLiteral("Fix Grammar"), QStringLiteral("Fix: {{selectedText}}"),
-                QStringLiteral("✅"), std::nullopt},
-        AIShortcut {QUuid::createUuid(), QStringLiteral("Make Shorter"), QStringLiteral("Short: {{selectedText}}"),
-            QStringLiteral("✂️"), std::nullopt}};
+    return {AIShortcut {QUuid::createUuid(), QStringLiteral("Fix Grammar"),
+                QStringLiteral("Fix: {{selectedText}}"), QStringLiteral("✅"), std::nullopt},
+        AIShortcut {QUuid::createUuid(), QStringLiteral("Make Shorter"),
+            QStringLiteral("Short: {{selectedText}}"), QStringLiteral("✂️"), std::nullopt}};
 }
 
 struct ViewFixture : PopupFixture
 {
-    explicit ViewFixture(QList<AIShortcut> list = twoShortcuts(), const Theme &theme = Theme::light())
+    explicit ViewFixture(
+        QList<AIShortcut> list = twoShortcuts(), const Theme &theme = Theme::light())
         : shortcuts(std::move(list))
     {
         HUI::withTheme(&host, theme);
         HUI::withThemeColorScheme(&host);
-        view = new EditPopupView(*model, [this] { return shortcuts; }, &host);
+        view = new EditPopupView(
+            *model, [this] { return shortcuts; }, &host);
         host.show();
         QCoreApplication::processEvents();
     }
@@ -112,12 +114,14 @@ TEST(EditPopupView, EachStateHasItsLayoutAt260Wide)
         EditPopupState state;
         QStringList labels;
     };
-    const QString longAnswer = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(20);
+    const QString longAnswer
+        = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(20);
     const Row rows[] = {
         {"idle", EditPopupState::idle(), {"(Start voice instruction)"}},
         {"recording", EditPopupState::recording(), {"(Stop recording)"}},
         {"processing", EditPopupState::processing(), {"Processing...", "(Cancel)"}},
-        {"result", EditPopupState::result(QStringLiteral("The quick brown fox.")), {"[Discard]", "[Apply]"}},
+        {"result", EditPopupState::result(QStringLiteral("The quick brown fox.")),
+            {"[Discard]", "[Apply]"}},
         {"long result", EditPopupState::result(longAnswer), {"[Discard]", "[Apply]"}},
         {"error", EditPopupState::error(QStringLiteral("AI processing failed: Rate limited")),
             {"AI processing failed: Rate limited", "[Try again]"}},
@@ -150,10 +154,12 @@ TEST(EditPopupView, TheIdleLayoutListsShortcutsByNameAndRunsThem)
     EXPECT_EQ(rows[0]->item().label, QStringLiteral("Fix Grammar"));
     EXPECT_EQ(rows[1]->item().label, QStringLiteral("Make Shorter"));
     const QImage idle = f.shot(QStringLiteral("idle-light"));
-    EXPECT_EQ(idle.pixelColor(idle.width() / 2, idle.height() - 4), Theme::light().bgColor.default_.toQColor());
+    EXPECT_EQ(idle.pixelColor(idle.width() / 2, idle.height() - 4),
+        Theme::light().bgColor.default_.toQColor());
 
     // A shortcut added meanwhile shows at the next showing.
-    f.shortcuts.append(AIShortcut {QUuid::createUuid(), QStringLiteral("Translate"), QStringLiteral("{{selectedText}}"), {}, {}});
+    f.shortcuts.append(AIShortcut {QUuid::createUuid(), QStringLiteral("Translate"),
+        QStringLiteral("{{selectedText}}"), {}, {}});
     f.view->hide();
     f.view->show();
     EXPECT_EQ(f.all<HUI::ActionListItem>().size(), 3);
@@ -161,7 +167,8 @@ TEST(EditPopupView, TheIdleLayoutListsShortcutsByNameAndRunsThem)
     QTest::mouseClick(f.all<HUI::ActionListItem>().at(0), Qt::LeftButton);
     EXPECT_EQ(f.model->state().kind, Case::processing);
     ASSERT_TRUE(f.settle([&] { return f.model->state().kind == Case::result; }));
-    EXPECT_EQ(PopupFixture::userMessage(f.chats().at(0)), QStringLiteral("Fix: teh quick brown fox"));
+    EXPECT_EQ(
+        PopupFixture::userMessage(f.chats().at(0)), QStringLiteral("Fix: teh quick brown fox"));
     EXPECT_EQ(f.labels(), QStringList({"[Discard]", "[Apply]"}));
 }
 
@@ -186,7 +193,8 @@ TEST(EditPopupView, TypingWritesTheInstructionAndReturnSubmitsIt)
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(f.settle([&] { return f.model->state().kind == Case::result; }));
     EXPECT_EQ(f.chats().size(), 1u);
-    EXPECT_TRUE(PopupFixture::userMessage(f.chats()[0]).contains(QStringLiteral("Instruction: be brief\n")));
+    EXPECT_TRUE(PopupFixture::userMessage(f.chats()[0])
+                    .contains(QStringLiteral("Instruction: be brief\n")));
 }
 
 TEST(EditPopupView, ButtonsDriveTheModel)
@@ -200,21 +208,26 @@ TEST(EditPopupView, ButtonsDriveTheModel)
         QStringList calls;
     };
     const Row rows[] = {
-        {"Cancel", EditPopupState::processing(), QStringLiteral("(Cancel)"), EditPopupState::idle(), {}},
-        {"Discard", EditPopupState::result(QStringLiteral("x")), QStringLiteral("[Discard]"), EditPopupState::idle(), {}},
-        {"Try again", EditPopupState::error(QStringLiteral("x")), QStringLiteral("[Try again]"), EditPopupState::idle(), {}},
+        {"Cancel", EditPopupState::processing(), QStringLiteral("(Cancel)"), EditPopupState::idle(),
+            {}},
+        {"Discard", EditPopupState::result(QStringLiteral("x")), QStringLiteral("[Discard]"),
+            EditPopupState::idle(), {}},
+        {"Try again", EditPopupState::error(QStringLiteral("x")), QStringLiteral("[Try again]"),
+            EditPopupState::idle(), {}},
         {"Apply", EditPopupState::result(QStringLiteral("answer")), QStringLiteral("[Apply]"),
             EditPopupState::result(QStringLiteral("answer")), {"replace:answer", "dismiss"}},
     };
     for (const Row &row : rows) {
         ViewFixture f;
         QStringList calls;
-        f.model->onReplaceText = [&](const QString &text) { calls << QStringLiteral("replace:") + text; };
+        f.model->onReplaceText
+            = [&](const QString &text) { calls << QStringLiteral("replace:") + text; };
         f.model->onDismiss = [&] { calls << QStringLiteral("dismiss"); };
         f.model->setState(row.from);
         QCoreApplication::processEvents();
-        QWidget *target = row.press.startsWith('[') ? static_cast<QWidget *>(f.button(row.press.mid(1).chopped(1)))
-                                                    : f.iconButton(row.press.mid(1).chopped(1));
+        QWidget *target = row.press.startsWith('[')
+            ? static_cast<QWidget *>(f.button(row.press.mid(1).chopped(1)))
+            : f.iconButton(row.press.mid(1).chopped(1));
         ASSERT_TRUE(target) << row.name;
         QTest::mouseClick(target, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -227,9 +240,11 @@ TEST(EditPopupView, ThemesColourTheCardAndItsBorder)
 {
     for (const Theme &theme : Theme::all()) {
         ViewFixture f(twoShortcuts(), theme);
-        f.model->setState(EditPopupState::error(QStringLiteral("AI processing failed: No OpenRouter API key configured.")));
+        f.model->setState(EditPopupState::error(
+            QStringLiteral("AI processing failed: No OpenRouter API key configured.")));
         const QImage image = f.shot(QStringLiteral("error-") + theme.name);
-        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 3), theme.bgColor.default_.toQColor())
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 3),
+            theme.bgColor.default_.toQColor())
             << theme.name.toStdString();
     }
 }

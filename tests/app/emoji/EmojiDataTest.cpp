@@ -28,8 +28,9 @@ TEST(EmojiData, TheShippedFileLoadsWholeAndEveryEmojiHasAColourGlyph)
     for (const auto &c : data.categories) {
         categories << QStringLiteral("%1 %2").arg(c.id).arg(c.emojis.size());
     }
-    EXPECT_EQ(categories, QStringList({"people 529", "nature 152", "foods 133", "activity 85",
-                              "places 218", "objects 261", "symbols 223", "flags 269"}));
+    EXPECT_EQ(categories,
+        QStringList({"people 529", "nature 152", "foods 133", "activity 85", "places 218",
+            "objects 261", "symbols 223", "flags 269"}));
     EXPECT_EQ(data.emojis.size(), 1870);
     ASSERT_TRUE(data.aliases);
     EXPECT_EQ(data.aliases->size(), 61);
@@ -45,7 +46,8 @@ TEST(EmojiData, TheShippedFileLoadsWholeAndEveryEmojiHasAColourGlyph)
     for (const auto &emoji : data.emojis) {
         ASSERT_FALSE(emoji.skins.isEmpty()) << emoji.id.toStdString();
         for (const uint codePoint : emoji.native().toUcs4()) {
-            // Presentation selectors and joiners steer the shaping; they have no glyph of their own.
+            // Presentation selectors and joiners steer the shaping; they have no glyph of their
+            // own.
             const bool steering = codePoint == 0xFE0F || codePoint == 0x200D;
             if (!steering && !noto.supportsCharacter(codePoint)) {
                 unsupported << emoji.id;
@@ -66,17 +68,32 @@ TEST(EmojiData, DecodingIsAllOrNothing)
     };
     const QByteArray skin = R"([{"unified": "1f600", "native": "x"}])";
     auto file = [&](const QByteArray &emoji, const QByteArray &tail = R"(, "aliases": {})") {
-        return R"({"categories": [{"id": "people", "emojis": ["a"]}], "emojis": {"a": )" + emoji + "}" + tail + "}";
+        return R"({"categories": [{"id": "people", "emojis": ["a"]}], "emojis": {"a": )" + emoji
+            + "}" + tail + "}";
     };
     const Row rows[] = {
         {"the fixture", smallEmojiFile, true},
-        {"no aliases", file(R"({"id": "a", "name": "A", "keywords": [], "skins": )" + skin + "}", ""), true},
-        {"unknown keys ignored", file(R"({"id": "a", "name": "A", "keywords": [], "skins": )" + skin + R"(, "extra": [1]})"), true},
-        {"emoji without keywords", file(R"({"id": "a", "name": "A", "skins": )" + skin + "}"), false},
-        {"skin without native", file(R"({"id": "a", "name": "A", "keywords": [], "skins": [{"unified": "1"}]})"), false},
-        {"keyword not a string", file(R"({"id": "a", "name": "A", "keywords": [1], "skins": )" + skin + "}"), false},
-        {"version as text", file(R"({"id": "a", "name": "A", "keywords": [], "skins": )" + skin + R"(, "version": "13"})"), false},
-        {"fractional skin x", file(R"({"id": "a", "name": "A", "keywords": [], "skins": [{"unified": "1", "native": "x", "x": 1.5}]})"), false},
+        {"no aliases",
+            file(R"({"id": "a", "name": "A", "keywords": [], "skins": )" + skin + "}", ""), true},
+        {"unknown keys ignored",
+            file(R"({"id": "a", "name": "A", "keywords": [], "skins": )" + skin
+                + R"(, "extra": [1]})"),
+            true},
+        {"emoji without keywords", file(R"({"id": "a", "name": "A", "skins": )" + skin + "}"),
+            false},
+        {"skin without native",
+            file(R"({"id": "a", "name": "A", "keywords": [], "skins": [{"unified": "1"}]})"),
+            false},
+        {"keyword not a string",
+            file(R"({"id": "a", "name": "A", "keywords": [1], "skins": )" + skin + "}"), false},
+        {"version as text",
+            file(R"({"id": "a", "name": "A", "keywords": [], "skins": )" + skin
+                + R"(, "version": "13"})"),
+            false},
+        {"fractional skin x",
+            file(
+                R"({"id": "a", "name": "A", "keywords": [], "skins": [{"unified": "1", "native": "x", "x": 1.5}]})"),
+            false},
         {"category without emojis", R"({"categories": [{"id": "people"}], "emojis": {}})", false},
         {"no emojis map", R"({"categories": []})", false},
         {"aliases not strings", R"({"categories": [], "emojis": {}, "aliases": {"a": 1}})", false},
@@ -119,7 +136,8 @@ TEST(EmojiData, SearchMatchesNamesKeywordsAndEmoticonsInNameOrder)
         {"stripes", {"zebra"}},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(names(manager.search(QString::fromUtf8(row.query))), row.found) << '"' << row.query << '"';
+        EXPECT_EQ(names(manager.search(QString::fromUtf8(row.query))), row.found)
+            << '"' << row.query << '"';
     }
 }
 
@@ -140,7 +158,8 @@ TEST(EmojiData, AFailedLoadLogsOneLineAndFindsNothing)
         const char *name;
         std::optional<QByteArray> bytes;
     };
-    const Row rows[] = {{"missing file", std::nullopt}, {"bad file", QByteArray(R"({"categories": 1})")}};
+    const Row rows[]
+        = {{"missing file", std::nullopt}, {"bad file", QByteArray(R"({"categories": 1})")}};
     for (const Row &row : rows) {
         Log::Capture log;
         std::optional<EmojiFile> file;

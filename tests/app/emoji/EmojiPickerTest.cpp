@@ -1,7 +1,7 @@
 #include "app/emoji/EmojiPicker.h"
 #include "app/emoji/EmojiPickerModifier.h"
-#include "tests/app/emoji/EmojiFixture.h"
 #include "tests/HaldenKit/Components/OverlayFixture.h"
+#include "tests/app/emoji/EmojiFixture.h"
 
 #include "HaldenKit/Components/AnchoredOverlay.h"
 #include "HaldenKit/Components/Button.h"
@@ -41,8 +41,7 @@ void saveScreenshot(const QImage &image, const QString &name)
 
 struct PickerFixture
 {
-    explicit PickerFixture(const EmojiDataManager &manager)
-        : picker(selected, shown, manager)
+    explicit PickerFixture(const EmojiDataManager &manager) : picker(selected, shown, manager)
     {
         picker.adjustSize();
     }
@@ -91,7 +90,8 @@ TEST(EmojiPicker, OpensOnPeopleAndSearchReplacesTheBarUntilCleared)
 
     // A category of its own: the folder glyph, and it works like any other.
     EXPECT_EQ(EmojiPicker::categoryIcon(QStringLiteral("weird")), QString::fromUcs4(U"\U0001F4C1"));
-    EXPECT_EQ(EmojiPicker::categoryIcon(QStringLiteral("activity")), QString::fromUcs4(U"\u26BD\uFE0F"));
+    EXPECT_EQ(
+        EmojiPicker::categoryIcon(QStringLiteral("activity")), QString::fromUcs4(U"\u26BD\uFE0F"));
     QTest::mouseClick(f.picker.categoryButtons().at(1), Qt::LeftButton);
     EXPECT_EQ(f.selectedButtons(), QStringList {"weird"});
     EXPECT_EQ(f.gridNames(), QStringList {"zebra"});
@@ -123,15 +123,19 @@ TEST(EmojiPicker, ChoosingWritesTheFirstSkinAndCloses)
     };
     const Row rows[] = {
         {"click", "", [](PickerFixture &f) { f.clickCell(1); }, QString::fromUcs4(U"\U0001F609")},
-        {"Enter on the current cell", "", [](PickerFixture &f) {
-             f.picker.grid()->setFocus();
-             f.picker.grid()->setCurrentIndex(f.picker.grid()->model()->index(0, 0));
-             QTest::keyClick(f.picker.grid(), Qt::Key_Return);
-         }, QString::fromUcs4(U"\U0001F600")},
-        {"Down from the field, then Enter", "zeb", [](PickerFixture &f) {
-             QTest::keyClick(f.picker.searchField(), Qt::Key_Down);
-             QTest::keyClick(f.picker.grid(), Qt::Key_Enter);
-         }, QString::fromUcs4(U"\U0001F993")},
+        {"Enter on the current cell", "",
+            [](PickerFixture &f) {
+                f.picker.grid()->setFocus();
+                f.picker.grid()->setCurrentIndex(f.picker.grid()->model()->index(0, 0));
+                QTest::keyClick(f.picker.grid(), Qt::Key_Return);
+            },
+            QString::fromUcs4(U"\U0001F600")},
+        {"Down from the field, then Enter", "zeb",
+            [](PickerFixture &f) {
+                QTest::keyClick(f.picker.searchField(), Qt::Key_Down);
+                QTest::keyClick(f.picker.grid(), Qt::Key_Enter);
+            },
+            QString::fromUcs4(U"\U0001F993")},
         {"an emoji without skins", "apple", [](PickerFixture &f) { f.clickCell(0); }, QString()},
     };
     for (const Row &row : rows) {
@@ -182,9 +186,11 @@ TEST(EmojiPicker, RendersTheShippedDataWithThemeColours)
         QImage image = render(&host);
         saveScreenshot(image, QStringLiteral("picker-") + theme.name);
         EXPECT_EQ(image.width(), 340);
-        EXPECT_EQ(image.pixelColor(170, 2), theme.bgColor.default_.toQColor()) << theme.name.toStdString();
+        EXPECT_EQ(image.pixelColor(170, 2), theme.bgColor.default_.toQColor())
+            << theme.name.toStdString();
         // Inside the search box, right of the placeholder.
-        EXPECT_EQ(image.pixelColor(300, 30), theme.bgColor.inset.toQColor()) << theme.name.toStdString();
+        EXPECT_EQ(image.pixelColor(300, 30), theme.bgColor.inset.toQColor())
+            << theme.name.toStdString();
 
         // Nine columns: the ninth emoji ends the first row, the tenth starts the next.
         QListView *grid = picker->grid();

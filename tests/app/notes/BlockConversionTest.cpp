@@ -85,19 +85,19 @@ TEST_P(ToBlocks, GivesTheBlocksInTextOrder)
 const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToBlocks,
-    ::testing::Values(ToBlocksCase{"Empty", QString(), {}},
-        ToBlocksCase{"OnlyWhitespace", QStringLiteral("  \n\n \t\n"), {}},
-        ToBlocksCase{"TrimmedAround", QStringLiteral("  Hello\n\nWorld \n"),
+    ::testing::Values(ToBlocksCase {"Empty", QString(), {}},
+        ToBlocksCase {"OnlyWhitespace", QStringLiteral("  \n\n \t\n"), {}},
+        ToBlocksCase {"TrimmedAround", QStringLiteral("  Hello\n\nWorld \n"),
             {QStringLiteral("text:Hello\n\nWorld")}},
-        ToBlocksCase{"AttachmentFirst", QStringLiteral("@\nafter"),
+        ToBlocksCase {"AttachmentFirst", QStringLiteral("@\nafter"),
             {QStringLiteral("image:0"), QStringLiteral("text:after")}},
-        ToBlocksCase{"TwoAttachmentsOneLineApart", QStringLiteral("@\n@"),
+        ToBlocksCase {"TwoAttachmentsOneLineApart", QStringLiteral("@\n@"),
             {QStringLiteral("image:0"), QStringLiteral("file:1")}},
-        ToBlocksCase{"SurrogatePairBeforeAttachment", emoji + QStringLiteral("@x"),
+        ToBlocksCase {"SurrogatePairBeforeAttachment", emoji + QStringLiteral("@x"),
             {QStringLiteral("text:") + emoji, QStringLiteral("image:0"), QStringLiteral("text:x")}},
-        ToBlocksCase{"UnidentifiedCharacterDroppedNotGuessed", QStringLiteral("a?b@"),
+        ToBlocksCase {"UnidentifiedCharacterDroppedNotGuessed", QStringLiteral("a?b@"),
             {QStringLiteral("text:a"), QStringLiteral("text:b"), QStringLiteral("image:0")}},
-        ToBlocksCase{"IdMissingFromTableDropped", QStringLiteral("a!b"),
+        ToBlocksCase {"IdMissingFromTableDropped", QStringLiteral("a!b"),
             {QStringLiteral("text:a"), QStringLiteral("text:b")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -112,7 +112,7 @@ Block blobBlock(BlockType type, const QUuid &blob)
 
 TEST(FromBlocks, SeparatesBlocksAndKeepsSeparatorOfAMissingBlob)
 {
-    const QList<Block> blocks{NotesTestSupport::textBlock(QStringLiteral("A")),
+    const QList<Block> blocks {NotesTestSupport::textBlock(QStringLiteral("A")),
         blobBlock(BlockType::image, QUuid::createUuid()),
         NotesTestSupport::textBlock(QStringLiteral("B"))};
     const RichTextDocument document = BlockConversion::convertFromBlocks(
@@ -129,14 +129,15 @@ TEST(FromBlocks, RecordTypesFollowBlockAndMimeType)
         QString mime;
         AttachmentType expected;
     };
-    for (const Row &row : {Row{BlockType::file, QStringLiteral("application/pdf"), AttachmentType::pdf},
-             Row{BlockType::file, QStringLiteral("image/png"), AttachmentType::file},
-             Row{BlockType::file, QStringLiteral("text/plain"), AttachmentType::file},
-             Row{BlockType::image, QStringLiteral("image/png"), AttachmentType::image}}) {
+    for (const Row &row :
+        {Row {BlockType::file, QStringLiteral("application/pdf"), AttachmentType::pdf},
+            Row {BlockType::file, QStringLiteral("image/png"), AttachmentType::file},
+            Row {BlockType::file, QStringLiteral("text/plain"), AttachmentType::file},
+            Row {BlockType::image, QStringLiteral("image/png"), AttachmentType::image}}) {
         const QUuid id = QUuid::createUuid();
         const RichTextDocument document = BlockConversion::convertFromBlocks(
             {blobBlock(row.block, id)}, [&](const QUuid &wanted) {
-                return std::optional<Blob>(Blob{wanted, "x", row.mime, QStringLiteral("n")});
+                return std::optional<Blob>(Blob {wanted, "x", row.mime, QStringLiteral("n")});
             });
         ASSERT_EQ(document.attachments.size(), 1u) << row.mime.toStdString();
         EXPECT_EQ(document.attachments.at(id).type, row.expected) << row.mime.toStdString();
@@ -148,20 +149,20 @@ TEST(FromBlocks, RoundTripMergesTextDropsCaptionsAndKeepsUnreadableAttachments)
 {
     const QUuid image = QUuid::createUuid();
     const QUuid unreadable = QUuid::createUuid();
-    const QList<Block> blocks{NotesTestSupport::textBlock(QStringLiteral("A")),
+    const QList<Block> blocks {NotesTestSupport::textBlock(QStringLiteral("A")),
         NotesTestSupport::textBlock(QStringLiteral("B")), blobBlock(BlockType::image, image),
         blobBlock(BlockType::image, unreadable)};
     const RichTextDocument document
         = BlockConversion::convertFromBlocks(blocks, [&](const QUuid &id) -> std::optional<Blob> {
               if (id == unreadable)
                   throw std::runtime_error("unreadable");
-              return Blob{id, "png", QStringLiteral("image/png"), QStringLiteral("i.png")};
+              return Blob {id, "png", QStringLiteral("image/png"), QStringLiteral("i.png")};
           });
     EXPECT_TRUE(document.attachments.at(unreadable).unreadable);
     const QList<Block> saved = BlockConversion::convertToBlocks(document, now);
     EXPECT_EQ(shape(saved, {image, unreadable}),
-        (QStringList{QStringLiteral("text:A\n\nB"), QStringLiteral("image:0"),
-            QStringLiteral("image:1")}));
+        (QStringList {
+            QStringLiteral("text:A\n\nB"), QStringLiteral("image:0"), QStringLiteral("image:1")}));
     EXPECT_FALSE(saved.at(1).content.caption().has_value());
 }
 
@@ -173,12 +174,12 @@ TEST(MimeTypes, FollowTheExtensionTable)
         const char *mime;
         AttachmentType type;
     };
-    for (const Row &row : {Row{"Photo.JPG", "image/jpeg", AttachmentType::image},
-             Row{"notes", "application/octet-stream", AttachmentType::file},
-             Row{"archive.tar.gz", "application/octet-stream", AttachmentType::file},
-             Row{"paper.PDF", "application/pdf", AttachmentType::pdf},
-             Row{"readme.md", "text/markdown", AttachmentType::file},
-             Row{"dir.png/file", "application/octet-stream", AttachmentType::file}}) {
+    for (const Row &row : {Row {"Photo.JPG", "image/jpeg", AttachmentType::image},
+             Row {"notes", "application/octet-stream", AttachmentType::file},
+             Row {"archive.tar.gz", "application/octet-stream", AttachmentType::file},
+             Row {"paper.PDF", "application/pdf", AttachmentType::pdf},
+             Row {"readme.md", "text/markdown", AttachmentType::file},
+             Row {"dir.png/file", "application/octet-stream", AttachmentType::file}}) {
         const QString mime = mimeTypeFor(QString::fromUtf8(row.name));
         EXPECT_EQ(mime, QString::fromUtf8(row.mime)) << row.name;
         EXPECT_EQ(attachmentTypeFor(mime), row.type) << row.name;

@@ -55,8 +55,9 @@ protected:
 
 TEST_F(NoteFileTest, AnOpenedNoteIsWrittenOnceAfterTheDebounceAndTick)
 {
-    NoteEditorViewModel model(QUuid::createUuid(), store(QStringLiteral("Untitled"),
-        {textBlock(QStringLiteral("A")), textBlock(QStringLiteral("B"))}));
+    NoteEditorViewModel model(QUuid::createUuid(),
+        store(QStringLiteral("Untitled"),
+            {textBlock(QStringLiteral("A")), textBlock(QStringLiteral("B"))}));
     EXPECT_FALSE(model.isDirty());
     EXPECT_EQ(model.richDocument().text.text, QStringLiteral("A\n\nB"));
     advance(model, 499);
@@ -168,7 +169,8 @@ TEST_F(NoteFileTest, AFailedLoadLeavesTheFileByteForByte)
         model.setTitle(QStringLiteral("Overwrite"));
         model.forceSave();
         model.createCheckpoint();
-        model.addAttachment(AttachmentInfo::make("x", QStringLiteral("x.txt"), QStringLiteral("text/plain")));
+        model.addAttachment(
+            AttachmentInfo::make("x", QStringLiteral("x.txt"), QStringLiteral("text/plain")));
         advance(model, 3000);
     }
     EXPECT_EQ(fileHash(path), before);
@@ -329,8 +331,8 @@ class NotesViewModelTest : public ::testing::Test
 protected:
     FakeClockScope time;
     QTemporaryDir dir;
-    WorkspaceIndex index{dir.path(), 0};
-    NotesViewModel model{[this] { return &index; }};
+    WorkspaceIndex index {dir.path(), 0};
+    NotesViewModel model {[this] { return &index; }};
 
     void settleEditor()
     {

@@ -1,9 +1,9 @@
 #include "tests/app/notes/NotesViewFixture.h"
 
-#include "app/editpopup/EditPopupView.h"
-#include "app/editpopup/EditPopupViewModel.h"
 #include "HaldenKit/Components/ActionListItem.h"
 #include "HaldenKit/Components/ScaleFadeTransition.h"
+#include "app/editpopup/EditPopupView.h"
+#include "app/editpopup/EditPopupViewModel.h"
 
 #include <QTimer>
 #include <QVariantAnimation>
@@ -29,7 +29,8 @@ protected:
 
     HUI::ScaleFadeTransition *popupTransition()
     {
-        return pane().editPopup() ? pane().editPopup()->findChild<HUI::ScaleFadeTransition *>() : nullptr;
+        return pane().editPopup() ? pane().editPopup()->findChild<HUI::ScaleFadeTransition *>()
+                                  : nullptr;
     }
 
     // Ends the popup's scale and fade at once.
@@ -104,7 +105,8 @@ TEST_F(NoteEditorViewTest, TheEditPopupOpensWhenASelectionSettlesAndACaretHidesI
     // Placed under the selection, inside the editor area.
     const QRect frame = pane().editPopup()->geometry();
     EXPECT_EQ(frame.width(), EditPopupView::popupWidth);
-    EXPECT_EQ(frame.center().x() + 1, NoteEditorView::popupInset) << "the selection is at the far left";
+    EXPECT_EQ(frame.center().x() + 1, NoteEditorView::popupInset)
+        << "the selection is at the far left";
     EXPECT_GT(frame.top(), pane().popupAnchor().bottom()) << "below the selected line";
     EXPECT_LE(frame.bottom(), pane().editor()->height());
     ASSERT_NE(popupTransition(), nullptr);
@@ -155,7 +157,8 @@ TEST_F(NoteEditorViewTest, ApplyingAnAnswerReplacesTheSelectionAsOneUndoStepAndI
     popup.applyResult();
     EXPECT_FALSE(pane().isEditPopupShown());
     EXPECT_EQ(shownText(), QStringLiteral("the quick fox"));
-    EXPECT_EQ(text().textCursor().selectedText(), QStringLiteral("the")) << "the new text stays selected";
+    EXPECT_EQ(text().textCursor().selectedText(), QStringLiteral("the"))
+        << "the new text stays selected";
 
     time.clock.advance(1000);
     settle();
@@ -231,7 +234,7 @@ TEST_F(NoteEditorViewTest, CopyPutsOnlyThePlainExportedText)
     choose(QStringLiteral("Copy to Clipboard"));
     const QMimeData *copied = QApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(copied->formats(), QStringList {QStringLiteral("text/plain")});
     EXPECT_EQ(copied->text(), QStringLiteral("# Plan\n\nPack the tent"));
 }
 
@@ -295,8 +298,8 @@ TEST_F(NoteEditorViewTest, FindBarSearchesBothWaysWrapsAndEscapeReturnsToTheText
 TEST_F(NoteEditorViewTest, AnImageHoldsAPlaceholderOfItsSizeUntilItIsDecodedOffTheGuiThread)
 {
     open(QStringLiteral("Photo"));
-    editor().insertAttachments({AttachmentInfo::make(
-        imageBytes(300, 120, "PNG", Qt::darkCyan), QStringLiteral("photo.png"), QStringLiteral("image/png"))});
+    editor().insertAttachments({AttachmentInfo::make(imageBytes(300, 120, "PNG", Qt::darkCyan),
+        QStringLiteral("photo.png"), QStringLiteral("image/png"))});
     ASSERT_EQ(editor().attachmentObjects()->pendingDecodes(), 1);
     const int at = int(shownText().indexOf(AttributedText::attachmentCharacter));
     ASSERT_GE(at, 0);

@@ -1,6 +1,6 @@
-#include "app/notes/views/NotesGalleryPage.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/NavListItemDelegate.h"
+#include "app/notes/views/NotesGalleryPage.h"
 #include "tests/HaldenKit/Gallery/GalleryTestSupport.h"
 
 #include <QListView>
@@ -34,11 +34,15 @@ TEST_P(NotesGallery, CardsRowsAndEmptyStatesDrawInTheThemesTokens)
         const QString probe = QString::fromLatin1(card);
         const QRect rect = shot.probeRect(probe);
         EXPECT_EQ(rect.size(), QSize(200, 44)) << card;
-        EXPECT_LE(distance(shot.at(probe, {6, 22}), over(theme.bgColor.muted, theme.bgColor.default_)), 2) << card;
+        EXPECT_LE(
+            distance(shot.at(probe, {6, 22}), over(theme.bgColor.muted, theme.bgColor.default_)), 2)
+            << card;
         EXPECT_TRUE(anyPixelNear(shot.image, QRect(rect.topLeft() + QPoint(0, 18), QSize(3, 8)),
-            over(theme.borderColor.default_, theme.bgColor.default_), 40)) << card;
+            over(theme.borderColor.default_, theme.bgColor.default_), 40))
+            << card;
         EXPECT_TRUE(anyPixelNear(shot.image, QRect(rect.topLeft() + QPoint(44, 4), QSize(144, 18)),
-            theme.fgColor.default_.toQColor(), 60)) << card << ": the name is drawn";
+            theme.fgColor.default_.toQColor(), 60))
+            << card << ": the name is drawn";
     }
 
     // Rows: the selected one on the active fill, a plain one on the inset panel.
@@ -49,8 +53,9 @@ TEST_P(NotesGallery, CardsRowsAndEmptyStatesDrawInTheThemesTokens)
         return list->visualRect(list->model()->index(row, 0)).translated(origin);
     };
     const QColor inset = theme.bgColor.inset.toQColor();
-    const QColor selected = over(
-        HUI::navListItemBackground(theme, HUI::NavListItemState::selected, false, false), theme.bgColor.inset);
+    const QColor selected
+        = over(HUI::navListItemBackground(theme, HUI::NavListItemState::selected, false, false),
+            theme.bgColor.inset);
     // Right of the short titles, inside the row's rounded fill.
     const auto fillOf = [&](int row) {
         const QRect rect = rowRect(row);
@@ -58,8 +63,10 @@ TEST_P(NotesGallery, CardsRowsAndEmptyStatesDrawInTheThemesTokens)
     };
     EXPECT_LE(distance(fillOf(NotesGalleryPage::selectedRow), selected), 2);
     EXPECT_LE(distance(fillOf(NotesGalleryPage::plainRow), inset), 2) << "a plain row has no fill";
-    EXPECT_TRUE(anyPixelNear(shot.image, rowRect(NotesGalleryPage::pinnedRow), theme.fgColor.default_.toQColor(), 60));
-    EXPECT_TRUE(anyPixelNear(shot.image, rowRect(0), theme.fgColor.muted.toQColor(), 60)) << "the heading's ink";
+    EXPECT_TRUE(anyPixelNear(
+        shot.image, rowRect(NotesGalleryPage::pinnedRow), theme.fgColor.default_.toQColor(), 60));
+    EXPECT_TRUE(anyPixelNear(shot.image, rowRect(0), theme.fgColor.muted.toQColor(), 60))
+        << "the heading's ink";
 
     // Both empty states hold their texts and fit their widths.
     for (const char *empty : {"empty.list", "empty.detail"}) {

@@ -59,9 +59,9 @@ class NotesViewTest : public ::testing::Test
 protected:
     FakeClockScope time;
     QTemporaryDir dir;
-    WorkspaceIndex index{dir.path(), 0};
-    NotesViewModel model{[this] { return &index; }};
-    NotesView view{model};
+    WorkspaceIndex index {dir.path(), 0};
+    NotesViewModel model {[this] { return &index; }};
+    NotesView view {model};
 
     void SetUp() override
     {

@@ -129,7 +129,8 @@ TEST_P(NotesInput, MakesTheRightAttachments)
     expected.sort();
     EXPECT_EQ(names, expected);
     const int errors = note().errorMessage() ? 1 : 0;
-    EXPECT_EQ(errors, row.expectedErrors) << note().errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(errors, row.expectedErrors)
+        << note().errorMessage().value_or(QString()).toStdString();
     if (row.png) {
         ASSERT_FALSE(records().isEmpty());
         EXPECT_TRUE(records().first().data.startsWith("\x89PNG"));
@@ -143,57 +144,56 @@ TEST_P(NotesInput, MakesTheRightAttachments)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotesInput,
-    ::testing::Values(
-        InputCase{"PastedPngKept", false,
-            [](const QString &) {
-                auto *data = new QMimeData;
-                data->setData(QStringLiteral("image/png"), imageBytes(40, 20, "PNG"));
-                return data;
-            },
-            {QStringLiteral("pasted-image.png")}, 0, true},
-        InputCase{"PastedTiffBecomesPng", false,
+    ::testing::Values(InputCase {"PastedPngKept", false,
+                          [](const QString &) {
+                              auto *data = new QMimeData;
+                              data->setData(QStringLiteral("image/png"), imageBytes(40, 20, "PNG"));
+                              return data;
+                          },
+                          {QStringLiteral("pasted-image.png")}, 0, true},
+        InputCase {"PastedTiffBecomesPng", false,
             [](const QString &) {
                 auto *data = new QMimeData;
                 data->setData(QStringLiteral("image/tiff"), imageBytes(40, 20, "TIFF"));
                 return data;
             },
             {QStringLiteral("pasted-image.png")}, 0, true},
-        InputCase{"PastePrefersImageData", false,
+        InputCase {"PastePrefersImageData", false,
             [](const QString &folder) {
                 QMimeData *data = withUrls({writeFile(folder, QStringLiteral("a.txt"), "a")});
                 data->setData(QStringLiteral("image/png"), imageBytes(10, 10, "PNG"));
                 return data;
             },
             {QStringLiteral("pasted-image.png")}, 0, true},
-        InputCase{"DropPrefersFiles", true,
+        InputCase {"DropPrefersFiles", true,
             [](const QString &folder) {
                 QMimeData *data = withUrls({writeFile(folder, QStringLiteral("a.txt"), "a")});
                 data->setData(QStringLiteral("image/png"), imageBytes(10, 10, "PNG"));
                 return data;
             },
             {QStringLiteral("a.txt")}, 0, false},
-        InputCase{"OneUnreadableFileOfThree", true,
+        InputCase {"OneUnreadableFileOfThree", true,
             [](const QString &folder) {
                 return withUrls({writeFile(folder, QStringLiteral("one.md"), "1"),
                     folder + QStringLiteral("/missing.pdf"),
                     writeFile(folder, QStringLiteral("three.json"), "{}")});
             },
             {QStringLiteral("one.md"), QStringLiteral("three.json")}, 1, false},
-        InputCase{"DroppedPdfData", true,
+        InputCase {"DroppedPdfData", true,
             [](const QString &) {
                 auto *data = new QMimeData;
                 data->setData(QStringLiteral("application/pdf"), "%PDF-1.4");
                 return data;
             },
             {QStringLiteral("document.pdf")}, 0, false},
-        InputCase{"PastedPdfDataIsNoAttachment", false,
+        InputCase {"PastedPdfDataIsNoAttachment", false,
             [](const QString &) {
                 auto *data = new QMimeData;
                 data->setData(QStringLiteral("application/pdf"), "%PDF-1.4");
                 return data;
             },
             {}, 0, false},
-        InputCase{"TooLargeFileRefused", true,
+        InputCase {"TooLargeFileRefused", true,
             [](const QString &folder) {
                 QFile big(folder + QStringLiteral("/big.bin"));
                 big.open(QIODevice::WriteOnly);
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotesInput,
                 return withUrls({big.fileName()});
             },
             {}, 1, false},
-        InputCase{"FifoRefusedWithoutHanging", true,
+        InputCase {"FifoRefusedWithoutHanging", true,
             [](const QString &folder) {
                 const QString path = folder + QStringLiteral("/pipe");
                 mkfifo(path.toLocal8Bit().constData(), 0600);
@@ -216,15 +216,16 @@ TEST_F(NotesViewTest, PastedHtmlKeepsTextAndReadsNoResource)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QTemporaryDir folder;
-    const QString local = writeFile(folder.path(), QStringLiteral("secret.png"), imageBytes(5, 5, "PNG"));
+    const QString local
+        = writeFile(folder.path(), QStringLiteral("secret.png"), imageBytes(5, 5, "PNG"));
     const QString inlineImage = QStringLiteral("data:image/png;base64,")
         + QString::fromLatin1(imageBytes(8, 8, "PNG").toBase64());
     auto *data = new QMimeData;
     data->setHtml(QStringLiteral("<p>first</p><p>second<br>line</p>"
                                  "<img src=\"http://127.0.0.1:%1/x.png\"><img src=\"file://%2\">"
                                  "<img src=\"%3\"><script>alert(1)</script>")
-            .arg(server.serverPort())
-            .arg(local, inlineImage));
+                      .arg(server.serverPort())
+                      .arg(local, inlineImage));
     paste(data);
     const AttributedText typed = DocumentText::read(*text().document());
     QString plain = typed.text;
@@ -331,9 +332,7 @@ TEST_F(NotesViewTest, AnOpenedNoteShowsItsTextFirstThenReadsAndDrawsItsImages)
 TEST_F(NotesViewTest, AThemeChangeRecoloursTheEditorAtOnce)
 {
     open(QStringLiteral("Untitled"));
-    const auto background = [&] {
-        return text().viewport()->grab().toImage().pixelColor(5, 5);
-    };
+    const auto background = [&] { return text().viewport()->grab().toImage().pixelColor(5, 5); };
     EXPECT_EQ(background(), Theme::lightTavrin().bgColor.default_.toQColor());
     setTheme(Theme::darkTavrin());
     EXPECT_EQ(background(), Theme::darkTavrin().bgColor.default_.toQColor());
@@ -349,8 +348,9 @@ TEST_F(NotesViewTest, ListRowsAndTheDeleteQuestion)
     QStringList shown;
     for (int row = 0; row < rows.rowCount(); ++row)
         shown << rows.index(row).data().toString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Pinned"), QStringLiteral("Plan"),
-                         QStringLiteral("Recent"), QStringLiteral("Untitled")}));
+    EXPECT_EQ(shown,
+        (QStringList {QStringLiteral("Pinned"), QStringLiteral("Plan"), QStringLiteral("Recent"),
+            QStringLiteral("Untitled")}));
     EXPECT_EQ(rows.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Plan"));
     EXPECT_GE(view.noteList()->preferredWidth(), 200);
     EXPECT_LE(view.noteList()->preferredWidth(), 320);
@@ -413,7 +413,8 @@ TEST_F(NotesViewTest, ThePaneEndsAsWideAsTheWidestShapedTitle)
     while (meter.estimate(row(plain + QLatin1Char('H'))) < kernedEstimate)
         plain += QLatin1Char('H');
     const int plainWidth = meter.width(row(plain));
-    ASSERT_GT(plainWidth, kernedWidth) << "the UI font kerns \"AV\" too little to rank the rows wrong";
+    ASSERT_GT(plainWidth, kernedWidth)
+        << "the UI font kerns \"AV\" too little to rank the rows wrong";
     ASSERT_LT(plainWidth, 280) << "the scroll bar must fit too";
 
     {
@@ -423,15 +424,18 @@ TEST_F(NotesViewTest, ThePaneEndsAsWideAsTheWidestShapedTitle)
             for (int i = 0; i <= 250; ++i) {
                 const QUuid id = QUuid::createUuid();
                 // The plain title is the oldest, last in the list.
-                db.run("INSERT INTO documents (id, title, pinned, created_at, updated_at, file_path) "
-                       "VALUES (?, ?, 0, ?, ?, ?)",
-                    {id, i == 0 ? plain : kerned, at.addSecs(i), at.addSecs(i), index.filePathFor(id)});
+                db.run(
+                    "INSERT INTO documents (id, title, pinned, created_at, updated_at, file_path) "
+                    "VALUES (?, ?, 0, ?, ?, ?)",
+                    {id, i == 0 ? plain : kerned, at.addSecs(i), at.addSecs(i),
+                        index.filePathFor(id)});
             }
         });
     }
     model.loadDocuments();
     ASSERT_EQ(list.rows()->rowCount(), 252);
-    EXPECT_FALSE(list.widthSettled()) << "titles past the widest estimates wait for the first frame";
+    EXPECT_FALSE(list.widthSettled())
+        << "titles past the widest estimates wait for the first frame";
     const int firstFrame = list.preferredWidth();
     list.listView()->viewport()->repaint();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.widthSettled(); }));
@@ -445,8 +449,8 @@ TEST_F(NotesViewTest, ScreenshotsOfTheMainStates)
     typeText(QStringLiteral("Pack the tent and the maps."));
     pasteImage(600, 200);
     QTemporaryDir folder;
-    std::unique_ptr<QMimeData> files(
-        withUrls({writeFile(folder.path(), QStringLiteral("itinerary.pdf"), QByteArray(2048, 'x'))}));
+    std::unique_ptr<QMimeData> files(withUrls(
+        {writeFile(folder.path(), QStringLiteral("itinerary.pdf"), QByteArray(2048, 'x'))}));
     text().dropMimeData(files.get(), QPoint(20, 400));
     settle();
     time.clock.advance(2000);

@@ -26,7 +26,8 @@ struct FieldWindow
         {
             // Modifier presses of their own reach here from any line edit.
             const int key = event->key();
-            if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta) {
+            if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt
+                && key != Qt::Key_Meta) {
                 keys << CustomTextField::keyName(*event);
             }
         }
@@ -34,7 +35,8 @@ struct FieldWindow
 
     FieldWindow()
     {
-        field = new CustomTextField(QStringLiteral("Search apps or calculate..."), text, [this] { ++submits; }, &window);
+        field = new CustomTextField(
+            QStringLiteral("Search apps or calculate..."), text, [this] { ++submits; }, &window);
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(field);
         window.resize(400, 80);
@@ -73,10 +75,12 @@ TEST(CustomTextField, UpDownAndEscapeGoToTheWindowWithAnyModifiers)
         f.field->setCursorPosition(3);
         Log::Capture log;
         QTest::keyClick(f.field, row.key, row.modifiers);
-        EXPECT_EQ(f.window.keys, row.passed.isEmpty() ? QStringList() : QStringList {row.passed}) << row.name;
+        EXPECT_EQ(f.window.keys, row.passed.isEmpty() ? QStringList() : QStringList {row.passed})
+            << row.name;
         if (!row.passed.isEmpty()) {
             EXPECT_EQ(f.field->cursorPosition(), 3) << row.name;
-            EXPECT_TRUE(log.contains(QStringLiteral("🎹 TextField: Passing key ") + row.passed)) << row.name;
+            EXPECT_TRUE(log.contains(QStringLiteral("🎹 TextField: Passing key ") + row.passed))
+                << row.name;
         }
         EXPECT_FALSE(log.contains(QStringLiteral("secret"))) << row.name;
     }
@@ -124,11 +128,15 @@ TEST(CustomTextField, ColoursComeFromTheTheme)
         const QPalette p = field->palette();
         QColor selection = theme.fgColor.default_.toQColor();
         selection.setAlphaF(0.2);
-        EXPECT_EQ(p.color(QPalette::Text), theme.fgColor.default_.toQColor()) << theme.name.toStdString();
-        EXPECT_EQ(p.color(QPalette::PlaceholderText), theme.fgColor.muted.toQColor()) << theme.name.toStdString();
+        EXPECT_EQ(p.color(QPalette::Text), theme.fgColor.default_.toQColor())
+            << theme.name.toStdString();
+        EXPECT_EQ(p.color(QPalette::PlaceholderText), theme.fgColor.muted.toQColor())
+            << theme.name.toStdString();
         EXPECT_EQ(p.color(QPalette::Highlight), selection) << theme.name.toStdString();
-        EXPECT_EQ(p.color(QPalette::HighlightedText), theme.fgColor.default_.toQColor()) << theme.name.toStdString();
-        EXPECT_EQ(field->font().pixelSize(), qRound(theme.typography().bodyLarge().size)) << theme.name.toStdString();
+        EXPECT_EQ(p.color(QPalette::HighlightedText), theme.fgColor.default_.toQColor())
+            << theme.name.toStdString();
+        EXPECT_EQ(field->font().pixelSize(), qRound(theme.typography().bodyLarge().size))
+            << theme.name.toStdString();
         EXPECT_FALSE(field->hasFrame());
     }
 }

@@ -31,8 +31,8 @@ struct OmnibarFixture
             std::make_unique<OpenRouterProvider>(
                 QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
         index.make();
-        NotificationCenter::shared().observe(OmnibarNotifications::hideOmnibar, &context,
-            [this](const Notification &) { ++hides; });
+        NotificationCenter::shared().observe(
+            OmnibarNotifications::hideOmnibar, &context, [this](const Notification &) { ++hides; });
     }
     ~OmnibarFixture()
     {
@@ -95,7 +95,8 @@ struct OmnibarFixture
     void useModels(const std::vector<AIModel> &models)
     {
         ai.env.catalogue.saveToCache(models);
-        catalogue = std::make_unique<AIModelService>(ai.env.defaults, QStringLiteral("http://127.0.0.1:1"));
+        catalogue = std::make_unique<AIModelService>(
+            ai.env.defaults, QStringLiteral("http://127.0.0.1:1"));
     }
 
     static FakeAIService::Answer answer(const QString &text, int delayMs = 0)
@@ -104,11 +105,16 @@ struct OmnibarFixture
         a.delayMs = delayMs;
         return a;
     }
-    std::vector<FakeAIService::Request> chats() const { return ai.service.requests("/chat/completions"); }
+    std::vector<FakeAIService::Request> chats() const
+    {
+        return ai.service.requests("/chat/completions");
+    }
     static QString userMessage(const FakeAIService::Request &request)
     {
         const QJsonArray messages = request.jsonBody().value(QStringLiteral("messages")).toArray();
-        return messages.isEmpty() ? QString() : messages.last().toObject().value(QStringLiteral("content")).toString();
+        return messages.isEmpty()
+            ? QString()
+            : messages.last().toObject().value(QStringLiteral("content")).toString();
     }
     qint64 aiShortcutCount() const
     {

@@ -26,7 +26,8 @@ QStringList badges(const QList<OmnibarResult> &rows)
     return out;
 }
 
-AIShortcut shortcut(const QString &name, const QString &prompt = QStringLiteral("Fix: {{selectedText}} / {{selectedText}}"),
+AIShortcut shortcut(const QString &name,
+    const QString &prompt = QStringLiteral("Fix: {{selectedText}} / {{selectedText}}"),
     std::optional<QString> modelOverride = std::nullopt)
 {
     return AIShortcut {QUuid::createUuid(), name, prompt, QStringLiteral("✏️"), modelOverride};
@@ -35,7 +36,8 @@ AIShortcut shortcut(const QString &name, const QString &prompt = QStringLiteral(
 TEST(OmnibarViewModel, SearchTrimsSpacesAndTabsAndPutsTheSumFirst)
 {
     OmnibarFixture f;
-    f.index.withApps({QStringLiteral("Firefox ESR"), QStringLiteral("Files"), QStringLiteral("Terminal")});
+    f.index.withApps(
+        {QStringLiteral("Firefox ESR"), QStringLiteral("Files"), QStringLiteral("Terminal")});
     f.index.scanned[0].desktopFileId = QStringLiteral("firefox-esr.desktop");
     f.index.scanned[2].desktopFileId = QStringLiteral("org.gnome.Terminal.desktop");
     f.index.indexer->publishScan(f.index.scanned);
@@ -47,7 +49,8 @@ TEST(OmnibarViewModel, SearchTrimsSpacesAndTabsAndPutsTheSumFirst)
         QStringList firstTitles;
     };
     const Row rows[] = {
-        {"spaces only give the default rows", QStringLiteral("  \t "), {QStringLiteral("Firefox ESR"), QStringLiteral("Terminal")}},
+        {"spaces only give the default rows", QStringLiteral("  \t "),
+            {QStringLiteral("Firefox ESR"), QStringLiteral("Terminal")}},
         {"outer spaces are dropped", QStringLiteral("  files\t"), {QStringLiteral("Files")}},
         {"a line break stays in the query", QStringLiteral("files\n"), {}},
         {"a sum comes first", QStringLiteral("2*3"), {QStringLiteral("6")}},
@@ -80,9 +83,11 @@ TEST(OmnibarViewModel, SelectionStopsAtBothEndsAndIgnoresANonNumberStep)
     m.moveSelection(1);
     m.moveSelection(1);
     EXPECT_EQ(m.selectedIndex(), 2);
-    NotificationCenter::shared().post(OmnibarNotifications::omnibarMoveSelection, nullptr, {{QStringLiteral("step"), QStringLiteral("-1")}});
+    NotificationCenter::shared().post(OmnibarNotifications::omnibarMoveSelection, nullptr,
+        {{QStringLiteral("step"), QStringLiteral("-1")}});
     EXPECT_EQ(m.selectedIndex(), 2);
-    NotificationCenter::shared().post(OmnibarNotifications::omnibarMoveSelection, nullptr, {{QStringLiteral("step"), -2}});
+    NotificationCenter::shared().post(
+        OmnibarNotifications::omnibarMoveSelection, nullptr, {{QStringLiteral("step"), -2}});
     EXPECT_EQ(m.selectedIndex(), 0);
 
     m.setSearchText(QStringLiteral("zzzz"));
@@ -103,19 +108,26 @@ TEST(OmnibarViewModel, DefaultRowsAreTheRecentsElseOneAppPerRole)
         QStringList badges;
     };
     const Row rows[] = {
-        {"recents in their order", {QStringLiteral("files.desktop"), QStringLiteral("gone.desktop"), QStringLiteral("calc.desktop")},
-            {QStringLiteral("Files"), QStringLiteral("Calc")}, {QStringLiteral("Recent"), QStringLiteral("Recent")}},
+        {"recents in their order",
+            {QStringLiteral("files.desktop"), QStringLiteral("gone.desktop"),
+                QStringLiteral("calc.desktop")},
+            {QStringLiteral("Files"), QStringLiteral("Calc")},
+            {QStringLiteral("Recent"), QStringLiteral("Recent")}},
         {"no recent indexed: the roles", {QStringLiteral("gone.desktop")},
-            {QStringLiteral("Chromium"), QStringLiteral("XTerm")}, {QStringLiteral("App"), QStringLiteral("App")}},
-        {"nothing stored: the roles", {}, {QStringLiteral("Chromium"), QStringLiteral("XTerm")}, {QStringLiteral("App"), QStringLiteral("App")}},
+            {QStringLiteral("Chromium"), QStringLiteral("XTerm")},
+            {QStringLiteral("App"), QStringLiteral("App")}},
+        {"nothing stored: the roles", {}, {QStringLiteral("Chromium"), QStringLiteral("XTerm")},
+            {QStringLiteral("App"), QStringLiteral("App")}},
     };
     for (const Row &row : rows) {
         OmnibarFixture f;
         OmnibarViewModel &m = f.make();
         EXPECT_TRUE(m.results().isEmpty()) << row.name << ": nothing indexed yet";
         f.index.defaults.set(OmnibarViewModel::recentlyLaunchedAppsKey, row.recents);
-        f.index.scanned = {IndexerHarness::app(QStringLiteral("Files")), IndexerHarness::app(QStringLiteral("Calc")),
-            IndexerHarness::app(QStringLiteral("XTerm")), IndexerHarness::app(QStringLiteral("Chromium")),
+        f.index.scanned = {IndexerHarness::app(QStringLiteral("Files")),
+            IndexerHarness::app(QStringLiteral("Calc")),
+            IndexerHarness::app(QStringLiteral("XTerm")),
+            IndexerHarness::app(QStringLiteral("Chromium")),
             IndexerHarness::app(QStringLiteral("Firefox"))};
         // Two browsers: the role takes the first of its list that is installed.
         f.index.scanned[2].desktopFileId = QStringLiteral("debian-xterm.desktop");
@@ -125,7 +137,8 @@ TEST(OmnibarViewModel, DefaultRowsAreTheRecentsElseOneAppPerRole)
         NotificationCenter::shared().post(OmnibarNotifications::omnibarWillShow);
         EXPECT_EQ(titles(m.results()), row.titles) << row.name;
         EXPECT_EQ(badges(m.results()), row.badges) << row.name;
-        EXPECT_EQ(m.results().at(0).subtitle, f.index.scanned[row.recents.size() > 1 ? 0 : 3].path) << row.name;
+        EXPECT_EQ(m.results().at(0).subtitle, f.index.scanned[row.recents.size() > 1 ? 0 : 3].path)
+            << row.name;
     }
 }
 
@@ -157,7 +170,10 @@ TEST(OmnibarViewModel, LaunchingCountsUsesAndKeepsFiveRecentsNewestFirst)
         launch(name);
     }
     QCoreApplication::processEvents();
-    const auto recents = [&] { return f.index.defaults.arrayValue(OmnibarViewModel::recentlyLaunchedAppsKey).value_or(QVariantList {}); };
+    const auto recents = [&] {
+        return f.index.defaults.arrayValue(OmnibarViewModel::recentlyLaunchedAppsKey)
+            .value_or(QVariantList {});
+    };
     EXPECT_EQ(recents(),
         (QVariantList {"a6.desktop", "a5.desktop", "a4.desktop", "a3.desktop", "a2.desktop"}))
         << "the sixth drops the oldest";
@@ -176,12 +192,14 @@ TEST(OmnibarViewModel, ASnippetPastesOnceTheWindowItCameFromIsActive)
     };
     const Row rows[] = {
         {"active at once", true, OmnibarViewModel::pasteDelayMs},
-        {"never active: pasted after the wait", false, OmnibarViewModel::pasteDelayMs + OmnibarViewModel::activationWaitMs},
+        {"never active: pasted after the wait", false,
+            OmnibarViewModel::pasteDelayMs + OmnibarViewModel::activationWaitMs},
     };
     for (const Row &row : rows) {
         OmnibarFixture f;
         f.activateTakesEffect = row.activationTakesEffect;
-        TextSnippet snippet {QUuid::createUuid(), QStringLiteral("Signature"), {}, QStringLiteral("Best,\nAda"), true};
+        TextSnippet snippet {QUuid::createUuid(), QStringLiteral("Signature"), {},
+            QStringLiteral("Best,\nAda"), true};
         f.index.snippets = {snippet};
         f.index.make().reindexSnippets();
         OmnibarViewModel &m = f.make();
@@ -219,7 +237,8 @@ TEST(OmnibarViewModel, AShortcutShowsLoadingFromTheCaptureAndSendsTheFilledPromp
     EXPECT_FALSE(m.aiResultIsError());
     EXPECT_EQ(m.aiResultText(), QStringLiteral("the text"));
     ASSERT_EQ(f.chats().size(), 1u);
-    EXPECT_EQ(OmnibarFixture::userMessage(f.chats()[0]), QStringLiteral("Fix: teh text / teh text"));
+    EXPECT_EQ(
+        OmnibarFixture::userMessage(f.chats()[0]), QStringLiteral("Fix: teh text / teh text"));
     EXPECT_TRUE(OmnibarFixture::settle([&] { return f.aiShortcutCount() == 1; }));
 
     m.pasteAIResult();
@@ -235,7 +254,8 @@ TEST(OmnibarViewModel, WithoutSelectedTextTheTypedInputRunsWithoutAnalytics)
     f.captured = std::nullopt;
     f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("done")));
     OmnibarViewModel &m = f.make();
-    m.executeAIShortcut(shortcut(QStringLiteral("Shorten"), QStringLiteral("Shorten {{selectedText}}")));
+    m.executeAIShortcut(
+        shortcut(QStringLiteral("Shorten"), QStringLiteral("Shorten {{selectedText}}")));
     ASSERT_TRUE(OmnibarFixture::settle([&] { return m.needsManualTextInput(); }));
     EXPECT_FALSE(m.aiResultLoading());
     ASSERT_TRUE(m.pendingShortcut());
@@ -280,11 +300,16 @@ TEST(OmnibarViewModel, AnOverrideIsUsedOnlyWhenTheCatalogueHasThatExactId)
         f.useModels({fallback, writer});
         f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("ok")));
         OmnibarViewModel &m = f.make();
-        m.executeAIShortcut(shortcut(QStringLiteral("Write"), QStringLiteral("{{selectedText}}"), row.overrideId));
-        ASSERT_TRUE(OmnibarFixture::settle([&] { return !m.aiResultText().isEmpty(); })) << row.name;
+        m.executeAIShortcut(
+            shortcut(QStringLiteral("Write"), QStringLiteral("{{selectedText}}"), row.overrideId));
+        ASSERT_TRUE(OmnibarFixture::settle([&] { return !m.aiResultText().isEmpty(); }))
+            << row.name;
         ASSERT_EQ(f.chats().size(), 1u) << row.name;
         const QString sent = f.chats()[0].jsonBody().value(QStringLiteral("model")).toString();
-        EXPECT_EQ(sent, row.usesOverride ? QStringLiteral("acme/Writer-1") : AIModel::fallbackTransformModel().id) << row.name;
+        EXPECT_EQ(sent,
+            row.usesOverride ? QStringLiteral("acme/Writer-1")
+                             : AIModel::fallbackTransformModel().id)
+            << row.name;
     }
 }
 
@@ -321,25 +346,33 @@ TEST(OmnibarViewModel, ALateAnswerNeverShowsAndItsRequestIsDropped)
         QString shownText;
     };
     const Row rows[] = {
-        {"dismissed", [](OmnibarFixture &, OmnibarViewModel &m) { m.dismissAIResult(); }, QString()},
+        {"dismissed", [](OmnibarFixture &, OmnibarViewModel &m) { m.dismissAIResult(); },
+            QString()},
         {"hidden", [](OmnibarFixture &, OmnibarViewModel &m) { m.panelDidHide(); }, QString()},
-        {"superseded", [](OmnibarFixture &, OmnibarViewModel &m) { m.executeAIShortcut(shortcut(QStringLiteral("Second"))); },
+        {"superseded",
+            [](OmnibarFixture &, OmnibarViewModel &m) {
+                m.executeAIShortcut(shortcut(QStringLiteral("Second")));
+            },
             QStringLiteral("second answer")},
     };
     for (const Row &row : rows) {
         OmnibarFixture f;
-        f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("first answer"), 800));
-        f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("second answer")));
+        f.ai.service.enqueue(
+            "/chat/completions", OmnibarFixture::answer(QStringLiteral("first answer"), 800));
+        f.ai.service.enqueue(
+            "/chat/completions", OmnibarFixture::answer(QStringLiteral("second answer")));
         OmnibarViewModel &m = f.make();
         m.executeAIShortcut(shortcut(QStringLiteral("First")));
         ASSERT_TRUE(OmnibarFixture::settle([&] { return f.chats().size() == 1; })) << row.name;
         row.leave(f, m);
         EXPECT_FALSE(m.aiResultLoading() && row.shownText.isEmpty()) << row.name;
-        ASSERT_TRUE(OmnibarFixture::settle([&] { return AIHTTPClient::activeCount() == 0; })) << row.name;
+        ASSERT_TRUE(OmnibarFixture::settle([&] { return AIHTTPClient::activeCount() == 0; }))
+            << row.name;
         // The marker: the first answer would have arrived by now.
         OmnibarFixture::settle([] { return false; }, 1000);
         EXPECT_EQ(m.aiResultText(), row.shownText) << row.name;
-        OmnibarFixture::settle([&] { return f.aiShortcutCount() > 0; }, row.shownText.isEmpty() ? 100 : 5000);
+        OmnibarFixture::settle(
+            [&] { return f.aiShortcutCount() > 0; }, row.shownText.isEmpty() ? 100 : 5000);
         EXPECT_EQ(f.aiShortcutCount(), row.shownText.isEmpty() ? 0 : 1) << row.name;
         EXPECT_TRUE(f.pastes.isEmpty()) << row.name;
     }
@@ -350,7 +383,8 @@ TEST(OmnibarViewModel, CopyLeavesTheAnswerOnTheClipboardButNeverAnEmptyText)
     OmnibarFixture f;
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("the user's"));
-    f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("copied"), 300));
+    f.ai.service.enqueue(
+        "/chat/completions", OmnibarFixture::answer(QStringLiteral("copied"), 300));
     OmnibarViewModel &m = f.make();
     m.executeAIShortcut(shortcut(QStringLiteral("Fix")));
     m.copyAIResult();

@@ -1,9 +1,9 @@
+#include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/AIResultView.h"
 #include "app/omnibar/CustomTextField.h"
-#include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/ResultRowContent.h"
-#include "tests/app/omnibar/OmnibarFixture.h"
 #include "tests/HaldenKit/Gallery/GalleryTestSupport.h"
+#include "tests/app/omnibar/OmnibarFixture.h"
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Textarea.h"
@@ -50,7 +50,8 @@ struct ViewFixture : OmnibarFixture
     void save(const QString &name)
     {
         QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar"));
-        render().save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar/") + name + QStringLiteral(".png"));
+        render().save(
+            QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar/") + name + QStringLiteral(".png"));
     }
     QColor at(const QPoint &point) { return render().pixelColor(point * 2); }
 
@@ -62,13 +63,14 @@ struct ViewFixture : OmnibarFixture
 QColor over(const QColor &top, const QColor &under)
 {
     const double a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
-        top.blueF() * a + under.blueF() * (1 - a));
+    return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a),
+        top.greenF() * a + under.greenF() * (1 - a), top.blueF() * a + under.blueF() * (1 - a));
 }
 
 bool near(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+        && std::abs(a.blue() - b.blue()) <= 2;
 }
 
 QStringList apps(int count)
@@ -82,7 +84,8 @@ QStringList apps(int count)
 
 AIShortcut quick()
 {
-    return AIShortcut {QUuid::createUuid(), QStringLiteral("Make formal"), QStringLiteral("{{selectedText}}"), QStringLiteral("🎩"), std::nullopt};
+    return AIShortcut {QUuid::createUuid(), QStringLiteral("Make formal"),
+        QStringLiteral("{{selectedText}}"), QStringLiteral("🎩"), std::nullopt};
 }
 
 TEST(OmnibarView, TheCardGrowsWithTheRowsUpToSevenThenScrolls)
@@ -127,7 +130,8 @@ TEST(OmnibarView, RowsReuseTheirWidgetsAndAMultiLineSnippetGrowsItsRow)
     ASSERT_FALSE(f.view->visibleRows().empty());
     EXPECT_EQ(f.view->visibleRows()[0], before[0]) << "a keystroke refills rows, it makes none";
 
-    TextSnippet snippet {QUuid::createUuid(), QStringLiteral("Address"), {}, QStringLiteral("1 Road\n2 Town\n3 Land"), true};
+    TextSnippet snippet {QUuid::createUuid(), QStringLiteral("Address"), {},
+        QStringLiteral("1 Road\n2 Town\n3 Land"), true};
     f.index.snippets = {snippet};
     f.index.indexer->reindexSnippets();
     f.model->setSearchText(QStringLiteral("address"));
@@ -177,14 +181,17 @@ TEST(OmnibarView, TheLastRowsHighlightStopsAtTheCardsRoundedCorners)
     ASSERT_EQ(f.view->visibleRows().size(), 3u);
     const QRect card = f.view->cardRect();
     // The corner pixels outside the rounded edge, and one inside the last row.
-    const QPoint corners[] = {card.bottomLeft() + QPoint(1, -1), card.bottomRight() + QPoint(-1, -1)};
+    const QPoint corners[]
+        = {card.bottomLeft() + QPoint(1, -1), card.bottomRight() + QPoint(-1, -1)};
     const QPoint inside(card.center().x(), card.bottom() - 2);
     const QColor cornerUnselected[] = {f.at(corners[0]), f.at(corners[1])};
     const QColor insideUnselected = f.at(inside);
     f.model->setSelectedIndex(2);
     EXPECT_NE(f.at(inside), insideUnselected) << "the last row is highlighted";
-    EXPECT_EQ(f.at(corners[0]), cornerUnselected[0]) << "nothing of the highlight past the left corner";
-    EXPECT_EQ(f.at(corners[1]), cornerUnselected[1]) << "nothing of the highlight past the right corner";
+    EXPECT_EQ(f.at(corners[0]), cornerUnselected[0])
+        << "nothing of the highlight past the left corner";
+    EXPECT_EQ(f.at(corners[1]), cornerUnselected[1])
+        << "nothing of the highlight past the right corner";
 }
 
 // Under each of the nine themes: the rows paint their own tokens, and a picture of each.
@@ -197,11 +204,14 @@ TEST_P(OmnibarViewThemes, RowsDrawSelectionAndTheirPictureByPriority)
     const Theme theme = *Theme::named(GetParam());
     ViewFixture f(apps(2), theme);
     f.model->setSearchText(QStringLiteral("tool"));
-    const QRect first = f.view->visibleRows()[0]->geometry().translated(f.view->visibleRows()[0]->mapTo(f.view, QPoint(0, 0)) - f.view->visibleRows()[0]->pos());
-    const QColor selected = over(theme.selection.bgColor.toQColor(), theme.bgColor.default_.toQColor());
+    const QRect first = f.view->visibleRows()[0]->geometry().translated(
+        f.view->visibleRows()[0]->mapTo(f.view, QPoint(0, 0)) - f.view->visibleRows()[0]->pos());
+    const QColor selected
+        = over(theme.selection.bgColor.toQColor(), theme.bgColor.default_.toQColor());
     EXPECT_TRUE(near(f.at(first.topLeft() + QPoint(first.width() / 2, 2)), selected));
     const QRect second = first.translated(0, first.height());
-    EXPECT_TRUE(near(f.at(second.topLeft() + QPoint(second.width() / 2, 2)), theme.bgColor.default_.toQColor()));
+    EXPECT_TRUE(near(
+        f.at(second.topLeft() + QPoint(second.width() / 2, 2)), theme.bgColor.default_.toQColor()));
     EXPECT_EQ(f.at(QPoint(12, 12)).alpha(), 0) << "the margin outside the shadow is clear";
     if (theme.name == Theme::light().name) {
         f.save(QStringLiteral("results"));
@@ -213,11 +223,12 @@ TEST_P(OmnibarViewThemes, RowsDrawSelectionAndTheirPictureByPriority)
     ResultRowContent plain;
     HUI::withTheme(&plain, theme);
     plain.setResult(row, false);
-    EXPECT_EQ(plain.heightForWidth(640), 56) << "one line of title: the 40-point picture and its padding";
+    EXPECT_EQ(plain.heightForWidth(640), 56)
+        << "one line of title: the 40-point picture and its padding";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThemes, OmnibarViewThemes, testing::ValuesIn(gallery_support::themeNames()),
-    gallery_support::themeTestName);
+INSTANTIATE_TEST_SUITE_P(AllThemes, OmnibarViewThemes,
+    testing::ValuesIn(gallery_support::themeNames()), gallery_support::themeTestName);
 
 // A row keeps each emoji it has drawn as a picture; what it shows must be what drawing the
 // emoji as text in the row's place shows, at either scale and in either colour scheme.
@@ -301,7 +312,8 @@ TEST(AIResultView, WithoutSelectedTextItAsksForInputThatMustNotBeBlank)
     ASSERT_NE(ai->inputArea(), nullptr);
     QTest::keyClicks(ai->inputArea()->editor(), QStringLiteral("  "));
     QTest::keyClick(ai->inputArea()->editor(), Qt::Key_Return);
-    EXPECT_EQ(f.model->manualInputText(), QStringLiteral("  \n")) << "Return is a line break in the input area";
+    EXPECT_EQ(f.model->manualInputText(), QStringLiteral("  \n"))
+        << "Return is a line break in the input area";
     EXPECT_FALSE(ai->runButton()->isEnabled()) << "blank input cannot run";
     f.save(QStringLiteral("ai-input"));
     QTest::keyClick(ai->inputArea()->editor(), Qt::Key_Escape);
@@ -311,7 +323,8 @@ TEST(AIResultView, WithoutSelectedTextItAsksForInputThatMustNotBeBlank)
 TEST(AIResultView, KeysActInEveryStateButPasteNeedsAnAnswer)
 {
     ViewFixture f;
-    f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("Dear Sir,"), 400));
+    f.ai.service.enqueue(
+        "/chat/completions", OmnibarFixture::answer(QStringLiteral("Dear Sir,"), 400));
     f.model->executeAIShortcut(quick());
     AIResultView *ai = f.view->aiResultView();
     ASSERT_TRUE(OmnibarFixture::settle([&] { return f.chats().size() == 1; }));

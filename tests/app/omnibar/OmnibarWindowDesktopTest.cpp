@@ -1,10 +1,10 @@
-#include "app/omnibar/CustomTextField.h"
-#include "app/omnibar/OmnibarView.h"
-#include "app/omnibar/OmnibarWindow.h"
 #include "app/ai/AITransformService.h"
 #include "app/dictation/ClipboardPasteHelper.h"
 #include "app/dictation/DeferredTextCapture.h"
 #include "app/dictation/PasteQueue.h"
+#include "app/omnibar/CustomTextField.h"
+#include "app/omnibar/OmnibarView.h"
+#include "app/omnibar/OmnibarWindow.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/app/dictation/DictationTestSupport.h"
@@ -46,19 +46,27 @@ protected:
         ASSERT_TRUE(DesktopTools::activate(field.windowId()));
         backend = std::make_unique<X11DesktopBackend>();
         DesktopBackend::setShared(backend.get());
-        index.snippets = {TextSnippet {QUuid::createUuid(), QStringLiteral("Greeting"), {}, QStringLiteral("Kind regards"), true}};
-        index.scanned = {IndexerHarness::app(QStringLiteral("Calendar Tool")), IndexerHarness::app(QStringLiteral("Clock Tool"))};
+        index.snippets = {TextSnippet {QUuid::createUuid(), QStringLiteral("Greeting"), {},
+            QStringLiteral("Kind regards"), true}};
+        index.scanned = {IndexerHarness::app(QStringLiteral("Calendar Tool")),
+            IndexerHarness::app(QStringLiteral("Clock Tool"))};
         // More than fit without scrolling.
         for (const char *name : {"Draw", "Edit", "Find", "Map", "Mix", "Paint", "Scan", "Type"}) {
-            index.scanned.push_back(IndexerHarness::app(QLatin1String(name) + QStringLiteral(" Tool")));
+            index.scanned.push_back(
+                IndexerHarness::app(QLatin1String(name) + QStringLiteral(" Tool")));
         }
         index.make().publishScan(index.scanned);
         makeWindow();
         shortcuts = std::make_unique<GlobalShortcutService>(*backend, index.defaults);
-        shortcuts->define(QStringLiteral("showOmnibar"), KeyboardShortcut::fromFlags(49, KeyboardShortcut::flagOption));
+        shortcuts->define(QStringLiteral("showOmnibar"),
+            KeyboardShortcut::fromFlags(49, KeyboardShortcut::flagOption));
         shortcuts->onKeyUp(QStringLiteral("showOmnibar"), [this] { window->toggleWindow(); });
         ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return shortcuts->status(QStringLiteral("showOmnibar")) == GlobalShortcutService::Status::Active; }, 5000));
+            [&] {
+                return shortcuts->status(QStringLiteral("showOmnibar"))
+                    == GlobalShortcutService::Status::Active;
+            },
+            5000));
     }
     void makeWindow()
     {
@@ -66,11 +74,12 @@ protected:
         OmnibarWindow::Options options;
         options.viewModel.indexer = index.indexer.get();
         options.viewModel.defaults = &index.defaults;
-        options.viewModel.launch = [this](const QString &path, std::optional<quint32> time, QString *) {
-            launched << path;
-            launchTime = time;
-            return true;
-        };
+        options.viewModel.launch
+            = [this](const QString &path, std::optional<quint32> time, QString *) {
+                  launched << path;
+                  launchTime = time;
+                  return true;
+              };
         options.defaults = &index.defaults;
         options.desktop = backend.get();
         if (configure) {
@@ -103,12 +112,17 @@ protected:
             return false;
         }
         return TextFieldProcess::waitUntil(
-            [&] { return window->isVisible() && DesktopTools::activeWindow() == quint32(window->winId()); }, 5000);
+            [&] {
+                return window->isVisible()
+                    && DesktopTools::activeWindow() == quint32(window->winId());
+            },
+            5000);
     }
     QString typed() const { return window->viewModel().searchText(); }
     bool search(const QString &text)
     {
-        return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
+        return xdotool(
+                   {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
             && (text.isEmpty() || xdotool({QStringLiteral("type"), text}))
             && TextFieldProcess::waitUntil([&] { return typed() == text; }, 5000);
     }
@@ -134,8 +148,8 @@ protected:
     {
         std::optional<PasteOutcome> sent;
         QObject context;
-        QObject::connect(&ClipboardPasteHelper::shared(), &ClipboardPasteHelper::pasteFinished, &context,
-            [&](const PasteOutcome &outcome) { sent = outcome; });
+        QObject::connect(&ClipboardPasteHelper::shared(), &ClipboardPasteHelper::pasteFinished,
+            &context, [&](const PasteOutcome &outcome) { sent = outcome; });
         if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")})) {
             return testing::AssertionFailure() << "xdotool failed";
         }
@@ -146,7 +160,8 @@ protected:
             return testing::AssertionFailure() << "keys not sent: " << sent->failure.toStdString();
         }
         if (!field.waitForText(expected, 10000)) {
-            return testing::AssertionFailure() << "field holds \"" << field.text().toStdString() << "\"";
+            return testing::AssertionFailure()
+                << "field holds \"" << field.text().toStdString() << "\"";
         }
         return testing::AssertionSuccess();
     }
@@ -162,8 +177,10 @@ protected:
         QTest::qWait(100);
         QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session"));
         const QSize panel = window->view().size();
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), panel.width(), panel.height());
-        shot.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session/") + name + QStringLiteral(".png"));
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, window->x(), window->y(), panel.width(), panel.height());
+        shot.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/omnibar-session/") + name
+            + QStringLiteral(".png"));
     }
 
     TextFieldProcess field {QStringLiteral(TAVRIN_TEXT_FIELD)};
@@ -182,7 +199,8 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     EXPECT_EQ(window->width(), 688);
     // Typed at once: the field has the keyboard from the first key.
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("clo")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("clo"); }, 5000)) << typed().toStdString();
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("clo"); }, 5000))
+        << typed().toStdString();
     EXPECT_TRUE(field.text().isEmpty()) << "nothing reached the field behind";
     ASSERT_FALSE(window->viewModel().results().isEmpty());
     EXPECT_EQ(window->viewModel().results().at(0).title, QStringLiteral("Clock Tool"));
@@ -190,7 +208,8 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000))
+    EXPECT_TRUE(TextFieldProcess::waitUntil(
+        [&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000))
         << "the focus goes back where it came from";
 
     // The next show starts empty, at the same top edge.
@@ -200,18 +219,21 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     EXPECT_EQ(window->y(), top);
     screenshot(QStringLiteral("empty"));
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("cal")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("cal"); }, 5000));
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("cal"); }, 5000));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !launched.isEmpty(); }, 5000));
     EXPECT_EQ(launched.at(0), index.scanned[0].path);
-    EXPECT_TRUE(launchTime.has_value() && *launchTime > 0) << "the launch carries the hot key's time";
+    EXPECT_TRUE(launchTime.has_value() && *launchTime > 0)
+        << "the launch carries the hot key's time";
     EXPECT_FALSE(window->isVisible());
 }
 
 // For its first 0.2 s on the app's clock the panel ignores losing the keyboard to another of
 // our own windows, which the hot key's own focus dance can cause; another application taking
 // the focus hides it at once, except while the text capture visits the application behind.
-TEST_F(OmnibarWindowDesktopTest, AClickElsewhereHidesItButNotWithinTheFirstFifthOfASecondOrDuringACapture)
+TEST_F(OmnibarWindowDesktopTest,
+    AClickElsewhereHidesItButNotWithinTheFirstFifthOfASecondOrDuringACapture)
 {
     struct Case
     {
@@ -223,13 +245,16 @@ TEST_F(OmnibarWindowDesktopTest, AClickElsewhereHidesItButNotWithinTheFirstFifth
     };
     const Case cases[] = {
         {"own window at once", true, 0, false, false},
-        {"own window just before 0.2 s", true, OmnibarWindow::focusMonitorDelayMs - 1, false, false},
+        {"own window just before 0.2 s", true, OmnibarWindow::focusMonitorDelayMs - 1, false,
+            false},
         {"own window after 0.2 s", true, OmnibarWindow::focusMonitorDelayMs, false, true},
         {"another application at once", false, 0, false, true},
-        {"another application during a capture", false, OmnibarWindow::focusMonitorDelayMs, true, false},
+        {"another application during a capture", false, OmnibarWindow::focusMonitorDelayMs, true,
+            false},
     };
     bool capturing = false;
-    configure = [&](OmnibarWindow::Options &options) { options.isCapturing = [&] { return capturing; }; };
+    configure
+        = [&](OmnibarWindow::Options &options) { options.isCapturing = [&] { return capturing; }; };
     makeWindow();
     QWidget own;
     own.setWindowTitle(QStringLiteral("another window of ours"));
@@ -258,8 +283,8 @@ TEST_F(OmnibarWindowDesktopTest, AClickElsewhereHidesItButNotWithinTheFirstFifth
         }
         ASSERT_TRUE(spot.has_value());
         QSignalSpy activeChanged(backend.get(), &DesktopBackend::activeWindowChanged);
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y()),
-            QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(spot->x()),
+            QString::number(spot->y()), QStringLiteral("click"), QStringLiteral("1")}));
         // The click has landed once the other window holds the focus, on the X server and, for
         // our own, in Qt; the panel heard of it before then.
         ASSERT_TRUE(TextFieldProcess::waitUntil(
@@ -294,12 +319,15 @@ TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnSc
         const auto follows = [&](const char *name) {
             const QSize wanted = window->view().sizeHint();
             const auto shape = [&] {
-                return compositor ? x.shape(id, XCB_SHAPE_SK_INPUT) : x.shape(id, XCB_SHAPE_SK_BOUNDING);
+                return compositor ? x.shape(id, XCB_SHAPE_SK_INPUT)
+                                  : x.shape(id, XCB_SHAPE_SK_BOUNDING);
             };
             const bool ok = TextFieldProcess::waitUntil(
-                [&] { return window->view().size() == wanted && shape().boundingRect() == card(); }, 5000);
-            EXPECT_TRUE(ok) << name << ": view " << window->view().height() << " high, wanted " << wanted.height()
-                            << "; shape " << shape().boundingRect().height() << " high for a card of " << card().height();
+                [&] { return window->view().size() == wanted && shape().boundingRect() == card(); },
+                5000);
+            EXPECT_TRUE(ok) << name << ": view " << window->view().height() << " high, wanted "
+                            << wanted.height() << "; shape " << shape().boundingRect().height()
+                            << " high for a card of " << card().height();
             EXPECT_EQ(x.size(id), full) << name << ": the X window is not resized";
             EXPECT_GE(full.height(), wanted.height()) << name;
             if (compositor) {
@@ -319,7 +347,8 @@ TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnSc
         ASSERT_TRUE(search(QStringLiteral("tool")));
         follows("scrolling");
         const QRect visible = window->screen()->availableGeometry();
-        EXPECT_LE(x.rootPosition(id).y() + card().bottom(), visible.bottom()) << "the whole list on screen";
+        EXPECT_LE(x.rootPosition(id).y() + card().bottom(), visible.bottom())
+            << "the whole list on screen";
         EXPECT_LE(x.rootPosition(id).y(), top);
 
         // Hidden while lifted: the user's own place is kept, and the next show is back there.
@@ -330,7 +359,8 @@ TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnSc
         EXPECT_EQ(qRound(OmnibarWindow::flipped(saved->y())), top);
         ASSERT_TRUE(open());
         follows("shown-again");
-        EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id).y() == top; }, 5000))
+        EXPECT_TRUE(
+            TextFieldProcess::waitUntil([&] { return x.rootPosition(id).y() == top; }, 5000))
             << x.rootPosition(id).y() << " for " << top;
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
@@ -357,7 +387,8 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
 {
     AIStack ai;
     AITransformService transform(ai.env.config,
-        std::make_unique<OpenRouterProvider>(QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
+        std::make_unique<OpenRouterProvider>(
+            QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
     ai.service.enqueue("/chat/completions",
         FakeAIService::Answer::json(200, FakeAIService::chatReply(QStringLiteral("the text"))));
     useAI(ai, transform);
@@ -372,12 +403,17 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
     // The capture goes to the field and back; the panel stays and shows the answer.
-    ASSERT_TRUE(runClockUntil([&] { return window->viewModel().aiResultText() == QStringLiteral("the text"); }, 20000))
+    ASSERT_TRUE(runClockUntil(
+        [&] { return window->viewModel().aiResultText() == QStringLiteral("the text"); }, 20000))
         << "answer \"" << window->viewModel().aiResultText().toStdString() << "\"";
     ASSERT_EQ(ai.service.requests("/chat/completions").size(), 1u);
-    EXPECT_TRUE(ai.service.requests("/chat/completions")[0].body.contains("teh text")) << "the selection was sent";
+    EXPECT_TRUE(ai.service.requests("/chat/completions")[0].body.contains("teh text"))
+        << "the selection was sent";
     ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return window->isVisible() && DesktopTools::activeWindow() == quint32(window->winId()); }, 5000));
+        [&] {
+            return window->isVisible() && DesktopTools::activeWindow() == quint32(window->winId());
+        },
+        5000));
     screenshot(QStringLiteral("ai-answer"));
 
     EXPECT_TRUE(returnPastes(QStringLiteral("I wrote the text here")));
@@ -386,12 +422,14 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
     ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
 }
 
-TEST_F(OmnibarWindowDesktopTest, WithoutAnAPIKeyAnAIShortcutPointsToSettingsAndLeavesTheSelectionAlone)
+TEST_F(
+    OmnibarWindowDesktopTest, WithoutAnAPIKeyAnAIShortcutPointsToSettingsAndLeavesTheSelectionAlone)
 {
     AIStack ai;
     ai.setKey(std::nullopt);
     AITransformService transform(ai.env.config,
-        std::make_unique<OpenRouterProvider>(QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
+        std::make_unique<OpenRouterProvider>(
+            QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
     useAI(ai, transform);
     QStringList pasted;
     const auto withAI = configure;
@@ -414,12 +452,16 @@ TEST_F(OmnibarWindowDesktopTest, WithoutAnAPIKeyAnAIShortcutPointsToSettingsAndL
 
     // Return on the error pastes nothing. Escape leaves the answer view only after the Return
     // before it was handled, and the clock then runs past every delay a paste would wait out.
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->viewModel().showAIResultView(); }, 5000));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return !window->viewModel().showAIResultView(); }, 5000));
     EXPECT_TRUE(window->isVisible());
-    index.clockScope.clock.advance(OmnibarViewModel::pasteDelayMs + OmnibarViewModel::activationWaitMs + 1000);
+    index.clockScope.clock.advance(
+        OmnibarViewModel::pasteDelayMs + OmnibarViewModel::activationWaitMs + 1000);
     EXPECT_TRUE(pasted.isEmpty());
-    EXPECT_TRUE(ai.service.requests("/chat/completions").empty()) << "nothing is sent without a key";
+    EXPECT_TRUE(ai.service.requests("/chat/completions").empty())
+        << "nothing is sent without a key";
 }
 
 TEST_F(OmnibarWindowDesktopTest, DraggingTheCardBackgroundMovesThePanelAndKeepsThePlace)
@@ -448,7 +490,8 @@ TEST_F(OmnibarWindowDesktopTest, DraggingTheCardBackgroundMovesThePanelAndKeepsT
     EXPECT_TRUE(TextFieldProcess::waitUntil(
         [&] {
             const std::optional<QPointF> saved = window->loadSavedPosition();
-            return saved && saved->x() == expected.x() && qRound(OmnibarWindow::flipped(saved->y())) == expected.y();
+            return saved && saved->x() == expected.x()
+                && qRound(OmnibarWindow::flipped(saved->y())) == expected.y();
         },
         5000))
         << "the user's move is kept";

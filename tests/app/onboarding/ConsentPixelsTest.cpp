@@ -52,7 +52,8 @@ TEST_F(ConsentPixelsTest, BadgeAndPillPaintTheirTokensInEveryTheme)
             QStringLiteral("Not Granted"), &root);
         badge->resize(badge->sizeHint().expandedTo(QSize(100, 100)));
         const QImage badgeImage = render(badge, ground);
-        EXPECT_TRUE(near(badgeImage.pixelColor(50, 8), over(theme.bgColor.success.emphasis, ground)));
+        EXPECT_TRUE(
+            near(badgeImage.pixelColor(50, 8), over(theme.bgColor.success.emphasis, ground)));
         for (const bool granted : {true, false}) {
             pill->setGranted(granted);
             pill->resize(pill->sizeHint());

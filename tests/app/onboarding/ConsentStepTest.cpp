@@ -44,15 +44,18 @@ protected:
         const OnboardingEnvironment env = environment();
         switch (step) {
         case OnboardingStep::microphone: {
-            auto *page = new MicrophoneStepView(env, [] {}, [] {});
+            auto *page = new MicrophoneStepView(
+                env, [] {}, [] {});
             return {page, page->layout_(), page->wrapper()};
         }
         case OnboardingStep::accessibility: {
-            auto *page = new AccessibilityStepView(env, [] {}, [] {});
+            auto *page = new AccessibilityStepView(
+                env, [] {}, [] {});
             return {page, page->layout_(), page->wrapper()};
         }
         default: {
-            auto *page = new ScreenRecordingStepView(env, [] {}, [] {});
+            auto *page = new ScreenRecordingStepView(
+                env, [] {}, [] {});
             return {page, page->layout_(), page->wrapper()};
         }
         }
@@ -89,7 +92,8 @@ TEST_F(ConsentStepTest, EachPageShowsItsStateAndFollowsTheNextTwoSecondTick)
     };
     for (const Row &row : table) {
         for (const bool initially : {true, false}) {
-            SCOPED_TRACE(std::string(row.name) + (initially ? ", granted first" : ", missing first"));
+            SCOPED_TRACE(
+                std::string(row.name) + (initially ? ", granted first" : ", missing first"));
             answer(row.step) = initially;
             Page page = make(row.step);
             std::unique_ptr<QWidget> owner(page.widget);
@@ -138,16 +142,20 @@ TEST_F(ConsentStepTest, PasteNotTrustedExplainsTheSessionAndOffersSkip)
 {
     trusted = false;
     reason = QStringLiteral("Wayland session");
-    AccessibilityStepView page(environment(), [] {}, [] {});
+    AccessibilityStepView page(
+        environment(), [] {}, [] {});
     QStringList lines;
     for (const HUI::Text *text : page.layout_()->actionArea()->findChildren<HUI::Text *>()) {
         lines << text->text();
     }
-    EXPECT_TRUE(lines.contains(QStringLiteral("1. Tavrin pastes by sending Ctrl+V to the app in front")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("4. Or skip: dictated text then stays on the clipboard")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("1. Tavrin pastes by sending Ctrl+V to the app in front")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("4. Or skip: dictated text then stays on the clipboard")));
     EXPECT_EQ(page.sessionLine()->text(), QStringLiteral("This session: Wayland session"));
     EXPECT_EQ(page.wrapper()->continueButton()->label(), QStringLiteral("Skip"));
-    EXPECT_EQ(page.layout_()->pill()->accessibleName(), QStringLiteral("Automatic paste: Not Granted"));
+    EXPECT_EQ(
+        page.layout_()->pill()->accessibleName(), QStringLiteral("Automatic paste: Not Granted"));
     QTest::mouseClick(page.actionButton(), Qt::LeftButton);
     EXPECT_EQ(settingsOpened, 1);
 }
@@ -155,7 +163,8 @@ TEST_F(ConsentStepTest, PasteNotTrustedExplainsTheSessionAndOffersSkip)
 TEST_F(ConsentStepTest, CheckAgainRequestsAndChecksAtOnce)
 {
     capturable = false;
-    ScreenRecordingStepView page(environment(), [] {}, [] {});
+    ScreenRecordingStepView page(
+        environment(), [] {}, [] {});
     capturable = true;
     QTest::mouseClick(page.actionButton(), Qt::LeftButton);
     EXPECT_EQ(screenRequests, 1);
@@ -166,7 +175,8 @@ TEST_F(ConsentStepTest, CheckAgainRequestsAndChecksAtOnce)
 TEST_F(ConsentStepTest, TheMicrophoneButtonAsksTheSoundServerOnTheNextTurn)
 {
     microphone = false;
-    MicrophoneStepView page(environment(), [] {}, [] {});
+    MicrophoneStepView page(
+        environment(), [] {}, [] {});
     EXPECT_EQ(page.layout_()->pill()->accessibleName(), QStringLiteral("Microphone: Not Granted"));
     microphone = true;
     QTest::mouseClick(page.checkButton(), Qt::LeftButton);

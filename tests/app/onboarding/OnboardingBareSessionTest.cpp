@@ -77,8 +77,8 @@ protected:
     bool loadModule(const QStringList &args)
     {
         QByteArray index;
-        if (!CommandTool::run(QStringLiteral("pactl"), QStringList {QStringLiteral("load-module")} + args, {},
-                &index)) {
+        if (!CommandTool::run(QStringLiteral("pactl"),
+                QStringList {QStringLiteral("load-module")} + args, {}, &index)) {
             return false;
         }
         loaded << index.trimmed();
@@ -108,7 +108,8 @@ TEST_F(OnboardingBareSessionTest, NothingIsGrantedAndEachPageSaysWhatThisSession
     open(OnboardingStep::microphone);
     auto *microphone = window->findChild<MicrophoneStepView *>();
     ASSERT_NE(microphone, nullptr);
-    EXPECT_EQ(microphone->layout_()->pill()->accessibleName(), QStringLiteral("Microphone: Not Granted"));
+    EXPECT_EQ(
+        microphone->layout_()->pill()->accessibleName(), QStringLiteral("Microphone: Not Granted"));
     EXPECT_FALSE(microphone->wrapper()->continueButton()->isEnabled());
     shootOnboarding(window.get(), QStringLiteral("bare-microphone"));
 
@@ -145,9 +146,10 @@ TEST_F(OnboardingBareSessionTest, AnInputAppearingTurnsTheMicrophonePillGreen)
     ASSERT_FALSE(page->permissionGranted());
 
     // A microphone plugged in while the page is shown, as the sound server announces it.
-    ASSERT_TRUE(loadModule({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=late_feed")}));
-    ASSERT_TRUE(loadModule({QStringLiteral("module-remap-source"), QStringLiteral("source_name=late_mic"),
-        QStringLiteral("master=late_feed.monitor"),
+    ASSERT_TRUE(
+        loadModule({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=late_feed")}));
+    ASSERT_TRUE(loadModule({QStringLiteral("module-remap-source"),
+        QStringLiteral("source_name=late_mic"), QStringLiteral("master=late_feed.monitor"),
         QStringLiteral("source_properties=device.description=Late-Microphone")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->permissionGranted(); }, 10000));
     EXPECT_EQ(page->layout_()->pill()->accessibleName(), QStringLiteral("Microphone: Granted"));

@@ -104,7 +104,8 @@ protected:
         env.refreshInputDevices = [] {};
         env.observeInputDevices = [](QObject *, std::function<void()>) {};
         env.pasteTrusted = [this] { return trusted; };
-        env.sessionReason = [this] { return trusted ? QString() : QStringLiteral("Wayland session"); };
+        env.sessionReason
+            = [this] { return trusted ? QString() : QStringLiteral("Wayland session"); };
         env.openAccessibilitySettings = [] {};
         env.screenCapturable = [this] { return capturable; };
         env.requestScreenRecording = [] {};
@@ -116,7 +117,10 @@ protected:
         return env;
     }
 
-    QString baseURL() const { return refused ? QStringLiteral("http://127.0.0.1:9") : service.baseURL(); }
+    QString baseURL() const
+    {
+        return refused ? QStringLiteral("http://127.0.0.1:9") : service.baseURL();
+    }
 
     OnboardingWindow &open(OnboardingStep step)
     {
@@ -191,7 +195,8 @@ TEST_F(OnboardingDesktopTest, EveryStepInTheWindowManagersFrame)
         OnboardingWindow &page = open(shot.step);
         if (shot.step == OnboardingStep::tutorial) {
             QTest::qWait(50);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dictated text lands here."));
+            QTest::keyClicks(
+                QApplication::focusWidget(), QStringLiteral("Dictated text lands here."));
         }
         shootOnboarding(&page, QString::fromLatin1(shot.name));
     }
@@ -224,8 +229,8 @@ TEST_F(OnboardingDesktopTest, TheFramesCloseMarksTheOnboardingDoneAndKeepsTheSte
     // the window in can go unanswered.
     for (int attempt = 0; attempt < 5 && OnboardingWindowController::shared().window(); ++attempt) {
         sendDeleteWindow(shown);
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return !OnboardingWindowController::shared().window(); }, 1000));
+        static_cast<void>(
+            QTest::qWaitFor([&] { return !OnboardingWindowController::shared().window(); }, 1000));
     }
     ASSERT_EQ(OnboardingWindowController::shared().window(), nullptr);
     EXPECT_EQ(defaults.boolValue(OnboardingSteps::completedKey), true);
@@ -247,7 +252,9 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
         QString message;
     };
     const Row failures[] {
-        {"401", FakeAIService::Answer::json(401, QByteArray(R"({"error":{"code":401,"message":"No auth"}})")),
+        {"401",
+            FakeAIService::Answer::json(
+                401, QByteArray(R"({"error":{"code":401,"message":"No auth"}})")),
             false, APIKeyStepView::invalidKeyMessage},
         {"503", FakeAIService::Answer::json(503, QByteArray("{}")), false,
             APIKeyStepView::unreachableMessage},
@@ -284,7 +291,8 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
     waitSettled();
     EXPECT_TRUE(keyPage()->isValid());
     EXPECT_EQ(keyringLookup(), key);
-    EXPECT_EQ(service.requests("/key").back().header("Authorization"), QByteArray("Bearer ") + key.toUtf8());
+    EXPECT_EQ(service.requests("/key").back().header("Authorization"),
+        QByteArray("Bearer ") + key.toUtf8());
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.requestCount("/models") == 1; }, 5000));
     shootOnboarding(window.get(), QStringLiteral("api-key-validated"));
 
@@ -335,7 +343,8 @@ TEST_F(OnboardingDesktopTest, ContinueStoresUncheckedTextAndBackStoresNothing)
     waitLoaded();
     QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("sk-unchecked"));
     QTest::mouseClick(keyPage()->wrapper()->continueButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->view()->currentStep() == OnboardingStep::tutorial; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->view()->currentStep() == OnboardingStep::tutorial; }, 10000));
     EXPECT_EQ(keyringLookup(), QStringLiteral("sk-unchecked"));
     EXPECT_EQ(service.requestCount("/key"), 0);
 }
@@ -368,9 +377,12 @@ TEST(OnboardingKeyringMissingTest, TheErrorShowsAndASecondContinueGoesOn)
     QTest::mouseClick(page->wrapper()->continueButton(), Qt::LeftButton);
     ASSERT_TRUE(settled.wait(5000));
     EXPECT_EQ(view.currentStep(), OnboardingStep::apiKey);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return page->errorText()->text().startsWith(QStringLiteral("Could not save the API key"));
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return page->errorText()->text().startsWith(
+                QStringLiteral("Could not save the API key"));
+        },
+        5000));
     QTest::mouseClick(page->wrapper()->continueButton(), Qt::LeftButton);
     EXPECT_EQ(view.currentStep(), OnboardingStep::tutorial);
 }

@@ -96,14 +96,14 @@ TEST_F(OnboardingFlowTest, ContinueAndBackStoreEachStepAndTheEndsWriteNothing)
         if (view.currentStep() == OnboardingStep::apiKey) {
             // The in-memory key store takes one thread at a time: the page's first read ends
             // before Continue writes.
-            const auto *page = qobject_cast<const APIKeyStepView *>(
-                frameOf(view)->parentWidget());
+            const auto *page = qobject_cast<const APIKeyStepView *>(frameOf(view)->parentWidget());
             ASSERT_NE(page, nullptr);
             EXPECT_TRUE(QTest::qWaitFor([page] { return page->hasLookedForStoredKey(); }, 5000));
             // Continue stores the typed key off the GUI thread, then moves on.
             QTest::keyClicks(view.stepView()->findChild<QLineEdit *>(), QStringLiteral("k"));
             pressContinue(view);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return view.currentStep() != OnboardingStep::apiKey; }));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return view.currentStep() != OnboardingStep::apiKey; }));
         } else {
             pressContinue(view);
         }
@@ -120,8 +120,7 @@ TEST_F(OnboardingFlowTest, ContinueAndBackStoreEachStepAndTheEndsWriteNothing)
     for (int step = 5; step >= 0; --step) {
         if (view.currentStep() == OnboardingStep::apiKey) {
             // The page learns whether a key is stored first; that read is no part of this.
-            const auto *page = qobject_cast<const APIKeyStepView *>(
-                frameOf(view)->parentWidget());
+            const auto *page = qobject_cast<const APIKeyStepView *>(frameOf(view)->parentWidget());
             ASSERT_NE(page, nullptr);
             EXPECT_TRUE(QTest::qWaitFor([page] { return page->hasLookedForStoredKey(); }, 5000));
         }
@@ -169,8 +168,8 @@ TEST_F(OnboardingFlowTest, ReturnTypedIntoTheWindowKeepsGoingFromPageToPage)
     view.show();
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    for (const OnboardingStep expected : {OnboardingStep::microphone,
-             OnboardingStep::accessibility, OnboardingStep::screenRecording}) {
+    for (const OnboardingStep expected : {OnboardingStep::microphone, OnboardingStep::accessibility,
+             OnboardingStep::screenRecording}) {
         QTest::keyClick(view.windowHandle(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(view.currentStep(), expected);
@@ -266,8 +265,9 @@ TEST_F(OnboardingFlowTest, TheActivationPolicyFollowsTheOtherRegularWindows)
         OnboardingWindowController::show();
         EXPECT_EQ(policy.policy(), ActivationPolicyManager::Policy::regular);
         OnboardingWindowController::shared().close();
-        EXPECT_EQ(policy.policy(), settingsOpen ? ActivationPolicyManager::Policy::regular
-                                                : ActivationPolicyManager::Policy::accessory);
+        EXPECT_EQ(policy.policy(),
+            settingsOpen ? ActivationPolicyManager::Policy::regular
+                         : ActivationPolicyManager::Policy::accessory);
         policy.unregisterRegularWindow(&settings);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -287,8 +287,8 @@ TEST_F(OnboardingFlowTest, TheGuidesNameTheShortcutTheServiceHas)
         {"set on the service",
             [this] {
                 shortcuts.setShortcut(HotkeyNames::toggleRecording,
-                    KeyboardShortcut {15,
-                        KeyboardShortcut::carbonCommand | KeyboardShortcut::carbonOption});
+                    KeyboardShortcut {
+                        15, KeyboardShortcut::carbonCommand | KeyboardShortcut::carbonOption});
             },
             QStringLiteral("Ctrl+Alt+R"), QStringLiteral("Alt+Space")},
         {"removed",
@@ -305,15 +305,18 @@ TEST_F(OnboardingFlowTest, TheGuidesNameTheShortcutTheServiceHas)
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
         row.arrange();
-        TutorialStepView tutorial(environment(), [] {}, [] {});
+        TutorialStepView tutorial(
+            environment(), [] {}, [] {});
         const QStringList steps = tutorial.guide()->stepTexts();
-        EXPECT_EQ(steps.at(1), QStringLiteral("2. Press ") + row.recording
-                + QStringLiteral(" to start recording"));
-        EXPECT_EQ(steps.at(3), QStringLiteral("4. Press ") + row.recording
-                + QStringLiteral(" again to transcribe"));
+        EXPECT_EQ(steps.at(1),
+            QStringLiteral("2. Press ") + row.recording + QStringLiteral(" to start recording"));
+        EXPECT_EQ(steps.at(3),
+            QStringLiteral("4. Press ") + row.recording + QStringLiteral(" again to transcribe"));
         EXPECT_EQ(tutorial.guide()->placeholder(),
-            QStringLiteral("Click here, press ") + row.recording + QStringLiteral(", and speak..."));
-        AIShortcutsStepView shortcutsPage(environment(), [] {}, [] {});
+            QStringLiteral("Click here, press ") + row.recording
+                + QStringLiteral(", and speak..."));
+        AIShortcutsStepView shortcutsPage(
+            environment(), [] {}, [] {});
         EXPECT_EQ(shortcutsPage.guide()->stepTexts().at(1),
             QStringLiteral("2. Press ") + row.omnibar + QStringLiteral(" to open Omnibar"));
     }
@@ -337,8 +340,8 @@ TEST_F(OnboardingFlowTest, TryOutAreasStartAfreshOnEveryEntry)
     view.previousStep();
     EXPECT_EQ(view.stepView()->findChild<HUI::Textarea *>()->editor()->toPlainText(), QString());
     view.nextStep();
-    EXPECT_EQ(view.stepView()->findChild<HUI::Textarea *>()->editor()->toPlainText().toUtf8(),
-        sample);
+    EXPECT_EQ(
+        view.stepView()->findChild<HUI::Textarea *>()->editor()->toPlainText().toUtf8(), sample);
 }
 
 } // namespace

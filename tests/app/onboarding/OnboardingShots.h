@@ -19,6 +19,7 @@ inline QImage shootOnboarding(QWidget *window, const QString &name)
                              ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
                              .toImage();
     QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
-    image.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/onboarding-") + name + QStringLiteral(".png"));
+    image.save(
+        QStringLiteral(TAVRIN_SCREENSHOT_DIR "/onboarding-") + name + QStringLiteral(".png"));
     return image;
 }

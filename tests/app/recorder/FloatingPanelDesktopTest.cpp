@@ -1,10 +1,10 @@
 #include "app/recorder/FloatingOverlayView.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/recorder/MessageBubble.h"
-#include "platform/x11/PanelWindowHints.h"
 #include "app/recorder/RecorderMenu.h"
 #include "app/recorder/UnifiedRecorderView.h"
 #include "app/services/ThemeManager.h"
+#include "platform/x11/PanelWindowHints.h"
 #include "tests/app/recorder/RecorderTestSupport.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -116,8 +116,7 @@ TEST_F(FloatingPanelDesktop, StaysAboveOnEveryWorkspaceWithoutTaskbarEntryAndNev
     const auto fieldWindow = xcb_window_t(field.windowId());
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
     // The field, on the first desktop, is unmapped once the switch is done.
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return !x.isViewable(fieldWindow); }, 5000));
+    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !x.isViewable(fieldWindow); }, 5000));
     EXPECT_TRUE(x.isViewable(id)) << "gone on the second desktop";
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));

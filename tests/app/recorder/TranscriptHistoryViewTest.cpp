@@ -1,6 +1,6 @@
+#include "app/recorder/TranscriptHistoryView.h"
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/recorder/TranscriptHistoryList.h"
-#include "app/recorder/TranscriptHistoryView.h"
 #include "app/recorder/TranscriptSections.h"
 
 #include "HaldenKit/Components/ActionMenu.h"
@@ -11,15 +11,15 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 
-#include <QCoro/QCoroSignal>
 #include <QClipboard>
-#include <QScrollBar>
-#include <QTimer>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ namespace {
 
 const QDateTime noon(QDate(2025, 3, 7), QTime(12, 0));
 
-TranscriptItem itemAt(const QDateTime &date, const QString &text,
-    std::optional<QUrl> audio = std::nullopt)
+TranscriptItem itemAt(
+    const QDateTime &date, const QString &text, std::optional<QUrl> audio = std::nullopt)
 {
     TranscriptItem item = TranscriptItem::make(text, std::move(audio), std::nullopt, 2.0);
     item.date = date;
@@ -56,8 +56,8 @@ TEST(TranscriptSections, DaysInOrderWithLongDatesWithoutTheWeekday)
             QStringLiteral("March 7, 2024/1")}));
     EXPECT_EQ(longDateWithoutWeekday(QDate(2025, 3, 5), QLocale(QLocale::German, QLocale::Germany)),
         QStringLiteral("5. März 2025"));
-    EXPECT_EQ(transcriptSectionTitle(noon.addSecs(-60), QDateTime(noon.date().addDays(1), QTime(0, 0, 1)),
-                  english),
+    EXPECT_EQ(transcriptSectionTitle(
+                  noon.addSecs(-60), QDateTime(noon.date().addDays(1), QTime(0, 0, 1)), english),
         QStringLiteral("Yesterday"));
 }
 

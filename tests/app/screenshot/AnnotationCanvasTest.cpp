@@ -107,7 +107,10 @@ struct CanvasTable
 };
 
 template<class Row>
-    requires requires(const Row &row) { row.name; }
+requires requires(const Row &row)
+{
+    row.name;
+}
 void PrintTo(const Row &row, std::ostream *out)
 {
     *out << row.name;
@@ -142,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, CanvasCommit,
         CommitCase {"arrowOfTenIsDropped", AnnotationTool::arrow, 3, {100, 100}, {110, 100}, false},
         CommitCase {"arrowOfElevenStays", AnnotationTool::arrow, 3, {100, 100}, {111, 100}, true},
         CommitCase {"lineOfTenIsDropped", AnnotationTool::line, 3, {100, 100}, {100, 110}, false},
-        CommitCase {"rectangleClickAtWidth2", AnnotationTool::rectangle, 2, {50, 50}, {50, 50},
-            false},
+        CommitCase {
+            "rectangleClickAtWidth2", AnnotationTool::rectangle, 2, {50, 50}, {50, 50}, false},
         CommitCase {"rectangleDrag", AnnotationTool::rectangle, 2, {50, 50}, {90, 80}, true},
         CommitCase {"blurOfFiveIsDropped", AnnotationTool::blur, 3, {50, 50}, {55, 80}, false},
         CommitCase {"blurOfSixStays", AnnotationTool::blur, 3, {50, 50}, {56, 56}, true},
@@ -193,8 +196,7 @@ TEST_F(CanvasFixture, HandToolAtZoom2SelectsMovesAndResizes)
 
     // Now it moves.
     drag({101, 120}, {131, 110});
-    EXPECT_EQ(session.annotations()[0].as<RectangleAnnotation>()->rect,
-        QRectF(130, 90, 60, 40));
+    EXPECT_EQ(session.annotations()[0].as<RectangleAnnotation>()->rect, QRectF(130, 90, 60, 40));
 
     // The bounds' corner (192, 132): 4.5 image points away is 9 view points, a handle hit.
     // The corner keeps its offset from the pointer.
@@ -269,11 +271,10 @@ TEST_P(CanvasZoom, WheelZoomsOnlyWithCtrlAndTouchpadsPan)
 INSTANTIATE_TEST_SUITE_P(Input, CanvasZoom,
     ::testing::Values(
         ZoomCase {"notchIsTen", {}, {0, 120}, Qt::ControlModifier, Qt::NoScrollPhase, 1.1, {}},
-        ZoomCase {"pixelsWin", {0, -30}, {0, 120}, Qt::ControlModifier, Qt::NoScrollPhase, 0.7,
-            {}},
+        ZoomCase {"pixelsWin", {0, -30}, {0, 120}, Qt::ControlModifier, Qt::NoScrollPhase, 0.7, {}},
         ZoomCase {"clampedAt4", {0, 900}, {}, Qt::ControlModifier, Qt::NoScrollPhase, 4, {}},
-        ZoomCase {"clampedAtQuarter", {0, -900}, {}, Qt::ControlModifier, Qt::NoScrollPhase,
-            0.25, {}},
+        ZoomCase {
+            "clampedAtQuarter", {0, -900}, {}, Qt::ControlModifier, Qt::NoScrollPhase, 0.25, {}},
         ZoomCase {"plainWheelDoesNothing", {}, {0, 120}, {}, Qt::NoScrollPhase, 1, {}},
         ZoomCase {"momentumDoesNothing", {4, 9}, {}, {}, Qt::ScrollMomentum, 1, {}},
         ZoomCase {"touchpadPansYUp", {4, 9}, {}, {}, Qt::ScrollUpdate, 1, {4, -9}}),
@@ -392,8 +393,9 @@ TEST_F(CanvasFixture, TextUnderEditIsHiddenAndAnEmptiedEditChangesNothing)
     const TextAnnotation text = addText(QStringLiteral("MMMM"), {100, 100}, 60);
     auto reddest = [this, &text] {
         const QImage full = canvas->renderFull();
-        const QRect area = canvas->widgetRect(QRectF(canvas->viewPoint(text.bounds().topLeft()),
-                                                  text.bounds().size()))
+        const QRect area = canvas
+                               ->widgetRect(QRectF(canvas->viewPoint(text.bounds().topLeft()),
+                                   text.bounds().size()))
                                .toRect();
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -487,8 +489,10 @@ TEST_F(CanvasFixture, PartialRepaintsWhileDrawingMatchAFullRepaint)
         QApplication::processEvents();
     }
     ASSERT_TRUE(canvas->currentAnnotation().has_value());
-    const QImage shown = canvas->screen()->grabWindow(canvas->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QImage shown = canvas->screen()
+                             ->grabWindow(canvas->winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     const QImage full = canvas->renderFull().convertToFormat(QImage::Format_RGB32);
     const QRect image = canvas->widgetRect(canvas->imageRect()).toRect();
     int differing = 0;

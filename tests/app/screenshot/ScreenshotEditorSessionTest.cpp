@@ -114,13 +114,15 @@ protected:
         for (SelectionOverlayView *view : overlay->windows()) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
         }
-        EXPECT_TRUE(DesktopTools::xdotool({"mousemove", "200", "150", "mousedown", "1",
-            "mousemove", "350", "250", "mousemove", "500", "350", "mouseup", "1"}));
+        EXPECT_TRUE(DesktopTools::xdotool({"mousemove", "200", "150", "mousedown", "1", "mousemove",
+            "350", "250", "mousemove", "500", "350", "mouseup", "1"}));
         QPointer<ScreenshotSession> watched(session);
-        EXPECT_TRUE(QTest::qWaitFor([watched] {
-            return watched && watched->editorWindow() && watched->editorWindow()->widget()
-                && watched->editorWindow()->widget()->isActiveWindow();
-        }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [watched] {
+                return watched && watched->editorWindow() && watched->editorWindow()->widget()
+                    && watched->editorWindow()->widget()->isActiveWindow();
+            },
+            10000));
         if (!watched || !watched->editorWindow()) {
             return nullptr;
         }
@@ -132,10 +134,12 @@ protected:
     static HUI::ConfirmationDialog *discardQuestion(ScreenshotEditorWindow *editor)
     {
         HUI::ConfirmationDialog *question = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            question = editor->discardQuestion();
-            return question && question->dialog()->isVisible();
-        }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                question = editor->discardQuestion();
+                return question && question->dialog()->isVisible();
+            },
+            5000));
         return question;
     }
 
@@ -163,9 +167,12 @@ TEST_F(EditorOnDesktop, TheHotKeyOpensItSizedFromTheCaptureCentredAndFocused)
     GlobalShortcutService shortcuts(backend, defaults);
     HotkeyNames::define(shortcuts);
     shortcuts.onKeyUp(HotkeyNames::takeScreenshot, [this] { manager.startCapture(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return shortcuts.status(HotkeyNames::takeScreenshot) == GlobalShortcutService::Status::Active;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shortcuts.status(HotkeyNames::takeScreenshot)
+                == GlobalShortcutService::Status::Active;
+        },
+        5000));
     ASSERT_TRUE(DesktopTools::xdotool({"key", "ctrl+shift+2"}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !manager.activeSessions().empty(); }, 5000));
     ScreenshotEditorWindow *editor = selectRegion();
@@ -196,7 +203,8 @@ TEST_F(EditorOnDesktop, TheHotKeyOpensItSizedFromTheCaptureCentredAndFocused)
     ASSERT_TRUE(QTest::qWaitFor([this] { return session->annotations().size() == 1; }, 5000));
     ASSERT_TRUE(DesktopTools::xdotool({"key", "s", "mousemove", QString::number(canvas.x() - 100),
         QString::number(canvas.y()), "click", "1"}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return session->selectedAnnotationId().has_value(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return session->selectedAnnotationId().has_value(); }, 5000));
     QTest::qWait(100);
     EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("selected"))));
     discard(editor);
@@ -301,10 +309,13 @@ TEST_F(EditorOnDesktop, TypedTextIsInACopyMadeAtOnce)
         QString::number(canvas.y()), "click", "1"}));
     ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->canvas()->textField(); }, 5000));
     ASSERT_TRUE(DesktopTools::xdotool({"type", "--delay", "20", "Hello"}));
-    ASSERT_TRUE(QTest::qWaitFor([editor] {
-        return editor->canvas()->textField()
-            && editor->canvas()->textField()->textView()->toPlainText() == QLatin1String("Hello");
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [editor] {
+            return editor->canvas()->textField()
+                && editor->canvas()->textField()->textView()->toPlainText()
+                == QLatin1String("Hello");
+        },
+        5000));
     QTest::qWait(100);
     EXPECT_TRUE(grabOnScreen(editor).save(shotPath(QStringLiteral("text-editing"))));
 
@@ -313,8 +324,8 @@ TEST_F(EditorOnDesktop, TypedTextIsInACopyMadeAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }, 10000))
         << "a copy closes the editor";
     int exitCode = -1;
-    const QByteArray png = run(QStringLiteral("xclip"),
-        {"-selection", "clipboard", "-t", "image/png", "-o"}, &exitCode);
+    const QByteArray png = run(
+        QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"}, &exitCode);
     ASSERT_EQ(exitCode, 0);
     const QImage copied = QImage::fromData(png);
     ASSERT_FALSE(copied.isNull());
@@ -376,8 +387,8 @@ TEST_F(EditorOnDesktop, ToolKeysFollowThePhysicalKeyOnAFrenchLayout)
     session->addAnnotation(arrow);
 
     tapKeycodes({}, 38); // US A, types q here
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return session->currentTool() == AnnotationTool::arrow; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return session->currentTool() == AnnotationTool::arrow; }, 5000));
     tapKeycodes({controlL}, 25); // US W, types z here: Ctrl+Z
     EXPECT_TRUE(QTest::qWaitFor([this] { return session->annotations().empty(); }, 5000));
     EXPECT_TRUE(editor->isVisible()) << "not taken for Ctrl+W";

@@ -58,8 +58,8 @@ class EditorKeys : public ::testing::TestWithParam<KeyCase>
 TEST_P(EditorKeys, Classify)
 {
     const KeyCase &row = GetParam();
-    const Result got = classify(
-        {row.key, row.scanCode, row.modifiers, row.nativeModifiers, row.editingText});
+    const Result got
+        = classify({row.key, row.scanCode, row.modifiers, row.nativeModifiers, row.editingText});
     EXPECT_EQ(got.action, row.result.action);
     EXPECT_EQ(got.tool, row.result.tool);
 }
@@ -68,15 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorKeys,
     ::testing::Values(
         KeyCase {"CtrlShiftZRedoes", Qt::Key_Z, 52, ctrlShift, 0, false, {Action::redo}},
         KeyCase {"CtrlZUndoes", Qt::Key_Z, 52, ctrl, 0, false, {Action::undo}},
-        KeyCase {"CtrlAltZUndoes", Qt::Key_Z, 52, ctrl | Qt::AltModifier, 0, false,
-            {Action::undo}},
+        KeyCase {"CtrlAltZUndoes", Qt::Key_Z, 52, ctrl | Qt::AltModifier, 0, false, {Action::undo}},
         KeyCase {"CtrlZUndoesUnderCapsLock", Qt::Key_Z, 52, ctrl, caps, false, {Action::undo}},
         KeyCase {"CtrlWCloses", Qt::Key_W, 25, ctrl, numLock, false, {Action::close}},
         KeyCase {"CtrlAltWDoesNothing", Qt::Key_W, 25, ctrl | Qt::AltModifier, 0, false, none},
         KeyCase {"CtrlWUnderCapsLockDoesNothing", Qt::Key_W, 25, ctrl, caps, false, none},
         KeyCase {"CtrlCCopies", Qt::Key_C, 54, ctrl, numLock, false, {Action::copy}},
-        KeyCase {"CtrlShiftCCopiesUnderCapsLock", Qt::Key_C, 54, ctrlShift, caps, false,
-            {Action::copy}},
+        KeyCase {
+            "CtrlShiftCCopiesUnderCapsLock", Qt::Key_C, 54, ctrlShift, caps, false, {Action::copy}},
         KeyCase {"CtrlCUnderCapsLockDoesNothing", Qt::Key_C, 54, ctrl, caps, false, none},
         KeyCase {"CtrlAltCDoesNothing", Qt::Key_C, 54, ctrl | Qt::AltModifier, 0, false, none},
         KeyCase {"AChoosesArrow", Qt::Key_A, 38, {}, 0, false, tool(AnnotationTool::arrow)},
@@ -87,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorKeys,
         KeyCase {"FrenchQKeyIsArrow", Qt::Key_Q, 38, {}, 0, false, tool(AnnotationTool::arrow)},
         KeyCase {"FrenchCtrlZOnWKeyUndoes", Qt::Key_Z, 25, ctrl, 0, false, {Action::undo}},
         KeyCase {"OffscreenRByKey", Qt::Key_R, 0, {}, 0, false, tool(AnnotationTool::rectangle)},
-        KeyCase {"NChoosesMarker", Qt::Key_N, 57, {}, 0, false,
-            tool(AnnotationTool::numberedMarker)},
+        KeyCase {
+            "NChoosesMarker", Qt::Key_N, 57, {}, 0, false, tool(AnnotationTool::numberedMarker)},
         KeyCase {"CCyclesColour", Qt::Key_C, 54, {}, 0, false, {Action::cycleColorForward}},
         KeyCase {"ShiftCCyclesBack", Qt::Key_C, 54, Qt::ShiftModifier, 0, false,
             {Action::cycleColorBackward}},
@@ -97,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorKeys,
         KeyCase {"EscapeCloses", Qt::Key_Escape, 9, {}, 0, false, {Action::close}},
         KeyCase {"DeleteWithModifiers", Qt::Key_Delete, 119, ctrlShift, 0, false,
             {Action::removeSelected}},
-        KeyCase {"BackspaceRemoves", Qt::Key_Backspace, 22, {}, 0, false,
-            {Action::removeSelected}},
+        KeyCase {"BackspaceRemoves", Qt::Key_Backspace, 22, {}, 0, false, {Action::removeSelected}},
         KeyCase {"EditingLettersType", Qt::Key_A, 38, {}, 0, true, none},
         KeyCase {"EditingEscapeIsTheEditors", Qt::Key_Escape, 9, {}, 0, true, none},
         KeyCase {"EditingBackspaceIsTheEditors", Qt::Key_Backspace, 22, {}, 0, true, none},
@@ -129,8 +127,8 @@ TEST(EditorFooterText, ZoomPercentAndNames)
     EXPECT_EQ(EditorFooter::zoomPercentText(0.25), QStringLiteral("25%"));
     EXPECT_EQ(EditorFooter::zoomPercentText(0.29), QStringLiteral("29%"));
     EXPECT_EQ(EditorFooter::zoomPercentText(4), QStringLiteral("400%"));
-    const QStringList names {"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Pink",
-        "Black", "White", "Gray"};
+    const QStringList names {
+        "Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Pink", "Black", "White", "Gray"};
     for (int i = 0; i < names.size(); ++i) {
         EXPECT_EQ(colorName(ScreenshotPalette::availableColors()[i]), names[i]);
     }
@@ -150,7 +148,8 @@ struct EditorFixture : ::testing::Test
         QImage image(500, 300, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                image.setPixelColor(x, y, QColor::fromHsv((x / 50 * 36 + y / 50 * 20) % 360, 160, 230));
+                image.setPixelColor(
+                    x, y, QColor::fromHsv((x / 50 * 36 + y / 50 * 20) % 360, 160, 230));
             }
         }
         session.handleCapturedImage(image);
@@ -173,11 +172,11 @@ TEST_F(EditorFixture, ToolbarShowsPickersByToolAndSelection)
         bool color;
         bool width;
     };
-    for (const Row &row : {Row {AnnotationTool::hand, false, false},
-             Row {AnnotationTool::blur, false, false}, Row {AnnotationTool::text, true, false},
-             Row {AnnotationTool::highlighter, true, false},
-             Row {AnnotationTool::numberedMarker, true, false},
-             Row {AnnotationTool::arrow, true, true}, Row {AnnotationTool::draw, true, true}}) {
+    for (const Row &row :
+        {Row {AnnotationTool::hand, false, false}, Row {AnnotationTool::blur, false, false},
+            Row {AnnotationTool::text, true, false}, Row {AnnotationTool::highlighter, true, false},
+            Row {AnnotationTool::numberedMarker, true, false},
+            Row {AnnotationTool::arrow, true, true}, Row {AnnotationTool::draw, true, true}}) {
         session.setCurrentTool(row.tool);
         EXPECT_EQ(!toolbar()->colorPicker()->isHidden(), row.color) << int(row.tool);
         EXPECT_EQ(!toolbar()->strokeWidthPicker()->isHidden(), row.width) << int(row.tool);
@@ -217,7 +216,8 @@ TEST_F(EditorFixture, PickersWriteTheSelectionElseTheCurrentValues)
 
     // A width the keys reach but the list lacks is still shown by the trigger, unchecked.
     session.setCurrentStrokeWidth(4);
-    for (auto *option : toolbar()->strokeWidthPicker()->select()->findChildren<HUI::SelectV2Option *>()) {
+    for (auto *option :
+        toolbar()->strokeWidthPicker()->select()->findChildren<HUI::SelectV2Option *>()) {
         EXPECT_FALSE(option->isSelected());
     }
     QStringList labels;
@@ -260,7 +260,8 @@ TEST_F(EditorFixture, KeysReachTheSessionWhileTextIsEdited)
     box.strokeWidth = 3;
     box.rect = QRectF(10, 10, 50, 50);
     session.addAnnotation(box);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 2, canvas->height() / 2));
+    QTest::mouseClick(
+        canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 2, canvas->height() / 2));
     AnnotationTextView *view = canvas->textField()->textView();
     ASSERT_EQ(QApplication::focusWidget(), view);
     QTest::keyClicks(view, QStringLiteral("rasd"));
@@ -285,7 +286,8 @@ TEST_F(EditorFixture, OpenTextIsPartOfTheCopy)
     AnnotationCanvasView *canvas = editor->canvas();
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 2, canvas->height() / 2));
+    QTest::mouseClick(
+        canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 2, canvas->height() / 2));
     QTest::keyClicks(canvas->textField()->textView(), QStringLiteral("Hello"));
     editor->finishTextEditing();
     ASSERT_EQ(session.annotations().size(), 1u);

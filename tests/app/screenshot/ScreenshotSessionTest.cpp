@@ -100,7 +100,8 @@ TEST(ScreenshotSessionClose, DiscardAsksEveryTimeAndGivesTheFocusBack)
     answer(window, QStringLiteral("Cancel"));
     // Anything the answer queued runs before this marker.
     bool marker = false;
-    QMetaObject::invokeMethod(window, [&marker] { marker = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window, [&marker] { marker = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(QTest::qWaitFor([&marker] { return marker; }));
     EXPECT_NE(session.editorWindow(), nullptr);
     EXPECT_EQ(session.annotations().size(), 1u);

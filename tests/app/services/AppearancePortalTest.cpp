@@ -15,7 +15,6 @@
 
 #include <optional>
 
-
 // Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
 extern "C" const char *__asan_default_options()
 {
@@ -251,9 +250,9 @@ TEST(AppearancePortalValue, NumbersNoSchemeCanBeAreNone)
         {"uint64 past int64", QVariant::fromValue(~quint64(0))},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(AppearancePortal::colorSchemeFromReply(c.value), -1)
-            << c.name;
-        EXPECT_EQ(AppearancePortal::colorSchemeFromReply(QVariant::fromValue(QDBusVariant(c.value))), -1)
+        EXPECT_EQ(AppearancePortal::colorSchemeFromReply(c.value), -1) << c.name;
+        EXPECT_EQ(
+            AppearancePortal::colorSchemeFromReply(QVariant::fromValue(QDBusVariant(c.value))), -1)
             << c.name;
     }
 }

@@ -3,8 +3,8 @@
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
-#include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
 
 #include <QTemporaryDir>
 

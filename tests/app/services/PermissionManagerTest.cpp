@@ -75,9 +75,9 @@ TEST(PermissionManager, ScreenRecordingWithoutX11WritesTheFiveLines)
     DesktopBackend::setShared(nullptr);
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(
-        lines[0],
-        QStringLiteral("⚠️ Screen Recording permission not granted - asking the X server again"));
+    EXPECT_EQ(lines[0],
+        QStringLiteral(
+            "⚠️ Screen Recording permission not granted - asking the X server again"));
     EXPECT_EQ(lines[1],
         QStringLiteral(
             "❌ Screen Recording permission denied. Screen capture needs an X11 session."));

@@ -84,8 +84,8 @@ protected:
 
 TEST_F(GeneralKeyringTest, TheKeyGoesToTheKeyringAndNowhereElse)
 {
-    ASSERT_TRUE(SecretTool::store(AIConfig::keychainService, AIConfig::keychainAccountAPIKey,
-        shellKey.toUtf8() + "\n"));
+    ASSERT_TRUE(SecretTool::store(
+        AIConfig::keychainService, AIConfig::keychainAccountAPIKey, shellKey.toUtf8() + "\n"));
     Log::Capture log;
     open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->keyField()->text().isEmpty(); }, 10000))
@@ -121,7 +121,8 @@ TEST_F(GeneralKeyringTest, TheKeyGoesToTheKeyringAndNowhereElse)
         EXPECT_FALSE(text.contains(QStringLiteral("typed"))) << "a widget holds the key";
     }
     for (const QString &line : log.lines()) {
-        EXPECT_FALSE(line.contains(QStringLiteral("7777777777")) || line.contains(QStringLiteral("4242424242")))
+        EXPECT_FALSE(line.contains(QStringLiteral("7777777777"))
+            || line.contains(QStringLiteral("4242424242")))
             << "logged: " << line.toStdString();
     }
 

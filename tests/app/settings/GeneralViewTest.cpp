@@ -11,7 +11,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-
 namespace {
 
 const QString storedKey = QStringLiteral("sk-or-v1-secret-0123456789");
@@ -52,8 +51,17 @@ protected:
         drain();
     }
 
-    QString key() { return keys.items[AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey]; }
-    bool hasKey() { return keys.items.count(AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey) > 0; }
+    QString key()
+    {
+        return keys
+            .items[AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey];
+    }
+    bool hasKey()
+    {
+        return keys.items.count(
+                   AIConfig::keychainService + QLatin1Char('/') + AIConfig::keychainAccountAPIKey)
+            > 0;
+    }
 
     FakeAIService service;
     GeneralView *pane = nullptr;

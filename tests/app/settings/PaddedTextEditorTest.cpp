@@ -24,14 +24,18 @@ TEST(PaddedTextEditorTest, AnEditPastTheLimitKeepsWhatFitsAndBeepsOnce)
 {
     const QString family = QStringLiteral("👨‍👩‍👧");
     const Edit edits[] {
-        {"at the limit", QStringLiteral("abcd"), -1, QStringLiteral("e"), QStringLiteral("abcde"), 0},
-        {"one past at the end", QStringLiteral("abcde"), -1, QStringLiteral("f"), QStringLiteral("abcde"), 1},
-        {"one past in the middle pushes nothing out", QStringLiteral("abcde"), 2, QStringLiteral("X"),
+        {"at the limit", QStringLiteral("abcd"), -1, QStringLiteral("e"), QStringLiteral("abcde"),
+            0},
+        {"one past at the end", QStringLiteral("abcde"), -1, QStringLiteral("f"),
             QStringLiteral("abcde"), 1},
+        {"one past in the middle pushes nothing out", QStringLiteral("abcde"), 2,
+            QStringLiteral("X"), QStringLiteral("abcde"), 1},
         {"a long paste keeps its head", QStringLiteral("ab"), 1, QStringLiteral("123456"),
             QStringLiteral("a123b"), 1},
-        {"a family emoji is one character", QStringLiteral("abcd"), -1, family, QStringLiteral("abcd") + family, 0},
-        {"quotes and dashes stay as typed", QString(), -1, QStringLiteral("\"a--\""), QStringLiteral("\"a--\""), 0},
+        {"a family emoji is one character", QStringLiteral("abcd"), -1, family,
+            QStringLiteral("abcd") + family, 0},
+        {"quotes and dashes stay as typed", QString(), -1, QStringLiteral("\"a--\""),
+            QStringLiteral("\"a--\""), 0},
     };
     for (const Edit &edit : edits) {
         SCOPED_TRACE(edit.name);

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "tests/app/ai/AITestSupport.h"
 #include "app/ai/AIConfig.h"
 #include "app/ai/AIModelService.h"
 #include "app/audio/AudioManager.h"
 #include "app/audio/SoundPlayer.h"
-#include "app/services/HotkeyNames.h"
-#include "platform/desktop/NullDesktopBackend.h"
-#include "platform/x11/GlobalShortcutService.h"
 #include "app/dictation/TranscriptHistoryManager.h"
 #include "app/dictation/TranscriptStatisticsManager.h"
+#include "app/services/HotkeyNames.h"
 #include "app/services/ThemeManager.h"
 #include "app/services/VoiceToTextConfig.h"
 #include "app/settings/SettingsStores.h"
@@ -17,6 +14,9 @@
 #include "app/shortcuts/TextSnippetManager.h"
 #include "platform/core/FakeClock.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/desktop/NullDesktopBackend.h"
+#include "platform/x11/GlobalShortcutService.h"
+#include "tests/app/ai/AITestSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "SettingsFixture.h"
 
-#include "app/widgets/ShortcutRecorderField.h"
 #include "app/settings/HotkeysView.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/widgets/ShortcutRecorderField.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
@@ -56,7 +56,8 @@ protected:
         grabs.onKeyUp(HotkeyNames::takeScreenshot, [] {});
         ASSERT_TRUE(waitUntil([&] {
             return grabs.status(marker) == GlobalShortcutService::Status::Active
-                && grabs.status(HotkeyNames::takeScreenshot) == GlobalShortcutService::Status::Taken;
+                && grabs.status(HotkeyNames::takeScreenshot)
+                == GlobalShortcutService::Status::Taken;
         }));
 
         SettingsStores real = stores();
@@ -104,7 +105,8 @@ protected:
         window->screen()
             ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
             .toImage()
-            .save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/settings-") + name + QStringLiteral(".png"));
+            .save(
+                QStringLiteral(TAVRIN_SCREENSHOT_DIR "/settings-") + name + QStringLiteral(".png"));
     }
 
     X11DesktopBackend otherProgram;
@@ -120,7 +122,8 @@ protected:
 TEST_F(SettingsHotkeysDesktopTest, ARecordedHotKeyWorksAtOnceAndRefusedOnesKeepTheOld)
 {
     screenshot(QStringLiteral("hotkeys-taken"));
-    EXPECT_EQ(message(HotkeyNames::takeScreenshot), HotkeysView::takenMessage(QStringLiteral("Ctrl + Shift + 2")));
+    EXPECT_EQ(message(HotkeyNames::takeScreenshot),
+        HotkeysView::takenMessage(QStringLiteral("Ctrl + Shift + 2")));
     EXPECT_TRUE(message(HotkeyNames::showOmnibar).isEmpty());
 
     ShortcutRecorderField *omnibar = field(HotkeyNames::showOmnibar);
@@ -154,7 +157,8 @@ TEST_F(SettingsHotkeysDesktopTest, ARecordedHotKeyWorksAtOnceAndRefusedOnesKeepT
         EXPECT_TRUE(waitUntil([&] { return omnibar->display().text == row.shown; }))
             << omnibar->display().text.toStdString();
         EXPECT_TRUE(omnibar->isRecording());
-        screenshot(QStringLiteral("hotkeys-refused-") + QString::fromLatin1(row.keys).replace('+', '-'));
+        screenshot(
+            QStringLiteral("hotkeys-refused-") + QString::fromLatin1(row.keys).replace('+', '-'));
         ASSERT_TRUE(press("Escape"));
         ASSERT_TRUE(waitUntil([&] { return !omnibar->isRecording(); }));
         EXPECT_EQ(grabs.shortcut(HotkeyNames::showOmnibar), recorded);

@@ -4,13 +4,13 @@
 #include "app/settings/AudioView.h"
 #include "app/settings/VoiceToTextSettingsView.h"
 
+#include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/Segment.h"
-#include "HaldenKit/Components/SelectMenu.h"
 #include "HaldenKit/Components/Select.h"
+#include "HaldenKit/Components/SelectMenu.h"
 #include "HaldenKit/Components/Text.h"
-#include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Textarea.h"
 
 #include <QPlainTextEdit>
@@ -33,7 +33,10 @@ protected:
         return pane;
     }
 
-    static QList<HUI::Select *> selects(QWidget *pane) { return pane->findChildren<HUI::Select *>(); }
+    static QList<HUI::Select *> selects(QWidget *pane)
+    {
+        return pane->findChildren<HUI::Select *>();
+    }
 
     static void choose(HUI::Select *select, const QString &value)
     {
@@ -193,7 +196,8 @@ TEST_F(SettingsPanesTest, ResetWritesAllSixSwitchesAndThePromptFollowsItsEditor)
 {
     auto *pane = host(new VoiceToTextSettingsView(stores(), 1000));
     QStringList written;
-    QObject::connect(&defaults, &UserDefaults::changed, pane, [&](const QString &key) { written << key; });
+    QObject::connect(
+        &defaults, &UserDefaults::changed, pane, [&](const QString &key) { written << key; });
     auto *reset = pane->findChild<HUI::Button *>(QStringLiteral("resetFormatting"));
     ASSERT_TRUE(reset);
     QTest::mouseClick(reset, Qt::LeftButton);

@@ -51,7 +51,8 @@ TEST_P(SettingsThemesTest, EveryPaneDrawsInTheThemesTokens)
         QStringLiteral("1 Main St"), false});
 
     // Chosen as the Appearance pane chooses it: the window follows the theme manager.
-    defaults.set(theme.isDark ? ThemeManager::darkModeThemeKey : ThemeManager::lightModeThemeKey, theme.name);
+    defaults.set(theme.isDark ? ThemeManager::darkModeThemeKey : ThemeManager::lightModeThemeKey,
+        theme.name);
     themeManager.setCurrentTheme(theme.isDark ? AppTheme::dark : AppTheme::light);
     themeManager.userDefaultsDidChange();
     ASSERT_EQ(themeManager.resolvedTheme().name, theme.name);
@@ -94,8 +95,10 @@ TEST_P(SettingsThemesTest, EveryPaneDrawsInTheThemesTokens)
             for (const SnippetCard *card : list->cards()) {
                 QColor fill = theme.bgColor.inset.toQColor();
                 fill.setAlphaF(fill.alphaF() * 0.8);
-                const QPoint inside = card->mapTo(&window, QPoint(card->width() / 2, card->height() - 4));
-                EXPECT_LE(distance(shot.pixelColor(inside), over(background, fill)), 2) << "card fill";
+                const QPoint inside
+                    = card->mapTo(&window, QPoint(card->width() / 2, card->height() - 4));
+                EXPECT_LE(distance(shot.pixelColor(inside), over(background, fill)), 2)
+                    << "card fill";
                 const QPoint edge = card->mapTo(&window, QPoint(card->width() / 2, 0));
                 const QColor border = (card->snippet().isEnabled ? theme.borderColor.default_
                                                                  : theme.borderColor.muted)
@@ -106,7 +109,8 @@ TEST_P(SettingsThemesTest, EveryPaneDrawsInTheThemesTokens)
         }
         if (auto *shortcuts = qobject_cast<AIShortcutsView *>(window.view()->currentPane())) {
             ASSERT_TRUE(shortcuts->table()->isVisible());
-            const QPoint header = shortcuts->table()->mapTo(&window, QPoint(shortcuts->table()->width() / 2, 3));
+            const QPoint header
+                = shortcuts->table()->mapTo(&window, QPoint(shortcuts->table()->width() / 2, 3));
             EXPECT_LE(distance(shot.pixelColor(header), theme.bgColor.muted.toQColor()), 2)
                 << "the table's header band";
         }
@@ -116,7 +120,9 @@ TEST_P(SettingsThemesTest, EveryPaneDrawsInTheThemesTokens)
 std::string themeName(const ::testing::TestParamInfo<QString> &info)
 {
     QString name = info.param;
-    return name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+    return name.replace(QLatin1Char('-'), QLatin1Char('_'))
+        .replace(QLatin1Char('.'), QLatin1Char('_'))
+        .toStdString();
 }
 
 std::vector<QString> themeNames()
@@ -128,6 +134,7 @@ std::vector<QString> themeNames()
     return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThemes, SettingsThemesTest, ::testing::ValuesIn(themeNames()), themeName);
+INSTANTIATE_TEST_SUITE_P(
+    AllThemes, SettingsThemesTest, ::testing::ValuesIn(themeNames()), themeName);
 
 } // namespace

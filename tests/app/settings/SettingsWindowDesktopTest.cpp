@@ -3,14 +3,14 @@
 #include "app/recorder/TranscriptHistoryList.h"
 #include "app/recorder/TranscriptHistoryView.h"
 #include "app/settings/AIShortcutEditView.h"
-#include "app/settings/GeneralView.h"
 #include "app/settings/AIShortcutsView.h"
+#include "app/settings/GeneralView.h"
 #include "app/settings/HomeView.h"
-#include "app/settings/SnippetCard.h"
-#include "app/settings/SnippetEditSheet.h"
 #include "app/settings/SettingsTab.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/settings/SnippetCard.h"
+#include "app/settings/SnippetEditSheet.h"
 #include "app/settings/TextSnippetsSettingsView.h"
 #include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/SessionFacility.h"
@@ -20,8 +20,8 @@
 #include "HaldenKit/Components/TextInput.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -61,17 +61,18 @@ protected:
     {
         settle();
         const QRect at(window.mapToGlobal(QPoint()), window.size());
-        const QImage image = window.screen()
-                                 ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
-                                 .toImage();
-        image.save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/settings-") + name + QStringLiteral(".png"));
+        const QImage image
+            = window.screen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+        image.save(
+            QStringLiteral(TAVRIN_SCREENSHOT_DIR "/settings-") + name + QStringLiteral(".png"));
         return image;
     }
 
     void addSnippets()
     {
-        snippets.addSnippet({QUuid::createUuid(), QStringLiteral("Signature"), QStringLiteral("sig"),
-            QStringLiteral("Best regards,\nAda Lindqvist\nTavrin Labs"), true});
+        snippets.addSnippet(
+            {QUuid::createUuid(), QStringLiteral("Signature"), QStringLiteral("sig"),
+                QStringLiteral("Best regards,\nAda Lindqvist\nTavrin Labs"), true});
         snippets.addSnippet({QUuid::createUuid(), QStringLiteral("Home address"), QString(),
             QStringLiteral("14 Harbour Lane, Kingsport"), false});
     }
@@ -101,7 +102,8 @@ TEST_F(SettingsWindowDesktopTest, EveryPaneInLightAndDark)
         const Theme theme = themeManager.resolvedTheme();
         const auto window = open();
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavrin Settings"));
-        EXPECT_EQ(window->size(), QSize(SettingsWindow::defaultWidth, SettingsWindow::defaultHeight));
+        EXPECT_EQ(
+            window->size(), QSize(SettingsWindow::defaultWidth, SettingsWindow::defaultHeight));
         for (const SettingsTab &tab : settingsTabs()) {
             SCOPED_TRACE((tab.identity + QLatin1Char(' ') + theme.name).toStdString());
             window->view()->selectTab(tab.title);
@@ -213,7 +215,8 @@ TEST_F(SettingsWindowDesktopTest, KeyErrorsUnderTheField)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.shot);
         service.enqueue("/key",
-            FakeAIService::Answer::json(row.status, QByteArray(R"({"error":{"message":"The service is down for maintenance"}})")));
+            FakeAIService::Answer::json(row.status,
+                QByteArray(R"({"error":{"message":"The service is down for maintenance"}})")));
         runVoidTask(general->validateKey());
         EXPECT_EQ(general->keyCheck(), row.shown);
         screenshot(*window, QString::fromLatin1(row.shot));

@@ -42,7 +42,8 @@ protected:
             model(QStringLiteral("B/upper"), QStringLiteral("Upper")),
             model(QStringLiteral("a/listener"), QStringLiteral("Whisperer"),
                 {QStringLiteral("text"), QStringLiteral("audio")})});
-        catalogue = std::make_unique<AIModelService>(defaults, QStringLiteral("http://127.0.0.1:9"));
+        catalogue
+            = std::make_unique<AIModelService>(defaults, QStringLiteral("http://127.0.0.1:9"));
     }
 
     // Editors and panes float their pickers in a portal layer, as in the settings window.
@@ -66,7 +67,8 @@ protected:
         auto *view = new AIShortcutsView(all);
         QSignalSpy decided(view, &AIShortcutsView::modelSectionShown);
         host(view);
-        EXPECT_TRUE(view->modelSectionDecided() || decided.wait(5000)) << "the keyring read answers";
+        EXPECT_TRUE(view->modelSectionDecided() || decided.wait(5000))
+            << "the keyring read answers";
         return view;
     }
 
@@ -105,14 +107,16 @@ TEST_F(ShortcutSettingsTest, PickerRowsAreSortedByIdAndFoundByName)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(SearchableModelPicker::buttonText(row.selection, QStringLiteral("Pick...")), row.shown);
+        EXPECT_EQ(
+            SearchableModelPicker::buttonText(row.selection, QStringLiteral("Pick...")), row.shown);
     }
 }
 
 TEST_F(ShortcutSettingsTest, PickerAndBindingFollowEachOther)
 {
     HUI::Binding<QString> chosen(QStringLiteral("z-ai/glm"));
-    auto *picker = host(new SearchableModelPicker(chosen, catalogue->transformModels(), QStringLiteral("Pick...")));
+    auto *picker = host(
+        new SearchableModelPicker(chosen, catalogue->transformModels(), QStringLiteral("Pick...")));
     EXPECT_EQ(picker->selectedItems(), QStringList {QStringLiteral("z-ai/glm")});
     EXPECT_EQ(picker->panel()->triggerButtonLabel(), QStringLiteral("z-ai/glm"));
 
@@ -134,8 +138,9 @@ TEST_F(ShortcutSettingsTest, NewShortcutEditorStartsEmptyAndSavesOnlyWithNameAnd
 {
     std::optional<AIShortcut> saved;
     int cancels = 0;
-    auto *editor = host(new AIShortcutEditView(std::nullopt, *catalogue,
-        [&](const AIShortcut &shortcut) { saved = shortcut; }, [&] { ++cancels; }));
+    auto *editor = host(new AIShortcutEditView(
+        std::nullopt, *catalogue, [&](const AIShortcut &shortcut) { saved = shortcut; },
+        [&] { ++cancels; }));
     EXPECT_EQ(editor->title()->text(), QStringLiteral("Add AI Shortcut"));
     EXPECT_EQ(editor->emoji(), QStringLiteral("✨"));
     EXPECT_EQ(editor->modelPanel()->triggerButtonLabel(), QStringLiteral("Use default model"));
@@ -166,11 +171,12 @@ TEST_F(ShortcutSettingsTest, NewShortcutEditorStartsEmptyAndSavesOnlyWithNameAnd
 
 TEST_F(ShortcutSettingsTest, EditingKeepsTheIdAndTheDefaultModelRowClearsTheOverride)
 {
-    AIShortcut existing {QUuid::createUuid(), QStringLiteral("Translate"), QStringLiteral("To French: {{selectedText}}"),
-        QStringLiteral("🇫🇷"), QStringLiteral("z-ai/glm")};
+    AIShortcut existing {QUuid::createUuid(), QStringLiteral("Translate"),
+        QStringLiteral("To French: {{selectedText}}"), QStringLiteral("🇫🇷"),
+        QStringLiteral("z-ai/glm")};
     std::optional<AIShortcut> saved;
-    auto *editor = host(new AIShortcutEditView(existing, *catalogue,
-        [&](const AIShortcut &shortcut) { saved = shortcut; }, [] {}));
+    auto *editor = host(new AIShortcutEditView(
+        existing, *catalogue, [&](const AIShortcut &shortcut) { saved = shortcut; }, [] {}));
     EXPECT_EQ(editor->title()->text(), QStringLiteral("Edit AI Shortcut"));
     EXPECT_EQ(editor->modelPanel()->triggerButtonLabel(), QStringLiteral("z-ai/glm"));
     editor->modelPanel()->handleItemSelect(QString());
@@ -187,7 +193,8 @@ TEST_F(ShortcutSettingsTest, EditingKeepsTheIdAndTheDefaultModelRowClearsTheOver
     EXPECT_EQ(items[0].id, QString());
     EXPECT_EQ(items[1].id, QStringLiteral("B/upper"));
     const QString forty = QString(35, QLatin1Char('m')) + QStringLiteral("12345");
-    EXPECT_EQ(AIShortcutEditView::modelButtonLabel(forty), QString(35, QLatin1Char('m')) + QChar(0x2026));
+    EXPECT_EQ(
+        AIShortcutEditView::modelButtonLabel(forty), QString(35, QLatin1Char('m')) + QChar(0x2026));
     EXPECT_EQ(AIShortcutEditView::modelButtonLabel(forty.left(35)), forty.left(35));
 }
 
@@ -196,8 +203,8 @@ TEST_F(ShortcutSettingsTest, EscapeCancelsTheEditorAndGoesNoFurther)
     Log::Capture log;
     int cancels = 0;
     bool saved = false;
-    auto *editor = host(new AIShortcutEditView(std::nullopt, *catalogue,
-        [&](const AIShortcut &) { saved = true; }, [&] { ++cancels; }));
+    auto *editor = host(new AIShortcutEditView(
+        std::nullopt, *catalogue, [&](const AIShortcut &) { saved = true; }, [&] { ++cancels; }));
     QWidget *name = editor->nameField()->editor();
     type(name, QStringLiteral("Draft"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -218,9 +225,11 @@ TEST_F(ShortcutSettingsTest, PaneShowsTheDefaultModelOnlyWithAKey)
     }
     auto *view = pane(true);
     ASSERT_TRUE(view->modelPicker());
-    EXPECT_EQ(view->modelPicker()->panel()->triggerButtonLabel(), aiConfig.defaultTransformModelId());
+    EXPECT_EQ(
+        view->modelPicker()->panel()->triggerButtonLabel(), aiConfig.defaultTransformModelId());
     view->modelPicker()->panel()->handleItemSelect(QStringLiteral("z-ai/glm"));
-    EXPECT_EQ(defaults.stringValue(AIConfig::defaultTransformModelIdKey), QStringLiteral("z-ai/glm"));
+    EXPECT_EQ(
+        defaults.stringValue(AIConfig::defaultTransformModelIdKey), QStringLiteral("z-ai/glm"));
 
     aiConfig.setAPIKey(std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([view] { return !view->modelPicker(); }, 5000))
@@ -301,7 +310,8 @@ TEST_F(ShortcutSettingsTest, PaneAddsEditsAndDeletesThroughTheStore)
     EXPECT_EQ(renamed->text(), QStringLiteral("First renamed"));
     QTest::mouseClick(view->editor()->saveButton(), Qt::LeftButton);
     drain();
-    EXPECT_EQ(aiShortcuts.shortcuts().first().name, QStringLiteral("First renamed")) << "in its row";
+    EXPECT_EQ(aiShortcuts.shortcuts().first().name, QStringLiteral("First renamed"))
+        << "in its row";
     EXPECT_EQ(aiShortcuts.shortcuts().first().id, first.id);
 
     AIShortcutManager stored(defaults);

@@ -41,7 +41,8 @@ protected:
     SnippetEditSheet *sheet(std::optional<TextSnippet> snippet = std::nullopt)
     {
         return host(new SnippetEditSheet(
-            std::move(snippet), [this](const TextSnippet &s) { saved = s; }, [this] { ++cancels; }));
+            std::move(snippet), [this](const TextSnippet &s) { saved = s; },
+            [this] { ++cancels; }));
     }
 
     static void type(QWidget *field, const QString &text)
@@ -58,7 +59,8 @@ protected:
         field->insert(text);
     }
 
-    static TextSnippet snippet(const QString &name, bool enabled = true, const QString &trigger = QStringLiteral("sig"))
+    static TextSnippet snippet(
+        const QString &name, bool enabled = true, const QString &trigger = QStringLiteral("sig"))
     {
         return {QUuid::createUuid(), name, trigger, QStringLiteral("Best regards,\nAda"), enabled};
     }
@@ -103,12 +105,15 @@ TEST_F(SnippetSettingsTest, TriggerFollowsTheNameUntilTheUserChangesIt)
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
-        SnippetEditSheet *view = sheet(each.existing ? std::optional(snippet(QStringLiteral("Sig"))) : std::nullopt);
+        SnippetEditSheet *view
+            = sheet(each.existing ? std::optional(snippet(QStringLiteral("Sig"))) : std::nullopt);
         for (const Step &step : each.steps) {
-            replace(QLatin1String(step.field) == QLatin1String("name") ? view->nameField()->editor()
-                                                                        : view->triggerField()->editor(),
+            replace(QLatin1String(step.field) == QLatin1String("name")
+                    ? view->nameField()->editor()
+                    : view->triggerField()->editor(),
                 step.typed);
-            EXPECT_EQ(view->voiceTrigger(), step.trigger) << step.field << " " << step.typed.toStdString();
+            EXPECT_EQ(view->voiceTrigger(), step.trigger)
+                << step.field << " " << step.typed.toStdString();
             EXPECT_EQ(view->triggerField()->editor()->text(), step.trigger) << "the field shows it";
         }
     }
@@ -216,12 +221,14 @@ TEST_F(SnippetSettingsTest, DeleteAsksWithTheNameAndCancelKeepsTheSnippet)
     auto *view = host(new TextSnippetsSettingsView(stores()));
     ASSERT_EQ(view->cards().size(), 1u);
     EXPECT_EQ(SnippetCard::deleteMessage(QStringLiteral("Keep \"me\"")),
-        QStringLiteral("This will permanently delete the snippet \"Keep \"me\"\". This action cannot be undone."));
+        QStringLiteral("This will permanently delete the snippet \"Keep \"me\"\". This action "
+                       "cannot be undone."));
     for (const auto gesture : {HUI::ConfirmationDialog::ConfirmationCloseGesture::cancel,
              HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm}) {
         view->cards()[0]->confirmDelete();
         drain();
-        auto *ask = view->cards()[0]->findChild<HUI::ConfirmationDialog *>(QStringLiteral("deleteSnippet"));
+        auto *ask = view->cards()[0]->findChild<HUI::ConfirmationDialog *>(
+            QStringLiteral("deleteSnippet"));
         ASSERT_TRUE(ask);
         ask->closeWithGesture(gesture);
         drain();
@@ -236,7 +243,8 @@ TEST_F(SnippetSettingsTest, HoverFadesTheFillAndActionsInAndOut)
     snippets.addSnippet(snippet(QStringLiteral("Signature")));
     auto *view = host(new TextSnippetsSettingsView(stores()));
     SnippetCard *card = view->cards().front();
-    const auto fill = [&] { return card->grab().toImage().pixelColor(card->width() / 2, card->height() - 3); };
+    const auto fill
+        = [&] { return card->grab().toImage().pixelColor(card->width() / 2, card->height() - 3); };
     const QColor rest = fill();
     const auto pointer = [&](QEvent::Type type) {
         if (type == QEvent::Enter) {
@@ -254,7 +262,8 @@ TEST_F(SnippetSettingsTest, HoverFadesTheFillAndActionsInAndOut)
     EXPECT_LT(card->hoverLevel(), 1.0) << "no fade: the hover state jumped";
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->hoverLevel() == 1.0; }, 2000));
     const QColor hovered = fill();
-    EXPECT_EQ(hovered.rgb(), card->theme().bgColor.inset.toQColor().rgb()) << "the full fill under the pointer";
+    EXPECT_EQ(hovered.rgb(), card->theme().bgColor.inset.toQColor().rgb())
+        << "the full fill under the pointer";
     EXPECT_NE(rest, hovered);
 
     pointer(QEvent::Leave);
@@ -291,7 +300,8 @@ TEST_F(SnippetSettingsTest, ALongListBuildsItsCardsAsTheyScrollNear)
     }
     ASSERT_EQ(view->cards().size(), 300u);
     for (std::size_t i = 0; i < 300; ++i) {
-        ASSERT_EQ(view->cards()[i]->snippet().name, QStringLiteral("Snippet %1").arg(i)) << "out of store order";
+        ASSERT_EQ(view->cards()[i]->snippet().name, QStringLiteral("Snippet %1").arg(i))
+            << "out of store order";
     }
 
     // A change far down the list rebuilds in place, with every card built so far.

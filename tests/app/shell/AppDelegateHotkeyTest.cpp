@@ -1,10 +1,10 @@
 #include "app/dictation/RecordingViewModel.h"
+#include "app/omnibar/OmnibarWindow.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/services/HotkeyNames.h"
 #include "app/services/ShellNotifications.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/NotesWindowController.h"
-#include "app/omnibar/OmnibarWindow.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -13,15 +13,14 @@
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/NotificationServiceStandIn.h"
-#include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 
 // Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
 extern "C" const char *__asan_default_options()
@@ -74,8 +73,9 @@ protected:
         }
         for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
             const bool taken = omnibarKeyTakenFirst && definition.name == HotkeyNames::showOmnibar;
-            const GlobalShortcutService::Status wanted
-                = taken ? GlobalShortcutService::Status::Taken : GlobalShortcutService::Status::Active;
+            const GlobalShortcutService::Status wanted = taken
+                ? GlobalShortcutService::Status::Taken
+                : GlobalShortcutService::Status::Active;
             ASSERT_TRUE(TextFieldProcess::waitUntil(
                 [&] { return shortcuts->status(definition.name) == wanted; }, 5000))
                 << definition.name.toStdString();

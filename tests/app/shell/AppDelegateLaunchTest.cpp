@@ -1,22 +1,22 @@
-#include "app/shell/AppDelegate.h"
+#include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/OmnibarWindow.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/onboarding/OnboardingWindowController.h"
-#include "app/settings/SettingsView.h"
-#include "app/settings/SettingsWindow.h"
-#include "app/shell/SingleInstance.h"
-#include "app/omnibar/ApplicationIndexer.h"
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/ShellNotifications.h"
 #include "app/services/ThemeManager.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/SingleInstance.h"
 #include "app/widgets/ThemedView.h"
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/x11/GlobalShortcutService.h"
 #include "platform/desktop/NullDesktopBackend.h"
+#include "platform/x11/GlobalShortcutService.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
 
 // Full allocation stacks, so leaks inside Qt's D-Bus thread at exit are told apart from ours.
 extern "C" const char *__asan_default_options()

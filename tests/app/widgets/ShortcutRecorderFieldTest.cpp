@@ -1,8 +1,8 @@
-#include "app/services/HotkeyNames.h"
 #include "app/widgets/ShortcutRecorderField.h"
+#include "app/services/HotkeyNames.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/NotesWindowController.h"
-#include "app/settings/SettingsWindow.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
@@ -181,7 +181,8 @@ TEST_F(ShortcutRecorderFieldDesktop, RecordsKeysTheAppHasGrabbedWithoutFiringThe
     // Qt calls this key NumberSign; the key under it is the 3 key.
     record("ctrl+shift+3");
     EXPECT_EQ(shortcuts->shortcut(HotkeyNames::toggleRecording),
-        KeyboardShortcut::fromFlags(20, KeyboardShortcut::flagCommand | KeyboardShortcut::flagShift));
+        KeyboardShortcut::fromFlags(
+            20, KeyboardShortcut::flagCommand | KeyboardShortcut::flagShift));
     EXPECT_EQ(field->display().text, QStringLiteral("Ctrl + Shift + 3"));
 
     // Ctrl+comma opens the settings everywhere else in the app; here it is the keys recorded.
@@ -193,7 +194,8 @@ TEST_F(ShortcutRecorderFieldDesktop, RecordsKeysTheAppHasGrabbedWithoutFiringThe
 
 TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOut)
 {
-    const std::optional<KeyboardShortcut> before = shortcuts->shortcut(HotkeyNames::toggleRecording);
+    const std::optional<KeyboardShortcut> before
+        = shortcuts->shortcut(HotkeyNames::toggleRecording);
     startRecording();
     ASSERT_TRUE(press("a"));
     ASSERT_TRUE(waitForText(QStringLiteral("Use Ctrl, Alt or Super with this key")));

@@ -58,7 +58,8 @@ TEST(ThemedTextEditorDesktop, SelectionTurnsMutedWhenAnotherWindowTakesTheFocus)
     const Theme &theme = Theme::dark();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Editor"));
-    window.setStyleSheet(QStringLiteral("background: %1").arg(QColor(theme.bgColor.default_).name()));
+    window.setStyleSheet(
+        QStringLiteral("background: %1").arg(QColor(theme.bgColor.default_).name()));
     auto *layout = new QVBoxLayout(&window);
     auto *editor = new ThemedTextEditor(
         HUI::Binding<QString>(QStringLiteral("Selected words\nin two lines")), theme);
@@ -88,8 +89,8 @@ TEST(ThemedTextEditorDesktop, SelectionTurnsMutedWhenAnotherWindowTakesTheFocus)
     window.raise();
     EXPECT_TRUE(TextFieldProcess::waitUntil(
         [&] {
-            return shows(shoot(editor, QStringLiteral("inactive")),
-                over(theme.bgColor.muted, background));
+            return shows(
+                shoot(editor, QStringLiteral("inactive")), over(theme.bgColor.muted, background));
         },
         5000));
     EXPECT_FALSE(window.isActiveWindow());

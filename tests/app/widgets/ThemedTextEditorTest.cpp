@@ -86,15 +86,16 @@ TEST(ThemedTextEditor, CaretInTheAccentColourAlsoInsideAComposition)
     const QRect atEnd = f.editor->caretRect();
     ASSERT_FALSE(atEnd.isEmpty());
     const QImage image = f.grab();
-    EXPECT_EQ(image.pixelColor(atEnd.x(), atEnd.center().y()).rgb(), QColor(t.fgColor.accent).rgb());
+    EXPECT_EQ(
+        image.pixelColor(atEnd.x(), atEnd.center().y()).rgb(), QColor(t.fgColor.accent).rgb());
 
-    QInputMethodEvent preedit(QStringLiteral("日本"),
-        {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
+    QInputMethodEvent preedit(
+        QStringLiteral("日本"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
     QCoreApplication::sendEvent(f.editor, &preedit);
     const QRect inside = f.editor->caretRect();
     EXPECT_GT(inside.x(), atEnd.x()) << "one character into the preedit";
-    QInputMethodEvent wholePreedit(QStringLiteral("日本"),
-        {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+    QInputMethodEvent wholePreedit(
+        QStringLiteral("日本"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
     QCoreApplication::sendEvent(f.editor, &wholePreedit);
     EXPECT_GT(f.editor->caretRect().x(), inside.x());
     EXPECT_EQ(f.writes, 0) << "preedit is not text yet";

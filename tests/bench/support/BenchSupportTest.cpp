@@ -202,7 +202,9 @@ void PrintTo(const NewWindowCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class NewWindow : public BenchDesktop, public testing::WithParamInterface<NewWindowCase>
+class NewWindow
+    : public BenchDesktop
+    , public testing::WithParamInterface<NewWindowCase>
 {
 };
 
@@ -246,8 +248,7 @@ TEST_F(BenchDesktop, XTestInputReachesTheWindow)
     ASSERT_TRUE(client.waitForEvent(XCB_EXPOSE, 3000));
 
     auto *geometry = xcb_translate_coordinates_reply(client.connection,
-        xcb_translate_coordinates(
-            client.connection, client.window, client.screen->root, 100, 75),
+        xcb_translate_coordinates(client.connection, client.window, client.screen->root, 100, 75),
         nullptr);
     ASSERT_TRUE(geometry);
     const int x = geometry->dst_x, y = geometry->dst_y;

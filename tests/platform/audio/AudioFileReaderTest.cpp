@@ -9,13 +9,13 @@
 
 TEST(AudioFileReader, ReadsEveryStartSoundAndRejectsBadFiles)
 {
-    const QStringList sounds = QDir(QStringLiteral(TAVRIN_SOUNDS_DIR))
-                                   .entryList({QStringLiteral("*.wav")}, QDir::Files);
+    const QStringList sounds
+        = QDir(QStringLiteral(TAVRIN_SOUNDS_DIR)).entryList({QStringLiteral("*.wav")}, QDir::Files);
     EXPECT_EQ(sounds.size(), 14) << "the start-sound menu offers fourteen";
     for (const QString &name : sounds) {
         QString error;
-        const auto sound = AudioFileReader::read(
-            QStringLiteral(TAVRIN_SOUNDS_DIR "/") + name, &error);
+        const auto sound
+            = AudioFileReader::read(QStringLiteral(TAVRIN_SOUNDS_DIR "/") + name, &error);
         ASSERT_TRUE(sound) << name.toStdString() << ": " << error.toStdString();
         EXPECT_EQ(sound->sampleRate, 44100) << name.toStdString();
         EXPECT_EQ(sound->channels, 1) << name.toStdString();

@@ -20,7 +20,8 @@ struct LaunchFixture
         QFile script(recorder);
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\nout=\"$1\"; shift\n"
-                     "{ pwd; echo \"id=$DESKTOP_STARTUP_ID\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
+                     "{ pwd; echo \"id=$DESKTOP_STARTUP_ID\"; for a in \"$@\"; do printf '%s\\n' "
+                     "\"$a\"; done; } > \"$out.tmp\"\n"
                      "mv \"$out.tmp\" \"$out\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -67,7 +68,8 @@ TEST(DesktopLauncher, ArgumentsArriveAsTheEntryQuotesThem)
     const Row rows[] = {
         {"plain words", "one two", {"one", "two"}},
         {"quoted blanks", "\"a b\" c", {"a b", "c"}},
-        {"escapes in quotes", R"("\\$HOME" "say \\"hi\\"" "back\\\\slash")", {"$HOME", "say \"hi\"", "back\\slash"}},
+        {"escapes in quotes", R"("\\$HOME" "say \\"hi\\"" "back\\\\slash")",
+            {"$HOME", "say \"hi\"", "back\\slash"}},
         {"command substitution stays text", R"x("\\$(touch pwned)")x", {"$(touch pwned)"}},
         {"a semicolon is an argument", "a ; b", {"a", ";", "b"}},
         {"field codes", "%f %U %c %% end", {"Recorder App", "%", "end"}},
@@ -79,7 +81,8 @@ TEST(DesktopLauncher, ArgumentsArriveAsTheEntryQuotesThem)
         const QString entry = f.writeEntry(QStringLiteral("app%1").arg(n),
             "Exec=" + f.recorder.toUtf8() + ' ' + out.toUtf8() + ' ' + row.exec + '\n' + row.extra);
         QString error;
-        ASSERT_TRUE(DesktopLauncher::launch(entry, 4242, &error)) << row.name << ": " << error.toStdString();
+        ASSERT_TRUE(DesktopLauncher::launch(entry, 4242, &error))
+            << row.name << ": " << error.toStdString();
         QStringList lines = f.recorded(out);
         ASSERT_GE(lines.size(), 2) << row.name;
         const QString cwd = lines.takeFirst();
@@ -110,7 +113,8 @@ TEST(DesktopLauncher, AFailureIsLoggedAndReported)
         QString path;
     };
     const Row rows[] = {
-        {"missing program", f.writeEntry(QStringLiteral("missing"), "Exec=/nonexistent/program %u")},
+        {"missing program",
+            f.writeEntry(QStringLiteral("missing"), "Exec=/nonexistent/program %u")},
         {"no Exec", f.writeEntry(QStringLiteral("noexec"), "")},
         {"no file", f.dir.filePath(QStringLiteral("absent.desktop"))},
     };

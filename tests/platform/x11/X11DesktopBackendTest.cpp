@@ -3,8 +3,8 @@
 #include "platform/desktop/DesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/DesktopTools.h"
-#include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
 
 #include <X11/keysym.h>
 
@@ -249,8 +249,8 @@ TEST_P(SelectionReadsTest, CountsAnotherProgramReadingOurSelectionButNotItsForma
         {QStringLiteral("-selection"), QString::fromLatin1(c.selection), QStringLiteral("-t"),
             QString::fromLatin1(c.target), QStringLiteral("-o")});
     ASSERT_TRUE(xclip.waitForStarted(5000));
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return xclip.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 15000));
     // Its answer came from our connection, after the request went past the watch.
     ASSERT_EQ(xclip.exitCode(), 0);
     EXPECT_FALSE(xclip.readAllStandardOutput().isEmpty());

@@ -4,8 +4,8 @@
 
 namespace CommandTool {
 
-bool run(const QString &program, const QStringList &args, const QByteArray &input,
-    QByteArray *output)
+bool run(
+    const QString &program, const QStringList &args, const QByteArray &input, QByteArray *output)
 {
     QProcess process;
     process.start(program, args);

@@ -16,8 +16,8 @@ std::optional<QString> lookup(const QString &service, const QString &account)
     return QString::fromUtf8(found);
 }
 
-bool store(const QString &service, const QString &account, const QByteArray &secret,
-    const QString &label)
+bool store(
+    const QString &service, const QString &account, const QByteArray &secret, const QString &label)
 {
     return CommandTool::run(QStringLiteral("secret-tool"),
         {QStringLiteral("store"), QStringLiteral("--label=") + label, QStringLiteral("service"),

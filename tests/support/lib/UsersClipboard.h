@@ -27,7 +27,8 @@ inline TextFieldProcess::Formats usersClipboard()
 }
 
 // Every format the user had, with the same bytes.
-inline testing::AssertionResult holdsUsersClipboard(const std::optional<TextFieldProcess::Formats> &dump)
+inline testing::AssertionResult holdsUsersClipboard(
+    const std::optional<TextFieldProcess::Formats> &dump)
 {
     if (!dump) {
         return testing::AssertionFailure() << "no clipboard dump";
