@@ -37,11 +37,12 @@ function(tavrin_add_subdirectories)
     endforeach()
 endfunction()
 
-# tavrin_library(NAME [GUI] [STATIC] SOURCES ... [LIBS ...])
+# tavrin_library(NAME [GUI] [STATIC] [NOT_SHIPPED] SOURCES ... [LIBS ...])
 # A library whose headers are included as "<folder>/<Header>.h" from the repository root: static,
-# or shared where TAVRIN_SHARED_LIBS is on (the test tree), unless STATIC is given.
+# or shared where TAVRIN_SHARED_LIBS is on (the test tree), unless STATIC is given. The tavrin
+# program links every library but those marked NOT_SHIPPED (galleries, test helpers).
 function(tavrin_library name)
-    cmake_parse_arguments(ARG "GUI;STATIC" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;STATIC;NOT_SHIPPED" "" "SOURCES;LIBS" ${ARGN})
     if(TAVRIN_SHARED_LIBS AND NOT ARG_STATIC)
         add_library(${name} SHARED ${ARG_SOURCES})
     else()
@@ -57,7 +58,9 @@ function(tavrin_library name)
     else()
         target_precompile_headers(${name} REUSE_FROM tavrin_pch_core)
     endif()
-    set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
+    if(NOT ARG_NOT_SHIPPED)
+        set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
+    endif()
 endfunction()
 
 # tavrin_test(NAME SOURCES ... [LIBS ...] [GUI] [OFFSCREEN] [SERIAL] [TIMEOUT s] [LABELS ...])

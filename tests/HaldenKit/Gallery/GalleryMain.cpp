@@ -3,10 +3,12 @@
 // <folder>/<page>/<theme>.png for each other rendered page with --render <folder> (offscreen
 // works: QT_QPA_PLATFORM=offscreen). --diagnostics shows the colour diagnostics board (the
 // "diagnostics" page) under --theme; --render-diagnostics <folder> writes <folder>/<theme>.png of
-// the board after a run of its colour tests, for every theme.
+// the board after a run of its colour tests, for every theme. The app's own pages (notes) are
+// among the pages.
 #include "HaldenKit/Testing/DiagnosticsBoard.h"
 #include "HaldenKit/Testing/Gallery.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
+#include "tests/app/notes/NotesGalleryPage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +21,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    NotesGalleryPage::registerPage();
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption themeOption(QStringLiteral("theme"),

@@ -1,7 +1,7 @@
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/NavListItemDelegate.h"
-#include "app/notes/views/NotesGalleryPage.h"
 #include "tests/HaldenKit/Gallery/GalleryTestSupport.h"
+#include "tests/app/notes/NotesGalleryPage.h"
 
 #include <QListView>
 

@@ -1,4 +1,4 @@
-#include "app/notes/views/NotesGalleryPage.h"
+#include "tests/app/notes/NotesGalleryPage.h"
 
 #include "HaldenKit/Components/Blankslate.h"
 #include "HaldenKit/Components/NavListItemDelegate.h"
