@@ -114,23 +114,19 @@ endfunction()
 
 # tavrin_folder_library(<target> [LIBS ...])
 # A static library of every .cpp under the current folder (new files are picked up at build time).
-# Optional dependencies are named by target and linked only where that target exists.
+# Links are plain target names, so a renamed or missing target fails at configure time.
 function(tavrin_folder_library name)
-    cmake_parse_arguments(ARG "" "" "LIBS;OPTIONAL_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-    set(optional)
-    foreach(lib IN LISTS ARG_OPTIONAL_LIBS)
-        list(APPEND optional "$<TARGET_NAME_IF_EXISTS:${lib}>")
-    endforeach()
     if(NOT sources)
         # Nothing here yet: an empty interface target keeps dependants linking.
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-        target_link_libraries(${name} INTERFACE ${ARG_LIBS} ${optional})
+        target_link_libraries(${name} INTERFACE ${ARG_LIBS})
         return()
     endif()
     tavrin_library(${name} GUI SOURCES ${sources} ${resources}
         LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent QCoro6::Core QCoro6::Network
-             tavrin_platform_core ${ARG_LIBS} ${optional})
+             tavrin_platform_core ${ARG_LIBS})
 endfunction()
