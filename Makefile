@@ -53,7 +53,7 @@ bench: release
 $(FUZZTREE)/build.ninja:
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug \
 		"-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
-		-DTAVRIN_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=OFF
+		-DTAVRIN_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=OFF -DTAVRIN_WERROR=OFF
 
 fuzz:
 	@scripts/bootstrap scripts/packages-fuzz.txt

@@ -68,8 +68,12 @@ public:
         setAriaLabel(std::move(ariaLabel));
         std::vector<IndexedColumn> indexed;
         for (const DataTableColumn<Row> &column : columnList) {
-            IndexedColumn byIndex {column.id, column.header, column.headerView, column.width,
-                column.alignment, column.sortable};
+            IndexedColumn byIndex {.id = column.id,
+                .headerText = column.header,
+                .headerView = column.headerView,
+                .width = column.width,
+                .alignment = column.alignment,
+                .sortable = column.sortable};
             if (column.text) {
                 byIndex.text = [this, f = column.text](int row) { return f(rows[size_t(row)]); };
             }

@@ -72,7 +72,7 @@ void DataGallery::addAvatars()
     QWidget *box = section(QStringLiteral("Avatars"));
     QList<QWidget *> items;
     for (AvatarSize::Case size : AvatarSize::allCases) {
-        const int side = int(std::ceil(size * devicePixelRatioF()));
+        const int side = int(std::ceil(double(size) * devicePixelRatioF()));
         AvatarImageLoader::shared().insert(
             QUrl(sampleImageUrl()), QSize(side, side), sampleImage(side));
         Avatar *avatar = Avatar::image(sampleImageUrl());

@@ -20,7 +20,7 @@ SettingsEditor::SettingsEditor(
     , escapeLogLine(std::move(escapeLogLine))
 {
     setFocusPolicy(Qt::StrongFocus);
-    for (const QKeySequence keys :
+    for (const QKeySequence &keys :
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);

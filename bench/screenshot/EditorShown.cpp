@@ -93,7 +93,7 @@ struct CellDesktops
             windows.push_back(std::make_unique<CellDesktop>(screen));
             windows.back()->show();
             windows.back()->lower();
-            QTest::qWaitForWindowExposed(windows.back().get());
+            exposed = QTest::qWaitForWindowExposed(windows.back().get()) && exposed;
         }
     }
     void show(int palette)
@@ -106,6 +106,8 @@ struct CellDesktops
         QTest::qWait(300);
     }
     std::vector<std::unique_ptr<CellDesktop>> windows;
+    // False when some screen's picture never showed: nothing timed over it would mean anything.
+    bool exposed = true;
 };
 
 // The region, 3600 × 2000 on a 3840 × 2160 screen: the first screen less 120 and 80 a side.
@@ -417,6 +419,10 @@ EditorShown EditorShownProbe::measureOurs(ScreenshotManager &manager, int trials
 {
     EditorShown result;
     CellDesktops desktop;
+    if (!desktop.exposed) {
+        result.failure = QStringLiteral("the desktop picture did not show");
+        return result;
+    }
     bench::XTestInput keys;
     Pointer pointer;
     for (int i = 0; i < trials; ++i) {
@@ -436,7 +442,10 @@ EditorShown EditorShownProbe::measureOurs(ScreenshotManager &manager, int trials
             return result;
         }
         for (SelectionOverlayView *view : overlay->windows()) {
-            QTest::qWaitForWindowExposed(view);
+            if (!QTest::qWaitForWindowExposed(view)) {
+                result.failure = QStringLiteral("our capture overlay was not exposed");
+                return result;
+            }
         }
         QTest::qWait(200);
         ShownWatch watch({.pid = uint32_t(::getpid())}, i % 2);
@@ -450,7 +459,10 @@ EditorShown EditorShownProbe::measureOurs(ScreenshotManager &manager, int trials
         if (!manager.activeSessions().isEmpty()) {
             manager.activeSessions().front()->closeEditorWindow(false);
         }
-        QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }, 5000)) {
+            result.failure = QStringLiteral("our editor did not close");
+            return result;
+        }
         QTest::qWait(300);
     }
     result.ok = true;
@@ -470,6 +482,10 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
     KsnipPeer::writeSettings(KsnipPeer::MainWindow::closesToTray);
     const QDateTime started = QDateTime::currentDateTime();
     CellDesktops desktop;
+    if (!desktop.exposed) {
+        result.failure = QStringLiteral("the desktop picture did not show");
+        return result;
+    }
     QProcess instance;
     instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     instance.start(ksnip, {});
@@ -498,7 +514,10 @@ EditorShown EditorShownProbe::measureKsnip(int trials)
     int palette = 0;
     for (int i = 0; i < trials; ++i) {
         desktop.show(palette);
-        QTest::qWaitFor([&] { return !overlayShown(ksnipWindows); }, 5000);
+        if (!QTest::qWaitFor([&] { return !overlayShown(ksnipWindows); }, 5000)) {
+            missed << QStringLiteral("%1: the last selection stayed up").arg(i + 1);
+            continue;
+        }
         if (!closeToTray(ksnipWindows)) {
             missed << QStringLiteral("%1: window not closed to the tray").arg(i + 1);
             continue;

@@ -234,11 +234,13 @@ struct DesktopScope
         for (QScreen *screen : QGuiApplication::screens()) {
             windows.push_back(std::make_unique<Desktop>(screen));
             windows.back()->show();
-            QTest::qWaitForWindowExposed(windows.back().get());
+            exposed = QTest::qWaitForWindowExposed(windows.back().get()) && exposed;
         }
         QTest::qWait(300);
     }
     std::vector<std::unique_ptr<Desktop>> windows;
+    // False when some screen's background never showed: nothing timed over it would mean anything.
+    bool exposed = true;
 };
 
 // Ours is drawn once the X server shows each window's background picture (at its mapping), or,
@@ -301,6 +303,10 @@ OverlayLatency OverlayLatencyProbe::measureOurs(ScreenshotManager &manager, int 
 {
     OverlayLatency result;
     DesktopScope desktop;
+    if (!desktop.exposed) {
+        result.failure = QStringLiteral("the desktop background did not show");
+        return result;
+    }
     GlobalShortcutService &shortcuts = GlobalShortcutService::shared();
     if (shortcuts.status(HotkeyNames::takeScreenshot) != GlobalShortcutService::Status::Active) {
         result.failure = QStringLiteral("the takeScreenshot hot key could not be grabbed");
@@ -324,8 +330,14 @@ OverlayLatency OverlayLatencyProbe::measureOurs(ScreenshotManager &manager, int 
         result.drawnMs.push_back(std::max(drawn, probe.mappedMs()));
         key.waitForFinished(2000);
         manager.activeSessions().front()->captureOverlay()->cancelFromKey();
-        QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }, 3000);
-        probe.waitGone(3000);
+        if (!QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }, 3000)) {
+            result.failure = QStringLiteral("our overlay did not close");
+            return result;
+        }
+        if (!probe.waitGone(3000)) {
+            result.failure = QStringLiteral("our overlay stayed mapped");
+            return result;
+        }
         QTest::qWait(200);
     }
     result.ok = true;
@@ -351,6 +363,10 @@ OverlayLatency OverlayLatencyProbe::measureFlameshot(int trials)
         ini.close();
     }
     DesktopScope desktop;
+    if (!desktop.exposed) {
+        result.failure = QStringLiteral("the desktop background did not show");
+        return result;
+    }
     QProcess daemon;
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon.start(flameshot, {});

@@ -216,11 +216,13 @@ int main(int argc, char **argv)
             bench::printHeadline(name, bench::median(samples), "ms");
         }
     };
-    overlayFigure("overlay_mapped", ours.mappedMs);
+    // Our side times every trial or none: a run that failed part way prints no figure.
+    const std::vector<double> none;
+    overlayFigure("overlay_mapped", ours.ok ? ours.mappedMs : none);
     if (!smoke()) {
         overlayFigure("flameshot_overlay_mapped", flameshot.mappedMs);
     }
-    overlayFigure("overlay", ours.drawnMs);
+    overlayFigure("overlay", ours.ok ? ours.drawnMs : none);
     if (!smoke()) {
         overlayFigure("flameshot_overlay", flameshot.drawnMs);
     }
@@ -245,10 +247,10 @@ int main(int argc, char **argv)
     std::printf("editor shown: medians of %d trials from the mouse-up ending the selection; "
                 "repaint: %d pointer moves\n",
         shownTrials, int(repaint.moveMs.size()));
-    overlayFigure("editor_shown_ms", shown.shownMs);
+    overlayFigure("editor_shown_ms", shown.ok ? shown.shownMs : none);
     if (!smoke()) {
         overlayFigure("editor_shown_ksnip_ms", shownKsnip.shownMs);
-        if (!shown.shownMs.empty() && !shownKsnip.shownMs.empty()) {
+        if (shown.ok && !shown.shownMs.empty() && !shownKsnip.shownMs.empty()) {
             bench::printHeadline("editor_shown_ratio",
                 bench::median(shown.shownMs) / bench::median(shownKsnip.shownMs), "x", 2);
         }
