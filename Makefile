@@ -9,7 +9,7 @@ FUZZTREE := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: all bootstrap run build release test test-build bench fuzz clean format
+.PHONY: all bootstrap run build release test test-build format-check bench fuzz clean format
 
 all: build
 
@@ -33,9 +33,15 @@ $(TESTTREE)/build.ninja:
 test-build: bootstrap $(TESTTREE)/build.ninja
 	cmake --build $(TESTTREE) -j $(JOBS)
 
+# The sources as the tree's .clang-format lays them out: any difference fails make test.
+SOURCES = $(wildcard $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h'))
+format-check:
+	@clang-format --dry-run -Werror $(SOURCES) && echo "clang-format: no differences"
+
 # Every test runs inside a private desktop session: its own X server, session bus, keyring and
-# sound server, so the user's display, clipboard, keyring and speakers are never touched.
-test: test-build
+# sound server, so the user's display, clipboard, keyring and speakers are never touched. The
+# formatting is checked first.
+test: format-check test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -62,7 +68,7 @@ fuzz:
 	@FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzzers $(FUZZTREE)/fuzzers $(FUZZ_SECONDS) $(FUZZ)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $(SOURCES)
 
 clean:
 	rm -rf build

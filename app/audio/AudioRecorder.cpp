@@ -586,8 +586,9 @@ std::optional<QString> AudioRecorder::stopRecordingWithin(std::chrono::milliseco
         return std::nullopt;
     }
     if (!waitForSetup(limit)) {
-        Log::line(QStringLiteral("⚠️ The input is still starting: the recording is left for the "
-                                 "next start to recover"));
+        Log::line(
+            QStringLiteral("⚠️ The input is still starting: the recording is left for the "
+                           "next start to recover"));
         keepPartials = true;
         return std::nullopt;
     }
