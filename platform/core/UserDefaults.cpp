@@ -225,7 +225,8 @@ std::optional<Decoded> decode(const QJsonValue &json)
     return std::nullopt;
 }
 
-// NSString-style Boolean reading of text.
+// Boolean reading of stored text: after blanks, a sign and leading zeros, "Y", "T" (either case)
+// or a digit 1-9 is true; anything else, the empty text included, is false.
 bool textIsTrue(const QString &text)
 {
     int i = 0;

@@ -5,10 +5,11 @@
 
 #include <optional>
 
-// A global shortcut as stored: the virtual key code and the Carbon modifier mask.
+// A global shortcut as stored: the stored virtual key code and modifier mask (the JSON keys keep
+// their historical names, carbonKeyCode and carbonModifiers, as a data format).
 struct KeyboardShortcut
 {
-    // Carbon modifier mask bits, as stored under "carbonModifiers".
+    // Stored modifier mask bits, as kept under "carbonModifiers": Ctrl, Shift, Alt, Super.
     static constexpr int carbonCommand = 0x0100;
     static constexpr int carbonShift = 0x0200;
     static constexpr int carbonOption = 0x0800;

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-// The one table between stored shortcuts (virtual key codes, Carbon modifiers) and the desktop:
-// keysyms for keys (X11's, which xkbcommon shares), core modifier masks for Command → Ctrl,
-// Option → Alt, Control → Super.
+// The one table between stored shortcuts (stored virtual key codes and modifier bits) and the
+// desktop: keysyms for keys (X11's, which xkbcommon shares), core modifier masks for the stored
+// Ctrl, Alt and Super bits.
 namespace ShortcutKeyTable {
 
 struct Key

@@ -66,7 +66,7 @@ QList<Block> convertToBlocks(const RichTextDocument &document, const QDateTime &
     // Unidentified characters stay in the list without an id: they cut the text but give no block.
     QList<std::pair<qsizetype, std::optional<QUuid>>> found;
     for (qsizetype position : positions) {
-        Log::line(QStringLiteral("🔄 convertToBlocks: Found NSTextAttachment at position %1")
+        Log::line(QStringLiteral("🔄 convertToBlocks: Found attachment character at position %1")
                       .arg(position));
         if (auto id = findAttachmentId(document, position)) {
             Log::line(
@@ -80,7 +80,7 @@ QList<Block> convertToBlocks(const RichTextDocument &document, const QDateTime &
             found.append({position, std::nullopt});
         }
     }
-    Log::line(QStringLiteral("🔄 convertToBlocks: Total NSTextAttachments found: %1")
+    Log::line(QStringLiteral("🔄 convertToBlocks: Total attachment characters found: %1")
                   .arg(positions.size()));
     std::sort(
         found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });

@@ -147,8 +147,8 @@ void RichTextEditor::documentChanged()
 
 void RichTextEditor::switchContent()
 {
-    Log::line(QStringLiteral("🔵 updateNSView: DOCUMENT SWITCH detected"));
-    Log::line(QStringLiteral("🔵 updateNSView: Old docId: %1 -> New docId: %2")
+    Log::line(QStringLiteral("🔵 switchContent: DOCUMENT SWITCH detected"));
+    Log::line(QStringLiteral("🔵 switchContent: Old docId: %1 -> New docId: %2")
                   .arg(shortId(currentDocumentId), shortId(model->documentId())));
     rememberScroll();
     const RichTextDocument &document = model->richDocument();
@@ -177,10 +177,10 @@ void RichTextEditor::switchContent()
     watchDocument();
     loading = false;
     readAheadAfterPaint = true;
-    Log::line(QStringLiteral("🟢 updateNSView: SETTING content from binding - length: %1")
+    Log::line(QStringLiteral("🟢 switchContent: SETTING content from binding - length: %1")
                   .arg(document.text.length()));
     restoreScroll(currentDocumentId);
-    Log::line(QStringLiteral("🔵 updateNSView: Content replaced for document switch"));
+    Log::line(QStringLiteral("🔵 switchContent: Content replaced for document switch"));
 }
 
 void RichTextEditor::bytesLoaded(const QUuid &id)
@@ -228,7 +228,7 @@ void RichTextEditor::restoreScroll(const QUuid &id)
         view->setTextCursor(start);
         view->verticalScrollBar()->setValue(0);
         Log::line(
-            QStringLiteral("🔵 updateNSView: No saved scroll position for doc %1, starting at top")
+            QStringLiteral("🔵 restoreScroll: No saved scroll position for doc %1, starting at top")
                 .arg(shortId(id)));
         return;
     }
@@ -239,7 +239,7 @@ void RichTextEditor::restoreScroll(const QUuid &id)
     view->setTextCursor(caret);
     view->verticalScrollBar()->setValue(top + it->offset);
     Log::line(
-        QStringLiteral("🔵 updateNSView: Restored scroll position for doc %1").arg(shortId(id)));
+        QStringLiteral("🔵 restoreScroll: Restored scroll position for doc %1").arg(shortId(id)));
 }
 
 void RichTextEditor::contentsChanged()
