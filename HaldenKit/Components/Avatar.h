@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QWidget>
 
-class QPainter;
 class QVariantAnimation;
 
 namespace HUI {
@@ -68,16 +67,6 @@ private:
     void startLoading();
     void setPhase(Phase phase, QImage image = {});
     QSize pixelSize() const;
-    void paintFace(QImage &target, const QRectF &frame, const Theme &current) const;
-    // The face changed: drawn again at the next paint, and the shadow told.
-    void redrawFace();
-    void keyShadow();
-    void applyAvatarShadow();
-    QRect spinnerBounds() const;
-    void paintSpinner(
-        QPainter &painter, const Theme &current, const QRectF &frame, double angle) const;
-    // The face with the spinner drawn into it at angle's step.
-    QImage spinningFace(const Theme &current, const QRectF &frame, double angle) const;
 
     ContentKind kind;
     QString value;
@@ -88,10 +77,6 @@ private:
     QImage picture;
     QSize requestedPixels;
     QVariantAnimation *turn;
-    // All but the spinner, at device pixels; null when the state changed since it was drawn.
-    QImage face;
-    // Counts the face's changes; with the opacity it names the shadow's source alpha.
-    quint64 faceState = 0;
 };
 
 } // namespace HUI

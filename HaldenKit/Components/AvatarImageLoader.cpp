@@ -13,11 +13,6 @@
 #include <algorithm>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace HUI {
 
 namespace {
@@ -30,31 +25,9 @@ QString cacheKey(const QUrl &url, QSize pixelSize)
 
 constexpr int cacheBytes = 16 * 1024 * 1024;
 
-// Two hundred pictures arriving together keep every core decoding for a second; at the normal
-// priority the GUI thread then waits for a core behind the decoders, which shows as stalls of
-// several frames. Decoders give way to it at once instead. Qt's thread priorities do nothing
-// under Linux's normal scheduling policy, hence the nice value, which Linux keeps per thread.
-void yieldToInteractiveThreads()
-{
-#ifdef Q_OS_LINUX
-    thread_local bool lowered = false;
-    if (!lowered) {
-        lowered = true;
-        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
-    }
-#endif
-}
-
-QImage decodeInBackground(const QByteArray &bytes, QSize pixelSize)
-{
-    yieldToInteractiveThreads();
-    return decodeAvatarImage(bytes, pixelSize);
-}
-
-// Qt's smooth scaling and format conversions of a large picture split it over the global thread
-// pool, at normal priority, and wait for it: every decoder would occupy all cores at the GUI
-// thread's priority. Averaging whole blocks first leaves Qt a picture at most twice the target
-// on each side, which it scales on the calling thread.
+// Averaging whole blocks of premultiplied pixels first leaves Qt a picture at most twice the
+// target on each side to scale: transparent pixels give nothing of their colour to their
+// neighbours, and a large picture is not scaled whole.
 QImage shrunk(const QImage &source, QSize target)
 {
     if (source.isNull() || target.isEmpty()) {
@@ -229,12 +202,6 @@ AvatarImageLoader &AvatarImageLoader::shared()
 
 AvatarImageLoader::AvatarImageLoader() : networkThread(new QThread(this)), cache(cacheBytes)
 {
-    // Not the global pool: Qt's painter and image conversions split large work over that pool
-    // and wait for it on the GUI thread, so a queue of decodes there would stall every frame.
-    // Half the cores stay free: a thread that wakes on a core busy with a decoder can wait there
-    // for several milliseconds despite the decoder's nice value, and the GUI thread wakes for
-    // every frame and every picture, the X server and the compositor for every flush.
-    decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
     networkThread->setObjectName(QStringLiteral("AvatarImageLoader network"));
     auto *worker
         = new AvatarTransfers([this](quint64 id, const QUrl &url, std::optional<QByteArray> bytes) {
@@ -377,7 +344,7 @@ void AvatarImageLoader::decode(
                 }
             }
         });
-    watcher->setFuture(QtConcurrent::run(&decoders, decodeInBackground, bytes, pixelSize));
+    watcher->setFuture(QtConcurrent::run(decodeAvatarImage, bytes, pixelSize));
 }
 
 } // namespace HUI

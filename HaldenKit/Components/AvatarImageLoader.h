@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -17,12 +16,11 @@ class QThread;
 namespace HUI {
 
 // Loads avatar pictures without ever making the GUI thread wait: one download per URL however
-// many avatars wait for it, decoding at the size shown on worker threads that give way to the
-// GUI thread, and a 16 MB cache keyed by URL and pixel size. Only http and https are fetched;
-// redirects may not lower the scheme's safety and stop after 5; no cookies or credentials go out; a
-// transfer has 15 s; bodies over 5 MB and pictures over 4096 pixels a side are refused. A download
-// nobody waits for any more is aborted. GUI thread only; the transfers themselves run on a thread
-// of the loader's, so not even the bodies' bytes are copied on the GUI thread.
+// many avatars wait for it, decoding at the size shown on Qt's thread pool, and a 16 MB cache
+// keyed by URL and pixel size. Only http and https are fetched; redirects may not lower the
+// scheme's safety and stop after 5; no cookies or credentials go out; a transfer has 15 s; bodies
+// over 5 MB and pictures over 4096 pixels a side are refused. A download nobody waits for any
+// more is aborted. GUI thread only; the transfers themselves run on a thread of the loader's.
 class AvatarImageLoader : public QObject
 {
     Q_OBJECT
@@ -74,7 +72,6 @@ private:
     QHash<QUrl, Download> downloads;
     quint64 lastId = 0;
     mutable QCache<QString, QImage> cache;
-    QThreadPool decoders;
     int started = 0;
 };
 

@@ -12,7 +12,6 @@
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/AppearancePortal.h"
-#include "app/services/DisplayBacklog.h"
 #include "app/services/HttpAnalyticsSink.h"
 #include "app/services/PermissionManager.h"
 #include "app/services/ReduceMotionSetting.h"
@@ -117,7 +116,6 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     ThemeManager::shared();
     installReduceMotionSetting(AppearancePortal::shared());
-    installDisplayBacklog();
 
     closeUnwantedWindows();
     timerClock = &Clock::shared();

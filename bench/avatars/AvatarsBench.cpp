@@ -1,5 +1,6 @@
-// What a user sees while a list of people fills in: 200 different 1024 × 1024 PNGs served over
-// HTTP on 127.0.0.1, shown as 64-pixel avatars. Figures: the longest stretch the GUI thread
+// A regression check of HaldenKit's avatars at a scale the app never shows (it shows no avatar):
+// 200 different 1024 × 1024 PNGs served over HTTP on 127.0.0.1, shown as 64-pixel avatars. The
+// figures are printed, not held to a goal. Figures: the longest stretch the GUI thread
 // spends away from its event loop while the pictures arrive (a 1 ms heartbeat timer's longest
 // gap), and the time from the window's creation until the X server has the last picture drawn
 // (DAMAGE after the last one loaded). The peer is the plain Qt way: a QLabel per person, the
@@ -7,7 +8,6 @@
 
 #include "HaldenKit/Components/Avatar.h"
 #include "HaldenKit/Components/AvatarImageLoader.h"
-#include "app/services/DisplayBacklog.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/DamageProbe.h"
 
@@ -610,9 +610,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("AVATARS_BENCHMARKS_ONLY")) {
         return 0;
     }
-    // Batched repaints wait for the X server as they do in the application (the loading frames
-    // above are timed without it).
-    installDisplayBacklog();
     const int count = smoke() ? 20 : 200;
     QList<int> indices;
     for (int i = 0; i < count; ++i) {
