@@ -5,7 +5,6 @@
 #include "HaldenKit/Components/NearestAncestor.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QScrollArea>
@@ -16,24 +15,7 @@
 
 namespace HUI {
 
-// The list's own column. A row the list held back was laid out with its room kept: showing it
-// moves nothing, yet Qt would lay out every row of the column again for it.
-class NavListColumn : public QVBoxLayout
-{
-public:
-    using QVBoxLayout::QVBoxLayout;
-
-    void invalidate() override
-    {
-        if (!keepingPlaces) {
-            QVBoxLayout::invalidate();
-        }
-    }
-
-    bool keepingPlaces = false;
-};
-
-NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new NavListColumn(this))
+NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout(this))
 {
     const int pad = int(theme().spacing().xsmall);
     column->setContentsMargins(0, pad, 0, pad);
@@ -47,13 +29,8 @@ NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new NavListColu
 
 NavList &NavList::addItem(QWidget *item)
 {
-    column->insertWidget(column->count() - 1, item);
     // The column's last item is its stretch.
-    if (auto *row = qobject_cast<NavListItem *>(item);
-        row && column->count() - 1 > rowsAlwaysShown) {
-        row->holdBack();
-        mayHoldRowsBack = true;
-    }
+    column->insertWidget(column->count() - 1, item);
     return *this;
 }
 
@@ -81,9 +58,8 @@ bool collectRows(NavList *list, QWidget *widget, QList<NavListItem *> &rows)
     if (!row) {
         widget->installEventFilter(list);
     }
-    // Hidden at any level down from the list is what isVisibleTo(list) would say; a row the
-    // list holds back is there for the keyboard all the same.
-    if (row ? row->isHiddenByCaller() : widget->isHidden()) {
+    // Hidden at any level down from the list is what isVisibleTo(list) would say.
+    if (widget->isHidden()) {
         return true;
     }
     if (row) {
@@ -156,227 +132,15 @@ bool NavList::event(QEvent *event)
     if (changesRows(event->type())) {
         rowsChanged();
     }
-    const bool handled = ThemedWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::ParentChange:
-        watchScrollArea();
-        showRowsNearView();
-        break;
-    // The column has placed its rows (it handles these before the list does), or the list
-    // moved under its viewport.
-    case QEvent::Resize:
-    case QEvent::Move:
-    case QEvent::LayoutRequest:
-        showRowsNearView();
-        break;
-    default:
-        break;
-    }
-    return handled;
+    return ThemedWidget::event(event);
 }
 
 bool NavList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == watchedViewport) {
-        if (event->type() == QEvent::Resize) {
-            showRowsNearView();
-        }
-        return false;
-    }
     if (changesRows(event->type())) {
         rowsChanged();
     }
     return ThemedWidget::eventFilter(watched, event);
-}
-
-void NavList::watchScrollArea()
-{
-    // A taller viewport shows more of a list that keeps its own height.
-    auto *area = nearestAncestor<QAbstractScrollArea>(this);
-    QWidget *viewport = area ? area->viewport() : nullptr;
-    if (viewport == watchedViewport) {
-        return;
-    }
-    if (watchedViewport) {
-        watchedViewport->removeEventFilter(this);
-    }
-    watchedViewport = viewport;
-    if (viewport) {
-        viewport->installEventFilter(this);
-    }
-}
-
-QRect NavList::shownPart() const
-{
-    QRect part = rect();
-    QPoint offset;
-    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        offset += w->pos();
-        part &= w->parentWidget()->rect().translated(-offset);
-    }
-    return part;
-}
-
-void NavList::showRowsNearView()
-{
-    // Until the column has placed its rows (an invalidated one has no geometry) every row
-    // would seem to be in view.
-    if (!mayHoldRowsBack || !column->geometry().isValid()) {
-        return;
-    }
-    const QRect shown = shownPart();
-    if (shown.isEmpty()) {
-        return;
-    }
-    // Rows within a view's height are shown at once; those within two while the list is idle,
-    // so that scrolling seldom waits for one.
-    const int reach = std::max(shown.height(), 8 * int(navListItemHeight(theme())));
-    const QRect nearView = shown.adjusted(0, -reach, 0, reach);
-    const QRect batch = shown.adjusted(0, -2 * reach, 0, 2 * reach);
-    // Held-back rows within two view heights: those within one are shown now, the others one
-    // at a time while the list is idle.
-    QList<NavListItem *> dueNow;
-    QList<NavListItem *> dueLater;
-    // Shown rows whose labels are still estimated, now within a view's height.
-    QList<NavListItem *> nearing;
-    bool anyLeft = false;
-    for (int i = 0; i < column->count(); ++i) {
-        auto *row = qobject_cast<NavListItem *>(column->itemAt(i)->widget());
-        // A row hidden by its caller has no place.
-        if (!row || row->isHiddenByCaller()) {
-            anyLeft = anyLeft || (row && (row->isHeldBack() || row->rowHintEstimated));
-            continue;
-        }
-        const QRect placed = row->geometry();
-        if (placed.top() > batch.bottom()) {
-            anyLeft = true;
-            break;
-        }
-        if (!row->isHeldBack()) {
-            if (row->rowHintEstimated) {
-                if (placed.intersects(nearView)) {
-                    nearing << row;
-                } else {
-                    anyLeft = true;
-                }
-            }
-            continue;
-        }
-        if (placed.bottom() < batch.top()) {
-            anyLeft = true;
-            continue;
-        }
-        (placed.intersects(nearView) ? dueNow : dueLater) << row;
-    }
-    // Nearest the view first, whichever way it goes next.
-    const auto distance = [&shown](const NavListItem *row) {
-        const QRect placed = row->geometry();
-        return std::max(placed.top() - shown.bottom(), shown.top() - placed.bottom());
-    };
-    std::stable_sort(dueLater.begin(), dueLater.end(),
-        [&](const NavListItem *a, const NavListItem *b) { return distance(a) < distance(b); });
-    idleReleases = {dueLater.cbegin(), dueLater.cend()};
-    if (!idleReleases.isEmpty() && !idleReleaseTimer.isActive()) {
-        idleReleaseTimer.start(idleReleaseMs, this);
-    }
-    // A row is measured as it comes within a view's height, as one held back is shown: a batch
-    // measured at once would cost the one press that shows it.
-    releaseRows(dueNow);
-    nearing << dueNow;
-    mayHoldRowsBack = anyLeft || !dueLater.isEmpty();
-    measureLabels(nearing);
-}
-
-void NavList::releaseRows(const QList<NavListItem *> &due)
-{
-    if (due.isEmpty()) {
-        return;
-    }
-    // Each row shown in a shown list would lay the whole column out again, yet it keeps the
-    // place it was laid out in.
-    const bool enabled = column->isEnabled();
-    column->setEnabled(false);
-    column->keepingPlaces = true;
-    for (NavListItem *row : due) {
-        // The estimate the column was laid out with, kept for the measurement.
-        row->sizeHint();
-        row->release();
-    }
-    column->keepingPlaces = false;
-    column->setEnabled(enabled);
-}
-
-void NavList::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != idleReleaseTimer.timerId()) {
-        ThemedWidget::timerEvent(event);
-        return;
-    }
-    // Qt looks for the widget under the pointer at every row it shows, over all the list's
-    // rows and with a round trip to the X server: one row per tick keeps a key press from
-    // waiting behind a batch.
-    QList<NavListItem *> now;
-    while (!idleReleases.isEmpty() && now.isEmpty()) {
-        NavListItem *row = idleReleases.takeFirst();
-        if (row && row->isHeldBack() && !row->isHiddenByCaller() && row->parentWidget() == this) {
-            now << row;
-        }
-    }
-    if (isVisible()) {
-        releaseRows(now);
-    }
-    if (idleReleases.isEmpty() || !isVisible()) {
-        idleReleaseTimer.stop();
-    }
-}
-
-void NavList::measureLabels(const QList<NavListItem *> &shownRows)
-{
-    // Only the column's width can change, when a measured label widens the widest row or
-    // narrows a row that was the widest; rows keep their height.
-    if (shownRows.isEmpty()) {
-        return;
-    }
-    const QMargins margins = column->contentsMargins();
-    const int widest = column->sizeHint().width() - margins.left() - margins.right();
-    bool widthChanged = false;
-    for (NavListItem *row : shownRows) {
-        const QSize estimated = row->rowHint;
-        const QSize measured = row->sizeHint();
-        widthChanged = widthChanged || !estimated.isValid() || estimated.width() >= widest
-            || measured.width() > widest;
-    }
-    if (widthChanged) {
-        column->invalidate();
-    }
-}
-
-void NavList::showRow(NavListItem *row)
-{
-    QWidget *top = row;
-    while (top && top->parentWidget() != this) {
-        top = top->parentWidget();
-    }
-    if (auto *held = qobject_cast<NavListItem *>(top); held && held->isHeldBack()) {
-        held->release();
-    }
-}
-
-const QFont &NavList::measuringFont(const Theme &rowTheme) const
-{
-    // Rows ask one after another: the font is made once per theme, not once per row.
-    if (!advances || advancesTheme != rowTheme.name) {
-        advances.emplace(navListItemFont(rowTheme, NavListItemState::selected));
-        advancesTheme = rowTheme.name;
-    }
-    return advances->font();
-}
-
-double NavList::estimatedWidth(const Theme &rowTheme, const QString &label) const
-{
-    measuringFont(rowTheme);
-    return advances->width(label);
 }
 
 bool NavList::moveFocus(NavListItem *from, int key)
@@ -404,7 +168,6 @@ bool NavList::moveFocus(NavListItem *from, int key)
     }
     // The action below may change the rows; keep the target, not the list.
     NavListItem *target = rows[next];
-    showRow(target);
     target->setFocus(Qt::OtherFocusReason);
     // A long list in a scrolling sidebar keeps the focused row in view, with the list's own
     // padding at its ends.
@@ -436,7 +199,6 @@ void NavList::focusInEvent(QFocusEvent *event)
 {
     ThemedWidget::focusInEvent(event);
     if (NavListItem *row = entryRow()) {
-        showRow(row);
         row->setFocus(event->reason());
     }
 }

@@ -10,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -192,9 +191,8 @@ QRect NavListItem::rowRect() const
 QSize NavListItem::sizeHint() const
 {
     // A layout asks every row again after each invalidation, and measuring the label is most
-    // of a long sidebar's layout: the answer is kept until what it measures changes. A row
-    // held back far out of view only estimates its label, and measures it once it is shown.
-    if (!rowHint.isValid() || (rowHintEstimated && !heldBack)) {
+    // of a long sidebar's layout: the answer is kept until what it measures changes.
+    if (!rowHint.isValid()) {
         // The width that shows the whole label and every visual, measured in the selected
         // row's semibold so that selecting a row never cuts its label short.
         const Theme &shown = theme();
@@ -204,11 +202,8 @@ QSize NavListItem::sizeHint() const
         const double height = navListItemHeight(shown);
         const QRectF wide(0, 0, 10000, height);
         const NavListItemGeometry g = navListItemGeometry(shown, wideLook, wide);
-        const NavList *owner = list();
-        rowHintEstimated = heldBack && owner;
-        const double advance = std::ceil(rowHintEstimated ? owner->estimatedWidth(shown, label)
-                : owner ? preparedLabel(label, owner->measuringFont(shown))->advance()
-                        : preparedLabel(label, navListItemFont(shown, wideLook.state))->advance());
+        const double advance
+            = std::ceil(preparedLabel(label, navListItemFont(shown, wideLook.state))->advance());
         const double gap = shown.spacing().small;
         const bool trailingParts = !g.trailing.isEmpty() || !g.chevron.isEmpty();
         const double firstRight = !g.trailing.isEmpty() ? g.trailing.left()
@@ -235,79 +230,12 @@ void NavListItem::paintEvent(QPaintEvent *)
 bool NavListItem::event(QEvent *event)
 {
     // The list keeps its visible rows; a row shown or hidden changes them.
-    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-        && !holdingBack) {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         if (NavList *owner = list()) {
             owner->rowsChanged();
         }
     }
-    // Qt repaints a row it shows on a later turn. A row the list shows ahead of the view paints
-    // nothing then, yet each one queued costs a walk over every later row of the list.
-    if (event->type() == QEvent::UpdateLater && parentWidget()) {
-        if (auto *owner = qobject_cast<NavList *>(parentWidget());
-            owner && !geometry().intersects(owner->shownPart())) {
-            return true;
-        }
-    }
-    // Only the list that held a row back shows it again: anywhere else it is a plain row.
-    if (event->type() == QEvent::ParentChange && heldBack) {
-        const bool hidden = hiddenWhileHeldBack;
-        heldBack = false;
-        hiddenWhileHeldBack = false;
-        setKeepsRoomWhenHidden(false);
-        if (!hidden && parentWidget()) {
-            Pressable::setVisible(true);
-        }
-    }
     return Pressable::event(event);
-}
-
-void NavListItem::setVisible(bool visible)
-{
-    if (!heldBack) {
-        Pressable::setVisible(visible);
-        return;
-    }
-    // A row hidden by its caller takes no room; a wanted one keeps its room until it is shown.
-    hiddenWhileHeldBack = !visible;
-    setKeepsRoomWhenHidden(visible);
-    if (NavList *owner = list()) {
-        owner->rowsChanged();
-    }
-}
-
-void NavListItem::holdBack()
-{
-    if (heldBack || isHidden()) {
-        return;
-    }
-    heldBack = true;
-    setKeepsRoomWhenHidden(true);
-    const QScopedValueRollback<bool> quiet(holdingBack, true);
-    Pressable::setVisible(false);
-}
-
-void NavListItem::release()
-{
-    if (!heldBack) {
-        return;
-    }
-    heldBack = false;
-    setKeepsRoomWhenHidden(false);
-    if (std::exchange(hiddenWhileHeldBack, false)) {
-        return;
-    }
-    const QScopedValueRollback<bool> quiet(holdingBack, true);
-    Pressable::setVisible(true);
-}
-
-void NavListItem::setKeepsRoomWhenHidden(bool keep)
-{
-    QSizePolicy policy = sizePolicy();
-    if (policy.retainSizeWhenHidden() != keep) {
-        policy.setRetainSizeWhenHidden(keep);
-        setSizePolicy(policy);
-    }
 }
 
 bool NavListItem::rowHovered() const

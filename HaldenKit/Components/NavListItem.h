@@ -98,13 +98,6 @@ public:
     NavListItemLook currentLook() const;
     NavList *list() const;
 
-    // A row its list holds back (see NavList) is hidden to Qt but not to its caller: show(),
-    // hide() and setVisible() record what the caller wants, and the list shows the row once it
-    // comes near the view.
-    void setVisible(bool visible) override;
-    bool isHiddenByCaller() const { return heldBack ? hiddenWhileHeldBack : isHidden(); }
-    bool isHeldBack() const { return heldBack; }
-
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QAccessible::State accessibleState() const override;
     QString accessibleLabel() const override { return look.label; }
@@ -120,12 +113,6 @@ protected:
     void themeChanged() override;
 
 private:
-    friend class NavList;
-    // Called by the list: hides a row nobody sees yet, keeping its room, and shows it again.
-    void holdBack();
-    void release();
-    void setKeepsRoomWhenHidden(bool keep);
-
     void changed();
     void setCurrentState(NavListItemState state);
     // Over the row itself, not over the unfolded sub-navigation below it.
@@ -139,12 +126,6 @@ private:
     QWidget *subNavWidget = nullptr;
     ExpansionAnimator *animator = nullptr;
     mutable QSize rowHint;
-    // The hint was made from an estimate of the label while the row was held back.
-    mutable bool rowHintEstimated = false;
-    bool heldBack = false;
-    bool hiddenWhileHeldBack = false;
-    // The list's own hiding and showing, which changes no row a user can reach.
-    bool holdingBack = false;
 };
 
 } // namespace HUI

@@ -2,8 +2,10 @@
 // same job: a 10 000-node tree (100 × 10 × 10) opened and first drawn (QTreeView over
 // QStandardItemModel with expandAll()), wheel steps and Down presses in that tree, the
 // settings-frame page resized through 200 widths (a QListWidget sidebar beside a label), and a
-// 5 000-row sidebar built and its selection moved by Down (QListWidget). Input goes through XTest,
-// resizes through the X server, and a step ends at the window's next X damage.
+// 500-row sidebar built and its selection moved by Down (QListWidget). Input goes through XTest,
+// resizes through the X server, and a step ends at the window's next X damage. These are
+// regression figures for the library, not goals: the app's sidebars have a handful of rows, and a
+// long list is a QListView with NavListItemDelegate.
 
 #include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/NavList.h"
@@ -387,7 +389,7 @@ int main(int argc, char **argv)
     const int wheelSteps = quick ? 20 : 200;
     const int presses = quick ? 50 : 1000;
     const int widths = quick ? 20 : 200;
-    const int rows = quick ? 500 : 5000;
+    const int rows = quick ? 100 : 500;
     const int changes = quick ? 20 : 200;
     // Tree first-draw times are medians of several openings; the rest come from the last one.
     const int openings = quick ? 1 : 5;
@@ -419,14 +421,14 @@ int main(int argc, char **argv)
     bench::printHeadline("tree_wheel_frame_p99", ours.wheelP99Ms, "ms", 2);
     bench::printHeadline("tree_down_key_to_paint_p99", ours.downP99Ms, "ms", 2);
     bench::printHeadline("settings_frame_resize_frame_p99", oursResize, "ms", 2);
-    bench::printHeadline("navlist_5000_build_to_paint", oursBar.buildMs, "ms");
+    bench::printHeadline("navlist_500_build_to_paint", oursBar.buildMs, "ms");
     bench::printHeadline("navlist_selection_key_to_paint_p99", oursBar.selectionP99Ms, "ms", 2);
     if (!quick) {
         bench::printHeadline("qtreeview_10k_open_to_paint", peer.openMs, "ms");
         bench::printHeadline("qtreeview_wheel_frame_p99", peer.wheelP99Ms, "ms", 2);
         bench::printHeadline("qtreeview_down_key_to_paint_p99", peer.downP99Ms, "ms", 2);
         bench::printHeadline("qlistwidget_page_resize_frame_p99", peerResize, "ms", 2);
-        bench::printHeadline("qlistwidget_5000_build_to_paint", peerBar.buildMs, "ms");
+        bench::printHeadline("qlistwidget_500_build_to_paint", peerBar.buildMs, "ms");
         bench::printHeadline(
             "qlistwidget_selection_key_to_paint_p99", peerBar.selectionP99Ms, "ms", 2);
         bench::printHeadline("tree_open_vs_qtreeview", ratio(ours.openMs, peer.openMs), "x", 2);

@@ -463,23 +463,16 @@ struct LongSidebar
 
 } // namespace
 
-// Rows far out of view are not shown until they come near it, yet they keep their places and
-// the keyboard reaches them like any other row.
-TEST(NavList, ALongSidebarShowsItsFarRowsAsTheyComeNearTheView)
+// A widget per row however long the list: every row is shown in its place and the keyboard
+// reaches the far end and keeps it in view.
+TEST(NavList, ALongSidebarKeepsEveryRowInPlaceAndTheKeyboardReachesTheFarEnd)
 {
     LongSidebar s(400);
     EXPECT_TRUE(s.inView(0));
-    EXPECT_FALSE(s.rows[399]->isVisible());
-    EXPECT_FALSE(s.rows[399]->isHiddenByCaller());
-    EXPECT_LT(s.shownCount(), 100);
+    EXPECT_EQ(s.shownCount(), 400);
     EXPECT_EQ(s.list->visibleRows().size(), 400);
-    EXPECT_EQ(s.rows[399]->mapTo(s.list, QPoint()).y(), 8 + 32 * 399)
-        << "held-back rows keep their room";
+    EXPECT_EQ(s.rows[399]->mapTo(s.list, QPoint()).y(), 8 + 32 * 399);
     EXPECT_EQ(s.list->height(), 8 + 32 * 400 + 8);
-
-    s.area.verticalScrollBar()->setValue(32 * 200);
-    EXPECT_TRUE(s.inView(205)) << "shown as soon as the list has moved";
-    s.area.verticalScrollBar()->setValue(0);
 
     s.rows[0]->setFocus();
     QTest::keyClick(s.rows[0], Qt::Key_End);
@@ -490,72 +483,43 @@ TEST(NavList, ALongSidebarShowsItsFarRowsAsTheyComeNearTheView)
     }
     EXPECT_TRUE(s.rows[390]->hasFocus());
     EXPECT_TRUE(s.inView(390));
-    EXPECT_LT(s.shownCount(), 200) << "rows between the two ends stay held back";
 }
 
-// Rows within a view's height are shown as the list moves; those within two afterwards, one at
-// a time while the list is idle, so that no key press waits for a batch of them.
-TEST(NavList, RowsWithinTwoViewHeightsAreShownWhileTheListIsIdle)
-{
-    LongSidebar s(400);
-    s.area.verticalScrollBar()->setValue(32 * 200);
-    EXPECT_TRUE(s.rows[215]->isVisible()) << "within a view's height";
-    EXPECT_TRUE(s.rows[226]->isHeldBack()) << "within two, shown later";
-    EXPECT_TRUE(s.rows[183]->isHeldBack());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !s.rows[226]->isHeldBack() && !s.rows[183]->isHeldBack(); }));
-    EXPECT_TRUE(s.rows[226]->isVisible());
-    EXPECT_TRUE(s.rows[235]->isHeldBack()) << "beyond two view heights";
-    EXPECT_TRUE(s.rows[172]->isHeldBack());
-}
-
-// What a caller asks of a held-back row holds once it comes near the view, and a row moved out
-// of the list is an ordinary row there.
-TEST(NavList, AHeldBackRowDoesWhatItsCallerAsks)
+// A row its caller hides takes no room and leaves the arrows' walk; shown again it is back, and
+// a row moved out of the list is no longer one of its rows.
+TEST(NavList, AHiddenRowTakesNoRoomAndAMovedRowLeavesTheList)
 {
     LongSidebar s(400);
     s.rows[300]->hide();
-    EXPECT_TRUE(s.rows[300]->isHiddenByCaller());
     EXPECT_EQ(s.list->visibleRows().size(), 399);
     // The list and the scroll area lay themselves out in turn.
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.list->height() == 8 + 32 * 399 + 8; }))
         << "a hidden row takes no room";
     EXPECT_EQ(s.rows[301]->mapTo(s.list, QPoint()).y(), 8 + 32 * 300);
 
-    s.area.verticalScrollBar()->setValue(32 * 295);
-    EXPECT_TRUE(s.inView(301));
-    EXPECT_FALSE(s.rows[300]->isVisible()) << "coming into view does not show a hidden row";
     s.rows[300]->show();
-    EXPECT_FALSE(s.rows[300]->isHiddenByCaller());
     EXPECT_EQ(s.list->visibleRows().size(), 400);
+    s.area.verticalScrollBar()->setValue(32 * 295);
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.inView(300); }));
 
-    s.rows[350]->hide();
-    s.rows[350]->show();
-    EXPECT_FALSE(s.rows[350]->isHiddenByCaller()) << "shown again while still held back";
     QWidget elsewhere;
     auto *column = new QVBoxLayout(&elsewhere);
     column->addWidget(s.rows[399]);
     elsewhere.show();
     EXPECT_TRUE(s.rows[399]->isVisible());
-    EXPECT_FALSE(s.rows[399]->isHeldBack());
     EXPECT_EQ(s.list->visibleRows().size(), 399);
 }
 
-// A held-back row only estimates its label; the list still widens for it, and the row measures
-// itself once shown.
-TEST(NavList, AFarRowWiderThanTheRestWidensTheListAndIsMeasuredWhenShown)
+// The list is as wide as its widest row, however far down that row is.
+TEST(NavList, AFarRowWiderThanTheRestWidensTheList)
 {
     const QString wide = QStringLiteral("A note with a title much longer than the others");
     LongSidebar plain(300);
     LongSidebar s(300, [&](int i) { return i == 250 ? wide : QStringLiteral("Note %1").arg(i); });
-    ASSERT_TRUE(s.rows[250]->isHeldBack());
     EXPECT_GT(s.list->sizeHint().width(), plain.list->sizeHint().width() + 100);
-
     NavListItem alone(wide);
-    s.area.verticalScrollBar()->setValue(32 * 245);
-    ASSERT_TRUE(s.rows[250]->isVisible());
     EXPECT_EQ(s.rows[250]->sizeHint(), alone.sizeHint());
+    EXPECT_EQ(s.list->sizeHint().width(), alone.sizeHint().width());
 }
 
 TEST(NavList, SelectsOnFocusRunsTheRowTheArrowsReach)
@@ -788,81 +752,5 @@ TEST(NavList, TheRowsTheArrowsWalkFollowRowsAddedRemovedShownAndHidden)
                                        : QString(),
             c.rows.last())
             << c.name;
-    }
-}
-
-namespace {
-
-// Counts the layout requests a widget receives until a marker event posted after them.
-class LayoutRequestLog : public QObject
-{
-public:
-    int requests = 0;
-    bool marked = false;
-
-    explicit LayoutRequestLog(QWidget *widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        requests += event->type() == QEvent::LayoutRequest;
-        marked = marked || event->type() == QEvent::User;
-        return false;
-    }
-};
-
-} // namespace
-
-// Rows the list shows as the view nears them were laid out with their room kept: the column is
-// not laid out again for them, and the ones that come into view paint.
-TEST(NavList, RowsShownNearTheViewLeaveTheColumnAsItWasAndPaintInView)
-{
-    const QString widest = QStringLiteral("The widest title, at the top of the list");
-    LongSidebar s(400, [&](int i) { return i == 0 ? widest : QStringLiteral("Note %1").arg(i); });
-    const QSize hint = s.list->sizeHint();
-    LayoutRequestLog log(s.list);
-    PaintLog paints;
-    for (int i = 195; i < 215; ++i) {
-        ASSERT_TRUE(s.rows[i]->isHeldBack());
-        paints.watch(s.rows[i]);
-    }
-
-    s.area.verticalScrollBar()->setValue(32 * 200);
-    ASSERT_TRUE(s.inView(205));
-    QCoreApplication::postEvent(s.list, new QEvent(QEvent::User));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.marked; }));
-    EXPECT_EQ(log.requests, 0);
-    EXPECT_EQ(s.list->sizeHint(), hint);
-    EXPECT_EQ(s.rows[205]->mapTo(s.list, QPoint()).y(), 8 + 32 * 205);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints.value(s.rows[205]) > 0; }));
-    EXPECT_FALSE(s.rows[205]->isHeldBack());
-}
-
-// A shown row whose measured label is the widest, or was estimated the widest, lays the column
-// out for its measured width once it comes within a view's height: scrolled straight into view,
-// or shown with a batch further off and reached later.
-TEST(NavList, AShownRowThatWasOrIsTheWidestLaysTheColumnOut)
-{
-    const QString wide = QStringLiteral("A note with a title much longer than the others");
-    struct Case
-    {
-        const char *name;
-        QList<int> topRows;
-    };
-    const Case cases[] = {
-        {"scrolled into view", {245}},
-        {"shown with a batch, then neared", {226, 240}},
-        {"shown with a batch, then neared a row at a time", {226, 228, 230, 232, 234, 236, 238}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        LongSidebar s(
-            300, [&](int i) { return i == 250 ? wide : QStringLiteral("Note %1").arg(i); });
-        ASSERT_TRUE(s.rows[250]->isHeldBack());
-        for (const int top : c.topRows) {
-            s.area.verticalScrollBar()->setValue(32 * top);
-        }
-        ASSERT_TRUE(s.rows[250]->isVisible());
-        NavListItem alone(wide);
-        EXPECT_EQ(s.list->sizeHint().width(), alone.sizeHint().width());
-        EXPECT_EQ(s.rows[250]->sizeHint(), alone.sizeHint());
     }
 }
