@@ -1,5 +1,7 @@
 #include "HaldenKit/Theme/ShadowPainter.h"
 
+#include "HaldenKit/Theme/GaussianBlur.h"
+
 #include <QCache>
 #include <QPainter>
 
@@ -20,62 +22,12 @@ struct Plane
     float at(int x, int y) const { return values[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-// Box widths whose three passes approximate a Gaussian of sigma.
-std::vector<int> boxesFor(double sigma)
-{
-    const int n = 3;
-    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
-    int lower = int(std::floor(ideal));
-    if (lower % 2 == 0) {
-        --lower;
-    }
-    const int upper = lower + 2;
-    const double m = std::round(
-        (12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n) / (-4 * lower - 4));
-    std::vector<int> sizes;
-    for (int i = 0; i < n; ++i) {
-        sizes.push_back(i < m ? lower : upper);
-    }
-    return sizes;
-}
-
-// One running-sum box pass of half-width r along rows (horizontal) or columns.
-void boxPass(const Plane &in, Plane &out, int r, bool horizontal)
-{
-    const int lines = horizontal ? in.height : in.width;
-    const int length = horizontal ? in.width : in.height;
-    const float scale = 1.f / float(2 * r + 1);
-    for (int line = 0; line < lines; ++line) {
-        auto get = [&](int i) -> float {
-            if (i < 0 || i >= length) {
-                return 0.f;
-            }
-            return horizontal ? in.at(i, line) : in.at(line, i);
-        };
-        float sum = 0;
-        for (int i = -r; i <= r; ++i) {
-            sum += get(i);
-        }
-        for (int i = 0; i < length; ++i) {
-            (horizontal ? out.at(i, line) : out.at(line, i)) = sum * scale;
-            sum += get(i + r + 1) - get(i - r);
-        }
-    }
-}
-
 Plane gaussian(const Plane &source, double sigma)
 {
-    if (sigma < 0.5) {
-        return source;
-    }
-    Plane a = source;
-    Plane b(source.width, source.height);
-    for (int box : boxesFor(sigma)) {
-        const int r = (box - 1) / 2;
-        boxPass(a, b, r, true);
-        boxPass(b, a, r, false);
-    }
-    return a;
+    Plane blurred = source;
+    HUI::gaussianBlur(
+        blurred.values, blurred.width, blurred.height, sigma, HUI::BlurEdges::transparent);
+    return blurred;
 }
 
 // Shadows only (premultiplied RGBA planes) for a content alpha plane at `scale` device pixels

@@ -3,10 +3,8 @@
 #include <QImage>
 #include <QRect>
 
-// Our Gaussian blur: three box passes per direction, whose widths are chosen so that together
-// they approximate a Gaussian of the given standard deviation. Cost per pixel does not depend on
-// the radius. Works on premultiplied pixels; beyond the image's edges its edge pixels repeat, so
-// an opaque image stays opaque to its borders.
+// The screenshot editor's blur: HaldenKit's Gaussian blur with the region's edge pixels repeated
+// beyond it, so an opaque region stays opaque to its borders.
 namespace GaussianBlur {
 // Radius of screenshot blur regions, as a standard deviation in image pixels.
 inline constexpr qreal screenshotSigma = 15;
