@@ -3,6 +3,7 @@
 #include "app/ai/AIConfig.h"
 #include "app/ai/AIModelService.h"
 #include "app/settings/AIShortcutEditView.h"
+#include "app/settings/ModelSection.h"
 #include "app/settings/SearchableModelPicker.h"
 #include "app/settings/SettingsFormPane.h"
 #include "app/settings/SettingsSheet.h"
@@ -174,43 +175,30 @@ AIShortcutsView::~AIShortcutsView()
 
 QCoro::Task<> AIShortcutsView::refreshModelSection()
 {
-    QPointer<AIShortcutsView> self(this);
-    AIConfig *config = stores.aiConfig;
-    const APIKeyStatus status = co_await config->knownKeyStatus();
-    if (!self) {
-        co_return;
-    }
-    const bool keyPresent = status.present();
-    shownKeyPresent = keyPresent;
-    delete modelSection;
-    modelSection = nullptr;
-    picker = nullptr;
-    if (keyPresent) {
-        modelSection = new QWidget;
-        modelSection->setObjectName(QStringLiteral("defaultModel"));
-        auto *box = new QVBoxLayout(modelSection);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(int(theme().spacing().large));
-        HUI::Binding<QString> model([config] { return config->defaultTransformModelId(); },
-            [config](const QString &id) { config->setDefaultTransformModelId(id); });
-        connect(config, &AIConfig::defaultTransformModelIdChanged, modelSection,
-            [model] { model.notifyChanged(); });
-        AIModelService *service = stores.modelService;
-        picker = new SearchableModelPicker(
-            model, service->transformModels(), QStringLiteral("Select AI Shortcut model..."));
-        picker->setMaximumWidth(SettingsFormPane::settingsControlMaxWidth);
-        connect(service, &AIModelService::modelsChanged, picker,
-            [picker = picker, service] { picker->setModels(service->transformModels()); });
-        auto *form
-            = new HUI::FormControl(picker, settingsSectionHeading(QStringLiteral("Default Model")));
-        form->caption(
-            QStringLiteral("Model used for AI shortcuts (can be overridden per shortcut)"));
-        box->addWidget(form);
-        box->addWidget(new HUI::Divider);
-        modelColumn->addWidget(modelSection);
-    }
-    decided = true;
-    emit modelSectionShown();
+    return ModelSection::rebuild(this, stores.aiConfig, [this](bool keyPresent) {
+        shownKeyPresent = keyPresent;
+        delete modelSection;
+        modelSection = nullptr;
+        picker = nullptr;
+        if (keyPresent) {
+            modelSection = new QWidget;
+            modelSection->setObjectName(QStringLiteral("defaultModel"));
+            auto *box = new QVBoxLayout(modelSection);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(int(theme().spacing().large));
+            picker = ModelSection::picker(stores.aiConfig, stores.modelService,
+                ModelSection::Choice::transform, QStringLiteral("Select AI Shortcut model..."));
+            auto *form = new HUI::FormControl(
+                picker, settingsSectionHeading(QStringLiteral("Default Model")));
+            form->caption(
+                QStringLiteral("Model used for AI shortcuts (can be overridden per shortcut)"));
+            box->addWidget(form);
+            box->addWidget(new HUI::Divider);
+            modelColumn->addWidget(modelSection);
+        }
+        decided = true;
+        emit modelSectionShown();
+    });
 }
 
 void AIShortcutsView::refreshList()

@@ -6,6 +6,7 @@
 #include "app/audio/SoundPlayer.h"
 #include "app/services/VoiceToTextConfig.h"
 #include "app/settings/AttentionNotice.h"
+#include "app/settings/ModelSection.h"
 #include "app/settings/SearchableModelPicker.h"
 #include "app/settings/SettingsFormPane.h"
 
@@ -214,35 +215,24 @@ QWidget *VoiceToTextSettingsView::modelSection()
 
 QCoro::Task<> VoiceToTextSettingsView::refreshModelSection()
 {
-    QPointer<VoiceToTextSettingsView> self(this);
-    AIConfig *config = stores.aiConfig;
-    const APIKeyStatus status = co_await config->knownKeyStatus();
-    if (!self) {
-        co_return;
-    }
-    const bool keyPresent = status.present();
-    shownKeyPresent = keyPresent;
-    delete modelContent;
-    if (keyPresent) {
-        HUI::Binding<QString> model([config] { return config->defaultVoiceModelId(); },
-            [config](const QString &id) { config->setDefaultVoiceModelId(id); });
-        connect(config, &AIConfig::defaultVoiceModelIdChanged, this,
-            [model] { model.notifyChanged(); });
-        auto *picker = new SearchableModelPicker(
-            model, stores.modelService->voiceModels(), QStringLiteral("Select voice model..."));
-        connect(stores.modelService, &AIModelService::modelsChanged, picker,
-            [picker, service = stores.modelService] { picker->setModels(service->voiceModels()); });
-        picker->setMaximumWidth(SettingsFormPane::settingsControlMaxWidth);
-        auto *form = new HUI::FormControl(picker, QString());
-        form->caption(
-            QStringLiteral("Model used for voice transcription (must support audio input)"));
-        modelContent = form;
-    } else {
-        modelContent = new AttentionNotice(
-            QStringLiteral("Add your OpenRouter API key in AI settings to select a model"));
-    }
-    modelContent->setObjectName(QStringLiteral("transcriptionModel"));
-    modelColumn->addWidget(modelContent);
+    return ModelSection::rebuild(this, stores.aiConfig, [this](bool keyPresent) {
+        shownKeyPresent = keyPresent;
+        delete modelContent;
+        if (keyPresent) {
+            auto *form = new HUI::FormControl(
+                ModelSection::picker(stores.aiConfig, stores.modelService,
+                    ModelSection::Choice::voice, QStringLiteral("Select voice model...")),
+                QString());
+            form->caption(
+                QStringLiteral("Model used for voice transcription (must support audio input)"));
+            modelContent = form;
+        } else {
+            modelContent = new AttentionNotice(
+                QStringLiteral("Add your OpenRouter API key in AI settings to select a model"));
+        }
+        modelContent->setObjectName(QStringLiteral("transcriptionModel"));
+        modelColumn->addWidget(modelContent);
+    });
 }
 
 QWidget *VoiceToTextSettingsView::soundSection()
