@@ -33,7 +33,7 @@ const QByteArray testKey = QByteArrayLiteral("sk-or-e2e-test-key-0123456789");
 
 void settle(int ms)
 {
-    TextFieldProcess::waitUntil([] { return false; }, ms);
+    waitUntil([] { return false; }, ms);
 }
 
 using CommandTool::run;
@@ -102,7 +102,7 @@ public:
         if (!process.waitForStarted(5000)) {
             return false;
         }
-        return TextFieldProcess::waitUntil(
+        return waitUntil(
             [&] {
                 const QByteArray line = process.readLine();
                 if (line.startsWith("PORT ")) {
@@ -281,8 +281,7 @@ TEST_F(DictationEndToEnd, SpeechIsTranscribedAndPastedIntoTheTextFieldWithTheCli
     settle(300);
     ASSERT_TRUE(press("alt+d"));
 
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
     checkAudioRequest(service.chatRequests().constFirst());
     ASSERT_TRUE(field.waitForText(spokenText, 15000)) << field.text().toStdString() << "\n"
                                                       << app.output.toStdString();
@@ -351,8 +350,7 @@ TEST_F(DictationEndToEnd, CancelWhileTheServiceDelaysPastesNothing)
     speak();
     settle(300);
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
     screenshot(QStringLiteral("panel-processing"));
     ASSERT_TRUE(press("ctrl+Escape"));
     // Past the delayed answer and the paste's own delays.
@@ -388,7 +386,7 @@ TEST_F(DictationEndToEnd, ARejectedKeyShowsItsMessageAndPastesNothing)
     settle(300);
     ASSERT_TRUE(press("alt+d"));
     ASSERT_TRUE(app.waitFor("transcribeAudio() FAILED", 20000)) << app.output.toStdString();
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return pixelsNear(errorIcon) > 20; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return pixelsNear(errorIcon) > 20; }, 5000))
         << "no error bubble on the screen";
     screenshot(QStringLiteral("panel-message"));
     EXPECT_EQ(field.text(), QString());

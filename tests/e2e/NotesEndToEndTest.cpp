@@ -89,8 +89,7 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
         << app.output.toStdString();
     ASSERT_TRUE(press("ctrl+alt+h"));
     ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000))
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000))
         << "the notes window is focused after the hot key; active: "
         << activeWindowName().toStdString();
     shoot(QStringLiteral("empty-workspace"));
@@ -98,8 +97,7 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     ASSERT_TRUE(press("ctrl+n"));
     ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
     ASSERT_TRUE(type(QStringLiteral("Plan")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
         << "the title follows the note's";
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(press("Tab"));
@@ -109,13 +107,12 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     // Ctrl+W closes; the close writes what was typed.
     ASSERT_TRUE(press("ctrl+w"));
     ASSERT_TRUE(app.waitFor("💾 forceSave: Forced save on focus lost", 10000));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] { return storedText(root.path()) == QStringLiteral("hello from the session"); }, 10000))
         << storedText(root.path()).toStdString();
 
     ASSERT_TRUE(press("ctrl+alt+h"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
         << "the same note is open again";
     ASSERT_TRUE(press("End"));
     ASSERT_TRUE(type(QStringLiteral(" and more")));
@@ -133,18 +130,15 @@ void NotesEndToEnd::openNoteWhoseSaveFails(TavrinProcess &app)
         << app.output.toStdString();
     ASSERT_TRUE(press("ctrl+alt+h"));
     ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
     ASSERT_TRUE(press("ctrl+n"));
     ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
     ASSERT_TRUE(type(QStringLiteral("Plan")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(type(QStringLiteral("kept")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return storedText(root.path()) == QStringLiteral("kept"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return storedText(root.path()) == QStringLiteral("kept"); }, 10000))
         << "the auto-save wrote the first words";
 
     // SQLite refuses to write to a file that was unlinked under it, as when the notes folder

@@ -55,7 +55,7 @@ TEST(OmnibarEndToEnd, AnAIShortcutReplacesTheSelectionInAnotherApplication)
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
 
     // The hot key's grab may come a little after the tray: asked again until the panel shows.
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
+    ASSERT_TRUE(waitUntil(
         [&] {
             if (app.count("Window shown") == 0) {
                 press("alt+space");
@@ -64,8 +64,7 @@ TEST(OmnibarEndToEnd, AnAIShortcutReplacesTheSelectionInAnotherApplication)
         },
         20000))
         << app.output.toStdString();
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() != field.windowId(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() != field.windowId(); }, 5000));
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("fix gram")}));
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(app.waitFor("AI API success", 20000)) << app.output.toStdString();
@@ -75,16 +74,14 @@ TEST(OmnibarEndToEnd, AnAIShortcutReplacesTheSelectionInAnotherApplication)
     EXPECT_EQ(request.header("Authorization"), "Bearer " + testKey) << "the key from the keyring";
     EXPECT_EQ(field.text(), QStringLiteral("I wrote teh text here")) << "the capture left the text";
     // The panel comes back in front with the answer.
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() != field.windowId(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() != field.windowId(); }, 5000));
     screenshot(QStringLiteral("omnibar-ai-answer"));
 
     ASSERT_TRUE(press("Return"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("I wrote the text here"), 15000))
         << field.text().toStdString() << "\n"
         << app.output.toStdString();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000));
     screenshot(QStringLiteral("omnibar-replaced"));
     EXPECT_FALSE(app.output.contains(testKey));
     EXPECT_FALSE(app.output.contains("teh text")) << "the selection never reaches the log";

@@ -31,14 +31,14 @@ using CommandTool::run;
 
 void settle(int ms)
 {
-    TextFieldProcess::waitUntil([] { return false; }, ms);
+    waitUntil([] { return false; }, ms);
 }
 
 // The window's id, once the window manager shows a window of that title.
 quint32 windowNamed(const QString &title, int timeoutMs)
 {
     quint32 id = 0;
-    TextFieldProcess::waitUntil(
+    waitUntil(
         [&] {
             QByteArray out;
             if (run(QStringLiteral("xdotool"),
@@ -123,22 +123,21 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
             && DesktopTools::xdotool({QStringLiteral("click"), QStringLiteral("1")});
     };
     ASSERT_TRUE(pressPrimary());
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return UserDefaults(settingsPath).integerValue(QStringLiteral("onboardingCurrentStep"))
                 == 6;
         },
         5000));
     ASSERT_TRUE(pressPrimary());
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] { return windowNamed(QStringLiteral("Welcome to Tavrin AI"), 200) == 0; }, 10000));
     // Finishing hands over to the settings window, in front.
     const quint32 settings = windowNamed(QStringLiteral("Tavrin Settings"), 10000);
     ASSERT_NE(settings, 0u) << app.output.toStdString();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() == settings; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() == settings; }, 5000));
     // The app writes its settings once they have settled.
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             UserDefaults stored(settingsPath);
             return stored.boolValue(QStringLiteral("onboardingCompleted")) == true

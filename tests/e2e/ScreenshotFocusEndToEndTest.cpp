@@ -65,8 +65,8 @@ TEST_P(ScreenshotFocus, TheTextFieldHasTheKeyboardFocusAgain)
     } else {
         ASSERT_TRUE(dragSelection());
         ASSERT_TRUE(app.waitFor("✅ Editor shown", 10000)) << app.output.toStdString();
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return DesktopTools::activeWindow() != field.windowId(); }, 10000))
+        ASSERT_TRUE(
+            waitUntil([&] { return DesktopTools::activeWindow() != field.windowId(); }, 10000))
             << "the editor takes the focus";
         if (c.ending == Ending::CopyFromTheEditor) {
             ASSERT_TRUE(press("ctrl+c"));
@@ -79,8 +79,7 @@ TEST_P(ScreenshotFocus, TheTextFieldHasTheKeyboardFocusAgain)
     }
     ASSERT_TRUE(app.waitFor(c.closedLine, 10000)) << app.output.toStdString();
 
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() == field.windowId(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() == field.windowId(); }, 10000))
         << app.output.toStdString();
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("z")}));
     EXPECT_TRUE(field.waitForText(QStringLiteral("z"), 5000)) << field.text().toStdString();

@@ -43,8 +43,7 @@ bool TavrinProcess::start(const QString &root, const QString &baseURL)
 
 bool TavrinProcess::waitFor(const char *fragment, int timeoutMs, int occurrences)
 {
-    return TextFieldProcess::waitUntil(
-        [&] { return output.count(fragment) >= occurrences; }, timeoutMs);
+    return waitUntil([&] { return output.count(fragment) >= occurrences; }, timeoutMs);
 }
 
 bool TavrinProcess::quit()

@@ -13,7 +13,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace {
 
 using gallery_session::forEachAccessible;
-using gallery_session::waitUntil;
 
 struct Focused
 {

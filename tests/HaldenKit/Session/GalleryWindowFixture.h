@@ -4,6 +4,7 @@
 // its process, activated with the X input focus, measured, photographed, and walked over the
 // accessibility bus.
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,19 +24,6 @@ namespace gallery_session {
 inline bool inSession()
 {
     return qEnvironmentVariable("TAVRIN_SESSION") == QLatin1String("1");
-}
-
-inline bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
 }
 
 inline QString run(const QString &program, const QStringList &args)

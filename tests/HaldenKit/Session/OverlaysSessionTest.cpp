@@ -10,8 +10,6 @@
 
 namespace {
 
-using gallery_session::waitUntil;
-
 // One accessible object as a screen reader saw it, with the index of its parent in the walk.
 struct Seen
 {

@@ -3,7 +3,6 @@
 namespace {
 
 using gallery_session::forEachAccessible;
-using gallery_session::waitUntil;
 
 struct Row
 {

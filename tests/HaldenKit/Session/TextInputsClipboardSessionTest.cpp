@@ -77,13 +77,13 @@ protected:
         return DesktopTools::activate(id)
             && DesktopTools::xdotool(
                 {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)})
-            && TextFieldProcess::waitUntil([&] { return window->isActiveWindow(); }, 5000);
+            && waitUntil([&] { return window->isActiveWindow(); }, 5000);
     }
 
     bool focusEditor(QWidget *editor)
     {
         editor->setFocus(Qt::OtherFocusReason);
-        return TextFieldProcess::waitUntil([&] { return editor->hasFocus(); }, 5000);
+        return waitUntil([&] { return editor->hasFocus(); }, 5000);
     }
 
     void screenshot(const QString &name)
@@ -133,7 +133,7 @@ TEST_F(TextInputsOnTheClipboard, CopiedTextReachesAnotherProgramByteForByte)
         ASSERT_TRUE(key(QStringLiteral("ctrl+c")));
         QByteArray copied;
         // The other program asks our process; the loop here keeps answering while it waits.
-        EXPECT_TRUE(TextFieldProcess::waitUntil(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 const auto formats = peer->dumpClipboard();
                 copied = formats ? plainTextOf(*formats) : QByteArray();
@@ -171,15 +171,14 @@ TEST_F(TextInputsOnTheClipboard, AnotherProgramsRichClipboardPastesAsPlainText)
         ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
         ASSERT_TRUE(key(QStringLiteral("ctrl+v")));
         const QString expected = QStringLiteral("Draft: ") + QString::fromUtf8(c.plain);
-        EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return binding.get() == expected; }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return binding.get() == expected; }, 5000))
             << "the binding holds " << binding.get().toStdString();
         // Undo takes the paste back as one step.
         ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
-        EXPECT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return binding.get() == QStringLiteral("Draft: "); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return binding.get() == QStringLiteral("Draft: "); }, 5000))
             << "after undo the binding holds " << binding.get().toStdString();
         ASSERT_TRUE(key(QStringLiteral("ctrl+shift+z")));
-        EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return binding.get() == expected; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return binding.get() == expected; }, 5000));
     }
     screenshot(QStringLiteral("pasted"));
 }
@@ -193,8 +192,7 @@ TEST_F(TextInputsOnTheClipboard, TextCutFromTheAreaPastesIntoAnotherProgram)
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     area->editor()->setTextCursor(cursor);
     ASSERT_TRUE(key(QStringLiteral("ctrl+x")));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return body.get() == QStringLiteral("keep this, "); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return body.get() == QStringLiteral("keep this, "); }, 5000));
 
     peer->setText(QString());
     ASSERT_TRUE(peer->activate());

@@ -11,6 +11,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,19 +28,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
 
 void processEventsFor(int ms)
 {
-    waitFor([] { return false; }, ms);
+    waitUntil([] { return false; }, ms);
 }
 
 class RecorderSessionTest : public ::testing::Test
@@ -61,12 +53,12 @@ protected:
     // Records the phrase played into the virtual microphone; returns the stop's file.
     std::optional<QString> recordPhrase()
     {
-        if (!recorder.startRecording() || !waitFor([this] { return recorder.isEngineReady(); })) {
+        if (!recorder.startRecording() || !waitUntil([this] { return recorder.isEngineReady(); })) {
             return std::nullopt;
         }
         QProcess play;
         play.start("paplay", {"-d", qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
-        waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000);
+        waitUntil([&] { return play.state() == QProcess::NotRunning; }, 15000);
         processEventsFor(300);
         return recorder.stopRecording();
     }
@@ -133,7 +125,7 @@ TEST_F(RecorderSessionTest, StartSoundPlaysOnceThroughTheSpeaker)
     processEventsFor(300);
     Log::Capture log;
     ASSERT_TRUE(recorder.startRecording());
-    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
     processEventsFor(1200);
     recorder.stopRecording();
     listen.terminate();
@@ -144,7 +136,7 @@ TEST_F(RecorderSessionTest, StartSoundPlaysOnceThroughTheSpeaker)
     EXPECT_GT(AudioFileChecks::rms(samples), 0.005) << samples.size() << " samples heard";
     EXPECT_EQ(log.count("🔊 Playing mic ready beep (Ping) at volume 1"), 1);
     EXPECT_EQ(log.count("🔊 SoundPlayer: Started playback"), 1);
-    EXPECT_TRUE(waitFor([&] { return log.contains("🔊 SoundPlayer: Playback finished"); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return log.contains("🔊 SoundPlayer: Playback finished"); }, 3000));
 
     // A sound whose file is missing: logged, the previous sound plays, the recording goes on.
     recorder.setStartSoundSettings([] { return StartSoundSettings {true, "NoSuchSound", 1.0}; });
@@ -177,7 +169,7 @@ TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
     ASSERT_TRUE(load.waitForFinished(10000));
     const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(module.isEmpty());
-    ASSERT_TRUE(waitFor([this] {
+    ASSERT_TRUE(waitUntil([this] {
         for (const AudioInputDevice &device : manager->availableInputDevices()) {
             if (device.uid == "tavrin_usb_mic") {
                 return true;
@@ -187,12 +179,12 @@ TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
     }));
     manager->setPreferredDeviceUID("tavrin_usb_mic");
     ASSERT_TRUE(recorder.startRecording());
-    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
     QProcess play;
     play.start("paplay", {"-d", qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
     processEventsFor(700);
     QProcess::execute("pactl", {"unload-module", module});
-    waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000);
+    waitUntil([&] { return play.state() == QProcess::NotRunning; }, 15000);
     processEventsFor(500);
     EXPECT_TRUE(recorder.isRecording());
     const auto result = recorder.stopRecording();
@@ -200,7 +192,7 @@ TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
     const auto wav = AudioFileChecks::readWav(result->left(result->lastIndexOf('.')) + ".wav");
     ASSERT_TRUE(wav);
     EXPECT_GT(AudioFileChecks::rms(wav->samples), 0.005);
-    EXPECT_TRUE(waitFor([this] { return manager->isUsingFallback(); }, 5000));
+    EXPECT_TRUE(waitUntil([this] { return manager->isUsingFallback(); }, 5000));
 }
 
 TEST_F(RecorderSessionTest, DeviceNativeRecordsFromTheBuiltInMicrophone)
@@ -256,7 +248,7 @@ TEST_F(RecorderSessionTest, DISABLED_RecordsUntilKilled)
         std::fflush(stdout);
     };
     ASSERT_TRUE(recorder.startRecording());
-    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
     std::printf("READY\n");
     std::fflush(stdout);
     processEventsFor(120000);
@@ -272,10 +264,10 @@ TEST_F(RecorderSessionTest, ARecordingKilledMidwayIsRecoveredAtTheNextStart)
         {"--gtest_also_run_disabled_tests",
             "--gtest_filter=RecorderSessionTest.DISABLED_RecordsUntilKilled"});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return output.contains("READY\n"); }, 20000)) << output.data();
+    ASSERT_TRUE(waitUntil([&] { return output.contains("READY\n"); }, 20000)) << output.data();
     QProcess play;
     play.start("paplay", {"-d", qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
-    ASSERT_TRUE(waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return play.state() == QProcess::NotRunning; }, 15000));
     processEventsFor(300);
     // The last report before the kill: what the recording held.
     const QList<QByteArray> lines = output.trimmed().split('\n');

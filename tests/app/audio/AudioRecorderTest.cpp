@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,16 +24,6 @@
 
 namespace {
 const AudioStreamFormat float48k {48000, 2, AudioStreamFormat::SampleType::Float32};
-
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
 
 // A sound server slow to answer: the set-up task's device query waits until released (or, so
 // a blocked GUI thread fails the test instead of hanging it, until a long watchdog lets go).
@@ -111,7 +102,7 @@ protected:
     void recordAll()
     {
         ASSERT_TRUE(recorder.startRecording());
-        ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+        ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
         engine->waitUntilDelivered();
     }
 
@@ -188,7 +179,7 @@ TEST_F(RecorderTest, AsyncStopReturnsTheFileOnceAndTheLowRateKeepsItsRate)
     }
     feed(int16at8k, frames);
     recordAll();
-    const auto first = QCoro::waitFor(recorder.stopRecordingAsync());
+    const auto first = QCoro::waitUntil(recorder.stopRecordingAsync());
     ASSERT_TRUE(first);
     const auto opus = AudioFileChecks::readOpus(*first);
     ASSERT_TRUE(opus);
@@ -200,7 +191,7 @@ TEST_F(RecorderTest, AsyncStopReturnsTheFileOnceAndTheLowRateKeepsItsRate)
     EXPECT_EQ(wav->samples.size(), 8000u); // the target format passes unchanged
 
     Log::Capture log;
-    EXPECT_FALSE(QCoro::waitFor(recorder.stopRecordingAsync()));
+    EXPECT_FALSE(QCoro::waitUntil(recorder.stopRecordingAsync()));
     EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Stopped recording (no data)")));
 }
 
@@ -218,7 +209,7 @@ TEST_F(RecorderTest, StartFailuresEndTheRecordingAndSaveNothing)
         feed(float48k, AudioFileChecks::sineFrames(0.2)).setFailStart(true);
         QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
         EXPECT_TRUE(recorder.startRecording());
-        ASSERT_TRUE(waitFor([&] { return !failed.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
         EXPECT_FALSE(recorder.isRecording());
         EXPECT_FALSE(recorder.isEngineReady());
         EXPECT_FALSE(recorder.lastError().isEmpty());
@@ -231,7 +222,7 @@ TEST_F(RecorderTest, ZeroLengthRecordingSavesNothing)
 {
     feed(float48k, AudioFileChecks::sineFrames(1.0)).holdAfter(0);
     ASSERT_TRUE(recorder.startRecording());
-    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
     Log::Capture log;
     EXPECT_FALSE(recorder.stopRecording());
     EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Stopped recording")));
@@ -270,16 +261,16 @@ TEST_F(RecorderTest, CancelSavesInTheBackgroundAndALostInputKeepsWhatWasCaptured
     recordAll();
     QSignalSpy interrupted(&recorder, &AudioRecorder::inputInterrupted);
     emit input.interrupted(QStringLiteral("device removed"));
-    ASSERT_TRUE(waitFor([&] { return !interrupted.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !interrupted.isEmpty(); }));
     EXPECT_TRUE(recorder.isRecording());
     // The recorder starts again on the default input, which delivers the fixture once more.
-    ASSERT_TRUE(waitFor([this] { return recorder.isEngineReady(); }));
+    ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
     engine->waitUntilDelivered();
 
     QSignalSpy saved(&recorder, &AudioRecorder::backgroundSaveFinished);
     recorder.cancelRecording();
     EXPECT_FALSE(recorder.isRecording());
-    ASSERT_TRUE(waitFor([&] { return !saved.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
     const QString path = saved.first().first().toString();
     ASSERT_TRUE(path.endsWith(".opus"));
     const auto opus = AudioFileChecks::readOpus(path);
@@ -306,7 +297,7 @@ TEST_F(RecorderTest, AStopOrCancelDuringAHeldStartWaitsWithoutBlockingAndKeepsTh
                     done = true;
                 });
                 turnAndRelease();
-                waitFor([&] { return done; });
+                waitUntil([&] { return done; });
                 return file;
             }},
         {"cancel",
@@ -314,7 +305,7 @@ TEST_F(RecorderTest, AStopOrCancelDuringAHeldStartWaitsWithoutBlockingAndKeepsTh
                 QSignalSpy saved(&recorder, &AudioRecorder::backgroundSaveFinished);
                 recorder.cancelRecording();
                 turnAndRelease();
-                waitFor([&] { return !saved.isEmpty(); });
+                waitUntil([&] { return !saved.isEmpty(); });
                 return saved.isEmpty() ? std::nullopt
                                        : std::optional(saved.first().first().toString());
             }},
@@ -326,13 +317,13 @@ TEST_F(RecorderTest, AStopOrCancelDuringAHeldStartWaitsWithoutBlockingAndKeepsTh
         engine = std::move(slow);
         recorder.setInputEngine(&input);
         ASSERT_TRUE(recorder.startRecording());
-        ASSERT_TRUE(waitFor([&] { return input.isQueried(); }));
+        ASSERT_TRUE(waitUntil([&] { return input.isQueried(); }));
 
         const auto file = c.stop(recorder, [&] {
             // The GUI thread turns while the query is held: a timer fires before the release.
             bool fired = false;
             QTimer::singleShot(20, [&] { fired = true; });
-            EXPECT_TRUE(waitFor([&] { return fired; }));
+            EXPECT_TRUE(waitUntil([&] { return fired; }));
             input.release();
         });
         EXPECT_TRUE(input.releasedInTime) << "the query was held to the watchdog";

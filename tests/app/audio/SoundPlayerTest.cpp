@@ -1,10 +1,10 @@
 #include "app/audio/SoundPlayer.h"
 #include "platform/audio/AudioFileReader.h"
 #include "platform/core/Log.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -47,14 +47,6 @@ private:
     QTemporaryDir dir;
 };
 
-void processEventsFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 } // namespace
 
 TEST(SoundPlayer, EveryStartSoundIsShortDistinctAndFreeOfClicks)
@@ -130,7 +122,9 @@ TEST(SoundPlayer, LoadsOncePlaysFromTheStartAndKeepsThePreviousSoundOnFailure)
     EXPECT_FLOAT_EQ(out[10], 0.0f);
     EXPECT_FLOAT_EQ(out[250], 0.0f);
     EXPECT_FALSE(player.isPlaying());
-    processEventsFor(200);
+    // The end is told through the main thread's queue: once what is queued now is handled, a
+    // second line would have come.
+    ASSERT_TRUE(handleWhatIsQueued());
     EXPECT_EQ(log.count(QStringLiteral("🔊 SoundPlayer: Playback finished")), 1);
 }
 

@@ -69,7 +69,7 @@ TEST_F(DeferredTextCaptureTest, ReadsTheSelectionOverTheAccessibilityBus)
     Log::Capture log;
     std::optional<QString> text;
     // The field joins the bus shortly after it starts.
-    TextFieldProcess::waitUntil(
+    waitUntil(
         [&] { return (text = capture(DeferredTextCapture::AccessibilitySource)).has_value(); },
         15000);
     EXPECT_EQ(text, QStringLiteral("beta"));
@@ -117,7 +117,7 @@ TEST_F(DeferredTextCaptureTest, FallsBackToACopyAndRestoresTheClipboard)
         QStringLiteral("📋 [DeferredTextCapture] Sent Ctrl+C, waiting for clipboard...")));
     EXPECT_TRUE(
         log.contains(QStringLiteral("✅ [DeferredTextCapture] Clipboard capture success: 4 chars")));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return restorePosts == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return restorePosts == 1; }, 2000));
     const std::optional<TextFieldProcess::Formats> dump = owner.dumpClipboard();
     ASSERT_TRUE(dump.has_value());
     EXPECT_EQ(dump->value(QStringLiteral("text/plain")),
@@ -141,7 +141,7 @@ TEST_F(DeferredTextCaptureTest, ACopyOfNothingTimesOutAndStillRestores)
         "📋 [DeferredTextCapture] Timeout waiting for clipboard (changeCount still")));
     EXPECT_TRUE(
         log.contains(QStringLiteral("📭 [DeferredTextCapture] Clipboard capture got no text")));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return restorePosts == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return restorePosts == 1; }, 2000));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
 }
 
@@ -152,8 +152,7 @@ TEST_F(DeferredTextCaptureTest, OurOwnSelectionIsCapturedAtOnceAndKept)
     line.show();
     ASSERT_TRUE(DesktopTools::activate(quint32(line.winId())));
     line.setFocus();
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return QApplication::focusWidget() == &line; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &line; }, 5000));
     line.setSelection(4, 3);
     Log::Capture log;
     capturer.storePreviousApp();

@@ -84,25 +84,22 @@ TEST(DictationSession, SpeechIsRecordedTranscribedStoredAndPastedIntoTheAppInFro
 
     vm.toggleRecording();
     ASSERT_EQ(vm.state(), RecordingViewModel::State::recording());
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return vm.isEngineReady(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return vm.isEngineReady(); }, 10000));
     QProcess play;
     play.start(QStringLiteral("paplay"),
         {QStringLiteral("-d"), qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), phrase});
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return play.state() == QProcess::NotRunning; }, 15000));
-    TextFieldProcess::waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return play.state() == QProcess::NotRunning; }, 15000));
+    waitUntil([] { return false; }, 300);
     EXPECT_GT(loudest, 0.05f) << "the recorder bar's level follows the speech";
 
     vm.toggleRecording();
     EXPECT_EQ(vm.state(), RecordingViewModel::State::processing());
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return vm.state() == RecordingViewModel::State::idle(); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return vm.state() == RecordingViewModel::State::idle(); }, 30000))
         << vm.statusMessage().value_or(QString()).toStdString();
 
     EXPECT_TRUE(field.waitForText(QStringLiteral("Please paste this into the field.")))
         << field.text().toStdString();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return log.contains(QStringLiteral("PASTE SUCCESS")); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("PASTE SUCCESS")); }, 5000));
     ASSERT_EQ(ai.requests(), 1);
     // Seconds of compressed speech, not an empty file.
     EXPECT_GT(sentAudioLength(ai.service.requests("/chat/completions")[0]), 4000);
@@ -118,6 +115,6 @@ TEST(DictationSession, SpeechIsRecordedTranscribedStoredAndPastedIntoTheAppInFro
     EXPECT_GT(QFileInfo(item.audioFileURL->toLocalFile()).size(), 1000);
     EXPECT_FALSE(vm.statusMessage());
     // The user's clipboard comes back half a second after the keys.
-    EXPECT_TRUE(TextFieldProcess::waitUntil([] { return !PasteQueue::shared().isBusy(); }, 10000));
+    EXPECT_TRUE(waitUntil([] { return !PasteQueue::shared().isBusy(); }, 10000));
     recorder.waitForBackgroundSaves();
 }

@@ -32,7 +32,7 @@ protected:
 
     bool waitForIdle()
     {
-        return TextFieldProcess::waitUntil([] { return !PasteQueue::shared().isBusy(); }, 10000);
+        return waitUntil([] { return !PasteQueue::shared().isBusy(); }, 10000);
     }
 
     std::unique_ptr<TextFieldProcess> owner;
@@ -122,7 +122,7 @@ TEST_F(PasteIntoApplications, ACopyMadeBeforeTheRestoreIsNotClobbered)
 
     ASSERT_TRUE(manager.pasteText(QStringLiteral("dictated")));
     ASSERT_TRUE(field.waitForText(QStringLiteral("dictated")));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !outcomes.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }, 5000));
     // The user copies something in the half second before the restore.
     const TextFieldProcess::Formats copied {
         {QStringLiteral("text/plain"), QByteArrayLiteral("copied meanwhile")}};

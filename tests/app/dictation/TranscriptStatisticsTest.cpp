@@ -3,6 +3,7 @@
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,17 +25,6 @@ TranscriptItem item(const QString &text, QDateTime date, std::optional<double> d
     made.audioDuration = duration;
     made.wordCount = wordCount;
     return made;
-}
-
-// Lets the worker finish and its result come back to the main thread.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
 }
 
 class StatisticsManagerTest : public ::testing::Test

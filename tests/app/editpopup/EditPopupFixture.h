@@ -9,6 +9,7 @@
 #include "app/audio/AudioRecorder.h"
 #include "app/audio/StartSoundSettings.h"
 #include "platform/audio/MemoryAudioInputEngine.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -55,12 +56,7 @@ struct PopupFixture
     // Runs the event loop until done holds (real time: the AI requests go over loopback).
     static bool settle(const std::function<bool()> &done, int realMs = 15000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < realMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return done();
+        return waitUntil(done, realMs);
     }
     bool settled()
     {

@@ -6,8 +6,10 @@
 #include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -19,6 +21,9 @@
 using namespace NotesTestSupport;
 
 namespace {
+// Set in the copy of a test that runs in a user and mount namespace of its own.
+constexpr const char *ownNamespaceVariable = "TAVRIN_TEST_OWN_NAMESPACE";
+
 class NoteStoreTest : public ::testing::Test
 {
 protected:
@@ -335,10 +340,44 @@ TEST_F(NoteStoreTest, FullDiskFailsTheSaveAndKeepsTheLastVersion)
         store.reset();
         check(path("limited.notes"));
     }
+}
 
+// A disk that fills up, then one remounted read-only: both keep the committed version.
+TEST_F(NoteStoreTest, FullOrReadOnlyTmpfsKeepsTheLastVersion)
+{
+    const QList<Block> committed {textBlock("committed"), textBlock(QString(3000, 'c'))};
+    const QList<Block> huge {textBlock(QString(2'000'000, 'h'))};
+    const auto check = [&](const QString &file) {
+        EXPECT_EQ(integrityCheck(file), "ok");
+        auto reopened = NoteStore::openExisting(file);
+        const DocumentState state = reopened->loadDocument();
+        EXPECT_EQ(state.title, "kept");
+        EXPECT_EQ(state.blocks, committed);
+    };
     SmallTmpfs disk(1024 * 1024);
     if (!disk.isMounted()) {
-        GTEST_SKIP() << "no tmpfs can be mounted here; the file size limit covered a full disk";
+        // Mounting is refused here: the same test again as root of a user and mount namespace
+        // of its own, where a tmpfs may be mounted.
+        ASSERT_FALSE(qEnvironmentVariableIsSet(ownNamespaceVariable))
+            << "no tmpfs can be mounted even in a namespace of its own";
+        QProcess inner;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ownNamespaceVariable), QStringLiteral("1"));
+        inner.setProcessEnvironment(environment);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        inner.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
+                QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QString::fromLatin1(test->test_suite_name()),
+                        QString::fromLatin1(test->name()))});
+        ASSERT_TRUE(inner.waitForStarted()) << "unshare (util-linux) is needed";
+        ASSERT_TRUE(inner.waitForFinished(240000));
+        const QByteArray output = inner.readAll();
+        EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
     }
     {
         SCOPED_TRACE("full tmpfs");

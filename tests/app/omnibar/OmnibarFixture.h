@@ -83,7 +83,7 @@ struct OmnibarFixture
     // Real time: the AI requests go over loopback.
     static bool settle(const std::function<bool()> &done, int realMs = 15000)
     {
-        return TextFieldProcess::waitUntil(done, realMs);
+        return waitUntil(done, realMs);
     }
     void advance(qint64 ms)
     {

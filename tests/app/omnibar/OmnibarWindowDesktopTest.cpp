@@ -61,7 +61,7 @@ protected:
         shortcuts->define(QStringLiteral("showOmnibar"),
             KeyboardShortcut::fromFlags(49, KeyboardShortcut::flagOption));
         shortcuts->onKeyUp(QStringLiteral("showOmnibar"), [this] { window->toggleWindow(); });
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 return shortcuts->status(QStringLiteral("showOmnibar"))
                     == GlobalShortcutService::Status::Active;
@@ -111,7 +111,7 @@ protected:
         if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+space")})) {
             return false;
         }
-        return TextFieldProcess::waitUntil(
+        return waitUntil(
             [&] {
                 return window->isVisible()
                     && DesktopTools::activeWindow() == quint32(window->winId());
@@ -124,7 +124,7 @@ protected:
         return xdotool(
                    {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
             && (text.isEmpty() || xdotool({QStringLiteral("type"), text}))
-            && TextFieldProcess::waitUntil([&] { return typed() == text; }, 5000);
+            && waitUntil([&] { return typed() == text; }, 5000);
     }
     // The fake clock keeps pace with real time, so the paste's delays pass as they would for
     // a user while the other process reads the clipboard at its own speed.
@@ -133,7 +133,7 @@ protected:
         QElapsedTimer real;
         real.start();
         qint64 advanced = 0;
-        return TextFieldProcess::waitUntil(
+        return waitUntil(
             [&] {
                 const qint64 now = real.elapsed();
                 index.clockScope.clock.advance(now - advanced);
@@ -199,7 +199,7 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     EXPECT_EQ(window->width(), 688);
     // Typed at once: the field has the keyboard from the first key.
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("clo")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("clo"); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return typed() == QStringLiteral("clo"); }, 5000))
         << typed().toStdString();
     EXPECT_TRUE(field.text().isEmpty()) << "nothing reached the field behind";
     ASSERT_FALSE(window->viewModel().results().isEmpty());
@@ -207,9 +207,8 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     screenshot(QStringLiteral("results"));
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() == field.windowId(); }, 5000))
         << "the focus goes back where it came from";
 
     // The next show starts empty, at the same top edge.
@@ -219,10 +218,9 @@ TEST_F(OmnibarWindowDesktopTest, TheHotKeyGivesItTheKeyboardAndEscapeGivesItBack
     EXPECT_EQ(window->y(), top);
     screenshot(QStringLiteral("empty"));
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("cal")}));
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return typed() == QStringLiteral("cal"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return typed() == QStringLiteral("cal"); }, 5000));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !launched.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !launched.isEmpty(); }, 5000));
     EXPECT_EQ(launched.at(0), index.scanned[0].path);
     EXPECT_TRUE(launchTime.has_value() && *launchTime > 0)
         << "the launch carries the hot key's time";
@@ -287,14 +285,14 @@ TEST_F(OmnibarWindowDesktopTest,
             QString::number(spot->y()), QStringLiteral("click"), QStringLiteral("1")}));
         // The click has landed once the other window holds the focus, on the X server and, for
         // our own, in Qt; the panel heard of it before then.
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 return DesktopTools::activeWindow() == target && !activeChanged.isEmpty()
                     && (!c.ownWindow || own.isActiveWindow());
             },
             5000));
         if (c.hides) {
-            EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+            EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000));
         } else {
             EXPECT_TRUE(window->isVisible());
             window->hideWindow();
@@ -322,7 +320,7 @@ TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnSc
                 return compositor ? x.shape(id, XCB_SHAPE_SK_INPUT)
                                   : x.shape(id, XCB_SHAPE_SK_BOUNDING);
             };
-            const bool ok = TextFieldProcess::waitUntil(
+            const bool ok = waitUntil(
                 [&] { return window->view().size() == wanted && shape().boundingRect() == card(); },
                 5000);
             EXPECT_TRUE(ok) << name << ": view " << window->view().height() << " high, wanted "
@@ -353,17 +351,16 @@ TEST_F(OmnibarWindowDesktopTest, TheWindowAndItsShapesFollowTheCardAndKeepItOnSc
 
         // Hidden while lifted: the user's own place is kept, and the next show is back there.
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000));
         const std::optional<QPointF> saved = window->loadSavedPosition();
         ASSERT_TRUE(saved.has_value());
         EXPECT_EQ(qRound(OmnibarWindow::flipped(saved->y())), top);
         ASSERT_TRUE(open());
         follows("shown-again");
-        EXPECT_TRUE(
-            TextFieldProcess::waitUntil([&] { return x.rootPosition(id).y() == top; }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return x.rootPosition(id).y() == top; }, 5000))
             << x.rootPosition(id).y() << " for " << top;
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000));
     }
 }
 
@@ -409,7 +406,7 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
     ASSERT_EQ(ai.service.requests("/chat/completions").size(), 1u);
     EXPECT_TRUE(ai.service.requests("/chat/completions")[0].body.contains("teh text"))
         << "the selection was sent";
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return window->isVisible() && DesktopTools::activeWindow() == quint32(window->winId());
         },
@@ -454,8 +451,7 @@ TEST_F(
     // before it was handled, and the clock then runs past every delay a paste would wait out.
     ASSERT_TRUE(
         xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return !window->viewModel().showAIResultView(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !window->viewModel().showAIResultView(); }, 5000));
     EXPECT_TRUE(window->isVisible());
     index.clockScope.clock.advance(
         OmnibarViewModel::pasteDelayMs + OmnibarViewModel::activationWaitMs + 1000);
@@ -485,9 +481,9 @@ TEST_F(OmnibarWindowDesktopTest, DraggingTheCardBackgroundMovesThePanelAndKeepsT
     }
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     const QPoint expected = before - QPoint(100, 50);
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
         << x.rootPosition(id).x() << "," << x.rootPosition(id).y();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const std::optional<QPointF> saved = window->loadSavedPosition();
             return saved && saved->x() == expected.x()
@@ -498,9 +494,9 @@ TEST_F(OmnibarWindowDesktopTest, DraggingTheCardBackgroundMovesThePanelAndKeepsT
 
     // Hidden and shown again where the user left it.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000));
     ASSERT_TRUE(open());
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return x.rootPosition(id) == expected; }, 5000));
 }
 
 } // namespace

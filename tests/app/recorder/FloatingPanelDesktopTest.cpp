@@ -50,7 +50,7 @@ protected:
     {
         panel.orderFront();
         const auto id = xcb_window_t(panel.winId());
-        const bool ok = TextFieldProcess::waitUntil(
+        const bool ok = waitUntil(
             [&] {
                 return x.isViewable(id) && x.hasState(id, "_NET_WM_STATE_ABOVE")
                     && x.hasState(id, "_NET_WM_STATE_SKIP_TASKBAR");
@@ -68,7 +68,7 @@ protected:
     // Lets the window system and compositor catch up.
     static void pause(int ms)
     {
-        TextFieldProcess::waitUntil([] { return false; }, ms);
+        waitUntil([] { return false; }, ms);
     }
     QImage screenshot(FloatingPanel &panel, const QString &name)
     {
@@ -116,7 +116,7 @@ TEST_F(FloatingPanelDesktop, StaysAboveOnEveryWorkspaceWithoutTaskbarEntryAndNev
     const auto fieldWindow = xcb_window_t(field.windowId());
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
     // The field, on the first desktop, is unmapped once the switch is done.
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !x.isViewable(fieldWindow); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !x.isViewable(fieldWindow); }, 5000));
     EXPECT_TRUE(x.isViewable(id)) << "gone on the second desktop";
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
@@ -139,7 +139,7 @@ TEST_F(FloatingPanelDesktop, StaysAboveOnEveryWorkspaceWithoutTaskbarEntryAndNev
     QObject::connect(f.viewModel.get(), &RecordingViewModel::stateChanged,
         [&](const State &state) { states.push_back(state.value); });
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !states.empty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !states.empty(); }, 5000));
     EXPECT_EQ(states.empty() ? State::Case::idle : states.front(), State::Case::recording);
     f.viewModel->cancelRecording();
     pause(300);
@@ -213,8 +213,7 @@ TEST_F(FloatingPanelDesktop, ClicksOnTheClearAreaReachTheWindowBelow)
     auto panel = makePanel();
     ASSERT_TRUE(showAndWait(*panel));
     const auto id = xcb_window_t(panel->winId());
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == QPoint(100, 100); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return x.rootPosition(id) == QPoint(100, 100); }, 5000));
     EXPECT_EQ(DesktopTools::activeWindow(), other.windowId());
 
     // (60, 50) inside the panel is clear; the click lands on the field beneath it. The window
@@ -222,8 +221,7 @@ TEST_F(FloatingPanelDesktop, ClicksOnTheClearAreaReachTheWindowBelow)
     ASSERT_TRUE(DesktopTools::xdotool(
         {QStringLiteral("mousemove"), QStringLiteral("160"), QStringLiteral("150")}));
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return DesktopTools::activeWindow() == below.windowId(); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return DesktopTools::activeWindow() == below.windowId(); }, 5000))
         << "the click stayed in the panel";
     EXPECT_EQ(f.viewModel->state(), State::idle());
 }
@@ -256,7 +254,7 @@ TEST_F(FloatingPanelDesktop, ASavedPositionIsRestoredAndMovesAreStored)
     ASSERT_TRUE(showAndWait(*panel));
     const auto id = xcb_window_t(panel->winId());
     const QPoint expected(200, screen.height() - 300 - 200);
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
         << x.rootPosition(id).x() << "," << x.rootPosition(id).y();
 
     // Off every screen: the default place, stored.
@@ -274,8 +272,8 @@ TEST_F(FloatingPanelDesktop, ASavedPositionIsRestoredAndMovesAreStored)
     // Moves of the panel on screen are stored; a reset goes back to the default place.
     ASSERT_TRUE(showAndWait(*panel));
     panel->move(40, 60);
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return f.defaults.doubleForKey(FloatingPanel::xKey) == 40; }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return f.defaults.doubleForKey(FloatingPanel::xKey) == 40; }, 5000));
     EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::yKey), screen.height() - 60 - 200);
     panel->resetToDefaultPosition();
     EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::xKey), defaultX);
@@ -306,10 +304,10 @@ TEST_F(FloatingPanelDesktop, DraggingTheBarBackgroundMovesThePanelAndStoresIt)
     }
     ASSERT_TRUE(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
     const QPoint expected = before - QPoint(100, 50);
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return x.rootPosition(id) == expected; }, 5000))
         << x.rootPosition(id).x() << "," << x.rootPosition(id).y();
     const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] { return f.defaults.doubleForKey(FloatingPanel::xKey) == expected.x(); }, 5000));
     EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::yKey), screenHeight - expected.y() - 200);
     EXPECT_EQ(f.viewModel->state(), State::idle()) << "a drag starts nothing";
@@ -317,8 +315,7 @@ TEST_F(FloatingPanelDesktop, DraggingTheBarBackgroundMovesThePanelAndStoresIt)
     // Dragged almost off the screen, the next screen check brings it back.
     Log::Capture log;
     panel->move(-280, -180);
-    EXPECT_TRUE(
-        TextFieldProcess::waitUntil([&] { return panel->pos() == QPoint(-280, -180); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return panel->pos() == QPoint(-280, -180); }, 5000));
     panel->validatePosition();
     EXPECT_TRUE(log.contains(
         QStringLiteral("⚠️ Panel is out of bounds, resetting to default position")));
@@ -351,7 +348,7 @@ TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
         panel->updateRecordingBarVisibility();
         EXPECT_EQ(panel->isVisible(), step.visible) << step.state.name().toStdString();
         // On screen too, before the next dictation step (they come seconds apart).
-        EXPECT_TRUE(TextFieldProcess::waitUntil(
+        EXPECT_TRUE(waitUntil(
             [&] { return x.isViewable(xcb_window_t(panel->winId())) == step.visible; }, 5000))
             << step.state.name().toStdString();
     }

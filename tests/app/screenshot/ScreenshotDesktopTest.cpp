@@ -10,10 +10,12 @@
 #include "platform/capture/X11ScreenCapture.h"
 #include "platform/core/Log.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -70,6 +72,34 @@ QStringList dragArgs(QPoint from, QPoint to)
         QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
         QString::number(middle.x()), QString::number(middle.y()), QStringLiteral("mousemove"),
         QString::number(to.x()), QString::number(to.y())};
+}
+
+// Moves the pointer to at through the X server and waits until one of this process's windows
+// sees it there. The server hands a client its input in order, so what was sent before (a
+// release, a key) has been handled by then: the marker that shows nothing more came of it.
+bool pointerMarker(QPoint at)
+{
+    class Watch : public QObject
+    {
+    public:
+        explicit Watch(QPoint at) : at(at) { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+                const auto *pointer = static_cast<QSinglePointEvent *>(event);
+                seen = seen || pointer->globalPosition().toPoint() == at;
+            }
+            return false;
+        }
+        QPoint at;
+        bool seen = false;
+    } watch(at);
+    qApp->installEventFilter(&watch);
+    const bool moved
+        = xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    const bool seen = moved && waitUntil([&watch] { return watch.seen; });
+    qApp->removeEventFilter(&watch);
+    return seen;
 }
 
 QImage grabRoot(const QRect &nativeRect)
@@ -251,7 +281,7 @@ TEST_F(ScreenshotOnDesktop, ThinSelectionsAreDiscardedAndEscapeDeliversNothingOn
     // 5 × 100 points on the first screen: dropped, the overlay stays up.
     ASSERT_TRUE(xdotool(dragArgs({200, 100}, {205, 200})
         + QStringList {QStringLiteral("mouseup"), QStringLiteral("1")}));
-    QTest::qWait(300);
+    ASSERT_TRUE(pointerMarker({400, 260}));
     ASSERT_TRUE(session);
     EXPECT_EQ(session->captureOverlay(), overlay);
     EXPECT_FALSE(overlay->windows()[0]->selectionRect());
@@ -267,7 +297,8 @@ TEST_F(ScreenshotOnDesktop, ThinSelectionsAreDiscardedAndEscapeDeliversNothingOn
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }));
     EXPECT_TRUE(log.contains(QStringLiteral("🔵 OVERLAY: Local ESC detected - canceling")));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    QTest::qWait(200);
+    ASSERT_TRUE(pointerMarker({420, 280}));
+    ASSERT_TRUE(handleWhatIsQueued());
     EXPECT_EQ(log.count(QStringLiteral("⚠️ No image received")), 1);
     EXPECT_FALSE(log.contains(QStringLiteral("✅ Image received")));
     EXPECT_TRUE(QTest::qWaitFor([&session] { return session.isNull(); })) << "the session ended";
@@ -451,7 +482,7 @@ TEST_F(ScreenshotOnDesktop, EscapeBeforeALateCaptureDeliversNothingLater)
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return manager.activeSessions().isEmpty(); }));
     source.deliver();
-    QTest::qWait(50);
+    ASSERT_TRUE(handleWhatIsQueued());
     EXPECT_EQ(log.count(QStringLiteral("⚠️ No image received")), 1);
     EXPECT_FALSE(log.contains(QStringLiteral("✅ Image received")));
 }

@@ -38,15 +38,14 @@ TEST(FeedUpdaterBounds, AFeedThatGrowsOrNeverEndsIsStopped)
         QObject::connect(&updater, &Updater::updateAborted,
             [&](const QString &error) { aborted.append(error); });
         updater.checkForUpdatesInBackground();
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return server.requestCount("/feed.json") == 1; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount("/feed.json") == 1; }, 10000));
         if (c.answer.neverAnswer) {
             scope.clock.advance(29900);
-            TextFieldProcess::waitUntil([] { return false; }, 0);
+            waitUntil([] { return false; }, 0);
             EXPECT_TRUE(aborted.isEmpty()) << "still within the deadline";
             scope.clock.advance(100);
         }
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !aborted.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !aborted.isEmpty(); }, 10000));
         EXPECT_EQ(aborted, QStringList {c.error});
     }
 }

@@ -27,7 +27,7 @@ void PrintTo(const Case &c, std::ostream *os)
 
 void settle(int ms)
 {
-    TextFieldProcess::waitUntil([] { return false; }, ms);
+    waitUntil([] { return false; }, ms);
 }
 
 class DefaultHotkeys : public testing::TestWithParam<Case>
@@ -62,7 +62,7 @@ TEST_P(DefaultHotkeys, FireOnceOnReleaseOnly)
     settle(800); // past the auto-repeat delay
     EXPECT_EQ(fired.value(name), 0) << "nothing while the keys are held";
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QString::fromLatin1(c.keys)}));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return fired.value(name) > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return fired.value(name) > 0; }, 5000));
     settle(300);
     EXPECT_EQ(fired.value(name), 1);
     EXPECT_EQ(fired.size(), 1) << "no other hot key fired";

@@ -11,6 +11,7 @@
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/ValidationMessage.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QDir>
 #include <QScreen>
@@ -27,11 +28,6 @@ constexpr quint32 shift = KeyboardShortcut::flagShift;
 bool press(const char *keys)
 {
     return DesktopTools::xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
-}
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    return QTest::qWaitFor(done, 5000);
 }
 
 // The Hotkeys pane of the real window over the real grabs: another client holds the screenshot

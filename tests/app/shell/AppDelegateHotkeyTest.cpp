@@ -67,8 +67,7 @@ protected:
         // Without a tray the launch opens the settings window. Until the window manager has
         // focused it, it could take the focus from a window a test opens, which hides the omnibar.
         if (SettingsWindow *settings = delegate->settingsWindow()) {
-            ASSERT_TRUE(
-                TextFieldProcess::waitUntil([&] { return settings->isActiveWindow(); }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }, 10000))
                 << "the window manager never focused the settings window";
         }
         for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
@@ -76,8 +75,8 @@ protected:
             const GlobalShortcutService::Status wanted = taken
                 ? GlobalShortcutService::Status::Taken
                 : GlobalShortcutService::Status::Active;
-            ASSERT_TRUE(TextFieldProcess::waitUntil(
-                [&] { return shortcuts->status(definition.name) == wanted; }, 5000))
+            ASSERT_TRUE(
+                waitUntil([&] { return shortcuts->status(definition.name) == wanted; }, 5000))
                 << definition.name.toStdString();
         }
     }
@@ -88,7 +87,7 @@ protected:
     {
         const int before = screenshots;
         ASSERT_TRUE(press("ctrl+shift+2"));
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots > before; }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return screenshots > before; }, 5000))
             << "the marker key never arrived";
     }
     void TearDown() override
@@ -125,17 +124,17 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
 
     EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar\tAlt + Space"));
     ASSERT_TRUE(press("alt+space"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return omnibar->isVisible(); }, 5000));
     EXPECT_EQ(omnibar->width(), 688);
     EXPECT_EQ(willShow, 1);
     ASSERT_TRUE(press("alt+space"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return !omnibar->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !omnibar->isVisible(); }, 5000));
 
     ASSERT_TRUE(press("ctrl+shift+2"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return screenshots == 1; }, 5000));
 
     ASSERT_TRUE(press("ctrl+alt+h"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [] {
             QWidget *notes = NotesWindowController::shared().window();
             return notes && notes->isVisible();
@@ -158,7 +157,7 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
     bool regrabbed = false;
     QObject context;
     MainThread::post([&] { regrabbed = true; }, &context);
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return regrabbed; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return regrabbed; }, 5000));
 
     ASSERT_TRUE(press("alt+space"));
     typeMarker();
@@ -166,7 +165,7 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
 
     // One press, one toggle: a second set of handlers would close it again at once.
     ASSERT_TRUE(press("alt+o"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return omnibar->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return omnibar->isVisible(); }, 5000));
     typeMarker();
     EXPECT_TRUE(omnibar->isVisible());
 }
@@ -183,7 +182,7 @@ protected:
 
 TEST_F(AppDelegateTakenKey, IsToldOnceWhileTheOtherKeysKeepWorking)
 {
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !notifications.shown().empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !notifications.shown().empty(); }, 5000));
     const NotificationServiceStandIn::Shown told = notifications.shown().front();
     EXPECT_EQ(told.appName, QStringLiteral("Tavrin"));
     EXPECT_EQ(told.summary, QStringLiteral("Hot key in use"));
@@ -195,9 +194,9 @@ TEST_F(AppDelegateTakenKey, IsToldOnceWhileTheOtherKeysKeepWorking)
     EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar")) << "no hint for a key that is not ours";
 
     ASSERT_TRUE(press("ctrl+shift+2"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return screenshots == 1; }, 5000));
     ASSERT_TRUE(press("ctrl+alt+h"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [] {
             QWidget *notes = NotesWindowController::shared().window();
             return notes && notes->isVisible();
@@ -210,8 +209,7 @@ TEST_F(AppDelegateTakenKey, IsToldOnceWhileTheOtherKeysKeepWorking)
     EXPECT_EQ(shortcuts->status(HotkeyNames::showOmnibar), GlobalShortcutService::Status::Taken);
     // Queued behind anything the new attempt queued.
     MainThread::post([] { DesktopNotifications::show(QStringLiteral("marker"), QString()); });
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return notifications.shown().size() >= 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return notifications.shown().size() >= 2; }, 5000));
     EXPECT_EQ(notifications.shown().size(), 2u);
     EXPECT_EQ(notifications.shown().back().summary, QStringLiteral("marker"));
     other->ungrabHotKey(1);
@@ -230,18 +228,15 @@ protected:
 
 TEST_F(AppDelegateDictationKeys, ToggleStartsRecordingAndCancelReturnsToIdle)
 {
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return delegate->viewModel() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate->viewModel() != nullptr; }, 5000));
     RecordingViewModel *model = delegate->viewModel();
     using Case = RecordingViewModel::State::Case;
     ASSERT_EQ(model->state().value, Case::idle);
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return model->state().value == Case::recording; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return model->state().value == Case::recording; }, 10000))
         << model->state().name().toStdString();
     ASSERT_TRUE(press("ctrl+Escape"));
-    EXPECT_TRUE(
-        TextFieldProcess::waitUntil([&] { return model->state().value == Case::idle; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return model->state().value == Case::idle; }, 10000));
     EXPECT_FALSE(model->lastRecordedAudioURL().has_value());
 }
 

@@ -56,7 +56,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(env);
         delegate->applicationDidFinishLaunching();
         for (const HotkeyNames::Definition &definition : HotkeyNames::all()) {
-            ASSERT_TRUE(TextFieldProcess::waitUntil(
+            ASSERT_TRUE(waitUntil(
                 [&] {
                     return shortcuts->status(definition.name)
                         == GlobalShortcutService::Status::Active;
@@ -96,14 +96,14 @@ protected:
     void startRecording()
     {
         clickField();
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return field->isRecording(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return field->isRecording(); }, 5000));
         ASSERT_TRUE(shortcuts->isSuspended());
     }
     void record(const char *keys)
     {
         startRecording();
         ASSERT_TRUE(press(keys));
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !field->isRecording(); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000))
             << keys << " was not recorded";
         EXPECT_FALSE(shortcuts->isSuspended());
     }
@@ -113,7 +113,7 @@ protected:
     {
         const int before = screenshots;
         ASSERT_TRUE(press("ctrl+shift+2"));
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return screenshots > before; }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return screenshots > before; }, 5000))
             << "the marker key never arrived";
     }
     QJsonObject stored()
@@ -136,7 +136,7 @@ protected:
     }
     bool waitForText(const QString &text)
     {
-        return TextFieldProcess::waitUntil([&] { return field->display().text == text; }, 5000);
+        return waitUntil([&] { return field->display().text == text; }, 5000);
     }
 
     NotificationServiceStandIn notifications;
@@ -161,7 +161,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RecordsKeysTheAppHasGrabbedWithoutFiringThe
     EXPECT_EQ(field->display().text, QStringLiteral("Press shortcut..."));
     screenshot(QStringLiteral("recording"));
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !field->isRecording(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000));
     typeMarker();
     EXPECT_EQ(toggles, 0) << "recording a key fires nothing, nor does its release";
 
@@ -173,7 +173,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RecordsKeysTheAppHasGrabbedWithoutFiringThe
     typeMarker();
     EXPECT_EQ(toggles, 0);
     ASSERT_TRUE(press("ctrl+alt+r"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 5000));
     ASSERT_TRUE(press("alt+d"));
     typeMarker();
     EXPECT_EQ(toggles, 1) << "the old keys are free again";
@@ -207,11 +207,10 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
     EXPECT_EQ(screenshots, 0) << "the screenshot key is not grabbed while recording";
 
     ASSERT_TRUE(press("Escape"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !field->isRecording(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000));
     EXPECT_EQ(shortcuts->shortcut(HotkeyNames::toggleRecording), before);
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 1; }, 5000))
-        << "Escape gives the grabs back";
+    ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 5000)) << "Escape gives the grabs back";
 
     TextFieldProcess other(QStringLiteral(TAVRIN_TEXT_FIELD));
     ASSERT_TRUE(other.start());
@@ -220,10 +219,10 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
         QString::number(other.windowId()), QStringLiteral("20"), QStringLiteral("20"),
         QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !field->isRecording(); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000))
         << "a click in another window cancels";
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return toggles == 2; }, 5000));
 
     ASSERT_TRUE(DesktopTools::activate(quint32(window->winId())));
     startRecording();
@@ -231,7 +230,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
     EXPECT_FALSE(field->isRecording());
     EXPECT_FALSE(shortcuts->isSuspended());
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 3; }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return toggles == 3; }, 5000))
         << "closing the window gives the grabs back";
     EXPECT_EQ(shortcuts->shortcut(HotkeyNames::toggleRecording), before);
 }
@@ -275,7 +274,7 @@ TEST_F(ShortcutRecorderFieldDesktop, KeysHeldByAnotherProgramPutBackWhatWasThere
     EXPECT_FALSE(stored().contains(key)) << "the default is not pinned as a choice";
     EXPECT_EQ(field->display().text, QStringLiteral("Alt + D"));
     ASSERT_TRUE(press("alt+d"));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return toggles == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 5000));
 
     storing.storeKeys(15, ctrlAlt); // Ctrl+Alt+R
     storing.storeKeys(40, ctrlAlt);

@@ -70,10 +70,10 @@ TEST(ThemedTextEditorDesktop, SelectionTurnsMutedWhenAnotherWindowTakesTheFocus)
     ASSERT_TRUE(DesktopTools::activate(quint32(window.winId())));
     editor->setFocus();
     editor->selectAll();
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return editor->hasFocus(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }, 5000));
     const Color &background = theme.bgColor.default_;
     // The compositor shows a repaint a moment after it is made.
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             return shows(shoot(editor, QStringLiteral("focused")),
                 over(theme.selection.bgColor, background));
@@ -83,11 +83,11 @@ TEST(ThemedTextEditorDesktop, SelectionTurnsMutedWhenAnotherWindowTakesTheFocus)
     TextFieldProcess other(QStringLiteral(TAVRIN_TEXT_FIELD));
     ASSERT_TRUE(other.start());
     ASSERT_TRUE(other.activate());
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !window.isActiveWindow(); }, 5000));
     EXPECT_EQ(editor->selectionColor(), QColor(theme.bgColor.muted));
     // The other window may cover part of ours: raise ours without activating it to look.
     window.raise();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             return shows(
                 shoot(editor, QStringLiteral("inactive")), over(theme.bgColor.muted, background));

@@ -14,7 +14,7 @@ namespace {
 
 void settle(int ms)
 {
-    TextFieldProcess::waitUntil([] { return false; }, ms);
+    waitUntil([] { return false; }, ms);
 }
 
 class GlobalShortcutServiceTest : public testing::Test
@@ -42,7 +42,7 @@ protected:
     {
         const int before = markers;
         EXPECT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
-        EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return markers > before; }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return markers > before; }, 5000))
             << "the marker key never fired";
     }
 
@@ -56,7 +56,7 @@ protected:
         settle(800);
         EXPECT_EQ(counter, before) << "fired before the release: " << keys.toStdString();
         EXPECT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), keys}));
-        TextFieldProcess::waitUntil([&] { return counter > before; }, 5000);
+        waitUntil([&] { return counter > before; }, 5000);
         typeMarker();
         return counter - before;
     }
@@ -89,7 +89,7 @@ TEST_F(GlobalShortcutServiceTest, FiresEveryHandlerOnceOnRelease)
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")}));
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}));
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("f")}));
-    EXPECT_TRUE(TextFieldProcess::waitUntil([&] { return first == 3; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return first == 3; }, 5000));
     // The key without its modifier is not the shortcut.
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("f")}));
     typeMarker();

@@ -97,7 +97,7 @@ protected:
         std::optional<T> result;
         auto waiter = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
         auto running = waiter();
-        TextFieldProcess::waitUntil([&] { return result.has_value(); }, 15000);
+        waitUntil([&] { return result.has_value(); }, 15000);
         EXPECT_TRUE(result.has_value());
         return result.value_or(T {});
     }
@@ -124,7 +124,7 @@ TEST_F(X11DesktopBackendTest, NamesTheFrontmostApplicationAndActivatesAnother)
     FrontmostApplication other;
     other.window = second.windowId();
     EXPECT_TRUE(backend.activate(other));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const std::optional<FrontmostApplication> now = backend.frontmostApplication();
             return now && now->processId == second.processId();
@@ -144,10 +144,10 @@ TEST_F(X11DesktopBackendTest, SendsKeysOnlyAfterTheUserLetsGoOfTheModifiers)
         result = co_await backend.sendKeyChord(KeyChord {XK_a, 0});
     };
     auto running = send();
-    TextFieldProcess::waitUntil([] { return false; }, 300);
+    waitUntil([] { return false; }, 300);
     EXPECT_FALSE(result.has_value()) << "waits while Shift is held";
     ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}));
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 5000));
     EXPECT_TRUE(result->sent) << result->failure.toStdString();
     EXPECT_TRUE(field.waitForText(QStringLiteral("a"))) << "a lower-case a: Shift was up";
 
@@ -204,7 +204,7 @@ TEST_F(X11DesktopBackendTest, ReadsTheFocusedFieldsSelectionOverTheAccessibility
 
     AccessibleSelection selection;
     // The field registers on the bus shortly after it starts.
-    TextFieldProcess::waitUntil(
+    waitUntil(
         [&] {
             selection = await(backend.accessibleSelection(field.processId()));
             return selection.text.has_value();
@@ -249,8 +249,7 @@ TEST_P(SelectionReadsTest, CountsAnotherProgramReadingOurSelectionButNotItsForma
         {QStringLiteral("-selection"), QString::fromLatin1(c.selection), QStringLiteral("-t"),
             QString::fromLatin1(c.target), QStringLiteral("-o")});
     ASSERT_TRUE(xclip.waitForStarted(5000));
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 15000));
     // Its answer came from our connection, after the request went past the watch.
     ASSERT_EQ(xclip.exitCode(), 0);
     EXPECT_FALSE(xclip.readAllStandardOutput().isEmpty());

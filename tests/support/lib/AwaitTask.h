@@ -15,6 +15,6 @@ std::optional<T> awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
         out = co_await std::move(inner);
     };
     auto running = waiter(std::move(task), result);
-    TextFieldProcess::waitUntil([&] { return result.has_value(); }, timeoutMs);
+    waitUntil([&] { return result.has_value(); }, timeoutMs);
     return result;
 }

@@ -28,7 +28,7 @@ bool xdotool(const QStringList &args)
         return false;
     }
     // Keep serving our own clipboard while xdotool runs.
-    TextFieldProcess::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 15000);
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 15000);
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -43,7 +43,7 @@ quint32 activeWindow()
 bool activate(quint32 window)
 {
     xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-    return TextFieldProcess::waitUntil([&] { return activeWindow() == window; }, 10000);
+    return waitUntil([&] { return activeWindow() == window; }, 10000);
 }
 
 } // namespace DesktopTools

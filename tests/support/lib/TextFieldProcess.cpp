@@ -23,19 +23,6 @@ TextFieldProcess::~TextFieldProcess()
     }
 }
 
-bool TextFieldProcess::waitUntil(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 void TextFieldProcess::readLines()
 {
     pending.append(process.readAllStandardOutput());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/lib/WaitUntil.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -34,9 +36,6 @@ public:
     bool setClipboard(const Formats &formats);
     std::optional<Formats> dumpClipboard(int timeoutMs = 10000);
     bool activate();
-
-    // Runs the event loop until the predicate holds or the time is up.
-    static bool waitUntil(const std::function<bool()> &predicate, int timeoutMs);
 
 private:
     void send(const QByteArray &command);

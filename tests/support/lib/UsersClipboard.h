@@ -52,7 +52,6 @@ inline testing::AssertionResult holdsUsersClipboard(
 inline testing::AssertionResult comesBackToTheUser(TextFieldProcess &reader)
 {
     testing::AssertionResult result = testing::AssertionFailure() << "never read";
-    TextFieldProcess::waitUntil(
-        [&] { return bool(result = holdsUsersClipboard(reader.dumpClipboard())); }, 5000);
+    waitUntil([&] { return bool(result = holdsUsersClipboard(reader.dumpClipboard())); }, 5000);
     return result;
 }

@@ -31,7 +31,7 @@ bool XtermProcess::start(int timeoutMs)
     if (!process.waitForStarted(timeoutMs)) {
         return false;
     }
-    return TextFieldProcess::waitUntil(
+    return waitUntil(
         [&] {
             QFile file(idFile);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -54,5 +54,5 @@ QString XtermProcess::received() const
 
 bool XtermProcess::waitForReceived(const QString &expected, int timeoutMs)
 {
-    return TextFieldProcess::waitUntil([&] { return received() == expected; }, timeoutMs);
+    return waitUntil([&] { return received() == expected; }, timeoutMs);
 }
