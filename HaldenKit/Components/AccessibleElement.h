@@ -16,11 +16,11 @@ namespace HUI {
 struct AccessibleDescription
 {
     QAccessible::Role role = QAccessible::Client;
-    std::function<QString()> name;
+    std::function<QString()> name {};
     bool busy = false;
-    std::function<std::optional<double>()> value;
+    std::function<std::optional<double>()> value {};
     // What the value reads as ("33%"); the number itself when not given.
-    std::function<QString()> valueText;
+    std::function<QString()> valueText {};
     // The element hides the widget's children (a status made of parts reads as one).
     bool ignoresChildren = true;
 };

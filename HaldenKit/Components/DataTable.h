@@ -16,7 +16,7 @@ template<typename Row>
 struct SortStrategy
 {
     SortStrategyKind kind = SortStrategyKind::basic;
-    std::function<bool(const Row &, const Row &)> before; // custom only
+    std::function<bool(const Row &, const Row &)> before {}; // custom only
 
     static SortStrategy custom(std::function<bool(const Row &, const Row &)> predicate)
     {
@@ -31,16 +31,16 @@ struct SortStrategy
 template<typename Row>
 struct DataTableColumn
 {
-    QString id;
-    QString header;
-    std::function<QWidget *()> headerView;
+    QString id {};
+    QString header {};
+    std::function<QWidget *()> headerView {};
     ColumnWidth width = ColumnWidth::flexible();
     CellAlignment alignment = CellAlignment::leading;
     bool sortable = false;
-    std::function<QString(const Row &)> text;
-    std::function<QWidget *(const Row &)> widget;
-    std::function<SortValue(const Row &)> sortKey;
-    std::optional<SortStrategy<Row>> sortStrategy;
+    std::function<QString(const Row &)> text {};
+    std::function<QWidget *(const Row &)> widget {};
+    std::function<SortValue(const Row &)> sortKey {};
+    std::optional<SortStrategy<Row>> sortStrategy {};
 
     // basic for a sortable column without one, none otherwise.
     std::optional<SortStrategy<Row>> effectiveStrategy() const

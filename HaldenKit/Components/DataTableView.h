@@ -15,16 +15,16 @@ namespace HUI {
 // A column as the view sees it: rows by index into the caller's data.
 struct IndexedColumn
 {
-    QString id;
-    QString headerText;
-    std::function<QWidget *()> headerView; // replaces the painted title when set
+    QString id {};
+    QString headerText {};
+    std::function<QWidget *()> headerView {}; // replaces the painted title when set
     ColumnWidth width = ColumnWidth::flexible();
     CellAlignment alignment = CellAlignment::leading;
     bool sortable = false;
-    std::function<QString(int row)> text; // painted cells
-    std::function<QWidget *(int row)> widget; // widget cells, made only near the view
-    std::function<SortValue(int row)> key;
-    std::function<bool(int a, int b)> before; // custom order, for a column without a key
+    std::function<QString(int row)> text {}; // painted cells
+    std::function<QWidget *(int row)> widget {}; // widget cells, made only near the view
+    std::function<SortValue(int row)> key {};
+    std::function<bool(int a, int b)> before {}; // custom order, for a column without a key
 
     // Without a key or an order a column cannot sort, whatever it says.
     bool sorts() const { return sortable && (key || before); }

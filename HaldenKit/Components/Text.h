@@ -46,10 +46,11 @@ inline constexpr double defaultTextPixelSize = 13;
 // nothing of its own; a caller's plain Qt widget takes the font and QPalette::WindowText.
 struct InheritedTextStyle
 {
-    std::optional<QFont> font;
-    std::optional<FontWeight> weight;
-    std::optional<Color> color;
-    std::optional<bool> underline;
+    // Every member has an initialiser, so braces may name the first few alone.
+    std::optional<QFont> font {};
+    std::optional<FontWeight> weight {};
+    std::optional<Color> color {};
+    std::optional<bool> underline {};
     bool uppercase = false;
 
     bool operator==(const InheritedTextStyle &) const = default;
