@@ -380,14 +380,14 @@ bool RecordingViewModel::reportSaveFailure()
 
 QString RecordingViewModel::unsavedRecordingText(const QString &error)
 {
-    return QStringLiteral("✗ Could not save the recording: ") + error
-        + QStringLiteral("\nIt is kept in memory - retry to save it");
+    return QStringLiteral("Could not save the recording: ") + error
+        + QStringLiteral(". It is kept in memory - retry to save it.");
 }
 
 QString RecordingViewModel::conversionFailedText(const QString &error, const QString &folder)
 {
-    return QStringLiteral("⚠ Audio conversion failed: ") + error
-        + QStringLiteral("\nThe WAV file is kept in ") + folder;
+    return QStringLiteral("Audio conversion failed: ") + error
+        + QStringLiteral(". The WAV file is kept in ") + folder;
 }
 
 QCoro::Task<> RecordingViewModel::saveHeldAndTranscribe(quint64 mine)
