@@ -132,6 +132,8 @@ qint64 AudioRecorder::pendingEncodeSamples() const
 
 bool AudioRecorder::startRecording()
 {
+    held.reset();
+    saveFailure.reset();
     if (recording.load()) {
         // A cancel still waiting for the input to start is taken back: this is its recording now.
         cancelQueued = false;
@@ -493,12 +495,24 @@ bool AudioRecorder::discardIfEmpty(Capture &capture, const QString &logLine)
     return true;
 }
 
-std::optional<QString> AudioRecorder::save(Capture &capture)
+std::optional<QString> AudioRecorder::save(Capture &capture, std::optional<SaveFailure> *failure)
 {
     const auto saved = RecordingFiles::saveRecording(
         capture.header, capture.samples, capture.format, capture.rate, capture.stream.get());
+    // The stream is finished or aborted now; a second save writes from the samples.
+    capture.stream.reset();
     if (saved.result.isEmpty()) {
-        return std::nullopt;
+        const QString error = saved.error.isEmpty() ? QStringLiteral("unknown error") : saved.error;
+        if (failure) {
+            *failure = SaveFailure {error, saved.wavPath, saved.folder};
+        }
+        if (saved.wavPath.isEmpty()) {
+            return std::nullopt;
+        }
+        // The service reads WAV as well: the recording goes on without its compressed copy.
+        Log::line(QStringLiteral("📁 Handing on the WAV file instead: ")
+            + QFileInfo(saved.wavPath).fileName());
+        return saved.wavPath;
     }
     Log::line(QStringLiteral("   - WAV:  ") + QFileInfo(saved.wavPath).fileName());
     if (capture.format != AudioFormat::wav) {
@@ -541,14 +555,43 @@ QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
         co_return std::nullopt;
     }
     capture->format = manager().preferredAudioFormat();
-    QFuture<std::optional<QString>> saving
-        = QtConcurrent::run([capture]() -> std::optional<QString> { return save(*capture); });
+    const std::optional<QString> result = co_await saveReporting(std::move(capture));
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorder::saveReporting(std::shared_ptr<Capture> capture)
+{
+    saveFailure.reset();
+    held.reset();
+    auto failure = std::make_shared<std::optional<SaveFailure>>();
+    QFuture<std::optional<QString>> saving = QtConcurrent::run(
+        [capture, failure]() -> std::optional<QString> { return save(*capture, failure.get()); });
+    QPointer<AudioRecorder> self(this);
     const std::optional<QString> result = co_await saving;
+    if (self) {
+        saveFailure = *failure;
+        if (!result) {
+            // Nothing reached the disk: the samples are all there is of it.
+            held = capture;
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorder::saveHeldRecordingAsync()
+{
+    if (!held) {
+        co_return std::nullopt;
+    }
+    std::shared_ptr<Capture> capture = held;
+    const std::optional<QString> result = co_await saveReporting(std::move(capture));
     co_return result;
 }
 
 void AudioRecorder::cancelRecording()
 {
+    held.reset();
+    saveFailure.reset();
     if (recording.load() && !setupTask.isFinished()) {
         if (!cancelQueued) {
             cancelQueued = true;

@@ -65,6 +65,22 @@ public:
     bool isEngineReady() const { return engineReady.load(); }
     // Why the last recording failed, empty when it did not.
     QString lastError() const;
+
+    // A stop that could not save as asked: the system's words, the WAV file handed on in place
+    // of the compressed copy that failed, or, with keptWav empty, nothing written at all, and
+    // the recording held in memory for saveHeldRecordingAsync().
+    struct SaveFailure
+    {
+        QString error;
+        QString keptWav;
+        QString folder;
+    };
+    // Of the last stopRecordingAsync() or saveHeldRecordingAsync(); none when it saved.
+    const std::optional<SaveFailure> &lastSaveFailure() const { return saveFailure; }
+    bool holdsUnsavedRecording() const { return held != nullptr; }
+    // Saves the held recording again, as a stop would; it stays held while nothing can be
+    // written. A start or a cancel drops it.
+    QCoro::Task<std::optional<QString>> saveHeldRecordingAsync();
     double recordingSampleRate() const;
     QByteArray wavHeader() const;
     // Samples waiting for the compressed-file encoder (benchmarks).
@@ -103,7 +119,9 @@ private:
     std::unique_ptr<Capture> teardown(bool takeSamples);
     // Aborts the stream and logs when there is nothing to save.
     static bool discardIfEmpty(Capture &capture, const QString &logLine);
-    static std::optional<QString> save(Capture &capture);
+    static std::optional<QString> save(
+        Capture &capture, std::optional<SaveFailure> *failure = nullptr);
+    QCoro::Task<std::optional<QString>> saveReporting(std::shared_ptr<Capture> capture);
 
     AudioInputEngine *inputEngine = nullptr;
     std::unique_ptr<AudioInputEngine> ownEngine;
@@ -124,6 +142,9 @@ private:
     bool cancelQueued = false;
     bool keepPartials = false;
     QList<QFuture<void>> backgroundSaves;
+    // GUI thread only.
+    std::optional<SaveFailure> saveFailure;
+    std::shared_ptr<Capture> held;
 
     // Shared with the set-up task and the capture thread.
     mutable std::mutex mutex;

@@ -4,6 +4,8 @@
 
 #include <opus/opusenc.h>
 
+#include <cerrno>
+
 namespace {
 // In 48 kHz samples, as libopusenc counts them: three 20 ms frames.
 constexpr int decisionDelaySamples = 3 * 960;
@@ -13,6 +15,15 @@ QString describe(int status)
     return QStringLiteral("Ogg Opus encoder: %1 (%2)")
         .arg(QString::fromUtf8(ope_strerror(status)))
         .arg(status);
+}
+
+// A file that cannot be made or written fails for the system's reason ("No space left on
+// device"), which is what the user can act on; the encoder's own code says only which step.
+QString describeFileFailure(int status, int systemError)
+{
+    const bool fileStep
+        = status == OPE_CANNOT_OPEN || status == OPE_WRITE_FAIL || status == OPE_CLOSE_FAIL;
+    return fileStep && systemError != 0 ? qt_error_string(systemError) : describe(status);
 }
 } // namespace
 
@@ -32,11 +43,13 @@ bool OpusFileEncoder::open(const QString &path, QString *error)
         return false;
     }
     ope_comments_add(comments, "ENCODER", "Tavrin");
+    errno = 0;
     encoder = ope_encoder_create_file(
         QFile::encodeName(path).constData(), comments, sourceRate, 1, 0, &status);
+    const int systemError = errno;
     ope_comments_destroy(comments);
     if (!encoder) {
-        *error = describe(status);
+        *error = describeFileFailure(status, systemError);
         return false;
     }
     const int settings[] = {
@@ -69,9 +82,10 @@ bool OpusFileEncoder::write(const float *samples, qint64 count, QString *error)
         *error = describe(OPE_BAD_ARG);
         return false;
     }
+    errno = 0;
     const int status = ope_encoder_write_float(encoder, samples, static_cast<int>(count));
     if (status != OPE_OK) {
-        *error = describe(status);
+        *error = describeFileFailure(status, errno);
         return false;
     }
     return true;
@@ -83,11 +97,13 @@ bool OpusFileEncoder::finish(QString *error)
         *error = describe(OPE_BAD_ARG);
         return false;
     }
+    errno = 0;
     const int status = ope_encoder_drain(encoder);
+    const int systemError = errno;
     ope_encoder_destroy(encoder);
     encoder = nullptr;
     if (status != OPE_OK) {
-        *error = describe(status);
+        *error = describeFileFailure(status, systemError);
         return false;
     }
     return true;

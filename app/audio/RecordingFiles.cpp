@@ -189,6 +189,7 @@ RecordingFiles::SavedRecording RecordingFiles::saveRecording(const QByteArray &h
         }
         Log::line(QStringLiteral("❌ Error during audio conversion: ") + error);
         saved.wavPath.clear();
+        saved.error = error;
         return saved;
     }
     Log::line(QStringLiteral("📁 WAV file: ") + saved.wavPath);
@@ -220,6 +221,7 @@ RecordingFiles::SavedRecording RecordingFiles::saveRecording(const QByteArray &h
     }
     if (!result) {
         Log::line(QStringLiteral("❌ Error during audio conversion: ") + error);
+        saved.error = error;
         return saved;
     }
     saved.result = *result;

@@ -39,6 +39,9 @@ struct SavedRecording
     // The file to hand on: the compressed copy, or the WAV file for the WAV format; empty when
     // the save failed.
     QString result;
+    // Why it failed, in the system's words: the WAV file could not be written (wavPath empty)
+    // or only its compressed copy failed (wavPath kept).
+    QString error;
 };
 
 // Saves a recording: the WAV file, then its compressed copy in format. The files a stream

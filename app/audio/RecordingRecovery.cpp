@@ -53,7 +53,8 @@ QStringList RecordingRecovery::findPartials(const QString &folder)
     return found;
 }
 
-std::optional<QString> RecordingRecovery::recover(const QString &partialPath)
+namespace {
+std::optional<RecordingRecovery::Recovered> recoverOne(const QString &partialPath)
 {
     const QFileInfo info(partialPath);
     const QString folder = info.absolutePath();
@@ -104,21 +105,41 @@ std::optional<QString> RecordingRecovery::recover(const QString &partialPath)
     const double seconds = byteRate > 0 ? double(dataBytes) / double(byteRate) : 0;
     Log::line(QStringLiteral("🩹 Recovered an interrupted recording: %1 (%2 s)")
                   .arg(QFileInfo(wavPath).fileName(), QString::number(seconds, 'f', 1)));
-    return wavPath;
+    return RecordingRecovery::Recovered {wavPath, wavPath, modified.toUTC(), seconds};
+}
+} // namespace
+
+std::optional<QString> RecordingRecovery::recover(const QString &partialPath)
+{
+    if (const auto recovered = recoverOne(partialPath)) {
+        return recovered->wav;
+    }
+    return std::nullopt;
 }
 
 QStringList RecordingRecovery::recoverAll(const QStringList &partials, AudioFormat format)
 {
-    QStringList recovered;
+    QStringList wavs;
+    for (const Recovered &recovered : recoverRecordings(partials, format)) {
+        wavs << recovered.wav;
+    }
+    return wavs;
+}
+
+QList<RecordingRecovery::Recovered> RecordingRecovery::recoverRecordings(
+    const QStringList &partials, AudioFormat format)
+{
+    QList<Recovered> recovered;
     for (const QString &partial : partials) {
-        if (const auto wav = recover(partial)) {
-            recovered << *wav;
+        if (auto one = recoverOne(partial)) {
+            recovered << *std::move(one);
         }
     }
     if (format == AudioFormat::wav) {
         return recovered;
     }
-    for (const QString &wav : recovered) {
+    for (Recovered &one : recovered) {
+        const QString &wav = one.wav;
         const QFileInfo info(wav);
         QString error;
         QFile header(wav);
@@ -126,26 +147,27 @@ QStringList RecordingRecovery::recoverAll(const QStringList &partials, AudioForm
         if (header.open(QIODevice::ReadOnly)) {
             rate = qFromLittleEndian<quint32>(header.read(headerBytes).constData() + 24);
         }
-        const bool made = format == AudioFormat::opus
+        const std::optional<QString> made = format == AudioFormat::opus
             ? RecordingFiles::convertToOpus(
                 wav, info.completeBaseName(), info.absolutePath(), rate, &error)
-                  .has_value()
             : RecordingFiles::convertToAAC(
-                wav, info.completeBaseName(), info.absolutePath(), &error)
-                  .has_value();
-        if (!made) {
+                wav, info.completeBaseName(), info.absolutePath(), &error);
+        if (made) {
+            one.file = *made;
+        } else {
             Log::line(QStringLiteral("❌ Error during audio conversion: ") + error);
         }
     }
     return recovered;
 }
 
-void RecordingRecovery::recoverInBackground(AudioFormat format)
+QFuture<QList<RecordingRecovery::Recovered>> RecordingRecovery::recoverInBackground(
+    AudioFormat format)
 {
     const QStringList partials = findPartials(Paths::recordingsDir());
     if (partials.isEmpty()) {
-        return;
+        return QtFuture::makeReadyFuture(QList<Recovered>());
     }
-    // Detached from the caller; the global pool waits for it when the app ends.
-    (void)QtConcurrent::run([partials, format] { recoverAll(partials, format); });
+    // The global pool waits for it when the app ends.
+    return QtConcurrent::run([partials, format] { return recoverRecordings(partials, format); });
 }

@@ -2,6 +2,9 @@
 
 #include "app/audio/AudioFormat.h"
 
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,16 @@
 // was streaming. Recovery turns the WAV into a normal recording file; the compressed copy, cut
 // off mid-stream, is made again from it.
 namespace RecordingRecovery {
+struct Recovered
+{
+    QString wav;
+    // The file to hand on: the compressed copy, or the WAV file when there is none.
+    QString file;
+    // When the recording ended: its partial's last write.
+    QDateTime recordedAt;
+    double seconds = 0;
+};
+
 // The partial WAV files in folder now: taken before this run's first recording adds its own.
 QStringList findPartials(const QString &folder);
 
@@ -21,8 +34,10 @@ QStringList findPartials(const QString &folder);
 std::optional<QString> recover(const QString &partialPath);
 
 // recover() for each partial, then, unless format is WAV, the compressed copy of each.
+QList<Recovered> recoverRecordings(const QStringList &partials, AudioFormat format);
+// The recovered WAV files of recoverRecordings().
 QStringList recoverAll(const QStringList &partials, AudioFormat format);
 
 // findPartials() on the recordings folder now, the rest on a worker thread.
-void recoverInBackground(AudioFormat format);
+QFuture<QList<Recovered>> recoverInBackground(AudioFormat format);
 } // namespace RecordingRecovery

@@ -235,9 +235,12 @@ QCoro::Task<> RecordingViewModel::performStopAndTranscribe()
     }
     if (!file) {
         dictationLine("🔴", stamp, QStringLiteral("FAILED - No audio URL returned"));
-        setState(State::idle());
+        if (!reportSaveFailure()) {
+            setState(State::idle());
+        }
         co_return;
     }
+    reportSaveFailure();
     const QFileInfo info(*file);
     if (info.exists()) {
         dictationLine("🔴", stamp,
@@ -354,8 +357,73 @@ void RecordingViewModel::handlePasteOutcome(const PasteOutcome &outcome)
         QStringLiteral("✓ Text copied - Paste with Ctrl+V"), MessageType::success, false, {}, 4.0);
 }
 
+bool RecordingViewModel::reportSaveFailure()
+{
+    const std::optional<AudioRecorder::SaveFailure> &failure = recorder->lastSaveFailure();
+    if (!failure) {
+        return false;
+    }
+    if (failure->keptWav.isEmpty()) {
+        if (!recorder->holdsUnsavedRecording()) {
+            return false;
+        }
+        // The retry saves this one, not a file an earlier dictation left.
+        lastRecordedAudio.reset();
+        showMessage(unsavedRecordingText(failure->error), MessageType::error, false, {}, 15.0);
+        setState(State::error());
+        return true;
+    }
+    showMessage(
+        conversionFailedText(failure->error, failure->folder), MessageType::error, false, {}, 15.0);
+    return false;
+}
+
+QString RecordingViewModel::unsavedRecordingText(const QString &error)
+{
+    return QStringLiteral("Could not save the recording: ") + error
+        + QStringLiteral(". It is kept in memory - retry to save it.");
+}
+
+QString RecordingViewModel::conversionFailedText(const QString &error, const QString &folder)
+{
+    return QStringLiteral("Audio conversion failed: ") + error
+        + QStringLiteral(". The WAV file is kept in ") + folder;
+}
+
+QCoro::Task<> RecordingViewModel::saveHeldAndTranscribe(quint64 mine)
+{
+    QPointer<RecordingViewModel> self(this);
+    const std::optional<QString> file = co_await recorder->saveHeldRecordingAsync();
+    if (!self || mine != dictation) {
+        co_return;
+    }
+    if (!file) {
+        if (!reportSaveFailure()) {
+            setState(State::idle());
+        }
+        co_return;
+    }
+    Log::line(QStringLiteral("💾 Saved the recording kept in memory: ") + fileName(*file));
+    reportSaveFailure();
+    lastRecordedAudio = *file;
+    co_await transcribeAudio(*file, std::nullopt, std::nullopt);
+}
+
 void RecordingViewModel::retryTranscription()
 {
+    if (!lastRecordedAudio && recorder->holdsUnsavedRecording()) {
+        const quint64 mine = ++dictation;
+        MainThread::post(
+            [this, mine] {
+                if (mine != dictation) {
+                    return;
+                }
+                setState(State::processing());
+                saveHeldAndTranscribe(mine);
+            },
+            this);
+        return;
+    }
     if (!lastRecordedAudio) {
         setState(State::idle());
         return;
@@ -371,6 +439,27 @@ void RecordingViewModel::retryTranscription()
             transcribeAudio(path, std::nullopt, std::nullopt);
         },
         this);
+}
+
+void RecordingViewModel::addRecoveredRecordings(
+    const QList<RecordingRecovery::Recovered> &recordings)
+{
+    if (recordings.isEmpty()) {
+        return;
+    }
+    for (const RecordingRecovery::Recovered &recording : recordings) {
+        TranscriptItem item = TranscriptItem::make(notTranscribedText,
+            QUrl::fromLocalFile(recording.file), std::nullopt, recording.seconds);
+        if (recording.recordedAt.isValid()) {
+            item.date = recording.recordedAt;
+        }
+        // Nothing was said yet as far as the statistics know.
+        item.wordCount = 0;
+        history->add(item);
+    }
+    Log::line(QStringLiteral("🩹 Added %1 recovered recording(s) to the history")
+                  .arg(recordings.size()));
+    showMessage(recoveredText, MessageType::info, false, {}, 6.0);
 }
 
 void RecordingViewModel::setMessageFields(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/audio/RecordingRecovery.h"
 #include "platform/core/Clock.h"
 
 #include <QCoro/QCoroTask>
@@ -95,8 +96,19 @@ public:
     // path: the recording; qualityScore is only logged; duration in seconds.
     QCoro::Task<> transcribeAudio(
         QString path, std::optional<int> qualityScore, std::optional<double> audioDuration);
-    // Returns at once; transcribes the kept file again, or goes idle without one.
+    // Returns at once; transcribes the kept file again, or goes idle without one. A recording
+    // that could not be written is first saved again.
     void retryTranscription();
+    // Recordings an earlier run left unfinished, recovered at start: each enters the history
+    // as "(not transcribed)", for its row's retry, and the recorder bar says so once.
+    void addRecoveredRecordings(const QList<RecordingRecovery::Recovered> &recordings);
+    static inline const QString notTranscribedText = QStringLiteral("(not transcribed)");
+    static inline const QString recoveredText
+        = QStringLiteral("Recovered a recording from the last session");
+    // The recorder bar's words when a recording could not be written at all (error: the
+    // system's words), and when only its compressed copy failed and the WAV file was kept.
+    static QString unsavedRecordingText(const QString &error);
+    static QString conversionFailedText(const QString &error, const QString &folder);
 
     void showMessage(const QString &text, MessageType type, bool persistent = false,
         Action action = {}, double durationSeconds = 3.0);
@@ -120,6 +132,10 @@ signals:
 private:
     void setupBindings();
     void recordingStartFailed();
+    // Says what the recorder's last save could not do and where the audio is. True when
+    // nothing was written: the view model is then in the error state, for a retry.
+    bool reportSaveFailure();
+    QCoro::Task<> saveHeldAndTranscribe(quint64 mine);
     void handlePasteOutcome(const PasteOutcome &outcome);
     void startPermissionPoll();
     void stopPermissionPoll();

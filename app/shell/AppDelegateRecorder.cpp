@@ -17,8 +17,13 @@
 void AppDelegate::createRecorder()
 {
     // Listed before this run can record, so only what an earlier run left is taken.
-    RecordingRecovery::recoverInBackground(AudioManager::shared().preferredAudioFormat());
+    QFuture<QList<RecordingRecovery::Recovered>> recovering
+        = RecordingRecovery::recoverInBackground(AudioManager::shared().preferredAudioFormat());
     recordingViewModel = new RecordingViewModel(this);
+    recovering.then(recordingViewModel,
+        [model = recordingViewModel](const QList<RecordingRecovery::Recovered> &recovered) {
+            model->addRecoveredRecordings(recovered);
+        });
     // Lives as long as the process; it is only ordered out and in, never closed.
     panel = new FloatingPanel(*recordingViewModel, ThemeManager::shared(), *env.defaults);
     panel->orderFront();

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -426,4 +427,41 @@ TEST_F(DictationEndToEnd, TheSessionEndingMidRecordingSavesTheRecordingWithoutTr
     EXPECT_NEAR(probeSeconds(opus), wavSeconds, 0.05);
     EXPECT_TRUE(
         recordings.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A crash mid-recording: the next start recovers the recording, lists it in the history to be
+// transcribed by its row's retry, and says so once in the recorder bar.
+TEST_F(DictationEndToEnd, ARecordingCutShortByACrashComesBackInTheHistory)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    {
+        TavrinProcess app;
+        ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+        settle(1500);
+        ASSERT_TRUE(press("alt+d"));
+        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+        speak();
+        ASSERT_TRUE(app.kill());
+    }
+    const QDir recordings(root.filePath(QStringLiteral("Documents/Recordings")));
+    ASSERT_FALSE(recordings.entryList({QStringLiteral("*.wav.partial")}, QDir::Files | QDir::Hidden)
+                     .isEmpty());
+
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("🩹 Added 1 recovered recording(s) to the history", 20000))
+        << app.output.toStdString();
+    settle(600);
+    screenshot(QStringLiteral("recorder-recovered-recording"));
+    const QJsonArray history = storedHistory();
+    ASSERT_EQ(history.size(), 1);
+    const QJsonObject item = history.first().toObject();
+    EXPECT_EQ(item.value(QStringLiteral("transcriptionText")).toString(),
+        QStringLiteral("(not transcribed)"));
+    const QString file = QUrl(item.value(QStringLiteral("audioFileURL")).toString()).toLocalFile();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".opus"))) << file.toStdString();
+    EXPECT_GT(probeSeconds(file), probeSeconds(speech) * 0.5) << "the speech is in the file";
+    EXPECT_TRUE(service.chatRequests().isEmpty()) << "nothing is sent until the user asks";
+    EXPECT_EQ(app.count("Recovered an interrupted recording"), 1);
 }

@@ -5,14 +5,20 @@
 #include "tests/support/lib/TextFieldProcess.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -121,6 +127,105 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     ASSERT_TRUE(app.waitFor("🔎 Find bar opened", 10000));
     ASSERT_TRUE(app.quit());
     EXPECT_EQ(storedText(root.path()), QStringLiteral("hello from the session and more"));
+}
+
+// kill -9 at random moments while a note is typed steadily, about 25 keys a second: the note
+// file holds all but the last second of keys in every round (25 keys, 40 allowed for the
+// write itself).
+TEST_F(NotesEndToEnd, AKillWhileTypingLosesAtMostTheLastSecond)
+{
+    QRandomGenerator random(41);
+    int worst = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir roundRoot;
+        TavrinProcess app;
+        ASSERT_TRUE(app.start(roundRoot.path(), QStringLiteral("http://127.0.0.1:9")))
+            << app.output.toStdString();
+        ASSERT_TRUE(press("ctrl+alt+h"));
+        ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+        ASSERT_TRUE(press("ctrl+n"));
+        ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
+        ASSERT_TRUE(type(QStringLiteral("Steady")));
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [] { return activeWindowName() == QStringLiteral("Steady"); }, 10000));
+        ASSERT_TRUE(press("Tab"));
+        ASSERT_TRUE(press("Tab"));
+        // 1 to 5 s of typing, so the kill falls anywhere between two saves.
+        const int length = 25 + int(random.bounded(100));
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'a' + int(random.bounded(26)));
+        ASSERT_TRUE(DesktopTools::xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}));
+        // Keys still queued in the X server when the app dies never reached it: the kill
+        // comes once the app has handled the last one, as the marker key's effect shows.
+        ASSERT_TRUE(press("ctrl+f"));
+        ASSERT_TRUE(app.waitFor("🔎 Find bar opened", 10000));
+        ASSERT_TRUE(app.kill());
+        const QString stored = storedText(roundRoot.path());
+        EXPECT_TRUE(text.startsWith(stored)) << stored.toStdString();
+        const int lost = length - int(stored.size());
+        EXPECT_LE(lost, 40) << lost << " of " << length << " keys lost";
+        worst = std::max(worst, lost);
+    }
+    std::printf("most keys lost in a round: %d\n", worst);
+}
+
+// The index zeroed between two runs: the notes are listed again and a new one can be made.
+TEST_F(NotesEndToEnd, AZeroedIndexIsRebuiltAndTheNotesShow)
+{
+    {
+        TavrinProcess app;
+        ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9")))
+            << app.output.toStdString();
+        ASSERT_TRUE(press("ctrl+alt+h"));
+        ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+        ASSERT_TRUE(press("ctrl+n"));
+        ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
+        ASSERT_TRUE(type(QStringLiteral("Survivor")));
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [] { return activeWindowName() == QStringLiteral("Survivor"); }, 10000));
+        ASSERT_TRUE(press("Tab"));
+        ASSERT_TRUE(press("Tab"));
+        ASSERT_TRUE(type(QStringLiteral("still here")));
+        ASSERT_TRUE(app.quit());
+    }
+    const QString index = root.path() + QStringLiteral("/data/Zundra/Notes/workspace.sqlite");
+    QFile file(index);
+    const qint64 size = file.size();
+    ASSERT_GT(size, 0);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(size, '\0'));
+    file.close();
+
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << app.output.toStdString();
+    ASSERT_TRUE(press("ctrl+alt+h"));
+    ASSERT_TRUE(app.waitFor("📕 WorkspaceIndex.rebuild: Indexed 1 notes", 10000))
+        << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000));
+    ASSERT_TRUE(TextFieldProcess::waitUntil(
+        [] {
+            const QString name = activeWindowName();
+            return name == QStringLiteral("Notes") || name == QStringLiteral("Survivor");
+        },
+        10000));
+    TextFieldProcess::waitUntil([] { return false; }, 500);
+    shoot(QStringLiteral("rebuilt-index"));
+    EXPECT_TRUE(QFileInfo::exists(index + QStringLiteral(".damaged")));
+    EXPECT_EQ(storedText(root.path()), QStringLiteral("still here"));
+    ASSERT_TRUE(press("ctrl+n"));
+    ASSERT_TRUE(app.waitFor("📕 WorkspaceIndex.createDocument: FTS updated, returning meta", 10000))
+        << app.output.toStdString();
+    const QDir documents(root.path() + QStringLiteral("/data/Zundra/Notes/documents"));
+    EXPECT_EQ(documents.entryList({QStringLiteral("*.notes")}, QDir::Files).size(), 2);
+    ASSERT_TRUE(app.quit());
 }
 
 // A note "Plan" holding "kept", its file deleted under the app, then " lost" typed into it.

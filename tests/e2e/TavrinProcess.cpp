@@ -52,6 +52,12 @@ bool TavrinProcess::quit()
     return process.waitForFinished(10000) && process.exitCode() == 0;
 }
 
+bool TavrinProcess::kill()
+{
+    process.kill();
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::CrashExit;
+}
+
 bool TavrinProcess::waitForExit(int timeoutMs)
 {
     return (process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs))

@@ -15,6 +15,8 @@ public:
     bool waitFor(const char *fragment, int timeoutMs, int occurrences = 1);
     int count(const char *fragment) const { return int(output.count(fragment)); }
     bool quit();
+    // SIGKILL, as a crash ends it: nothing of the app runs after.
+    bool kill();
     // True once the app has ended by itself, cleanly.
     bool waitForExit(int timeoutMs);
     bool running() const { return process.state() != QProcess::NotRunning; }

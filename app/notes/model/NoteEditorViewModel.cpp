@@ -182,6 +182,13 @@ void NoteEditorViewModel::tick()
     tickTimer = 0;
     if (invalidated)
         return;
+    // A change still waiting out its debounce counts: steady typing restarts the debounce at
+    // every key, and would otherwise keep the note unsaved until the first pause.
+    if (markDirtyTimer != 0) {
+        Clock::shared().cancel(markDirtyTimer);
+        markDirtyTimer = 0;
+        setDirty(true);
+    }
     if (dirty)
         save();
     scheduleTick();

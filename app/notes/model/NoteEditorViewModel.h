@@ -14,8 +14,9 @@
 
 // The open note: its title and document, when they are written back, and its attachments'
 // bytes. A title change makes it dirty at once, a document change 0.5 s later; a dirty note is
-// written every second as its working state. Conversion runs here on the GUI thread; the file
-// writes run in order on the note's worker. A note opens without its images' bytes: they are
+// written every second as its working state, and so is one changed since the last tick, so a
+// note being typed is written at least once a second. Conversion runs here on the GUI thread; the
+// file writes run in order on the note's worker. A note opens without its images' bytes: they are
 // read after, as the editor asks for them, so the text shows first.
 class NoteEditorViewModel : public QObject
 {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -100,9 +101,7 @@ WorkspaceIndex::WorkspaceIndex(const QString &baseFolder, int cacheSliceRows)
     Log::line(tag + QStringLiteral(".init: Documents directory: ") + documentsDir);
     Log::line(tag + QStringLiteral(".init: Opening database at: ") + databasePath());
     queue->sync([&] {
-        db = std::make_unique<SQLiteDatabase>(databasePath());
-        Log::line(tag + QStringLiteral(".init: Database opened, creating tables..."));
-        createTables();
+        openDatabase();
         scheduleCacheSlice();
     });
     Log::line(tag + QStringLiteral(".init: Tables created successfully"));
@@ -161,6 +160,127 @@ QString WorkspaceIndex::filePathFor(const QUuid &id) const
 QStringList WorkspaceIndex::schemaStatements()
 {
     return {documentsTable, updatedIndex, pinnedIndex, ftsTable};
+}
+
+void WorkspaceIndex::openDatabase()
+{
+    QString damage;
+    try {
+        db = std::make_unique<SQLiteDatabase>(databasePath());
+        Log::line(tag + QStringLiteral(".init: Database opened, creating tables..."));
+        createTables();
+        checkUsable();
+        return;
+    } catch (const NotesError &error) {
+        damage = error.description();
+    }
+    db.reset();
+    // The index holds nothing the note files do not (but the pinned flags): a damaged one is
+    // kept for a look and made again, instead of hiding every note.
+    Log::line(tag + QStringLiteral(".init: The index cannot be used (") + damage
+        + QStringLiteral("), rebuilding it from the note files"));
+    QString path = databasePath();
+    const QString aside = setAsideDamaged();
+    if (aside.isEmpty()) {
+        Log::line(tag + QStringLiteral(".init: The damaged index cannot be moved aside; this run ")
+            + QStringLiteral("keeps its index in memory"));
+        path = QStringLiteral(":memory:");
+    } else {
+        Log::line(tag + QStringLiteral(".init: Damaged index kept as ") + aside);
+    }
+    db = std::make_unique<SQLiteDatabase>(path);
+    createTables();
+    rebuildFromNoteFiles();
+}
+
+void WorkspaceIndex::checkUsable()
+{
+    const std::optional<QString> check = db->queryScalarText(QStringLiteral("PRAGMA quick_check"));
+    if (check != QStringLiteral("ok")) {
+        throw SQLiteError(SQLiteError::Kind::queryFailed,
+            QStringLiteral("integrity check: ") + check.value_or(QStringLiteral("no answer")));
+    }
+    // Tables of the same names but other columns fail here, not at the first list.
+    db->query(QStringLiteral("SELECT id, title, pinned, created_at, updated_at, file_path FROM "
+                             "documents LIMIT 0"));
+    db->query(QStringLiteral("SELECT doc_id, title FROM documents_fts LIMIT 0"));
+}
+
+QString WorkspaceIndex::setAsideDamaged()
+{
+    const QString path = databasePath();
+    const auto present = [](const QString &file) {
+        const QFileInfo info(file);
+        return info.exists() || info.isSymLink();
+    };
+    QString aside;
+    for (int n = 1;; ++n) {
+        aside = path + QStringLiteral(".damaged")
+            + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n));
+        if (!present(aside) && !present(aside + QStringLiteral("-journal"))
+            && !present(aside + QStringLiteral("-wal")))
+            break;
+    }
+    // rename(2) moves folders and symbolic links (not their targets) as well as files.
+    const auto move = [](const QString &from, const QString &to) {
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
+            == 0;
+    };
+    if (present(path) && !move(path, aside)) {
+        return {};
+    }
+    // A journal of the damaged file must never be replayed into the new one.
+    for (const QString &suffix :
+        {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (present(path + suffix) && !move(path + suffix, aside + suffix)) {
+            return {};
+        }
+    }
+    return aside;
+}
+
+void WorkspaceIndex::rebuildFromNoteFiles()
+{
+    const QDir documents(documentsDir);
+    const QStringList names
+        = documents.entryList({QStringLiteral("*.notes")}, QDir::Files, QDir::Name);
+    QList<DocumentMeta> found;
+    for (const QString &name : names) {
+        const auto id = NotesText::parseUUID(QFileInfo(name).completeBaseName());
+        if (!id) {
+            continue;
+        }
+        const QString path = documents.filePath(name);
+        const QDateTime modified = QFileInfo(path).lastModified().toUTC();
+        DocumentMeta meta {*id, QStringLiteral("Untitled"), false, modified, modified, path};
+        try {
+            auto store = NoteStore::openExisting(path);
+            if (const auto latest = store->latestSnapshot()) {
+                meta.title = latest->title;
+                meta.updatedAt = std::max(latest->createdAt, modified);
+            }
+            if (const auto first = store->database().queryScalarText(
+                    QStringLiteral("SELECT created_at FROM snapshots ORDER BY version LIMIT 1"))) {
+                if (const auto date = NotesText::parseDate(*first)) {
+                    meta.createdAt = *date;
+                }
+            }
+        } catch (const NotesError &error) {
+            // Listed all the same: opening it says what is wrong with it.
+            Log::line(tag + QStringLiteral(".rebuild: Note file not readable: ") + name
+                + QStringLiteral(": ") + error.description());
+        }
+        found.append(meta);
+    }
+    db->transaction([&] {
+        for (const DocumentMeta &meta : found) {
+            db->run(QStringLiteral("INSERT INTO documents (id, title, pinned, created_at, "
+                                   "updated_at, file_path) VALUES (?, ?, ?, ?, ?, ?)"),
+                {meta.id, meta.title, 0, meta.createdAt, meta.updatedAt, meta.filePath});
+        }
+        rebuildFTS();
+    });
+    Log::line(tag + QStringLiteral(".rebuild: Indexed %1 notes").arg(found.size()));
 }
 
 void WorkspaceIndex::createTables()

@@ -23,7 +23,9 @@ public:
     static constexpr int defaultCacheSliceRows = 1000;
 
     // Creates the folders, opens the database and its tables, and starts loading the search
-    // cache; throws on failure.
+    // cache. An index file that cannot be opened or read (damaged, a folder, another schema)
+    // is renamed "workspace.sqlite.damaged" and made again from the note files. Throws when
+    // the folders or a new index cannot be made.
     explicit WorkspaceIndex(const QString &baseFolder, int cacheSliceRows = defaultCacheSliceRows);
     ~WorkspaceIndex();
     WorkspaceIndex(const WorkspaceIndex &) = delete;
@@ -76,6 +78,12 @@ public:
 private:
     static QString matchExpression(const QStringList &words);
     void createTables();
+    // Opens the index; one that cannot be opened or read is set aside and rebuilt.
+    void openDatabase();
+    void checkUsable();
+    // The new name of the damaged index file (its journals follow), empty when it cannot move.
+    QString setAsideDamaged();
+    void rebuildFromNoteFiles();
     void updateFTSUnsafe(const QUuid &id, const QString &title);
     void rebuildFTS();
     QList<DocumentMeta> readDocuments(const QString &sql, const SQLParams &params);

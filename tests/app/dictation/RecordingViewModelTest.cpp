@@ -3,6 +3,8 @@
 #include "app/ai/AIError.h"
 #include "app/audio/AudioManager.h"
 #include "app/audio/AudioRecorder.h"
+#include "app/audio/RecordingFiles.h"
+#include "app/audio/RecordingRecovery.h"
 #include "app/dictation/PasteManager.h"
 #include "app/dictation/RecordingViewModel.h"
 #include "app/dictation/SettingsWindowRequest.h"
@@ -14,14 +16,25 @@
 #include "platform/audio/MemoryAudioInputEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
+#include "tests/support/lib/SessionFacility.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -637,4 +650,187 @@ TEST(RecordingFailureTextTest, EveryErrorHasItsText)
         QStringLiteral("Network error - check connection"));
     EXPECT_EQ(
         text(std::runtime_error("anything")), QStringLiteral("Network error - check connection"));
+}
+
+// A recording on a disk that takes nothing, or only the WAV file. These run in a mount
+// namespace of their own (RecordingOnAFullDisk below starts them there), where the recordings
+// folder is a small tmpfs: its inode count decides what fits, and a remount frees it again.
+namespace {
+void mountRecordings(unsigned long flags, const char *options)
+{
+    const QString folder = Paths::recordingsDir();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray path = QFile::encodeName(folder);
+    ASSERT_EQ(::mount("tmpfs", path.constData(), "tmpfs", 0, options), 0) << strerror(errno);
+    if (flags != 0) {
+        ASSERT_EQ(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | flags, options), 0)
+            << strerror(errno);
+    }
+}
+
+void remountWithRoom()
+{
+    const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+    ASSERT_EQ(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT, "nr_inodes=100"), 0)
+        << strerror(errno);
+}
+
+QStringList recordingFiles()
+{
+    return QDir(Paths::recordingsDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+struct NothingWritten
+{
+    const char *name;
+    unsigned long flags;
+    // One inode, the folder's own: no file can be made.
+    const char *options;
+    QString systemWords;
+};
+
+const NothingWritten nothingWrittenCases[] = {
+    {"FullDisk", 0, "nr_inodes=1", QStringLiteral("No space left on device")},
+    {"ReadOnly", MS_RDONLY, "nr_inodes=100", QStringLiteral("Read-only file system")},
+};
+} // namespace
+
+TEST_F(RecordingViewModelTest, DISABLED_InNamespace_NothingWrittenIsToldAndKeptForARetry)
+{
+    for (const NothingWritten &disk : nothingWrittenCases) {
+        SCOPED_TRACE(disk.name);
+        mountRecordings(disk.flags, disk.options);
+        const int requestsBefore = ai.requests();
+        Log::Capture log;
+        record();
+        vm->toggleRecording();
+        ASSERT_TRUE(waitForError()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(vm->statusMessage());
+        EXPECT_EQ(*vm->statusMessage(), RecordingViewModel::unsavedRecordingText(disk.systemWords));
+        EXPECT_EQ(vm->messageType(), MessageType::error);
+        EXPECT_TRUE(recorder.holdsUnsavedRecording());
+        EXPECT_EQ(recordingFiles(), QStringList());
+        EXPECT_EQ(ai.requests(), requestsBefore);
+
+        // Still no room: the retry says so again and keeps the recording.
+        const int before = stateNotifications;
+        vm->toggleRecording();
+        ASSERT_TRUE(drive(
+            [&] { return stateNotifications >= before + 2 && vm->state() == State::error(); }));
+        EXPECT_TRUE(recorder.holdsUnsavedRecording());
+        EXPECT_EQ(ai.requests(), requestsBefore);
+
+        // Room again: the same retry saves it, transcribes it and pastes the text.
+        remountWithRoom();
+        vm->toggleRecording();
+        ASSERT_TRUE(drive([&] { return paste.texts.size() == 1; }))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(paste.texts.first(), QStringLiteral("Hello from the fake service"));
+        EXPECT_FALSE(recorder.holdsUnsavedRecording());
+        ASSERT_FALSE(history.transcripts().isEmpty());
+        const auto saved = TranscriptHistoryManager::ownRecordingPath(
+            history.transcripts().first().audioFileURL);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(log.contains(QStringLiteral("💾 Saved the recording kept in memory: ")));
+        ASSERT_TRUE(drive([&] { return vm->state() == State::idle(); }));
+        paste.texts.clear();
+        history.clearAll();
+        const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+        ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+    }
+}
+
+// Two inodes: the folder's and the streamed WAV file's; the compressed copy gets none.
+TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AFailedConversionHandsOnTheWavFile)
+{
+    audio.setPreferredAudioFormat(AudioFormat::opus);
+    mountRecordings(0, "nr_inodes=2");
+    Log::Capture log;
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(drive([&] { return paste.texts.size() == 1; }))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("❌ Error during audio conversion: ")));
+    ASSERT_TRUE(vm->statusMessage());
+    EXPECT_EQ(*vm->statusMessage(),
+        RecordingViewModel::conversionFailedText(
+            QStringLiteral("No space left on device"), Paths::recordingsDir()));
+    const QStringList files = recordingFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().endsWith(QStringLiteral(".wav")));
+    ASSERT_FALSE(history.transcripts().isEmpty());
+    EXPECT_EQ(history.transcripts().first().audioFileURL,
+        QUrl::fromLocalFile(Paths::recordingsDir() + QLatin1Char('/') + files.first()));
+    ASSERT_TRUE(drive([&] { return vm->state() == State::idle(); }));
+    const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+    ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+}
+
+// Starts the tests above in a mount namespace of their own, in a root of their own.
+TEST(RecordingOnAFullDisk, IsToldAndNothingIsLost)
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs root and unshare for a mount namespace";
+    QTemporaryDir root;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRIN_ROOT"), root.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+            QCoreApplication::applicationFilePath(),
+            QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=*DISABLED_InNamespace_*")});
+    ASSERT_TRUE(child.waitForFinished(240000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests.")) << output.toStdString();
+}
+
+// What a crash left behind comes back as history rows to transcribe, told once in the bar.
+TEST_F(RecordingViewModelTest, RecoveredRecordingsEnterTheHistoryUntranscribedAndAreToldOnce)
+{
+    const QString folder = Paths::recordingsDir();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray header = RecordingFiles::createWAVHeader(1, 16, 16000);
+    for (const char *name : {".recording-a.wav.partial", ".recording-b.wav.partial"}) {
+        QFile partial(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write(header + QByteArray(32000, '\x10'));
+    }
+    Log::Capture log;
+    bool done = false;
+    RecordingRecovery::recoverInBackground(AudioFormat::opus)
+        .then(vm.get(), [&](const QList<RecordingRecovery::Recovered> &recovered) {
+            vm->addRecoveredRecordings(recovered);
+            done = true;
+        });
+    ASSERT_TRUE(settle([&] { return done; }));
+    ASSERT_EQ(history.transcripts().size(), 2);
+    for (const TranscriptItem &item : history.transcripts()) {
+        EXPECT_EQ(item.transcriptionText, QStringLiteral("(not transcribed)"));
+        const auto path = TranscriptHistoryManager::ownRecordingPath(item.audioFileURL);
+        ASSERT_TRUE(path) << "the row's retry transcribes only files it owns";
+        EXPECT_TRUE(path->endsWith(QStringLiteral(".opus")));
+        ASSERT_TRUE(item.audioDuration);
+        EXPECT_NEAR(*item.audioDuration, 1.0, 0.01);
+        EXPECT_EQ(item.wordCount, 0);
+    }
+    EXPECT_EQ(vm->statusMessage(), QStringLiteral("Recovered a recording from the last session"));
+    EXPECT_EQ(vm->messageType(), MessageType::info);
+    EXPECT_EQ(log.count(QStringLiteral("🩹 Recovered an interrupted recording: ")), 2);
+
+    // Nothing left to recover: nothing added, nothing said.
+    vm->clearMessage();
+    done = false;
+    RecordingRecovery::recoverInBackground(AudioFormat::opus)
+        .then(vm.get(), [&](const QList<RecordingRecovery::Recovered> &recovered) {
+            vm->addRecoveredRecordings(recovered);
+            done = true;
+        });
+    ASSERT_TRUE(settle([&] { return done; }));
+    EXPECT_EQ(history.transcripts().size(), 2);
+    EXPECT_FALSE(vm->statusMessage());
 }

@@ -122,6 +122,44 @@ TEST_F(NoteFileTest, SyncedTextIsWrittenAndAChangeDuringTheWriteKeepsTheNoteDirt
     EXPECT_EQ(stored().title, QStringLiteral("Renamed"));
 }
 
+// A key every 40 ms (25 a second) for ten seconds, as the editor reports it: a change mark per
+// key, the text reaching the document only through the sync hook. At every whole second the
+// note file must hold all but the last second's keys.
+TEST_F(NoteFileTest, SteadyTypingIsWrittenEverySecond)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    QString screen;
+    bool unsynced = false;
+    model.setSyncContentFunction([&] {
+        if (!unsynced)
+            return;
+        unsynced = false;
+        RichTextDocument next = model.richDocument();
+        next.text.text = screen;
+        model.setRichDocument(next);
+    });
+    int writes = 0;
+    qsizetype lastStored = 0;
+    for (int key = 1; key <= 250; ++key) {
+        time.clock.advance(40);
+        screen += QChar(u'a' + key % 26);
+        unsynced = true;
+        model.markDirty();
+        settle(model);
+        if (key % 25 != 0)
+            continue;
+        const QList<Block> blocks = stored().blocks;
+        const qsizetype length = blocks.isEmpty() ? 0 : blocks.first().content.textValue().size();
+        if (length > lastStored)
+            ++writes;
+        lastStored = length;
+        EXPECT_GE(length, key - 25) << "after " << key << " keys, " << length << " stored";
+        EXPECT_EQ(QStringView(screen).left(length),
+            blocks.isEmpty() ? QString() : blocks.first().content.textValue());
+    }
+    EXPECT_GE(writes, 9) << "one write of new text per second";
+}
+
 TEST_F(NoteFileTest, AFailedWriteIsRetriedEverySecondUntilItSucceeds)
 {
     NoteEditorViewModel model(QUuid::createUuid(), store());

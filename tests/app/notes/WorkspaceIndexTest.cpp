@@ -19,6 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace NotesTestSupport;
 
 namespace {
@@ -602,4 +605,129 @@ TEST(WorkspaceIndexQueueTest, IdleWorkYieldsToEveryWaitingCall)
     gate.set_value();
     finished.get_future().wait();
     EXPECT_EQ(order, (std::vector<std::string> {"list", "search", "slice 1", "change", "slice 2"}));
+}
+
+namespace {
+struct IndexDamage
+{
+    const char *name;
+    // Spoils the index file at path; the note files stay as they are.
+    std::function<void(const QString &path)> apply;
+};
+
+// Test names say which damage; the bytes of the row say nothing.
+void PrintTo(const IndexDamage &damage, std::ostream *out)
+{
+    *out << damage.name;
+}
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const IndexDamage indexDamages[] = {
+    {"TruncatedToItsFirstPage",
+        [](const QString &path) { overwrite(path, readAll(path).left(4096)); }},
+    {"TruncatedMidHeader", [](const QString &path) { overwrite(path, readAll(path).left(60)); }},
+    {"Zeroed",
+        [](const QString &path) { overwrite(path, QByteArray(readAll(path).size(), '\0')); }},
+    {"Garbage",
+        [](const QString &path) {
+            QByteArray bytes = readAll(path);
+            QRandomGenerator random(41);
+            for (qsizetype i = 100; i < bytes.size(); ++i)
+                bytes[i] = char(random.generate());
+            overwrite(path, bytes);
+        }},
+    {"AFolder",
+        [](const QString &path) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+        }},
+    {"AnotherSchema",
+        [](const QString &path) {
+            ASSERT_TRUE(QFile::remove(path));
+            SQLiteDatabase other(path);
+            other.execute("CREATE TABLE documents (id TEXT PRIMARY KEY, name TEXT)");
+            other.run("INSERT INTO documents VALUES ('x', 'y')");
+        }},
+    {"ASymbolicLinkLoop",
+        [](const QString &path) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(QFileInfo(path).fileName(), path));
+        }},
+};
+
+class DamagedIndexTest : public ::testing::TestWithParam<IndexDamage>
+{
+protected:
+    QTemporaryDir dir;
+    QString base() const { return dir.filePath(QStringLiteral("Zundra/Notes")); }
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedIndexTest, ::testing::ValuesIn(indexDamages),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every note file is intact, so every note is listed again and new ones can be made; the
+// damaged file is kept aside, never removed.
+TEST_P(DamagedIndexTest, IsSetAsideAndRebuiltFromTheNoteFiles)
+{
+    FakeClockScope clock;
+    QList<DocumentMeta> made;
+    {
+        WorkspaceIndex index(base());
+        for (const char *title : {"Groceries", "Trip to the coast", "Ideas"}) {
+            clock.clock.advance(2000);
+            made.append(index.createDocument(title));
+        }
+        index.openDocument(made[1].id)->saveWorkingState("Trip to the coast", {textBlock("Tide")});
+    }
+    const QString path = base() + "/workspace.sqlite";
+    GetParam().apply(path);
+    const QByteArray damagedBytes = QFileInfo(path).isFile() ? readAll(path) : QByteArray();
+
+    Log::Capture log;
+    auto index = std::make_unique<WorkspaceIndex>(base());
+    EXPECT_TRUE(log.contains("📕 WorkspaceIndex.init: The index cannot be used ("));
+    EXPECT_TRUE(log.contains("📕 WorkspaceIndex.rebuild: Indexed 3 notes"));
+    const QList<DocumentMeta> listed = index->listDocuments();
+    QStringList titles;
+    for (const DocumentMeta &meta : listed)
+        titles.append(meta.title);
+    EXPECT_EQ(titles, (QStringList {"Ideas", "Trip to the coast", "Groceries"}));
+    for (const DocumentMeta &meta : listed) {
+        const auto original = std::find_if(
+            made.begin(), made.end(), [&](const DocumentMeta &m) { return m.id == meta.id; });
+        ASSERT_NE(original, made.end());
+        EXPECT_EQ(meta.filePath, original->filePath);
+        EXPECT_EQ(meta.createdAt, original->createdAt) << meta.title.toStdString();
+    }
+    const QList<DocumentMeta> found = index->searchDocuments("coast");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().title, "Trip to the coast");
+    EXPECT_EQ(
+        index->openDocument(made[1].id)->loadDocument().blocks.first().content.textValue(), "Tide");
+
+    const QFileInfo aside(path + ".damaged");
+    EXPECT_TRUE(aside.exists() || aside.isSymLink());
+    if (!damagedBytes.isEmpty()) {
+        EXPECT_EQ(readAll(aside.filePath()), damagedBytes);
+    }
+
+    index->createDocument("Made after");
+    index.reset();
+    log.clear();
+    index = std::make_unique<WorkspaceIndex>(base());
+    EXPECT_FALSE(log.contains("cannot be used")) << "the rebuilt index is sound";
+    EXPECT_EQ(index->listDocuments().size(), 4);
 }

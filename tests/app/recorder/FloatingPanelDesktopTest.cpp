@@ -366,3 +366,38 @@ TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)
 }
 
 } // namespace
+
+// What a full or read-only disk and a recovered recording make the bar say, in the real window:
+// the whole text in the bubble, inside the panel.
+TEST_F(FloatingPanelDesktop, DiskAndRecoveryMessagesShowWhole)
+{
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    struct Shown
+    {
+        const char *name;
+        State state;
+        QString text;
+        MessageType type;
+    };
+    const Shown shown[] = {
+        {"unsaved-recording", State::error(),
+            RecordingViewModel::unsavedRecordingText(QStringLiteral("No space left on device")),
+            MessageType::error},
+        {"conversion-failed", State::processing(),
+            RecordingViewModel::conversionFailedText(QStringLiteral("No space left on device"),
+                QStringLiteral("/home/ada/Documents/Recordings")),
+            MessageType::error},
+        {"recovered", State::idle(), RecordingViewModel::recoveredText, MessageType::info},
+    };
+    for (const Shown &each : shown) {
+        SCOPED_TRACE(each.name);
+        f.setState(each.state);
+        f.viewModel->showMessage(each.text, each.type, false, {}, 30);
+        screenshot(*panel, QString::fromLatin1(each.name));
+        MessageBubble *bubble = panel->overlayView()->messageBubble();
+        ASSERT_TRUE(bubble->isVisible());
+        const QRect card = bubble->cardRect().toAlignedRect().translated(bubble->pos());
+        EXPECT_TRUE(panel->rect().contains(card)) << card.x() << "," << card.width();
+    }
+}
