@@ -453,7 +453,8 @@ def press_check(app, win_title, nodes, reopen, skip=()):
             except OSError:
                 written = False
             return app.events.count > before or written
-        if ok and pump(effect, 3):
+        # A sheet built for the first time may take a while in a sanitizer build.
+        if ok and pump(effect, 10):
             worked += 1
             if n.role in TOGGLED_ROLES:
                 again = resolve(app.window(win_title, 5), n.path)
