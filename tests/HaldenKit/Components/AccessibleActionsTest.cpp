@@ -2,7 +2,10 @@
 // Pressable does what a click does, and a plain top-level widget is a window named by its title.
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Checkbox.h"
+#include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Components/Select.h"
+#include "HaldenKit/Components/TextInput.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -104,4 +107,33 @@ TEST(AccessibleActions, PlainTopLevelWidgetsAreWindowsOrDialogsNamedByTheirTitle
         EXPECT_EQ(face->role(), c.role) << c.name;
         EXPECT_EQ(face->text(QAccessible::Name), c.title) << c.name;
     }
+}
+
+// A form's label names the part a screen reader lands on, and the composite around it is no
+// Tab stop of its own.
+TEST(AccessibleActions, AFormLabelNamesTheFocusedPartOfItsControl)
+{
+    QWidget window;
+    QString value;
+    Binding<QString> text([&] { return value; }, [&](const QString &v) { value = v; });
+    auto *input = new TextInput(QStringLiteral("sk-or-..."), text);
+    auto *inputForm = new FormControl(input, QStringLiteral("API Key"), &window);
+    auto *select = new Select(text, std::nullopt);
+    select->addOption(QStringLiteral("Light"), QStringLiteral("light"));
+    auto *selectForm = new FormControl(select, QStringLiteral("Theme"), &window);
+    Q_UNUSED(inputForm);
+    Q_UNUSED(selectForm);
+
+    QAccessibleInterface *wrapper = QAccessible::queryAccessibleInterface(input);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_FALSE(wrapper->state().focusable) << "the field inside is the stop";
+    QAccessibleInterface *editor = QAccessible::queryAccessibleInterface(input->focusProxy());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->state().focusable);
+    EXPECT_EQ(editor->text(QAccessible::Name), QStringLiteral("API Key"));
+
+    QAccessibleInterface *trigger = QAccessible::queryAccessibleInterface(select->trigger());
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->role(), QAccessible::ComboBox);
+    EXPECT_EQ(trigger->text(QAccessible::Name), QStringLiteral("Theme"));
 }
