@@ -506,13 +506,27 @@ def walk_window(report, app, title, label, reopen=lambda: None, press=True, skip
         report.rows[-1] = report.rows[-1][:3] + (report.rows[-1][3] + 1,) + report.rows[-1][4:]
 
 
+def walk_recorder(report, app):
+    """The bar idle (a thin line without buttons) and recording. It is a panel that never takes
+    the focus: the hot keys drive it, so Tab has nothing to reach."""
+    walk_window(report, app, "Tavrin Recorder", "recorder bar (idle)", press=False, tab=False)
+    key("alt+d")
+    if not app.wait_for_output(b"Engine started successfully", 20):
+        report.problems.append("recorder bar: recording did not start")
+        return
+    walk_window(report, app, "Tavrin Recorder", "recorder bar (recording)", tab=False)
+    key("ctrl+Escape")
+
+
 def hotkeys():
-    # Ctrl+Alt+H notes, Alt+Space omnibar (Carbon-style codes: 0x100 Ctrl, 0x800 Alt), both
-    # written so that the defaults never matter.
+    # Ctrl+Alt+H notes, Alt+Space omnibar, Alt+D and Ctrl+Escape recording (Carbon-style
+    # codes: 0x100 Ctrl, 0x800 Alt), written so that the defaults never matter.
     def shortcut(code, mods):
         return json.dumps({"carbonKeyCode": code, "carbonModifiers": mods}, separators=(",", ":"))
     return {"KeyboardShortcuts_openNotes": shortcut(4, 0x900),
-            "KeyboardShortcuts_showOmnibar": shortcut(49, 0x800)}
+            "KeyboardShortcuts_showOmnibar": shortcut(49, 0x800),
+            "KeyboardShortcuts_toggleRecording": shortcut(2, 0x800),
+            "KeyboardShortcuts_cancelRecording": shortcut(53, 0x100)}
 
 
 SETTINGS_PANES = ("Home", "General", "Appearance", "Audio", "Hotkeys", "Voice to Text",
@@ -629,9 +643,7 @@ def main():
         app.start()
         try:
             if "recorder" in only:
-                # Idle: the bar's buttons start recording and open its menu; not pressed here.
-                walk_window(report, app, "Tavrin Recorder", "recorder bar (idle)", press=False,
-                            tab=False)
+                walk_recorder(report, app)
             if "omnibar" in only:
                 walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
             if "notes" in only:
