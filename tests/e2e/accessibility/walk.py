@@ -323,6 +323,20 @@ class App:
         return found[0] if found else None
 
 
+SCREENSHOTS = None
+
+
+def screenshot(label):
+    if not SCREENSHOTS:
+        return
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    name = "".join(c if c.isalnum() else "-" for c in label) + ".png"
+    pump(lambda: False, 0.3)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i",
+                    os.environ.get("DISPLAY", ":0"), "-frames:v", "1",
+                    os.path.join(SCREENSHOTS, name)], check=False)
+
+
 def xwindow(title):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                          capture_output=True, text=True).stdout.split()
@@ -490,6 +504,9 @@ def walk_window(report, app, title, label, reopen=lambda: None, press=True, skip
     if tab:
         activate(title)
         focused = tab_walk(app, win, nodes, len(interactive) + 8)
+        # One more Tab so a control shows its keyboard focus ring in the picture.
+        key("Tab")
+        screenshot(label)
         missing = unreached(nodes, focused)
         for n in missing:
             notes.append(f"Tab does not reach {n.label()}")
@@ -622,7 +639,10 @@ def main():
     parser.add_argument("--only", default="settings,onboarding,omnibar,notes,recorder")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--log")
+    parser.add_argument("--screenshots", help="a folder for a picture of each window walked")
     args = parser.parse_args()
+    global SCREENSHOTS
+    SCREENSHOTS = args.screenshots
     if not os.environ.get("TAVRIN_SESSION") or not shutil.which("xdotool"):
         print("needs the private desktop session (scripts/desktop-session)")
         return 77 if args.check else 1
