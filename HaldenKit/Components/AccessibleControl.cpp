@@ -2,9 +2,13 @@
 
 #include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Components/AccessibleRole.h"
+#include "HaldenKit/Components/AccessibleWindow.h"
+#include "HaldenKit/Components/PressIndicator.h"
 #include "HaldenKit/Components/Pressable.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -15,6 +19,12 @@ namespace {
 const char *const roleProperty = "_hui_accessible_role";
 const char *const checkedProperty = "_hui_accessible_checked";
 const char *const valueProperty = "_hui_accessible_value";
+
+QHash<const QObject *, std::function<void()>> &pressActions()
+{
+    static QHash<const QObject *, std::function<void()>> instance;
+    return instance;
+}
 
 // The one interface for HaldenKit's painted widgets: a control answers for itself; a plain
 // widget carries its role, check state and value as properties. The control is looked up on
@@ -64,10 +74,77 @@ public:
                 return label;
             }
         }
-        return QAccessibleWidget::text(t);
+        const QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty()) {
+            // The clickable part of a composite (a select's trigger, the focus proxy of a
+            // field) is named where the composite is: by its form label.
+            QWidget *holder = widget()->parentWidget();
+            if (holder && !holder->isWindow() && holder->focusProxy() == widget()) {
+                return holder->accessibleName();
+            }
+            // A select's trigger sits a box or two inside the select its label names.
+            for (int level = 0; role() == QAccessible::ComboBox && holder && level < 3;
+                 ++level, holder = holder->parentWidget()) {
+                if (holder->isWindow()) {
+                    break;
+                }
+                if (!holder->accessibleName().isEmpty()) {
+                    return holder->accessibleName();
+                }
+            }
+        }
+        return own;
+    }
+
+    // A Pressable's first action is what a click does, named for its kind.
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if ((qobject_cast<const Pressable *>(widget()) || pressActions().contains(widget()))
+            && widget()->isEnabled()) {
+            names.prepend(clickActionName());
+        }
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == clickActionName() && widget()->isEnabled()) {
+            if (const auto press = pressActions().value(widget())) {
+                press();
+                return;
+            }
+        }
+        if (qobject_cast<Pressable *>(widget()) && name == clickActionName()) {
+            // The Pressable's own press target runs what a click or Space runs.
+            if (auto *indicator
+                = widget()->findChild<PressIndicator *>(QString(), Qt::FindDirectChildrenOnly)) {
+                indicator->activate();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == clickActionName()) {
+            return {QStringLiteral("Space")};
+        }
+        return QAccessibleWidget::keyBindingsForAction(name);
     }
 
 private:
+    QString clickActionName() const
+    {
+        const QAccessible::Role r = role();
+        if (r == QAccessible::ComboBox) {
+            return QAccessibleActionInterface::showMenuAction();
+        }
+        if (state().checkable && r != QAccessible::RadioButton) {
+            return QAccessibleActionInterface::toggleAction();
+        }
+        return QAccessibleActionInterface::pressAction();
+    }
+
     static const AccessibleControl *controlOf(const QWidget *widget)
     {
         return dynamic_cast<const AccessibleControl *>(widget);
@@ -113,6 +190,7 @@ void installOnce()
 {
     static const bool installed = [] {
         QAccessible::installFactory(controlFactory);
+        installWindowAccessibility();
         return true;
     }();
     Q_UNUSED(installed);
@@ -187,6 +265,16 @@ void setAccessibleValue(QWidget *widget, const QString &value)
     installOnce();
     widget->setProperty(valueProperty, value);
     replaceStaleInterface(widget);
+}
+
+void setAccessiblePressAction(QWidget *widget, std::function<void()> press)
+{
+    installOnce();
+    if (!pressActions().contains(widget)) {
+        QObject::connect(widget, &QObject::destroyed,
+            [key = static_cast<const QObject *>(widget)] { pressActions().remove(key); });
+    }
+    pressActions().insert(widget, std::move(press));
 }
 
 QAccessible::Role accessibleRole(const QWidget *widget)

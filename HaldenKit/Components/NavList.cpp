@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/NavList.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/NearestAncestor.h"
@@ -25,6 +26,7 @@ NavList::NavList(QWidget *parent) : ThemedWidget(parent), column(new QVBoxLayout
     // The list is the one Tab stop, at its own place in the focus chain whenever its rows were
     // made; it hands the focus on to a row at once.
     setFocusPolicy(Qt::TabFocus);
+    setAccessibleRole(this, QAccessible::List);
 }
 
 NavList &NavList::addItem(QWidget *item)

@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/SettingsToggle.h"
 
+#include "HaldenKit/Components/AccessibleControl.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/Link.h"
 #include "HaldenKit/Components/Surface.h"
@@ -49,6 +50,8 @@ SettingsToggle::SettingsToggle(
     header->addWidget(title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(switchView, 0, Qt::AlignVCenter);
+    // The title beside the switch names it for a screen reader.
+    setControlAccessibleName(switchView, titleText);
     column->addLayout(header);
     column->addWidget(description);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

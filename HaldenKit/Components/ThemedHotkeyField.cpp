@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/ThemedHotkeyField.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 
@@ -66,6 +67,17 @@ ThemedHotkeyField::ThemedHotkeyField(const QString &placeholder, QWidget *parent
     : QWidget(parent), ThemeClient(this), placeholder(placeholder), refusalTimer(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    // To a screen reader a button that starts recording (and stops it), as a click does.
+    setAccessibleRole(this, QAccessible::Button);
+    setAccessiblePressAction(this, [this] {
+        if (recording) {
+            cancelRecording();
+            return;
+        }
+        startedByKey = false;
+        setFocus(Qt::OtherFocusReason);
+        startRecording();
+    });
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refusalTimer->setSingleShot(true);

@@ -16,6 +16,8 @@ CustomTextField::CustomTextField(const QString &placeholder, HUI::Binding<QStrin
 {
     setFrame(false);
     setPlaceholderText(placeholder);
+    // The field has no visible label: a screen reader names it by what it asks for.
+    setAccessibleName(placeholder);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setText(boundText.get());
     connect(

@@ -9,6 +9,7 @@
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,6 +133,8 @@ GuideStepLayout::GuideStepLayout(const Content &content, QWidget *parent)
     area->block().minHeight(textAreaMinimumHeight);
     area->setObjectName(QStringLiteral("guideTextArea"));
     area->setAccessibleName(content.title);
+    // A practice box, not a document: Tab leaves it for the step's buttons, as Ctrl+Tab does.
+    area->editor()->setTabChangesFocus(true);
     auto *areaHolder = new QWidget;
     auto *areaLayout = new QVBoxLayout(areaHolder);
     areaLayout->setContentsMargins(medium, medium, medium, medium);

@@ -31,6 +31,8 @@ OnboardingStepWrapper::OnboardingStepWrapper(
     page->setMinimumHeight(minimumContentHeight);
     scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: Tab goes from the step's content to its buttons.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(page);

@@ -42,6 +42,25 @@ private:
     QColor color;
 };
 
+class Dot : public QWidget
+{
+public:
+    Dot(QColor color, QWidget *parent) : QWidget(parent), color(color) { setFixedSize(12, 12); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor color;
+};
+
 struct ToolSegment
 {
     AnnotationTool tool;
@@ -82,7 +101,9 @@ TrafficLights::TrafficLights(ScreenshotSession &session, QWidget *parent) : QWid
     closeLight = new Light(QColor(255, 59, 48), QStringLiteral("Close"), this);
     QColor yellow(255, 204, 0);
     yellow.setAlphaF(0.3f);
-    auto *minimise = new Light(yellow, {}, this);
+    // Only a dimmed dot where the minimise light would be: it does nothing, so it is no button
+    // to a screen reader or the pointer.
+    auto *minimise = new Dot(yellow, this);
     minimise->setAttribute(Qt::WA_TransparentForMouseEvents);
     zoomLight = new Light(QColor(52, 199, 89), QStringLiteral("Zoom"), this);
     row->addWidget(closeLight);

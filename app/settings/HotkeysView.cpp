@@ -39,6 +39,8 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
     : QScrollArea(parent), ThemeClient(this), service(service)
 {
     setFrameShape(QFrame::NoFrame);
+    // The pane is no Tab stop of its own; focus moving into a control scrolls it into view.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

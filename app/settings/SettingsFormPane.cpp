@@ -15,6 +15,8 @@ SettingsFormPane::SettingsFormPane(QWidget *parent)
     : QScrollArea(parent), ThemeClient(this), stack(new HUI::Stack)
 {
     setFrameShape(QFrame::NoFrame);
+    // The pane is no Tab stop of its own; focus moving into a control scrolls it into view.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

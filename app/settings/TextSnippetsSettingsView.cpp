@@ -24,6 +24,8 @@ TextSnippetsSettingsView::TextSnippetsSettingsView(SettingsStores stores, QWidge
     : QScrollArea(parent), ThemeClient(this), stores(stores)
 {
     setFrameShape(QFrame::NoFrame);
+    // The pane is no Tab stop of its own; focus moving into a control scrolls it into view.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's bgColor.default shows through.

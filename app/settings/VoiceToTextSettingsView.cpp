@@ -10,6 +10,7 @@
 #include "app/settings/SearchableModelPicker.h"
 #include "app/settings/SettingsFormPane.h"
 
+#include "HaldenKit/Components/AccessibleControl.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/FormControl.h"
@@ -87,7 +88,10 @@ QWidget *switchRow(const QString &title, const QString &text, HUI::Binding<bool>
     box->addWidget(column(gap, &labels), 1);
     labels->addWidget(rowTitle(title));
     labels->addWidget(description(text));
-    box->addWidget(new HUI::ToggleSwitch(std::move(binding)), 0, Qt::AlignTop);
+    auto *toggle = new HUI::ToggleSwitch(std::move(binding));
+    // The title beside it names the switch for a screen reader.
+    HUI::setControlAccessibleName(toggle, title);
+    box->addWidget(toggle, 0, Qt::AlignTop);
     return row;
 }
 
@@ -171,6 +175,8 @@ VoiceToTextSettingsView::VoiceToTextSettingsView(
     : QScrollArea(parent), ThemeClient(this), stores(stores), maxCharacters(maxCharacters)
 {
     setFrameShape(QFrame::NoFrame);
+    // The pane is no Tab stop of its own; focus moving into a control scrolls it into view.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

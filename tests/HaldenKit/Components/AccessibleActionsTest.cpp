@@ -1,0 +1,139 @@
+// What a screen reader can do with HaldenKit's controls and windows: the first action of every
+// Pressable does what a click does, and a plain top-level widget is a window named by its title.
+#include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Checkbox.h"
+#include "HaldenKit/Components/FormControl.h"
+#include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Components/Select.h"
+#include "HaldenKit/Components/TextInput.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDialog>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace HUI;
+
+namespace {
+
+QAccessibleActionInterface *actionsOf(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->actionInterface() : nullptr;
+}
+
+} // namespace
+
+TEST(AccessibleActions, TheFirstActionOfEachPressableKindIsItsClick)
+{
+    QWidget window;
+    int clicks = 0;
+    auto *button = new Button(
+        QStringLiteral("Save"), [&] { ++clicks; }, &window);
+    bool checked = false;
+    auto *checkbox = new Checkbox(
+        Binding<bool>([&] { return checked; }, [&](bool on) { checked = on; }), &window);
+    auto *row = new NavListItem(QStringLiteral("General"), 0, false, &window);
+    int rowRuns = 0;
+    row->action([&] { ++rowRuns; });
+    struct Case
+    {
+        const char *name;
+        QWidget *widget;
+        QString action;
+        std::function<int()> effect;
+    };
+    const Case cases[] = {
+        {"push button", button, QAccessibleActionInterface::pressAction(), [&] { return clicks; }},
+        {"check box", checkbox, QAccessibleActionInterface::toggleAction(),
+            [&] { return int(checked); }},
+        {"sidebar row", row, QAccessibleActionInterface::toggleAction(), [&] { return rowRuns; }},
+    };
+    for (const Case &c : cases) {
+        QAccessibleActionInterface *actions = actionsOf(c.widget);
+        ASSERT_NE(actions, nullptr) << c.name;
+        ASSERT_FALSE(actions->actionNames().isEmpty()) << c.name;
+        EXPECT_EQ(actions->actionNames().first(), c.action) << c.name;
+        const int before = c.effect();
+        actions->doAction(actions->actionNames().first());
+        EXPECT_EQ(c.effect(), before + 1) << c.name << ": the action did what a click does";
+    }
+}
+
+TEST(AccessibleActions, ADisabledPressableOffersNoClick)
+{
+    int clicks = 0;
+    Button button(QStringLiteral("Save"), [&] { ++clicks; });
+    button.setEnabled(false);
+    QAccessibleActionInterface *actions = actionsOf(&button);
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(AccessibleActions, PlainTopLevelWidgetsAreWindowsOrDialogsNamedByTheirTitle)
+{
+    // Any HaldenKit control installs the interfaces.
+    Button installs(QStringLiteral("x"), {});
+    class Window : public QWidget
+    {
+    };
+    class Sheet : public QDialog
+    {
+    };
+    Window window;
+    window.setWindowTitle(QStringLiteral("Tavrin Settings"));
+    Sheet sheet;
+    sheet.setWindowTitle(QStringLiteral("Edit Snippet"));
+    QWidget child(&window);
+    struct Case
+    {
+        const char *name;
+        QWidget *widget;
+        QAccessible::Role role;
+        QString title;
+    };
+    const Case cases[] = {
+        {"window", &window, QAccessible::Window, QStringLiteral("Tavrin Settings")},
+        {"dialog", &sheet, QAccessible::Dialog, QStringLiteral("Edit Snippet")},
+        {"a widget inside", &child, QAccessible::Client, QString()},
+    };
+    for (const Case &c : cases) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(face, nullptr) << c.name;
+        EXPECT_EQ(face->role(), c.role) << c.name;
+        EXPECT_EQ(face->text(QAccessible::Name), c.title) << c.name;
+    }
+}
+
+// A form's label names the part a screen reader lands on, and the composite around it is no
+// Tab stop of its own.
+TEST(AccessibleActions, AFormLabelNamesTheFocusedPartOfItsControl)
+{
+    QWidget window;
+    QString value;
+    Binding<QString> text([&] { return value; }, [&](const QString &v) { value = v; });
+    auto *input = new TextInput(QStringLiteral("sk-or-..."), text);
+    auto *inputForm = new FormControl(input, QStringLiteral("API Key"), &window);
+    auto *select = new Select(text, std::nullopt);
+    select->addOption(QStringLiteral("Light"), QStringLiteral("light"));
+    auto *selectForm = new FormControl(select, QStringLiteral("Theme"), &window);
+    Q_UNUSED(inputForm);
+    Q_UNUSED(selectForm);
+
+    QAccessibleInterface *wrapper = QAccessible::queryAccessibleInterface(input);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_FALSE(wrapper->state().focusable) << "the field inside is the stop";
+    QAccessibleInterface *editor = QAccessible::queryAccessibleInterface(input->focusProxy());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->state().focusable);
+    EXPECT_EQ(editor->text(QAccessible::Name), QStringLiteral("API Key"));
+
+    QAccessibleInterface *trigger = QAccessible::queryAccessibleInterface(select->trigger());
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->role(), QAccessible::ComboBox);
+    EXPECT_EQ(trigger->text(QAccessible::Name), QStringLiteral("Theme"));
+}

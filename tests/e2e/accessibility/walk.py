@@ -1,0 +1,687 @@
+#!/usr/bin/python3
+"""Walks the windows of the real app over the session's AT-SPI bus, the way a screen reader
+and a keyboard user meet them, and prints per window: interactive nodes, unnamed ones, wrong
+roles, nodes reached by Tab and buttons whose press action showed an effect.
+
+    walk.py --app build/test/tavrin [--only settings,onboarding,omnibar,notes] [--check]
+
+With --check the exit status is 1 when any window has an unnamed interactive node, a wrong
+role, a press that did nothing or a control that Tab does not reach (77 outside the private
+desktop session). Each press waits for one effect seen from outside the app: an AT-SPI event
+from it (a window, dialog or menu shown, a state, name or value announced) or its settings file
+written.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+R = Atspi.Role
+S = Atspi.StateType
+
+# The table measured over the release build before keyboard and screen-reader work.
+BEFORE = """\
+| window / pane | interactive | unnamed | wrong role | reached by Tab |
+|---|---|---|---|---|
+| onboarding welcome | 1 | 0 | 1 | 2 (with an unnamed filler) |
+| onboarding steps 1-4 | 2 | 0 | 1 | 3 |
+| onboarding step 5 | 3 | 0 | 2 (practice area is a filler) | 1: Continue, Back unreachable |
+| notes | 2 | 0 | 0 | 1 (stuck on "New Note") |
+| omnibar | 2 | 1 (the search field) | 0 | 1 |
+| screenshot editor | 18 | 3 (2 combo boxes, 1 button) | 1 | 4 |
+| settings Home / General / Appearance / Audio | 9 / 15 / 13 / 10 | 0 / 1 / 2 / 2 | 1 / 3 / 2 / 2 | 2 / 9 / 4 / 3 |
+| settings Hotkeys | 8 | 0 | 6 (recorder fields are fillers named "Alt + D") | 6 |
+| settings Voice to Text / AI Shortcuts / Snippets | 27 / 34 / 9 | 9 / 1 / 0 | 3 / 1 / 2 | 3 / 5 / 3 |"""
+
+# Roles a keyboard or screen-reader user operates.
+CONTROL_ROLES = {
+    R.PUSH_BUTTON, R.TOGGLE_BUTTON, R.CHECK_BOX, R.RADIO_BUTTON, R.COMBO_BOX, R.TEXT,
+    R.ENTRY, R.PASSWORD_TEXT, R.LIST, R.LIST_BOX, R.LIST_ITEM, R.MENU_ITEM, R.CHECK_MENU_ITEM,
+    R.RADIO_MENU_ITEM, R.PAGE_TAB, R.SLIDER, R.SPIN_BUTTON, R.LINK, R.TREE, R.TREE_ITEM,
+    R.TREE_TABLE, R.TABLE, R.TABLE_CELL, R.MENU, R.SCROLL_BAR, R.DOCUMENT_TEXT,
+}
+# Roles that say nothing about what a focusable or actionable node is.
+VAGUE_ROLES = {
+    R.FILLER, R.PANEL, R.UNKNOWN, R.REDUNDANT_OBJECT, R.LABEL, R.STATIC, R.ICON, R.IMAGE,
+    R.SECTION, R.INVALID, R.WINDOW,
+}
+# Items of a list, a radio group, a tab bar or a segmented control share one Tab stop.
+GROUPED_ROLES = {R.LIST_ITEM, R.RADIO_BUTTON, R.PAGE_TAB, R.TREE_ITEM, R.TABLE_CELL, R.MENU_ITEM}
+PRESSED_ROLES = {R.PUSH_BUTTON}
+# Pressed twice, so what they switch is back as it was.
+TOGGLED_ROLES = {R.TOGGLE_BUTTON, R.CHECK_BOX}
+# Presses the walk leaves to the tests that own them: they end the app, lose data or leave
+# the session's desktop.
+UNPRESSED = ("Quit", "Delete", "Remove", "Reset", "Clear", "Discard", "Open System Settings",
+             "Check for Updates", "Join", "Open in", "Show in", "Sign", "Get an API key",
+             "Get API Key", "Learn", "Restart")
+
+
+def pump(until, timeout):
+    """Runs the GLib loop (which delivers AT-SPI events) until until() or the deadline."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        if until():
+            return True
+        context.iteration(False)
+        time.sleep(0.01)
+    return until()
+
+
+class Events:
+    """Every AT-SPI event from the app, counted, and the last focused node."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.count = 0
+        self.focused = None
+        self.focus_count = 0
+        self.kinds = []
+        self.listener = Atspi.EventListener.new(self.on_event)
+        for kind in ("object:state-changed", "object:children-changed",
+                     "object:property-change", "object:text-changed", "object:selection-changed",
+                     "object:visible-data-changed", "object:value-changed", "window:"):
+            self.listener.register(kind)
+
+    def on_event(self, event):
+        try:
+            if event.source is None or event.source.get_process_id() != self.pid:
+                return
+        except GLib.Error:
+            return
+        self.count += 1
+        self.kinds.append(event.type)
+        if event.type.startswith("object:state-changed:focused") and event.detail1 == 1:
+            self.focused = event.source
+            self.focus_count += 1
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", *keys], check=True)
+
+
+def node_key(node):
+    try:
+        return node.path
+    except Exception:  # noqa: BLE001
+        return id(node)
+
+
+def states(node):
+    try:
+        return node.get_state_set()
+    except GLib.Error:
+        return Atspi.StateSet.new([])
+
+
+def name_of(node):
+    try:
+        return node.get_name() or ""
+    except GLib.Error:
+        return ""
+
+
+def role_of(node):
+    try:
+        return node.get_role()
+    except GLib.Error:
+        return R.INVALID
+
+
+def children(node):
+    try:
+        count = node.get_child_count()
+    except GLib.Error:
+        return []
+    # A long list shows its first rows; the rest are the same kind.
+    result = []
+    for index in range(min(count, 40)):
+        try:
+            child = node.get_child_at_index(index)
+        except GLib.Error:
+            continue
+        if child is not None:
+            result.append(child)
+    return result
+
+
+def action_names(node):
+    try:
+        action = node.get_action_iface()
+    except GLib.Error:
+        return []
+    if action is None:
+        return []
+    try:
+        return [action.get_action_name(i) for i in range(action.get_n_actions())]
+    except GLib.Error:
+        return []
+
+
+def describe(node):
+    return f"{role_of(node).value_nick} '{name_of(node)}'"
+
+
+class Node:
+    def __init__(self, acc, path, parent):
+        self.acc = acc
+        self.path = path
+        self.parent = parent
+        self.role = role_of(acc)
+        self.name = name_of(acc)
+        st = states(acc)
+        self.focusable = st.contains(S.FOCUSABLE)
+        self.enabled = st.contains(S.ENABLED) or st.contains(S.SENSITIVE)
+        self.actions = action_names(acc)
+        self.key = node_key(acc)
+
+    @property
+    def interactive(self):
+        return self.role in CONTROL_ROLES or self.focusable or bool(self.actions)
+
+    def wrong_role(self):
+        if self.role in VAGUE_ROLES:
+            return f"a {self.role.value_nick} that is focusable or has an action"
+        if self.role in PRESSED_ROLES and not self.actions and self.enabled:
+            return "a push button without a press action"
+        return None
+
+    def label(self):
+        return f"{self.role.value_nick} '{self.name}'"
+
+
+def collect(acc, path=(), parent=None, out=None):
+    """The showing nodes under acc, in reading (tree) order."""
+    if out is None:
+        out = []
+    node = Node(acc, path, parent)
+    st = states(acc)
+    if path and not st.contains(S.SHOWING):
+        return out
+    out.append(node)
+    for index, child in enumerate(children(acc)):
+        collect(child, path + (index,), node, out)
+    return out
+
+
+def resolve(root, path):
+    acc = root
+    for index in path:
+        try:
+            acc = acc.get_child_at_index(index)
+        except GLib.Error:
+            return None
+        if acc is None:
+            return None
+    return acc
+
+
+class App:
+    def __init__(self, exe, root, log):
+        self.exe = exe
+        self.root = root
+        self.log = log
+        self.process = None
+        self.output = b""
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.root, "config/Zundra/settings.json")
+
+    def write_settings(self, values):
+        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
+        with open(self.settings_path, "w", encoding="utf-8") as f:
+            json.dump(values, f)
+
+    def start(self):
+        env = dict(os.environ)
+        env.update(TAVRIN_ROOT=self.root, TAVRIN_AI_BASE_URL="http://127.0.0.1:9",
+                   ASAN_OPTIONS="detect_leaks=0")
+        env.pop("QT_QPA_PLATFORM", None)
+        # Straight into the log file: a pipe nobody drains would stop the app once full.
+        with open(self.log, "ab") as logfile:
+            self.log_start = logfile.tell()
+            self.process = subprocess.Popen([self.exe], env=env, stdout=logfile,
+                                            stderr=subprocess.STDOUT)
+        if not self.wait_for_output(b"Status item shown in the tray", 60):
+            raise RuntimeError("the app did not start:\n" + self.output.decode(errors="replace"))
+        self.events = Events(self.process.pid)
+
+    def read(self):
+        with open(self.log, "rb") as logfile:
+            logfile.seek(self.log_start)
+            self.output = logfile.read()
+
+    def wait_for_output(self, fragment, timeout):
+        def seen():
+            self.read()
+            return fragment in self.output or self.process.poll() is not None
+        pump(seen, timeout)
+        return fragment in self.output
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.events = None
+        self.process = None
+
+    def application(self):
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(index)
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            except GLib.Error:
+                continue
+        return None
+
+    def windows(self):
+        app = self.application()
+        return children(app) if app else []
+
+    def window(self, title, timeout=15):
+        found = []
+
+        def look():
+            for win in self.windows():
+                if name_of(win) == title and states(win).contains(S.SHOWING):
+                    found.append(win)
+                    return True
+            return False
+        pump(look, timeout)
+        return found[0] if found else None
+
+    def window_with_role(self, roles, timeout=5):
+        found = []
+
+        def look():
+            for win in self.windows():
+                if role_of(win) in roles and states(win).contains(S.SHOWING):
+                    found.append(win)
+                    return True
+            return False
+        pump(look, timeout)
+        return found[0] if found else None
+
+
+SCREENSHOTS = None
+
+
+def screenshot(label):
+    if not SCREENSHOTS:
+        return
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    name = "".join(c if c.isalnum() else "-" for c in label) + ".png"
+    pump(lambda: False, 0.3)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i",
+                    os.environ.get("DISPLAY", ":0"), "-frames:v", "1",
+                    os.path.join(SCREENSHOTS, name)], check=False)
+
+
+def xwindow(title):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                         capture_output=True, text=True).stdout.split()
+    return out[-1] if out else None
+
+
+def activate(title):
+    found = []
+    pump(lambda: bool(found.append(xwindow(title)) or found[-1]), 10)
+    wid = found[-1] if found else None
+    if wid:
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True)
+    return wid
+
+
+class Report:
+    def __init__(self):
+        self.rows = []
+        self.problems = []
+
+    def add(self, title, nodes, reached, pressed, worked, notes):
+        interactive = [n for n in nodes if n.interactive]
+        unnamed = [n for n in interactive if not n.name and n.role not in (R.LIST, R.TREE, R.TABLE,
+                                                                            R.SCROLL_BAR)]
+        wrong = [(n, n.wrong_role()) for n in interactive if n.wrong_role()]
+        self.rows.append((title, len(interactive), len(unnamed), len(wrong), reached,
+                          f"{worked}/{pressed}"))
+        for n in unnamed:
+            self.problems.append(f"{title}: unnamed {n.label()} at {n.path}")
+        for n, why in wrong:
+            self.problems.append(f"{title}: wrong role: {n.label()} is {why}")
+        for note in notes:
+            self.problems.append(f"{title}: {note}")
+
+    def table(self):
+        lines = ["| window / pane | interactive | unnamed | wrong role | reached by Tab "
+                 "| presses that worked |", "|---|---|---|---|---|---|"]
+        for title, interactive, unnamed, wrong, reached, presses in self.rows:
+            lines.append(f"| {title} | {interactive} | {unnamed} | {wrong} | {reached} "
+                         f"| {presses} |")
+        return "\n".join(lines)
+
+
+def is_grouped_with(a, b):
+    """a and b are one Tab stop: the same node, one inside the other, or items of one group."""
+    if a.key == b.key:
+        return True
+    pa, pb = a.path, b.path
+    if pa[:len(pb)] == pb or pb[:len(pa)] == pa:
+        return True
+    if a.role in GROUPED_ROLES and b.role in GROUPED_ROLES and pa[:-1] == pb[:-1]:
+        return True
+    return False
+
+
+def tab_walk(app, win, nodes, limit):
+    """Presses Tab until the focus comes back to where it started; returns the nodes focused,
+    the one focused before the first press included. A multi-line text box keeps Tab as text
+    and is left by Ctrl+Tab, as a keyboard user would."""
+    seen = [n.key for n in nodes if states(n.acc).contains(S.FOCUSED)]
+    first = None
+    events = app.events
+    leave = "Tab"
+    for _ in range(limit):
+        before = events.focus_count
+        key(leave)
+        if not pump(lambda: events.focus_count > before, 3):
+            break
+        focused = events.focused
+        k = node_key(focused)
+        if first is None:
+            first = k
+        elif k == first:
+            break
+        seen.append(k)
+        leave = "ctrl+Tab" if states(focused).contains(S.MULTI_LINE) else "Tab"
+    return seen
+
+
+def unreached(nodes, focused_keys):
+    by_key = {n.key: n for n in nodes}
+    focused = [by_key[k] for k in focused_keys if k in by_key]
+    missing = []
+    for n in nodes:
+        if not n.interactive or not n.enabled:
+            continue
+        if n.role in (R.SCROLL_BAR, R.MENU, R.TABLE_CELL):
+            continue
+        if not n.focusable and n.role not in CONTROL_ROLES:
+            continue
+        if not any(is_grouped_with(n, f) for f in focused):
+            missing.append(n)
+    return missing
+
+
+def press_check(app, win_title, nodes, reopen, skip=()):
+    """Presses each enabled button, switch and check box through AT-SPI; counts those with an
+    effect."""
+    pressed = worked = 0
+    notes = []
+    for n in nodes:
+        if n.role not in PRESSED_ROLES | TOGGLED_ROLES or not n.enabled or n.name in skip:
+            continue
+        if any(n.name.startswith(word) for word in UNPRESSED):
+            continue
+        if not n.actions:
+            notes.append(f"{n.label()} has no press action")
+            continue
+        win = app.window(win_title, 5)
+        acc = resolve(win, n.path) if win else None
+        if acc is None or role_of(acc) != n.role or name_of(acc) != n.name:
+            continue
+        try:
+            mtime = os.stat(app.settings_path).st_mtime_ns
+        except OSError:
+            mtime = None
+        before = app.events.count
+        windows_before = {node_key(w) for w in app.windows()}
+        try:
+            ok = acc.get_action_iface().do_action(0)
+        except GLib.Error:
+            ok = False
+        pressed += 1
+
+        def effect():
+            try:
+                written = os.stat(app.settings_path).st_mtime_ns != mtime
+            except OSError:
+                written = False
+            return app.events.count > before or written
+        # A sheet built for the first time may take a while in a sanitizer build.
+        if ok and pump(effect, 10):
+            worked += 1
+            if n.role in TOGGLED_ROLES:
+                again = resolve(app.window(win_title, 5), n.path)
+                if again is not None and name_of(again) == n.name:
+                    again.get_action_iface().do_action(0)
+        else:
+            notes.append(f"pressing {n.label()} did nothing")
+        # Whatever the press opened closes again, and the pane is shown afresh.
+        pump(lambda: False, 0.2)
+        for w in app.windows():
+            if node_key(w) not in windows_before and states(w).contains(S.SHOWING):
+                key("Escape")
+                pump(lambda: False, 0.2)
+        reopen()
+    return pressed, worked, notes
+
+
+def walk_window(report, app, title, label, reopen=lambda: None, press=True, skip=(), tab=True):
+    win = app.window(title)
+    if win is None:
+        app_node = app.application()
+        shown = [f"{describe(w)}" for w in app.windows()]
+        report.problems.append(f"{label}: no window '{title}' on the accessibility bus (app "
+                               f"{'found' if app_node else 'not found'}; windows: {shown})")
+        report.rows.append((label, 0, 0, 0, "-", "-"))
+        return
+    notes = []
+    role = role_of(win)
+    if role not in (R.FRAME, R.DIALOG, R.ALERT):
+        notes.append(f"the window is a {role.value_nick}, not a frame")
+    nodes = collect(win)
+    interactive = [n for n in nodes if n.interactive]
+    if tab:
+        activate(title)
+        focused = tab_walk(app, win, nodes, len(interactive) + 8)
+        # One more Tab so a control shows its keyboard focus ring in the picture.
+        key("Tab")
+        screenshot(label)
+        missing = unreached(nodes, focused)
+        for n in missing:
+            notes.append(f"Tab does not reach {n.label()}")
+        reachable = len([n for n in interactive if n.enabled]) - len(missing)
+        reached = f"{reachable} of {len([n for n in interactive if n.enabled])}"
+    else:
+        reached = "n/a (a panel that takes no focus)"
+    pressed = worked = 0
+    if press:
+        pressed, worked, press_notes = press_check(app, title, nodes, reopen, skip)
+        notes += press_notes
+    report.add(label, nodes, reached, pressed, worked, notes)
+    if role not in (R.FRAME, R.DIALOG, R.ALERT):
+        report.rows[-1] = report.rows[-1][:3] + (report.rows[-1][3] + 1,) + report.rows[-1][4:]
+
+
+def walk_recorder(report, app):
+    """The bar idle (a thin line without buttons) and recording. It is a panel that never takes
+    the focus: the hot keys drive it, so Tab has nothing to reach."""
+    walk_window(report, app, "Tavrin Recorder", "recorder bar (idle)", press=False, tab=False)
+    key("alt+d")
+    if not app.wait_for_output(b"Engine started successfully", 20):
+        report.problems.append("recorder bar: recording did not start")
+        return
+    walk_window(report, app, "Tavrin Recorder", "recorder bar (recording)", tab=False)
+    key("ctrl+Escape")
+
+
+def hotkeys():
+    # Ctrl+Alt+H notes, Alt+Space omnibar, Alt+D and Ctrl+Escape recording (Carbon-style
+    # codes: 0x100 Ctrl, 0x800 Alt), written so that the defaults never matter.
+    def shortcut(code, mods):
+        return json.dumps({"carbonKeyCode": code, "carbonModifiers": mods}, separators=(",", ":"))
+    return {"KeyboardShortcuts_openNotes": shortcut(4, 0x900),
+            "KeyboardShortcuts_showOmnibar": shortcut(49, 0x800),
+            "KeyboardShortcuts_toggleRecording": shortcut(2, 0x800),
+            "KeyboardShortcuts_cancelRecording": shortcut(53, 0x100)}
+
+
+SETTINGS_PANES = ("Home", "General", "Appearance", "Audio", "Hotkeys", "Voice to Text",
+                  "AI Shortcuts", "Snippets")
+SIDEBAR_ROLES = (R.LIST_ITEM, R.TOGGLE_BUTTON, R.PUSH_BUTTON, R.PAGE_TAB)
+
+
+def walk_settings(report, app, exe):
+    # A second start hands over to the running app, which opens its settings window.
+    subprocess.run([exe], env=dict(os.environ, TAVRIN_ROOT=app.root,
+                                   ASAN_OPTIONS="detect_leaks=0"), capture_output=True)
+    if app.window("Tavrin Settings") is None:
+        report.problems.append("settings: the window did not open")
+        return
+
+    def select(pane):
+        w = app.window("Tavrin Settings", 5)
+        if w is None:
+            return False
+        for n in collect(w):
+            if n.role in SIDEBAR_ROLES and n.name == pane:
+                if states(n.acc).contains(S.CHECKED) or states(n.acc).contains(S.SELECTED):
+                    return True  # already shown
+                if not n.actions:
+                    report.problems.append(f"settings: the sidebar row '{pane}' has no action")
+                    return False
+                before = app.events.count
+                n.acc.get_action_iface().do_action(0)
+                if not pump(lambda: app.events.count > before, 3):
+                    report.problems.append(f"settings: pressing the sidebar row '{pane}' did "
+                                           "nothing")
+                pump(lambda: False, 0.2)
+                return True
+        report.problems.append(f"settings: no sidebar row '{pane}'")
+        return False
+    for pane in SETTINGS_PANES:
+        if select(pane):
+            walk_window(report, app, "Tavrin Settings", f"settings {pane}",
+                        lambda p=pane: select(p), skip=SETTINGS_PANES)
+
+
+def walk_onboarding(report, exe, root, log):
+    for step in range(7):
+        app = App(exe, root, log)
+        settings = {"onboardingCompleted": False, "onboardingCurrentStep": {"integer": step}}
+        settings.update(hotkeys())
+        app.write_settings(settings)
+        app.start()
+        try:
+            label = "onboarding welcome" if step == 0 else f"onboarding step {step}"
+            walk_window(report, app, "Welcome to Tavrin AI", label, press=False)
+            # Continue (or its step's own word) moves to the next step: the step stored.
+            win = app.window("Welcome to Tavrin AI", 5)
+            if win is not None and step < 6:
+                # The step's own button, last in the footer; a step that waits for the user
+                # (a key to check) keeps it disabled.
+                buttons = [n for n in collect(win) if n.role == R.PUSH_BUTTON
+                           and n.name not in ("Back", "")]
+                primary = buttons[-1] if buttons and buttons[-1].enabled else None
+                if primary and primary.actions:
+                    primary.acc.get_action_iface().do_action(0)
+
+                    def stepped():
+                        try:
+                            with open(app.settings_path, encoding="utf-8") as f:
+                                stored = json.load(f).get("onboardingCurrentStep")
+                        except (OSError, ValueError):
+                            return False
+                        value = stored.get("integer") if isinstance(stored, dict) else stored
+                        try:
+                            return int(value) == step + 1
+                        except (TypeError, ValueError):
+                            return False
+                    if pump(stepped, 5):
+                        report.rows[-1] = report.rows[-1][:5] + (report.rows[-1][5] + "; "
+                                                                 + primary.name + " steps on",)
+                    else:
+                        report.problems.append(f"{label}: pressing '{primary.name}' did not "
+                                               "move to the next step")
+        finally:
+            app.stop()
+
+
+def walk_hotkey_window(report, app, keys, title, label):
+    key(keys)
+    walk_window(report, app, title, label)
+    key("Escape")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--only", default="settings,onboarding,omnibar,notes,recorder")
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--log")
+    parser.add_argument("--screenshots", help="a folder for a picture of each window walked")
+    args = parser.parse_args()
+    global SCREENSHOTS
+    SCREENSHOTS = args.screenshots
+    if not os.environ.get("TAVRIN_SESSION") or not shutil.which("xdotool"):
+        print("needs the private desktop session (scripts/desktop-session)")
+        return 77 if args.check else 1
+    print("Before (release build, by an earlier walk):")
+    print(BEFORE)
+    print()
+    Atspi.init()
+    only = args.only.split(",")
+    report = Report()
+    with tempfile.TemporaryDirectory() as root:
+        log = args.log or os.path.join(root, "tavrin.log")
+        if "onboarding" in only:
+            walk_onboarding(report, args.app, os.path.join(root, "onboarding"), log)
+        app = App(args.app, os.path.join(root, "app"), log)
+        settings = {"onboardingCompleted": True}
+        settings.update(hotkeys())
+        app.write_settings(settings)
+        app.start()
+        try:
+            if "recorder" in only:
+                walk_recorder(report, app)
+            if "omnibar" in only:
+                walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
+            if "notes" in only:
+                walk_hotkey_window(report, app, "ctrl+alt+h", "Notes", "notes")
+            if "settings" in only:
+                walk_settings(report, app, args.app)
+        finally:
+            app.stop()
+    print("Problems:")
+    for problem in report.problems:
+        print("  " + problem)
+    if not report.problems:
+        print("  none")
+    print()
+    print("Now:")
+    print(report.table())
+    return 1 if args.check and report.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
