@@ -134,13 +134,8 @@ int main(int argc, char **argv)
         say(QStringLiteral("dictation_overhead: no XTest"));
         return 1;
     }
-    const auto hotKey = [&] {
-        input.press(XK_Alt_L);
-        input.press(XK_d);
-        input.release(XK_d);
-        const auto released = input.release(XK_Alt_L);
-        return released;
-    };
+    // The default toggleRecording keys, Ctrl+Alt+Space.
+    const auto hotKey = [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_space}).released; };
     std::vector<double> toRecording, toPaste;
     for (int round = 0; round < rounds; ++round) {
         field.setText(QString());
