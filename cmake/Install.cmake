@@ -74,9 +74,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded as plug-ins, so no library link names them: the platform themes and SVG icons and
-# images.
+# Loaded at run time, so no library link names them: Qt's platform themes and SVG icons and
+# images, and FFmpeg for AAC recordings (opened by the major version the build's headers have).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, qt6-image-formats-plugins")
+pkg_check_modules(TAVRIN_RUNTIME_FFMPEG QUIET libavcodec libavformat libavutil)
+foreach(library IN ITEMS avcodec avformat avutil)
+    string(REGEX MATCH "^[0-9]+" major "${TAVRIN_RUNTIME_FFMPEG_lib${library}_VERSION}")
+    if(major)
+        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", lib${library}${major}")
+    endif()
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji, at-spi2-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVRIN_PRODUCT_URL}")
 set(CPACK_STRIP_FILES ON)
