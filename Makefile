@@ -8,8 +8,9 @@ TESTTREE := build/test
 FUZZTREE := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
+PREFIX ?= /usr/local
 
-.PHONY: all bootstrap run build release test test-build format-check bench fuzz clean format
+.PHONY: all bootstrap run build release install deb test test-build format-check bench fuzz clean format
 
 all: build
 
@@ -26,6 +27,18 @@ build: release
 
 run: release
 	$(RELEASE)/tavrin
+
+# The release build under PREFIX (DESTDIR=... to stage it elsewhere); through sudo when the
+# folder is not writable.
+install: release
+	@dest="$(DESTDIR)$(PREFIX)"; run=; \
+	if [ "$$(id -u)" -ne 0 ] && ! { mkdir -p "$$dest" 2>/dev/null && [ -w "$$dest" ]; }; then run=sudo; fi; \
+	$$run env DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+# A Debian package of the release build, installable with `apt install ./tavrin_*.deb`.
+deb: release
+	cd $(RELEASE) && cpack -G DEB
+	@ls -l $(RELEASE)/tavrin_*.deb
 
 $(TESTTREE)/build.ninja:
 	cmake -S . -B $(TESTTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAVRIN_SHARED_LIBS=ON

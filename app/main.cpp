@@ -1,11 +1,15 @@
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CommandLine.h"
 #include "app/shell/NotesWindowController.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <cstdio>
 
 #ifndef TAVRIN_VERSION
 #define TAVRIN_VERSION "0.0.0"
@@ -18,36 +22,91 @@ void nameApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("Zundra"));
+    // The windows' WM_CLASS and the desktop entry they belong to.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+}
+
+QString handedOverLine(const QByteArray &command)
+{
+    if (command == SingleInstance::openSettingsCommand) {
+        return QStringLiteral("Tavrin is already running; it opens its settings window");
+    }
+    return QStringLiteral("Tavrin is already running; it was asked to ")
+        + QString::fromLatin1(command);
 }
 
 // A start that finds Tavrin running only hands it a command. That needs no display: building
 // the GUI application first (display, input method, accessibility bus) took most of the time
-// until the running one showed its settings window. False when no running Tavrin answered; the
-// full start then decides.
-bool handedOverToRunningInstance(int &argc, char **argv)
+// until the running one acted. False when no running Tavrin answered; the full start then
+// decides.
+bool handedOverToRunningInstance(int &argc, char **argv, const QByteArray &command)
 {
     QCoreApplication core(argc, argv);
     nameApplication();
     SingleInstance instance;
-    if (!instance.heldElsewhere()
-        || !instance.tellRunningInstance(SingleInstance::openSettingsCommand)) {
+    if (!instance.heldElsewhere() || !instance.tellRunningInstance(command)) {
         return false;
     }
-    Log::line(QStringLiteral("Tavrin is already running; it opens its settings window"));
+    Log::line(handedOverLine(command));
     return true;
+}
+
+void perform(AppDelegate &delegate, const QByteArray &command)
+{
+    if (command == "toggle-recording") {
+        delegate.toggleRecording();
+    } else if (command == "cancel-recording") {
+        delegate.cancelRecording();
+    } else if (command == "show-omnibar") {
+        delegate.showOmnibar();
+    } else if (command == "take-screenshot") {
+        delegate.takeScreenshot();
+    } else if (command == "open-notes") {
+        delegate.showNotes();
+    } else if (command == SingleInstance::openSettingsCommand) {
+        delegate.showSettingsWindow();
+    }
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (handedOverToRunningInstance(argc, argv)) {
+    // Read before any application object: help, version and a refused argument need neither a
+    // display nor the running instance.
+    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv));
+    switch (parsed.outcome) {
+    case CommandLine::Parsed::Outcome::help:
+        std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Parsed::Outcome::version:
+        std::fputs("Tavrin " TAVRIN_VERSION "\n", stdout);
+        return 0;
+    case CommandLine::Parsed::Outcome::error:
+        std::fprintf(stderr, "tavrin: %s\nTry 'tavrin --help' for the actions it knows.\n",
+            parsed.error.toLocal8Bit().constData());
+        return 2;
+    case CommandLine::Parsed::Outcome::start:
+        break;
+    }
+    // A plain start that finds Tavrin running opens its settings window.
+    const QByteArray command
+        = parsed.command.isEmpty() ? SingleInstance::openSettingsCommand : parsed.command;
+    if (handedOverToRunningInstance(argc, argv, command)) {
         return 0;
     }
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
-    const bool quitAfterStart = app.arguments().contains(QStringLiteral("--quit-after-start"));
 
     SingleInstance instance;
     if (!instance.claim()) {
@@ -55,10 +114,9 @@ int main(int argc, char **argv)
             Log::line(QStringLiteral("🔴 Tavrin could not start: ") + instance.claimError());
             return 1;
         }
-        // Another Tavrin of this user runs already: it opens its settings window instead.
-        const bool told = instance.tellRunningInstance(SingleInstance::openSettingsCommand);
-        Log::line(told ? QStringLiteral("Tavrin is already running; it opens its settings window")
-                       : QStringLiteral("Tavrin is already running"));
+        // Another Tavrin of this user runs already: it acts instead.
+        const bool told = instance.tellRunningInstance(command);
+        Log::line(told ? handedOverLine(command) : QStringLiteral("Tavrin is already running"));
         return 0;
     }
 
@@ -67,13 +125,19 @@ int main(int argc, char **argv)
         [] { NotesWindowController::shared().prepareForUnattendedQuit(); });
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::commandReceived, &delegate,
-        [&delegate](const QByteArray &command) {
-            if (command == SingleInstance::openSettingsCommand) {
-                delegate.showSettingsWindow();
-            }
+        [&delegate](const QByteArray &received) {
+            Log::line(QStringLiteral("Command received: ") + QString::fromLatin1(received));
+            perform(delegate, received);
         });
     delegate.applicationDidFinishLaunching();
-    if (quitAfterStart) {
+    if (!parsed.command.isEmpty()) {
+        // Behind what the launch queued (the recorder among it), as a hot key would find it.
+        MainThread::post([&delegate, action = parsed.command] {
+            Log::line(QStringLiteral("Command line: ") + QString::fromLatin1(action));
+            perform(delegate, action);
+        });
+    }
+    if (parsed.quitAfterStart) {
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     }
     const int status = app.exec();

@@ -9,13 +9,15 @@
 // a control, each with the current hot key between "[key:" and "]".
 namespace RecorderHints {
 
-// The readable description of a named global shortcut ("Alt + D"), none when it has no keys.
+// The readable description of a named global shortcut ("Ctrl + Alt + Space"), none when it has no
+// keys.
 using DescriptionProvider = std::function<std::optional<QString>(const QString &name)>;
 // Replaces where descriptions come from (tests); an empty provider restores the app's global
 // shortcut service.
 void setDescriptionProvider(DescriptionProvider provider);
 
-inline const QString toggleFallback = QStringLiteral("Alt + D");
+// The default keys of toggleRecording, for when the service names none.
+inline const QString toggleFallback = QStringLiteral("Ctrl + Alt + Space");
 inline const QString cancelFallback = QStringLiteral("Esc");
 
 // The description, else the fallback, without a dangling trailing "+".

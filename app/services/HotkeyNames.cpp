@@ -12,13 +12,17 @@ const QString openNotes = QStringLiteral("openNotes");
 
 const std::vector<Definition> &all()
 {
-    // Virtual key codes and modifier flags: Alt+D, Ctrl+Esc, Alt+Space, Ctrl+Shift+2, Ctrl+Alt+H.
+    // Virtual key codes and modifier flags: Ctrl+Alt+Space, Ctrl+Alt+C, Ctrl+Alt+O, Ctrl+Shift+2,
+    // Ctrl+Alt+H. Chosen to be free on every common Linux desktop and in common applications:
+    // the literal keys (Alt+Space, Ctrl+Esc, Alt+D) are the window menu or launcher, a system
+    // monitor or menu, and the browsers' address bar (tests/app/services/data holds the table).
+    // Only defaults: a stored choice is never rewritten.
     static const std::vector<Definition> definitions {
-        {toggleRecording, KeyboardShortcut::fromFlags(2, 0x80000), true,
+        {toggleRecording, KeyboardShortcut::fromFlags(49, 0x180000), true,
             QStringLiteral("Toggle Recording")},
-        {cancelRecording, KeyboardShortcut::fromFlags(53, 0x100000), true,
+        {cancelRecording, KeyboardShortcut::fromFlags(8, 0x180000), true,
             QStringLiteral("Cancel Recording")},
-        {showOmnibar, KeyboardShortcut::fromFlags(49, 0x80000), true,
+        {showOmnibar, KeyboardShortcut::fromFlags(31, 0x180000), true,
             QStringLiteral("Show Omnibar")},
         {takeScreenshot, KeyboardShortcut::fromFlags(19, 0x120000), true,
             QStringLiteral("Take Screenshot")},

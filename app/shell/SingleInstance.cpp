@@ -1,5 +1,6 @@
 #include "app/shell/SingleInstance.h"
 
+#include "app/shell/CommandLine.h"
 #include "platform/core/Paths.h"
 
 #include <QCryptographicHash>
@@ -68,7 +69,9 @@ bool SingleInstance::claim()
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 const QByteArray data = socket->readAll().trimmed().left(maxCommandLength);
-                if (data == openSettingsCommand) {
+                // Only the known commands: the socket is the user's own, but what arrives on
+                // it is still outside input.
+                if (CommandLine::isActionCommand(data)) {
                     emit commandReceived(data);
                 }
                 socket->disconnectFromServer();

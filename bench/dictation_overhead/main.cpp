@@ -7,6 +7,7 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,14 +120,13 @@ int main(int argc, char **argv)
     };
     tavrin.start(QStringLiteral(TAVRIN_EXECUTABLE), {});
     const auto waitFor = [&](const char *fragment, int count, int timeoutMs) {
-        return TextFieldProcess::waitUntil(
-            [&] { return output.count(fragment) >= count; }, timeoutMs);
+        return waitUntil([&] { return output.count(fragment) >= count; }, timeoutMs);
     };
     if (!waitFor("Status item shown in the tray", 1, 20000)) {
         say(QStringLiteral("dictation_overhead: tavrin did not start"));
         return 1;
     }
-    TextFieldProcess::waitUntil([] { return false; }, 1500);
+    waitUntil([] { return false; }, 1500);
 
     // Keys go out on our own XTest connection: a helper program's start-up would be timed too.
     bench::XTestInput input;
@@ -134,13 +134,8 @@ int main(int argc, char **argv)
         say(QStringLiteral("dictation_overhead: no XTest"));
         return 1;
     }
-    const auto hotKey = [&] {
-        input.press(XK_Alt_L);
-        input.press(XK_d);
-        input.release(XK_d);
-        const auto released = input.release(XK_Alt_L);
-        return released;
-    };
+    // The default toggleRecording keys, Ctrl+Alt+Space.
+    const auto hotKey = [&] { return input.chord({XK_Control_L, XK_Alt_L, XK_space}).released; };
     std::vector<double> toRecording, toPaste;
     for (int round = 0; round < rounds; ++round) {
         field.setText(QString());
@@ -170,7 +165,7 @@ int main(int argc, char **argv)
                 .arg(phaseMs(stopNs, "AUDIO FILE CREATED"), phaseMs(stopNs, "SUCCESS - Length"),
                     phaseMs(stopNs, "PASTING TEXT"), phaseMs(stopNs, "PASTE SUCCESS")));
         // The idle state 0.5 s after the paste, and the clipboard restore, before the next round.
-        TextFieldProcess::waitUntil([] { return false; }, 1200);
+        waitUntil([] { return false; }, 1200);
     }
     tavrin.terminate();
     tavrin.waitForFinished(10000);

@@ -1,7 +1,7 @@
 // omnibar_window: the omnibar seen from outside, beside rofi's application launcher (`rofi -show
 // drun`), both over the same generated desktop entries in $XDG_DATA_HOME/applications with no
 // system folders, each program with a home folder of its own on the private desktop.
-//   1. Show, over 2 000 entries: from just before the bench's own XTest Alt+Space to tavrin's
+//   1. Show, over 2 000 entries: from just before the bench's own XTest Ctrl+Alt+O to tavrin's
 //      panel mapped and first drawn (its first damage); for rofi from just before spawning it to
 //      its window's first damage. tavrin is running with its index built.
 //   2. Keystroke, over 10 000 entries (a tavrin and a rofi of their own, shown once untimed):
@@ -180,8 +180,9 @@ std::unique_ptr<bench::ChildProgram> startTavrin(const QString &root)
     return tavrin;
 }
 
-// Alt+Space to the panel's first damage; the first show of a process is asked again until the
-// hot key's grab answers, as it may come a little after the tray under load.
+// Ctrl+Alt+O (the default showOmnibar keys) to the panel's first damage; the first show of a
+// process is asked again until the hot key's grab answers, as it may come a little after the tray
+// under load.
 std::optional<double> showTavrin(
     bench::ChildProgram &tavrin, bool first, bench::DamageProbe &probe, bench::XTestInput &input)
 {
@@ -190,7 +191,7 @@ std::optional<double> showTavrin(
     for (int attempt = 0; attempt < (first ? 10 : 1) && !shown; ++attempt) {
         probe.watchNewWindow({.pid = tavrin.pid(), .wmClass = {}});
         sent = Clock::now();
-        input.chord({XK_Alt_L, XK_space});
+        input.chord({XK_Control_L, XK_Alt_L, XK_o});
         probe.mark(sent);
         shown = probe.waitForWindow(first ? 3000 : 10000);
     }

@@ -7,6 +7,7 @@
 #include "app/dictation/PasteQueue.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 #include "tests/support/lib/XtermProcess.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ int main(int argc, char **argv)
             return 2;
         }
         callTimes.push_back(double(clock.nsecsElapsed() - start) / 1e6);
-        TextFieldProcess::waitUntil([&] { return finishedAt != 0; }, 10000);
+        waitUntil([&] { return finishedAt != 0; }, 10000);
         if (finishedAt) {
             overheads.push_back(double(finishedAt - start) / 1e6 - plannedDelayMs);
         }
@@ -135,13 +136,12 @@ int main(int argc, char **argv)
             keyOverheads.push_back(double(keysAt - start) / 1e6 - keysDelayMs);
         }
 
-        const bool arrived = intoXterm ? TextFieldProcess::waitUntil(
-                                 [&] { return xterm.received().mid(before) == text; }, 3000)
-                                       : field.waitForText(text, 3000);
+        const bool arrived = intoXterm
+            ? waitUntil([&] { return xterm.received().mid(before) == text; }, 3000)
+            : field.waitForText(text, 3000);
         correct += arrived ? 1 : 0;
         bool back = false;
-        TextFieldProcess::waitUntil(
-            [&] { return back = sameFormats(owner.dumpClipboard(), clipboard); }, 3000);
+        waitUntil([&] { return back = sameFormats(owner.dumpClipboard(), clipboard); }, 3000);
         restored += back ? 1 : 0;
         if (!arrived || !back) {
             std::fprintf(stderr, "paste %d into %s: %s%s\n", i,

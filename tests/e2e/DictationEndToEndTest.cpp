@@ -273,14 +273,14 @@ TEST_F(DictationEndToEnd, SpeechIsTranscribedAndPastedIntoTheTextFieldWithTheCli
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
     screenshot(QStringLiteral("panel-idle"));
 
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
     settle(300);
     screenshot(QStringLiteral("panel-recording"));
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId()) << "the panel never takes focus";
     speak();
     settle(300);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
 
     ASSERT_TRUE(waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
     checkAudioRequest(service.chatRequests().constFirst());
@@ -322,11 +322,11 @@ TEST_F(DictationEndToEnd, SpeechIsPastedIntoXterm)
     settle(1500);
     ASSERT_TRUE(DesktopTools::activate(xterm.windowId()));
 
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
     speak();
     settle(300);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(xterm.waitForReceived(spokenText, 20000)) << xterm.received().toStdString() << "\n"
                                                           << app.output.toStdString();
     EXPECT_EQ(DesktopTools::activeWindow(), xterm.windowId());
@@ -346,14 +346,14 @@ TEST_F(DictationEndToEnd, CancelWhileTheServiceDelaysPastesNothing)
     settle(1500);
     ASSERT_TRUE(DesktopTools::activate(field.windowId()));
 
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
     speak();
     settle(300);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return !service.chatRequests().isEmpty(); }, 20000));
     screenshot(QStringLiteral("panel-processing"));
-    ASSERT_TRUE(press("ctrl+Escape"));
+    ASSERT_TRUE(press("ctrl+alt+c"));
     // Past the delayed answer and the paste's own delays.
     settle(6000);
     EXPECT_EQ(field.text(), QString());
@@ -381,11 +381,11 @@ TEST_F(DictationEndToEnd, ARejectedKeyShowsItsMessageAndPastesNothing)
     const QColor errorIcon(0xFF, 0x6B, 0x6B);
     EXPECT_EQ(pixelsNear(errorIcon), 0);
 
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
     speak();
     settle(300);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(app.waitFor("transcribeAudio() FAILED", 20000)) << app.output.toStdString();
     EXPECT_TRUE(waitUntil([&] { return pixelsNear(errorIcon) > 20; }, 5000))
         << "no error bubble on the screen";
@@ -406,7 +406,7 @@ TEST_F(DictationEndToEnd, TheSessionEndingMidRecordingSavesTheRecordingWithoutTr
     TavrinProcess app;
     ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
     settle(1500);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
     speak();
     settle(300);

@@ -30,7 +30,7 @@ void screenshot(const QString &name)
         QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/") + name + QStringLiteral(".png"));
 }
 
-// The app's own omnibar, opened by its Alt+Space, runs one of the built-in AI shortcuts on the
+// The app's own omnibar, opened by its Ctrl+Alt+O, runs one of the built-in AI shortcuts on the
 // selection of another process's text field and puts the answer in its place.
 TEST(OmnibarEndToEnd, AnAIShortcutReplacesTheSelectionInAnotherApplication)
 {
@@ -58,7 +58,7 @@ TEST(OmnibarEndToEnd, AnAIShortcutReplacesTheSelectionInAnotherApplication)
     ASSERT_TRUE(waitUntil(
         [&] {
             if (app.count("Window shown") == 0) {
-                press("alt+space");
+                press("ctrl+alt+o");
             }
             return app.waitFor("Window shown", 3000);
         },

@@ -93,13 +93,13 @@ TEST(OnboardingEndToEnd, ATutorialDictationLandsInItsTextAreaAndFinishingOpensSe
     ASSERT_TRUE(DesktopTools::activate(onboarding));
     settle(500);
 
-    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}));
     ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
     settle(300);
     ASSERT_TRUE(run(QStringLiteral("paplay"),
         {QStringLiteral("-d"), qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), speech}));
     settle(300);
-    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}));
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}));
     ASSERT_TRUE(app.waitFor("PASTE SUCCESS", 30000)) << app.output.toStdString();
     // The clipboard is given back after the paste; wait for that before copying.
     settle(1500);

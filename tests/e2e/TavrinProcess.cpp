@@ -13,7 +13,19 @@ TavrinProcess::~TavrinProcess()
     }
 }
 
-bool TavrinProcess::start(const QString &root, const QString &baseURL)
+QProcessEnvironment TavrinProcess::environment(const QString &root, const QString &baseURL)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRIN_ROOT"), root);
+    env.insert(QStringLiteral("TAVRIN_AI_BASE_URL"), baseURL);
+    // Process-lifetime singletons are not freed at exit; the leak check belongs to the tests of
+    // the libraries.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+bool TavrinProcess::start(const QString &root, const QString &baseURL, const QStringList &arguments)
 {
     // Onboarding would open its placeholder on a first launch.
     const QString config = QDir(root).filePath(QStringLiteral("config/Zundra"));
@@ -26,18 +38,11 @@ bool TavrinProcess::start(const QString &root, const QString &baseURL)
         settings.write(R"({"onboardingCompleted":true})");
         settings.close();
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRIN_ROOT"), root);
-    env.insert(QStringLiteral("TAVRIN_AI_BASE_URL"), baseURL);
-    // Process-lifetime singletons are not freed at exit; the leak check belongs to the tests of
-    // the libraries.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environment(root, baseURL));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
         [this] { output += process.readAllStandardOutput(); });
-    process.start(QStringLiteral(TAVRIN_EXECUTABLE), {});
+    process.start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
     return process.waitForStarted(10000) && waitFor("Status item shown in the tray", 20000);
 }
 

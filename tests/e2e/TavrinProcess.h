@@ -11,7 +11,9 @@ public:
     ~TavrinProcess();
 
     // Starts with onboarding done; true once the status item is in the tray.
-    bool start(const QString &root, const QString &baseURL);
+    bool start(const QString &root, const QString &baseURL, const QStringList &arguments = {});
+    // What the app runs with for that root (the same for a second start that finds it).
+    static QProcessEnvironment environment(const QString &root, const QString &baseURL);
     bool waitFor(const char *fragment, int timeoutMs, int occurrences = 1);
     int count(const char *fragment) const { return int(output.count(fragment)); }
     bool quit();
@@ -20,6 +22,7 @@ public:
     // True once the app has ended by itself, cleanly.
     bool waitForExit(int timeoutMs);
     bool running() const { return process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process.processId(); }
 
     QByteArray output;
 

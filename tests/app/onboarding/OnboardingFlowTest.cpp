@@ -283,14 +283,14 @@ TEST_F(OnboardingFlowTest, TheGuidesNameTheShortcutTheServiceHas)
         QString omnibar;
     };
     const Row table[] {
-        {"defaults", [] {}, QStringLiteral("Alt+D"), QStringLiteral("Alt+Space")},
+        {"defaults", [] {}, QStringLiteral("Ctrl+Alt+Space"), QStringLiteral("Ctrl+Alt+O")},
         {"set on the service",
             [this] {
                 shortcuts.setShortcut(HotkeyNames::toggleRecording,
                     KeyboardShortcut {
                         15, KeyboardShortcut::carbonCommand | KeyboardShortcut::carbonOption});
             },
-            QStringLiteral("Ctrl+Alt+R"), QStringLiteral("Alt+Space")},
+            QStringLiteral("Ctrl+Alt+R"), QStringLiteral("Ctrl+Alt+O")},
         {"removed",
             [this] {
                 shortcuts.setShortcut(HotkeyNames::toggleRecording, std::nullopt);

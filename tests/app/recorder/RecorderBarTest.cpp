@@ -1,7 +1,9 @@
 #include "app/recorder/FloatingOverlayView.h"
+#include "app/recorder/RecorderHints.h"
 #include "app/recorder/RecorderLevelDots.h"
 #include "app/recorder/RecorderMenu.h"
 #include "app/recorder/UnifiedRecorderView.h"
+#include "app/services/HotkeyNames.h"
 #include "tests/app/recorder/RecorderTestSupport.h"
 
 #include "platform/core/Log.h"
@@ -228,7 +230,10 @@ TEST(RecorderBar, HintsNameTheCurrentHotKeysInWords)
     auto message = [&] { return f.viewModel->statusMessage().value_or(QStringLiteral("<none>")); };
     f.enter(f.bar);
     f.hover(f.bar->rightButton());
-    EXPECT_EQ(message(), QStringLiteral("Start recording [key:Alt + D]"));
+    EXPECT_EQ(message(), QStringLiteral("Start recording [key:Ctrl + Alt + Space]"));
+    EXPECT_EQ(RecorderHints::toggleFallback,
+        HotkeyNames::find(HotkeyNames::toggleRecording)->defaultShortcut.displayText())
+        << "the hint without a service names the default keys";
     EXPECT_EQ(f.viewModel->messageType(), RecordingViewModel::MessageType::neutral);
     f.leave(f.bar->rightButton());
     EXPECT_FALSE(f.viewModel->statusMessage());
@@ -238,7 +243,8 @@ TEST(RecorderBar, HintsNameTheCurrentHotKeysInWords)
     QMouseEvent move(
         QEvent::MouseMove, inTrack, inTrack, inTrack, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(f.bar, &move);
-    EXPECT_EQ(message(), QStringLiteral("Click or use [key:Alt + D] to start recording"));
+    EXPECT_EQ(
+        message(), QStringLiteral("Click or use [key:Ctrl + Alt + Space] to start recording"));
     f.leave(f.bar);
     EXPECT_FALSE(f.viewModel->statusMessage());
 
@@ -383,7 +389,8 @@ TEST(RecorderBar, TheTrackHintComesBackAfterAQuickTripOverTheStartButton)
     f.host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.host));
     auto message = [&] { return f.viewModel->statusMessage().value_or(QStringLiteral("<none>")); };
-    const QString trackHint = QStringLiteral("Click or use [key:Alt + D] to start recording");
+    const QString trackHint
+        = QStringLiteral("Click or use [key:Ctrl + Alt + Space] to start recording");
 
     // Real moves: Qt works out enter and leave between the bar and its buttons.
     QTest::mouseMove(f.bar, f.bar->rect().center());
@@ -397,7 +404,7 @@ TEST(RecorderBar, TheTrackHintComesBackAfterAQuickTripOverTheStartButton)
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isVisible());
     QTest::mouseMove(start, start->rect().center());
-    EXPECT_EQ(message(), QStringLiteral("Start recording [key:Alt + D]"));
+    EXPECT_EQ(message(), QStringLiteral("Start recording [key:Ctrl + Alt + Space]"));
     QTest::mouseMove(f.bar, inTrack);
     EXPECT_EQ(message(), trackHint);
 }

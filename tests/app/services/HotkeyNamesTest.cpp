@@ -69,9 +69,9 @@ TEST_P(DefaultHotkeys, FireOnceOnReleaseOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DefaultHotkeys,
-    testing::Values(Case {"toggleRecording", "alt+d", "Alt + D", true},
-        Case {"cancelRecording", "ctrl+Escape", "Ctrl + Esc", true},
-        Case {"showOmnibar", "alt+space", "Alt + Space", true},
+    testing::Values(Case {"toggleRecording", "ctrl+alt+space", "Ctrl + Alt + Space", true},
+        Case {"cancelRecording", "ctrl+alt+c", "Ctrl + Alt + C", true},
+        Case {"showOmnibar", "ctrl+alt+o", "Ctrl + Alt + O", true},
         Case {"takeScreenshot", "ctrl+shift+2", "Ctrl + Shift + 2", true},
         Case {"openNotes", "ctrl+alt+h", "Ctrl + Alt + H", false}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });

@@ -131,7 +131,7 @@ TEST_F(SettingsHotkeysDesktopTest, ARecordedHotKeyWorksAtOnceAndRefusedOnesKeepT
     EXPECT_FALSE(grabs.isSuspended()) << "the grabs were not given back after recording";
     ASSERT_TRUE(press("ctrl+alt+k"));
     ASSERT_TRUE(waitUntil([&] { return omnibars == 1; })) << "the new keys do not open the omnibar";
-    ASSERT_TRUE(press("alt+space"));
+    ASSERT_TRUE(press("ctrl+alt+o"));
     typeMarker();
     EXPECT_EQ(omnibars, 1) << "the old keys still open the omnibar";
 
@@ -144,7 +144,7 @@ TEST_F(SettingsHotkeysDesktopTest, ARecordedHotKeyWorksAtOnceAndRefusedOnesKeepT
     };
     const Refused refused[] = {
         {"a plain key", "k", QStringLiteral("Use Ctrl, Alt or Super with this key")},
-        {"another row's keys", "alt+d", ShortcutRecorderField::usedRefusal},
+        {"another row's keys", "ctrl+alt+space", ShortcutRecorderField::usedRefusal},
     };
     for (const Refused &row : refused) {
         SCOPED_TRACE(row.name);
@@ -160,7 +160,7 @@ TEST_F(SettingsHotkeysDesktopTest, ARecordedHotKeyWorksAtOnceAndRefusedOnesKeepT
         EXPECT_EQ(grabs.shortcut(HotkeyNames::showOmnibar), recorded);
     }
     typeMarker();
-    EXPECT_EQ(toggles, 0) << "Alt+D pressed into a recorder started dictation";
+    EXPECT_EQ(toggles, 0) << "Ctrl+Alt+Space pressed into a recorder started dictation";
     ASSERT_TRUE(press("ctrl+alt+k"));
     ASSERT_TRUE(waitUntil([&] { return omnibars == 2; })) << "a refusal lost the recorded keys";
 }

@@ -122,12 +122,12 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
     NotificationCenter::shared().observe(
         QStringLiteral("omnibarWillShow"), &context, [&](const Notification &) { ++willShow; });
 
-    EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar\tAlt + Space"));
-    ASSERT_TRUE(press("alt+space"));
+    EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar\tCtrl + Alt + O"));
+    ASSERT_TRUE(press("ctrl+alt+o"));
     EXPECT_TRUE(waitUntil([&] { return omnibar->isVisible(); }, 5000));
     EXPECT_EQ(omnibar->width(), 688);
     EXPECT_EQ(willShow, 1);
-    ASSERT_TRUE(press("alt+space"));
+    ASSERT_TRUE(press("ctrl+alt+o"));
     EXPECT_TRUE(waitUntil([&] { return !omnibar->isVisible(); }, 5000));
 
     ASSERT_TRUE(press("ctrl+shift+2"));
@@ -148,7 +148,7 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
 TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandlers)
 {
     OmnibarWindow *omnibar = delegate->omnibarWindow();
-    // Alt+O in place of Alt+Space (key code 31 is O).
+    // Alt+O in place of Ctrl+Alt+O (key code 31 is O).
     shortcuts->setShortcut(
         HotkeyNames::showOmnibar, KeyboardShortcut::fromFlags(31, KeyboardShortcut::flagOption));
     NotificationCenter::shared().post(ShellNotifications::hotkeySettingsChanged);
@@ -159,7 +159,7 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
     MainThread::post([&] { regrabbed = true; }, &context);
     ASSERT_TRUE(waitUntil([&] { return regrabbed; }, 5000));
 
-    ASSERT_TRUE(press("alt+space"));
+    ASSERT_TRUE(press("ctrl+alt+o"));
     typeMarker();
     EXPECT_FALSE(omnibar->isVisible()) << "the old keys no longer open it";
 
@@ -187,7 +187,7 @@ TEST_F(AppDelegateTakenKey, IsToldOnceWhileTheOtherKeysKeepWorking)
     EXPECT_EQ(told.appName, QStringLiteral("Tavrin"));
     EXPECT_EQ(told.summary, QStringLiteral("Hot key in use"));
     EXPECT_EQ(told.body.section(QLatin1Char('\n'), 0, 0),
-        QStringLiteral("Alt + Space is used by another program. Choose another hot key for Show "
+        QStringLiteral("Ctrl + Alt + O is used by another program. Choose another hot key for Show "
                        "Omnibar in Settings."));
     EXPECT_TRUE(told.body.contains(QStringLiteral("\"KeyboardShortcuts_showOmnibar\"")));
     EXPECT_TRUE(told.body.contains(QStringLiteral("settings.json")));
@@ -232,10 +232,10 @@ TEST_F(AppDelegateDictationKeys, ToggleStartsRecordingAndCancelReturnsToIdle)
     RecordingViewModel *model = delegate->viewModel();
     using Case = RecordingViewModel::State::Case;
     ASSERT_EQ(model->state().value, Case::idle);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return model->state().value == Case::recording; }, 10000))
         << model->state().name().toStdString();
-    ASSERT_TRUE(press("ctrl+Escape"));
+    ASSERT_TRUE(press("ctrl+alt+c"));
     EXPECT_TRUE(waitUntil([&] { return model->state().value == Case::idle; }, 10000));
     EXPECT_FALSE(model->lastRecordedAudioURL().has_value());
 }

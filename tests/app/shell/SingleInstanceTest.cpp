@@ -1,6 +1,9 @@
 #include "app/shell/SingleInstance.h"
 
+#include "app/shell/CommandLine.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -8,6 +11,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +73,75 @@ TEST(SingleInstanceClaim, AClaimHeldElsewhereIsSeenWithoutTakingIt)
     EXPECT_FALSE(later.heldElsewhere()) << "the holder is gone";
     ASSERT_TRUE(later.claim()) << later.claimError().toStdString();
     EXPECT_FALSE(later.heldElsewhere()) << "held here, not elsewhere";
+}
+
+} // namespace
+
+namespace {
+
+// The running instance acts on every command-line action and on nothing else that reaches its
+// socket; the command sent last is the marker that the ones before have been read.
+TEST(SingleInstanceCommands, EveryActionArrivesAndUnknownWordsAreDropped)
+{
+    SingleInstance running;
+    ASSERT_TRUE(running.claim()) << running.claimError().toStdString();
+    QList<QByteArray> received;
+    QObject::connect(&running, &SingleInstance::commandReceived,
+        [&](const QByteArray &command) { received.append(command); });
+
+    QList<QByteArray> sent;
+    for (const CommandLine::Action &action : CommandLine::actions()) {
+        sent.append(action.command);
+    }
+    const QList<QByteArray> ignored {"quit", "open-settings-now", "--show-omnibar"};
+    for (const QByteArray &command : ignored + sent) {
+        SingleInstance later;
+        ASSERT_TRUE(later.tellRunningInstance(command)) << command.toStdString();
+        if (!ignored.contains(command)) {
+            // One at a time, so the order received is the order sent.
+            const qsizetype before = received.size();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() > before; }, 10000))
+                << command.toStdString();
+        }
+    }
+    EXPECT_EQ(received, sent);
+}
+
+// The socket is the user's own: a process of another user reaches nothing, and what the running
+// instance received afterwards is only the marker this user sends.
+TEST(SingleInstanceCommands, AnotherUserCannotHandItACommand)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running a process as another user needs root";
+    }
+    SingleInstance running;
+    ASSERT_TRUE(running.claim()) << running.claimError().toStdString();
+    QList<QByteArray> received;
+    QObject::connect(&running, &SingleInstance::commandReceived,
+        [&](const QByteArray &command) { received.append(command); });
+
+    // Both the socket and the folder it is in are the user's alone.
+    for (const QString &path :
+        {running.socketPath(), QFileInfo(running.socketPath()).absolutePath()}) {
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFileInfo(path).permissions() & others, QFile::Permissions {})
+            << path.toStdString();
+    }
+
+    QProcess stranger;
+    stranger.start(QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups"), QStringLiteral(TAVRIN_SINGLE_INSTANCE_PROBE),
+            QStringLiteral("--tell"), QStringLiteral("show-omnibar")});
+    ASSERT_TRUE(stranger.waitForFinished(20000));
+    ASSERT_EQ(stranger.exitCode(), 0) << stranger.readAllStandardError().toStdString();
+    EXPECT_EQ(stranger.readAllStandardOutput().trimmed(), QByteArray("not told"));
+
+    SingleInstance self;
+    ASSERT_TRUE(self.tellRunningInstance("open-notes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 10000));
+    EXPECT_EQ(received, QList<QByteArray> {"open-notes"});
 }
 
 } // namespace

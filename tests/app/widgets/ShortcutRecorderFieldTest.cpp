@@ -153,14 +153,14 @@ protected:
 
 TEST_F(ShortcutRecorderFieldDesktop, RecordsKeysTheAppHasGrabbedWithoutFiringThem)
 {
-    EXPECT_EQ(field->display().text, QStringLiteral("Alt + D"));
+    EXPECT_EQ(field->display().text, QStringLiteral("Ctrl + Alt + Space"));
     screenshot(QStringLiteral("idle"));
 
-    // Alt+D is the hot key itself: recording it must not toggle dictation.
+    // Ctrl+Alt+Space is the hot key itself: recording it must not toggle dictation.
     startRecording();
     EXPECT_EQ(field->display().text, QStringLiteral("Press shortcut..."));
     screenshot(QStringLiteral("recording"));
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000));
     typeMarker();
     EXPECT_EQ(toggles, 0) << "recording a key fires nothing, nor does its release";
@@ -174,7 +174,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RecordsKeysTheAppHasGrabbedWithoutFiringThe
     EXPECT_EQ(toggles, 0);
     ASSERT_TRUE(press("ctrl+alt+r"));
     ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 5000));
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     typeMarker();
     EXPECT_EQ(toggles, 1) << "the old keys are free again";
 
@@ -209,7 +209,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
     ASSERT_TRUE(press("Escape"));
     ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000));
     EXPECT_EQ(shortcuts->shortcut(HotkeyNames::toggleRecording), before);
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 5000)) << "Escape gives the grabs back";
 
     TextFieldProcess other(QStringLiteral(TAVRIN_TEXT_FIELD));
@@ -221,7 +221,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
         QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return !field->isRecording(); }, 5000))
         << "a click in another window cancels";
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return toggles == 2; }, 5000));
 
     ASSERT_TRUE(DesktopTools::activate(quint32(window->winId())));
@@ -229,7 +229,7 @@ TEST_F(ShortcutRecorderFieldDesktop, RefusesKeysAndGivesTheGrabsBackOnEveryWayOu
     window->close();
     EXPECT_FALSE(field->isRecording());
     EXPECT_FALSE(shortcuts->isSuspended());
-    ASSERT_TRUE(press("alt+d"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return toggles == 3; }, 5000))
         << "closing the window gives the grabs back";
     EXPECT_EQ(shortcuts->shortcut(HotkeyNames::toggleRecording), before);
@@ -272,8 +272,8 @@ TEST_F(ShortcutRecorderFieldDesktop, KeysHeldByAnotherProgramPutBackWhatWasThere
     EXPECT_EQ(told, QList {held});
     EXPECT_FALSE(shortcuts->hasUserChoice(HotkeyNames::toggleRecording));
     EXPECT_FALSE(stored().contains(key)) << "the default is not pinned as a choice";
-    EXPECT_EQ(field->display().text, QStringLiteral("Alt + D"));
-    ASSERT_TRUE(press("alt+d"));
+    EXPECT_EQ(field->display().text, QStringLiteral("Ctrl + Alt + Space"));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 5000));
 
     storing.storeKeys(15, ctrlAlt); // Ctrl+Alt+R

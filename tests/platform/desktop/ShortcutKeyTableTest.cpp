@@ -41,13 +41,19 @@ TEST_P(DefaultShortcuts, MapToLinuxKeysAndTheStoredCarbonMask)
 
 using namespace ShortcutKeyTable;
 INSTANTIATE_TEST_SUITE_P(HotKeys, DefaultShortcuts,
-    testing::Values(DefaultCase {"toggleRecording", 2, 0x80000, 0x0800, XK_d, xAlt, "Alt + D"},
-        DefaultCase {"cancelRecording", 53, 0x100000, 0x0100, XK_Escape, xControl, "Ctrl + Esc"},
-        DefaultCase {"showOmnibar", 49, 0x80000, 0x0800, XK_space, xAlt, "Alt + Space"},
+    testing::Values(DefaultCase {"toggleRecording", 49, 0x180000, 0x0900, XK_space,
+                        quint16(xControl | xAlt), "Ctrl + Alt + Space"},
+        DefaultCase {"cancelRecording", 8, 0x180000, 0x0900, XK_c, quint16(xControl | xAlt),
+            "Ctrl + Alt + C"},
+        DefaultCase {
+            "showOmnibar", 31, 0x180000, 0x0900, XK_o, quint16(xControl | xAlt), "Ctrl + Alt + O"},
         DefaultCase {"takeScreenshot", 19, 0x120000, 0x0300, XK_2, quint16(xControl | xShift),
             "Ctrl + Shift + 2"},
         DefaultCase {
             "openNotes", 4, 0x180000, 0x0900, XK_h, quint16(xControl | xAlt), "Ctrl + Alt + H"},
+        DefaultCase {"altD", 2, 0x80000, 0x0800, XK_d, xAlt, "Alt + D"},
+        DefaultCase {"ctrlEsc", 53, 0x100000, 0x0100, XK_Escape, xControl, "Ctrl + Esc"},
+        DefaultCase {"altSpace", 49, 0x80000, 0x0800, XK_space, xAlt, "Alt + Space"},
         DefaultCase {"superModifier", 0, 0x40000, 0x1000, XK_a, xSuper, "Super + A"}),
     [](const testing::TestParamInfo<DefaultCase> &info) { return std::string(info.param.name); });
 
