@@ -114,7 +114,7 @@ private:
 };
 
 Overlay::Overlay(QWidget *content, QWidget *parent)
-    : Portal(parent)
+    : StablePortal(QUuid::createUuid(), nullptr, parent)
     , backdropWidget(new OverlayBackdrop(this))
     , panelWidget(new OverlayPanel(this, backdropWidget))
     , scroller(new QScrollArea(panelWidget))
@@ -401,7 +401,7 @@ bool Overlay::eventFilter(QObject *watched, QEvent *event)
         // The content grew or shrank (items, loading, text): follow it.
         QTimer::singleShot(0, this, [this] { place(); });
     }
-    return Portal::eventFilter(watched, event);
+    return StablePortal::eventFilter(watched, event);
 }
 
 } // namespace HUI
