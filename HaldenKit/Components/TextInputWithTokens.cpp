@@ -263,6 +263,11 @@ void TextInputWithTokens::relayout()
     field->setFixedWidth(qMax(minimumFieldWidth, qMin(wanted, area - 2 * inset)));
     const int top = int(std::round(m.verticalPadding));
     scroll->setGeometry(left, top, area, qMax(0, height() - 2 * top));
+    // Typing can move the field onto a row of its own, and chips can wrap: the box grows with
+    // them, up to maxHeight.
+    if (heightForWidth(width()) != height()) {
+        updateGeometry();
+    }
 }
 
 void TextInputWithTokens::resizeEvent(QResizeEvent *)
