@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/FocusTrap.h"
 #include "HaldenKit/Components/PortalContainerView.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ThemeClient.h"
@@ -128,6 +129,7 @@ Overlay::Overlay(QWidget *content, QWidget *parent)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    themeScrollBars(scroller);
     scroller->setAutoFillBackground(false);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setFocusPolicy(Qt::NoFocus);

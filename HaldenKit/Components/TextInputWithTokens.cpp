@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/FilteredActionListItem.h"
 #include "HaldenKit/Components/FlowLayout.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/TokenInputChip.h"
 
@@ -54,6 +55,7 @@ TextInputWithTokens::TextInputWithTokens(Binding<QList<Token>> tokenList, QWidge
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    themeScrollBars(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);

@@ -15,6 +15,7 @@
 #include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/Select.h"
 #include "HaldenKit/Components/SettingsToggle.h"
 #include "HaldenKit/Components/Text.h"
@@ -172,6 +173,7 @@ VoiceToTextSettingsView::VoiceToTextSettingsView(
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HUI::themeScrollBars(this);
     viewport()->setAutoFillBackground(false);
     const auto &spacing = theme().spacing();
     QVBoxLayout *sections = nullptr;
