@@ -3,6 +3,7 @@
 #include "HaldenKit/Components/AccessibleElement.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconGlyphs.h"
+#include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Surface.h"
@@ -501,6 +502,7 @@ FilteredActionList::FilteredActionList(
     view->setItemDelegate(delegate);
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBar(new ListScrollBar);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setFocusPolicy(Qt::NoFocus);

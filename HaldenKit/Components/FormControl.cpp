@@ -103,7 +103,7 @@ void FormControl::rebuild()
         if (!labelHidden) {
             column->addWidget(labelView);
         }
-        column->addWidget(controlView, 0, Qt::AlignLeft);
+        column->addWidget(controlView, 0, controlAlignment());
         if (validationString) {
             validation = new ValidationMessage(*validationString,
                 validationStatus == FormValidationStatus::success
@@ -151,6 +151,30 @@ void FormControl::rebuild()
     setControlAccessibleName(controlView, labelView->labelText());
     setControlAccessibleDescription(controlView, captionString.value_or(QString()));
     restyle();
+}
+
+Qt::Alignment FormControl::controlAlignment() const
+{
+    // A control that asks for more room (a block select, a full-width segmented control) spans
+    // the column up to its maximum width; any other keeps its natural width at the leading edge
+    // (a row holding a block select counts, as its layout does for Qt).
+    const bool stretches = QWidgetItem(controlView).expandingDirections().testFlag(Qt::Horizontal);
+    return stretches ? Qt::Alignment() : Qt::AlignLeft;
+}
+
+bool FormControl::event(QEvent *event)
+{
+    // The control's size policy may change after it was wrapped (select->block(true)): before
+    // the form is shown that posts nothing, so the polish before its first layout looks again.
+    const bool relayout = event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish;
+    if (relayout && outer && arrangementCase == FormControlLayout::vertical) {
+        const Qt::Alignment wanted = controlAlignment();
+        if (QLayoutItem *item = outer->itemAt(outer->indexOf(controlView));
+            item && item->alignment() != wanted) {
+            outer->setAlignment(controlView, wanted);
+        }
+    }
+    return QWidget::event(event);
 }
 
 void FormControl::restyle()

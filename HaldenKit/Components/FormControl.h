@@ -49,12 +49,14 @@ public:
     FormControlLayout arrangement() const { return arrangementCase; }
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void themeChanged() override;
 
 private:
     void rebuild();
     void restyle();
+    Qt::Alignment controlAlignment() const;
 
     QWidget *controlView;
     FieldLabel *labelView;

@@ -1,5 +1,7 @@
 #include "HaldenKit/Components/ListScrollBar.h"
 
+#include "HaldenKit/Components/ScrollBarStyle.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,7 +22,7 @@ constexpr int bandRows = 64;
 // The part of a bar its paint event repaints, while it paints.
 QRect repainting;
 
-// The application's style, drawing scroll bars a band at a time. Each band is drawn into an image
+// The library's scroll bar look, drawn a band at a time. Each band is drawn into an image
 // of its own, since a style may replace the painter's clip for parts of the bar.
 class BandedScrollBarStyle : public QProxyStyle
 {
@@ -61,7 +63,7 @@ QStyle *bandedStyle()
     // One for the application, made from its style and gone with it.
     static QPointer<QStyle> style;
     if (!style) {
-        style = new BandedScrollBarStyle(QApplication::style()->name());
+        style = new BandedScrollBarStyle(makeScrollBarStyle());
         style->setParent(qApp);
     }
     return style;
@@ -73,6 +75,7 @@ ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget *parent)
     : QScrollBar(orientation, parent)
 {
     setStyle(bandedStyle());
+    setAttribute(Qt::WA_Hover);
 }
 
 ListScrollBar::Look ListScrollBar::look() const

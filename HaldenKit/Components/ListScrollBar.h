@@ -7,8 +7,7 @@
 
 namespace HUI {
 
-// The stock scroll bar of a long list, drawn by the application's style as any other, at less
-// cost per frame:
+// The scroll bar of a long list, in the library's look (ScrollBarStyle), at less cost per frame:
 // - It repaints only when what it shows changes. Narrowing ten thousand rows to five hundred
 //   changes the range on every key while the handle keeps its least length at the top, and each
 //   repaint of the bar repaints the widgets beneath it too.

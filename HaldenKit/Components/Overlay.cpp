@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/FocusTrap.h"
 #include "HaldenKit/Components/PortalContainerView.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/ShadowUnderlay.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ThemeClient.h"
@@ -114,7 +115,7 @@ private:
 };
 
 Overlay::Overlay(QWidget *content, QWidget *parent)
-    : Portal(parent)
+    : StablePortal(QUuid::createUuid(), nullptr, parent)
     , backdropWidget(new OverlayBackdrop(this))
     , panelWidget(new OverlayPanel(this, backdropWidget))
     , scroller(new QScrollArea(panelWidget))
@@ -128,6 +129,7 @@ Overlay::Overlay(QWidget *content, QWidget *parent)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    themeScrollBars(scroller);
     scroller->setAutoFillBackground(false);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setFocusPolicy(Qt::NoFocus);
@@ -401,7 +403,7 @@ bool Overlay::eventFilter(QObject *watched, QEvent *event)
         // The content grew or shrank (items, loading, text): follow it.
         QTimer::singleShot(0, this, [this] { place(); });
     }
-    return Portal::eventFilter(watched, event);
+    return StablePortal::eventFilter(watched, event);
 }
 
 } // namespace HUI

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HaldenKit/Components/OverlayPlacement.h"
-#include "HaldenKit/Components/Portal.h"
+#include "HaldenKit/Components/StablePortal.h"
 
 #include <QColor>
 #include <QPointer>
@@ -29,7 +29,10 @@ class FocusTrap;
 // to an anchor; it flips, is clamped and capped so it stays inside the window and the screen's
 // available area, and its content scrolls when capped. A backdrop click never reaches what
 // lies beneath it. While open, the keyboard stays in the panel (FocusTrap).
-class Overlay : public Portal
+//
+// The layer goes to the container as a stable portal: under an id drawn here, or the owner's
+// (the selects name theirs and replace it at every close).
+class Overlay : public StablePortal
 {
     Q_OBJECT
 public:

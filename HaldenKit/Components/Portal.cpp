@@ -7,7 +7,11 @@
 
 namespace HUI {
 
-Portal::Portal(QWidget *parent) : QWidget(parent), portalId(QUuid::createUuid())
+Portal::Portal(QWidget *parent) : Portal(QUuid::createUuid(), parent)
+{
+}
+
+Portal::Portal(const QUuid &id, QWidget *parent) : QWidget(parent), portalId(id)
 {
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);

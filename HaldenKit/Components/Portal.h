@@ -13,7 +13,7 @@ class PortalContainerView;
 
 // A mount point of no size: while it is shown under a PortalContainerView it hands its content
 // to that view's container (then runs onMount); when it is hidden or destroyed it takes the
-// content back. It keeps one id for its life, or the caller's (setId) for a stable portal.
+// content back. It keeps one id for its life; StablePortal takes the caller's.
 //
 //     auto *portal = new HUI::Portal(this);
 //     portal->setContent(menuLayer); // owned by the portal
@@ -34,8 +34,6 @@ public:
     Portal &onMount(std::function<void()> action);
 
     QUuid id() const { return portalId; }
-    // A new id; a mounted content moves to it.
-    void setId(const QUuid &id);
     bool isMounted() const;
     PortalContainerView *containerView() const;
 
@@ -45,6 +43,10 @@ signals:
     void unmounted(bool cleared);
 
 protected:
+    Portal(const QUuid &id, QWidget *parent);
+    // A new id; a mounted content moves to it.
+    void setId(const QUuid &id);
+
     // Hooks for floating components built on a portal.
     virtual void contentMounted() { }
     virtual void contentUnmounted(bool /*cleared*/) { }

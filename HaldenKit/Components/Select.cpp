@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace HUI {
 
@@ -117,10 +118,24 @@ Select::Select(Binding<QString> selection, std::optional<QString> placeholder, Q
     menu->overlay()->focusTrap()->setCyclesTab(false);
     overlayOffset(0, 0);
     this->selection.observe(this, [this] { selectionChanged(); });
+    menu->overlay()->setId(menuId);
+    // As wide as the trigger once it is laid out: a select opened before it was shown measures
+    // again when the menu mounts.
+    connect(menu->overlay(), &Portal::mounted, this,
+        [this] { menu->overlay()->panelWidth(button->width()); });
     open.observe(this, [this] {
         if (open.get()) {
+            menuShown = true;
             menu->overlay()->panelWidth(button->width());
             rows->refresh();
+        } else if (std::exchange(menuShown, false)) {
+            // Closed under the old id: the next opening hands a fresh menu over under a new one.
+            menuId = QUuid::createUuid();
+            menu->overlay()->setId(menuId);
+            // As wide as the trigger once it is laid out: a select opened before it was shown
+            // measures again when the menu mounts.
+            connect(menu->overlay(), &Portal::mounted, this,
+                [this] { menu->overlay()->panelWidth(button->width()); });
         }
     });
     selectionChanged();

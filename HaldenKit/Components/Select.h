@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     void setOpen(bool open);
     const std::vector<SelectOption> &options() const { return choices; }
     AnchoredOverlay *anchored() const { return menu; }
+    // The id the open menu is held under in the window's portal container; new after every
+    // close.
+    QUuid portalId() const { return menuId; }
     SelectMenu *menuContent() const { return rows; }
     SelectSize selectSize() const { return sizeCase; }
 
@@ -92,6 +96,8 @@ private:
     SelectMenu *rows;
     SelectTrigger *button;
     AnchoredOverlay *menu = nullptr;
+    QUuid menuId = QUuid::createUuid();
+    bool menuShown = false;
 };
 
 } // namespace HUI

@@ -59,7 +59,7 @@ protected:
         painter.setFont(t.typography().bodyMedium().font());
         painter.setPen(t.fgColor.default_.toQColor());
         painter.drawText(inner.adjusted(0, 0, -(check + m.gap), 0),
-            Qt::AlignLeft | Qt::AlignVCenter, option.label);
+            Qt::AlignLeft | Qt::AlignVCenter, selectMenuRowText(t, option.label, width()));
         if (isChosen()) {
             painter.setPen(t.fgColor.accent.toQColor());
             painter.setFont(IconGlyphs::font(check));
@@ -113,6 +113,16 @@ private:
 };
 
 } // namespace
+
+QString selectMenuRowText(const Theme &theme, const QString &label, double rowWidth)
+{
+    // The menu is as wide as its trigger: a longer label ends in an ellipsis, never mid-letter.
+    const auto &m = theme.size().control.medium;
+    const double check = theme.typography().caption().size + 2;
+    const double room = rowWidth - 2 * m.paddingInline.normal - check - m.gap;
+    return QFontMetricsF(theme.typography().bodyMedium().font())
+        .elidedText(label, Qt::ElideRight, std::max(0.0, room));
+}
 
 qsizetype selectMenuRowAfterKey(int key, qsizetype at, qsizetype count)
 {

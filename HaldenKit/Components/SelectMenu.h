@@ -10,6 +10,10 @@ namespace HUI {
 
 class Select;
 
+// What a menu row of width rowWidth shows of label: all of it, or as much as fits before the
+// check mark's place, ending in an ellipsis.
+QString selectMenuRowText(const Theme &theme, const QString &label, double rowWidth);
+
 // The row Up, Down, Home or End moves to from row at of count (clamped), or -1 for another key.
 qsizetype selectMenuRowAfterKey(int key, qsizetype at, qsizetype count);
 

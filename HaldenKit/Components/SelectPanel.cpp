@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace HUI {
 
 namespace {
@@ -543,6 +545,15 @@ double SelectPanel::anchoredWidth() const
 void SelectPanel::openChanged()
 {
     if (open.get()) {
+        panelShown = true;
+    } else if (std::exchange(panelShown, false)) {
+        // Closed under the old id: the next opening hands the panel over under a new one.
+        panelId = QUuid::createUuid();
+        if (anchoredOverlay) {
+            anchoredOverlay->overlay()->setId(panelId);
+        }
+    }
+    if (open.get()) {
         // The list already holds the current items and marks: the observers keep it so, and
         // opening over 10 000 items does not copy them again.
         openedWith = selected.get();
@@ -592,6 +603,7 @@ void SelectPanel::applyVariant()
     QWidget *anchor = trigger();
     anchor->show();
     anchoredOverlay = new AnchoredOverlay(open, anchor, panelWidget, this);
+    anchoredOverlay->overlay()->setId(panelId);
     layout->addWidget(anchoredOverlay, 0, config.buttonBlock ? Qt::Alignment() : Qt::AlignLeft);
     const bool custom = customTriggerWidget != nullptr;
     anchoredOverlay->onOpen([this, custom](AnchoredOverlayGesture) {
@@ -603,7 +615,7 @@ void SelectPanel::applyVariant()
     anchoredOverlay->onClose([this](AnchoredOverlayGesture) { open.set(false); });
     anchoredOverlay->overlay()->menuLook(true);
     // The width depends on where the trigger sits in the container, known once mounted.
-    anchoredOverlay->overlay()->onMount([this] {
+    connect(anchoredOverlay->overlay(), &Portal::mounted, this, [this] {
         if (anchoredOverlay) {
             anchoredOverlay->overlay()->panelWidth(anchoredWidth());
         }

@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -141,6 +142,9 @@ public:
     QWidget *footer() const { return footerWidget; }
     Overlay *overlay() const;
     AnchoredOverlay *anchored() const { return anchoredOverlay; }
+    // The id the open anchored panel is held under in the window's portal container; new after
+    // every close.
+    QUuid portalId() const { return panelId; }
     Binding<QString> filterValue() const { return filter; }
 
 private:
@@ -172,6 +176,8 @@ private:
     QWidget *footerWidget;
     AnchoredOverlay *anchoredOverlay = nullptr;
     Overlay *modalOverlay = nullptr;
+    QUuid panelId = QUuid::createUuid();
+    bool panelShown = false;
 };
 
 } // namespace HUI

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace HUI {
 
 namespace {
@@ -147,10 +149,16 @@ SelectV2Core::SelectV2Core(
     overlay->overlay()->menuLook(true);
     overlay->overlay()->focusTrap()->setCyclesTab(false);
     overlay->anchorOffset(theme().spacing().xxsmall);
+    overlay->overlay()->setId(menuId);
     open.observe(this, [this] {
         if (open.get()) {
+            menuShown = true;
             overlay->overlay()->panelWidth(menuWidth());
             selectionChanged();
+        } else if (std::exchange(menuShown, false)) {
+            // Closed under the old id: the next opening hands the menu over under a new one.
+            menuId = QUuid::createUuid();
+            overlay->overlay()->setId(menuId);
         }
     });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

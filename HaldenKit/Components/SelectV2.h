@@ -85,6 +85,9 @@ public:
     QWidget *trigger() const;
     QWidget *menu() const;
     AnchoredOverlay *anchored() const { return overlay; }
+    // The id the open menu is held under in the window's portal container; new after every
+    // close.
+    QUuid portalId() const { return menuId; }
     const SelectV2OptionContextBox &context() const { return box; }
 
 private:
@@ -98,6 +101,8 @@ private:
     SelectV2Trigger *button;
     SelectV2Menu *rows;
     AnchoredOverlay *overlay;
+    QUuid menuId = QUuid::createUuid();
+    bool menuShown = false;
 };
 
 // One row of a generic select's menu: the caller's content with a check mark while its value

@@ -34,6 +34,46 @@ Text *mutedBody(const QString &text)
     return t;
 }
 
+// The badge beside a title: its text in fgColor.attention on a bgColor.attention.muted pill,
+// both read from the theme of the moment.
+class BadgePill
+    : public QWidget
+    , public ThemeClient
+{
+public:
+    explicit BadgePill(const QString &text) : ThemeClient(this), label(new Text(text))
+    {
+        label->size(TextSize::small);
+        auto *layout = new QHBoxLayout(this);
+        layout->setSpacing(0);
+        layout->addWidget(label);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        themeChanged();
+    }
+    Text *text() const { return label; }
+
+protected:
+    void themeChanged() override
+    {
+        const int inline_ = int(theme().spacing().xsmall);
+        if (layout()) {
+            layout()->setContentsMargins(inline_, 2, inline_, 2);
+        }
+        label->foregroundColor(theme().fgColor.attention);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Theme &t = theme();
+        Surface {t.bgColor.attention.muted, Color::clear(), 0, t.size().borderRadius.small}.paint(
+            painter, QRectF(rect()));
+    }
+
+private:
+    Text *label;
+};
+
 } // namespace
 
 SettingsToggle::SettingsToggle(
@@ -107,17 +147,23 @@ void SettingsToggle::paintEvent(QPaintEvent *)
 }
 
 SettingsToggleWithExample::SettingsToggleWithExample(const QString &titleText,
-    const QString &badgeText, const QString &descriptionText, Binding<bool> isOn,
+    const std::optional<QString> &badgeText, const QString &descriptionText, Binding<bool> isOn,
     const QString &exampleSays, const QString &exampleResult, QWidget *parent)
     : SettingsToggle(titleText, descriptionText, std::move(isOn), parent)
 {
-    if (!badgeText.isEmpty()) {
-        badge = new Text(badgeText);
-        badge->size(TextSize::small).foregroundColor(theme().fgColor.attention);
-        badge->setContentsMargins(
-            int(theme().spacing().xsmall), 2, int(theme().spacing().xsmall), 2);
-        header->insertWidget(1, badge, 0, Qt::AlignVCenter);
-        header->insertSpacing(1, int(theme().spacing().small));
+    if (badgeText) {
+        // Title and badge are one group, spacing.small apart; the header's own spacing lies
+        // only between that group and the switch.
+        auto *badged = new BadgePill(*badgeText);
+        pill = badged;
+        badge = badged->text();
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setContentsMargins(0, 0, 0, 0);
+        titleRow->setSpacing(int(theme().spacing().small));
+        header->removeWidget(SettingsToggle::titleText());
+        titleRow->addWidget(SettingsToggle::titleText(), 0, Qt::AlignVCenter);
+        titleRow->addWidget(pill, 0, Qt::AlignVCenter);
+        header->insertLayout(0, titleRow);
     }
     auto *example = new QWidget;
     auto *lines = new QVBoxLayout(example);
@@ -130,19 +176,6 @@ SettingsToggleWithExample::SettingsToggleWithExample(const QString &titleText,
     lines->addWidget(mutedBody(exampleResult));
     expandedText = QStringLiteral("Hide example");
     details(QStringLiteral("Show example"), example);
-}
-
-void SettingsToggleWithExample::paintEvent(QPaintEvent *event)
-{
-    SettingsToggle::paintEvent(event);
-    if (!badge) {
-        return;
-    }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Theme &t = theme();
-    Surface {t.bgColor.attention.muted, Color::clear(), 0, t.size().borderRadius.small}.paint(
-        painter, QRectF(badge->geometry()));
 }
 
 } // namespace HUI

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -70,16 +72,17 @@ class SettingsToggleWithExample : public SettingsToggle
 {
     Q_OBJECT
 public:
-    SettingsToggleWithExample(const QString &title, const QString &badge,
+    // badge: none shows no badge; an empty text still shows its (empty) pill.
+    SettingsToggleWithExample(const QString &title, const std::optional<QString> &badge,
         const QString &description, Binding<bool> isOn, const QString &exampleSays,
         const QString &exampleResult, QWidget *parent = nullptr);
 
     Text *badgeText() const { return badge; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    // The pill around the badge's text (bgColor.attention.muted), or nullptr.
+    QWidget *badgePill() const { return pill; }
 
 private:
+    QWidget *pill = nullptr;
     Text *badge = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/FilteredActionListItem.h"
 #include "HaldenKit/Components/FlowLayout.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/TokenInputChip.h"
 
@@ -54,6 +55,7 @@ TextInputWithTokens::TextInputWithTokens(Binding<QList<Token>> tokenList, QWidge
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    themeScrollBars(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
@@ -263,6 +265,11 @@ void TextInputWithTokens::relayout()
     field->setFixedWidth(qMax(minimumFieldWidth, qMin(wanted, area - 2 * inset)));
     const int top = int(std::round(m.verticalPadding));
     scroll->setGeometry(left, top, area, qMax(0, height() - 2 * top));
+    // Typing can move the field onto a row of its own, and chips can wrap: the box grows with
+    // them, up to maxHeight.
+    if (heightForWidth(width()) != height()) {
+        updateGeometry();
+    }
 }
 
 void TextInputWithTokens::resizeEvent(QResizeEvent *)

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <utility>
+
 namespace HUI {
 
 namespace {
@@ -206,15 +208,20 @@ void Tooltip::show()
 void Tooltip::hide()
 {
     wait->stop();
-    if (!bubbleWidget) {
+    const QPointer<QWidget> bubble = std::exchange(bubbleWidget, nullptr);
+    if (!bubble) {
         return;
     }
-    if (PortalContainerView *view = PortalContainerView::nearest(bubbleWidget)) {
-        if (view->container()->content(entryId) == bubbleWidget) {
+    if (PortalContainerView *view = PortalContainerView::nearest(bubble)) {
+        if (view->container()->content(entryId) == bubble) {
             view->container()->removeContent(entryId);
         }
     }
-    delete bubbleWidget.data();
+    // Gone from sight now, deleted later: the anchor's hide comes while Qt walks the container
+    // view's children to hide them (its window closing or being destroyed), and a sibling
+    // deleted under that walk is used after it was freed.
+    bubble->hide();
+    bubble->deleteLater();
 }
 
 bool Tooltip::eventFilter(QObject *watched, QEvent *event)

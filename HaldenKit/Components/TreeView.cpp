@@ -4,6 +4,7 @@
 #include "HaldenKit/Components/ListScrollBar.h"
 #include "HaldenKit/Components/SkeletonAvatar.h"
 #include "HaldenKit/Components/SkeletonText.h"
+#include "HaldenKit/Components/StatusStyle.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextScope.h"
@@ -54,6 +55,12 @@ TreeNode *findNode(std::vector<std::unique_ptr<TreeNode>> &nodes, const QString 
 }
 
 } // namespace
+
+Color treeRowLabelColor(const Theme &theme, bool highlighted)
+{
+    return highlighted ? readableTextOnTint(theme, theme.bgColor.accent.muted)
+                       : theme.fgColor.default_;
+}
 
 bool TreeViewCoordinator::isExpanded(const QString &id, bool defaultValue) const
 {
@@ -326,7 +333,7 @@ void TreeView::paintEvent(QPaintEvent *event)
             cx += icon + spacing.xsmall;
         }
         painter.setFont(body);
-        painter.setPen(t.fgColor.default_.toQColor());
+        painter.setPen(treeRowLabelColor(t, highlighted).toQColor());
         const double right = area.right() - spacing.small;
         const double labelWidth = qMin(bodyMetrics.horizontalAdvance(item.label), right - cx);
         painter.drawText(QRectF(cx, line.top(), qMax(0.0, labelWidth) + 1, line.height()),
@@ -335,7 +342,7 @@ void TreeView::paintEvent(QPaintEvent *event)
         cx += labelWidth + spacing.xsmall;
         if (item.trailingText && cx < right) {
             painter.setFont(small);
-            painter.setPen(t.fgColor.muted.toQColor());
+            painter.setPen((highlighted ? treeRowLabelColor(t, true) : t.fgColor.muted).toQColor());
             painter.drawText(QRectF(cx, line.top(), right - cx, line.height()),
                 Qt::AlignVCenter | Qt::AlignLeft,
                 smallMetrics.elidedText(*item.trailingText, Qt::ElideRight, right - cx));

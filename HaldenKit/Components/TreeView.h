@@ -64,6 +64,11 @@ struct TreeNode
     std::vector<std::unique_ptr<TreeNode>> children;
 };
 
+// A row label's colour: fgColor.default, or on the current or focused row's bgColor.accent.muted
+// the colour that stays readable there (the tint is light and opaque in the dimmed and
+// high-contrast dark themes).
+Color treeRowLabelColor(const Theme &theme, bool highlighted);
+
 enum class TreeRowKind { item, loading, error, empty };
 
 // A row as the view lays it out: items of every open level, then the placeholders.

@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/AutocompleteMenu.h"
 #include "HaldenKit/Components/AutocompleteOverlay.h"
 #include "HaldenKit/Components/Checkbox.h"
+#include "HaldenKit/Components/CheckboxGroup.h"
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/HotkeyRecorder.h"
 #include "HaldenKit/Components/Icon.h"
@@ -20,6 +21,7 @@
 #include "HaldenKit/Components/ThemedHotkeyField.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -36,6 +38,18 @@ QWidget *disabled(QWidget *sample)
     layout->addWidget(sample);
     holder->setEnabled(false);
     return holder;
+}
+
+// A checkbox with its text, the row a checkbox group holds.
+QWidget *checkboxRow(const QString &text, bool checked)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new Checkbox(Binding<bool>(checked)));
+    layout->addWidget(new Text(text));
+    return row;
 }
 
 } // namespace
@@ -119,6 +133,11 @@ void InputsGallery::addTokens()
     items << named(QStringLiteral("tokenInput.large"), large);
     items << named(QStringLiteral("tokenInput.disabled"),
         disabled(new TextInputWithTokens(Binding<QList<Token>>(labels.mid(0, 2)))));
+    // Wrapped chips under a height cap: the area scrolls, with the library's scroll bar.
+    auto *capped = new TextInputWithTokens(Binding<QList<Token>>(labels + labels + labels));
+    capped->maxHeight(52);
+    capped->setFixedWidth(260);
+    items << named(QStringLiteral("tokenInput.capped"), capped);
     row(box, items);
     items.clear();
     const struct
@@ -214,6 +233,25 @@ void InputsGallery::addChoices()
     off->addItem(new RadioGroupItem(QStringLiteral("x"), QStringLiteral("Chosen")));
     off->addItem(new RadioGroupItem(QStringLiteral("y"), QStringLiteral("Other")));
     items << named(QStringLiteral("radioGroup.disabled"), disabled(off));
+    row(box, items);
+
+    items.clear();
+    auto *checks = new CheckboxGroup(QStringLiteral("Notify me about"));
+    checks->required().caption(QStringLiteral("Shown on the desktop"));
+    checks->addRow(checkboxRow(QStringLiteral("Finished dictations"), true))
+        .addRow(checkboxRow(QStringLiteral("Failed requests"), false));
+    checks->validationMessage(
+        QStringLiteral("Pick at least one"), CheckboxGroup::ValidationVariant::error);
+    items << named(QStringLiteral("checkboxGroup"), checks);
+    auto *unlabelled = new CheckboxGroup;
+    unlabelled->addRow(checkboxRow(QStringLiteral("Without a label"), false));
+    unlabelled->validationMessage(
+        QStringLiteral("Saved"), CheckboxGroup::ValidationVariant::success);
+    items << named(QStringLiteral("checkboxGroup.unlabelled"), unlabelled);
+    auto *offChecks = new CheckboxGroup(QStringLiteral("Disabled group"));
+    offChecks->caption(QStringLiteral("Not available here"));
+    offChecks->addRow(checkboxRow(QStringLiteral("Checked"), true));
+    items << named(QStringLiteral("checkboxGroup.disabled"), disabled(offChecks));
     row(box, items);
 }
 

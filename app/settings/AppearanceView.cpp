@@ -16,7 +16,7 @@ HUI::Select *themeSelect(HUI::Binding<QString> selection)
     for (const Theme &theme : Theme::all()) {
         select->addOption(theme.displayName, theme.name);
     }
-    select->block(true).overlayOffset(0, -28);
+    select->block(true);
     return select;
 }
 

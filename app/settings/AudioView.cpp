@@ -58,7 +58,7 @@ AudioView::AudioView(AudioManager &audioManager, QWidget *parent)
     HUI::Binding<QString> device([this] { return audio.preferredDeviceUID(); },
         [this](const QString &uid) { audio.setPreferredDeviceUID(uid); });
     deviceSelect = new HUI::Select(device, std::nullopt);
-    deviceSelect->block(true).overlayOffset(0, -28);
+    deviceSelect->block(true);
     refreshDevices();
     deviceForm = addSetting(QStringLiteral("Input Device"), deviceSelect, {});
 
@@ -72,7 +72,7 @@ AudioView::AudioView(AudioManager &audioManager, QWidget *parent)
         formatSelect->addOption(
             QString::fromUtf8(choice.label), AudioFormats::rawValue(choice.format));
     }
-    formatSelect->block(true).overlayOffset(0, -28);
+    formatSelect->block(true);
     formatForm = addSetting(QStringLiteral("Audio Format"), formatSelect, {});
     refreshCaptions();
 

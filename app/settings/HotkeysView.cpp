@@ -8,6 +8,7 @@
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/Text.h"
 
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HUI::themeScrollBars(this);
     viewport()->setAutoFillBackground(false);
     const auto &spacing = theme().spacing();
     auto *content = new QWidget;

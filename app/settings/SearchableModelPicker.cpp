@@ -32,8 +32,7 @@ SearchableModelPicker::SearchableModelPicker(HUI::Binding<QString> selection,
     selectPanel->placeholderText(QStringLiteral("Search models..."))
         .buttonLabel(buttonText(selection.get(), placeholder))
         .buttonBlock(true)
-        .overlayWidth(HUI::OverlayWidth::large)
-        .overlayOffset(0, -28);
+        .overlayWidth(HUI::OverlayWidth::large);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(selectPanel);

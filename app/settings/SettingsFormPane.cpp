@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/Stack.h"
 
 HUI::Heading *settingsSectionHeading(const QString &title)
@@ -20,6 +21,7 @@ SettingsFormPane::SettingsFormPane(QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    HUI::themeScrollBars(this);
     // The window's themed background shows through.
     viewport()->setAutoFillBackground(false);
     stack->setAutoFillBackground(false);

@@ -7,6 +7,7 @@
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/Text.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ TextSnippetsSettingsView::TextSnippetsSettingsView(SettingsStores stores, QWidge
     setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HUI::themeScrollBars(this);
     // The window's bgColor.default shows through.
     viewport()->setAutoFillBackground(false);
     const auto &spacing = theme().spacing();

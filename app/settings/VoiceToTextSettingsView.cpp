@@ -17,6 +17,7 @@
 #include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/Select.h"
 #include "HaldenKit/Components/SettingsToggle.h"
 #include "HaldenKit/Components/Text.h"
@@ -98,7 +99,7 @@ QWidget *switchRow(const QString &title, const QString &text, HUI::Binding<bool>
 struct FormattingRow
 {
     const char *title;
-    const char *badge;
+    const char *badge; // nullptr: no badge
     const char *description;
     Getter get;
     Setter set;
@@ -107,23 +108,23 @@ struct FormattingRow
 };
 
 const FormattingRow formattingRows[] = {
-    {"Automatic Lists", "",
+    {"Automatic Lists", nullptr,
         "Create numbered lists when you say \"one, two, three\" or \"first, second, third\"",
         &VoiceToTextConfig::enableLists, &VoiceToTextConfig::setEnableLists,
         "I want you first finish the report second send the presentation",
         "I want you to:\n1. Finish the report\n2. Send the presentation"},
-    {"Spoken Punctuation", "",
+    {"Spoken Punctuation", nullptr,
         "Insert punctuation when you say \"comma\", \"period\", \"exclamation point\", etc.",
         &VoiceToTextConfig::enablePunctuation, &VoiceToTextConfig::setEnablePunctuation,
         "I can't wait exclamation mark", "I can't wait!"},
-    {"Line Breaks", "", "Insert line breaks when you say \"new line\" or \"new paragraph\"",
+    {"Line Breaks", nullptr, "Insert line breaks when you say \"new line\" or \"new paragraph\"",
         &VoiceToTextConfig::enableNewLines, &VoiceToTextConfig::setEnableNewLines,
         "First point new line Second point", "First point\nSecond point"},
-    {"Backtrack Correction", "",
+    {"Backtrack Correction", nullptr,
         "Fix mistakes by saying \"actually\" or \"scratch that\" to replace the previous phrase",
         &VoiceToTextConfig::enableBacktrack, &VoiceToTextConfig::setEnableBacktrack,
         "Let's meet at 2 actually 3", "Let's meet at 3"},
-    {"Alternate Correction", "", "Naturally restate a phrase to replace the previous version",
+    {"Alternate Correction", nullptr, "Naturally restate a phrase to replace the previous version",
         &VoiceToTextConfig::enableAlternateCorrection,
         &VoiceToTextConfig::setEnableAlternateCorrection,
         "I wanted to buy a vinyl record as a gift… as a present.",
@@ -179,6 +180,7 @@ VoiceToTextSettingsView::VoiceToTextSettingsView(
     setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HUI::themeScrollBars(this);
     viewport()->setAutoFillBackground(false);
     const auto &spacing = theme().spacing();
     QVBoxLayout *sections = nullptr;
@@ -351,9 +353,9 @@ QWidget *VoiceToTextSettingsView::formattingSection()
     box->addWidget(lead);
     for (const FormattingRow &row : formattingRows) {
         box->addWidget(new HUI::SettingsToggleWithExample(QString::fromUtf8(row.title),
-            QString::fromUtf8(row.badge), QString::fromUtf8(row.description),
-            flag(config, row.get, row.set, this), QString::fromUtf8(row.says),
-            QString::fromUtf8(row.result)));
+            row.badge ? std::optional(QString::fromUtf8(row.badge)) : std::nullopt,
+            QString::fromUtf8(row.description), flag(config, row.get, row.set, this),
+            QString::fromUtf8(row.says), QString::fromUtf8(row.result)));
     }
     return section;
 }

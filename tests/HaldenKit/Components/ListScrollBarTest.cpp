@@ -1,6 +1,7 @@
 #include "ComponentTestSupport.h"
 
 #include "HaldenKit/Components/ListScrollBar.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -141,8 +142,9 @@ TEST(ListScrollBar, AMovedHandleRepaintsOnlyAroundWhereItWasAndIs)
     }
 }
 
-// Drawn a band at a time, the bar is the same picture the style draws in one go.
-TEST(ListScrollBar, LooksLikeTheStockScrollBar)
+// Drawn a band at a time, the bar is the same picture the library's scroll bar style draws in
+// one go.
+TEST(ListScrollBar, LooksLikeTheLibrarysScrollBar)
 {
     struct Case
     {
@@ -158,6 +160,7 @@ TEST(ListScrollBar, LooksLikeTheStockScrollBar)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QScrollBar stock(Qt::Vertical);
+        themeScrollBar(&stock);
         ListScrollBar ours;
         QImage pictures[2];
         int i = 0;

@@ -1,6 +1,7 @@
 #include "OverlayFixture.h"
 
 #include "HaldenKit/Components/Portal.h"
+#include "HaldenKit/Components/StablePortal.h"
 
 #include <QSignalSpy>
 
@@ -112,4 +113,48 @@ TEST(Portal, AClearTakesTheContentBackAndSaysSo)
     EXPECT_TRUE(unmounted.at(0).at(0).toBool());
     EXPECT_FALSE(portal->isMounted());
     EXPECT_EQ(portal->content()->parentWidget(), portal);
+}
+
+TEST(StablePortal, HoldsItsContentUnderTheCallersIdAndNothingOutsideAContainer)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<HUI::StablePortal *(const QUuid &, QWidget *)> make;
+    };
+    const Case cases[] = {
+        {"in the library's namespace",
+            [](const QUuid &id, QWidget *content) { return new HUI::StablePortal(id, content); }},
+        {"at library level",
+            [](const QUuid &id, QWidget *content) { return new ::StablePortal(id, content); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayWindow w;
+        const QUuid id = QUuid::createUuid();
+        auto *content = new QWidget;
+        HUI::StablePortal *portal = c.make(id, content);
+        EXPECT_EQ(portal->id(), id) << "readable afterwards";
+        w.pageLayout->addWidget(portal);
+        portal->show();
+        EXPECT_EQ(w.container()->ids(), std::vector<QUuid> {id});
+        EXPECT_EQ(w.container()->content(id), content);
+        EXPECT_EQ(portal->size(), QSize(0, 0)) << "takes no room where it stands";
+
+        portal->hide();
+        EXPECT_TRUE(w.container()->isEmpty());
+        const QUuid next = QUuid::createUuid();
+        portal->setId(next);
+        portal->show();
+        EXPECT_EQ(w.container()->ids(), std::vector<QUuid> {next}) << "the next showing's id";
+
+        // The same portal with no container view above it shows nothing.
+        QWidget stray;
+        auto *lost = c.make(QUuid::createUuid(), new QWidget);
+        lost->setParent(&stray);
+        stray.show();
+        lost->show();
+        EXPECT_FALSE(lost->isMounted());
+        EXPECT_FALSE(lost->content()->isVisible());
+    }
 }

@@ -197,3 +197,29 @@ TEST(FormControl, DisabledAncestorMutesLabelAndCaptionAndHeadingKeepsItsSize)
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(value.get());
 }
+
+TEST(FormControl, ControlsThatAskForRoomSpanTheColumnUpToTheirCapOthersKeepTheirWidth)
+{
+    Binding<QString> mode(QStringLiteral("light"));
+    auto *segments = new SegmentedControlBuilder<QString>(mode,
+        {new Segment(QStringLiteral("System"), QStringLiteral("system")),
+            new Segment(QStringLiteral("Light"), QStringLiteral("light")),
+            new Segment(QStringLiteral("Dark"), QStringLiteral("dark"))});
+    segments->fullWidth(true);
+    segments->setMaximumWidth(400);
+    auto *box = new Checkbox(Binding<bool>(false));
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *wide = new FormControl(segments, QStringLiteral("Appearance Mode"));
+    auto *narrow = new FormControl(box, QStringLiteral("Ask first"));
+    layout->addWidget(wide);
+    layout->addWidget(narrow);
+    showLaidOut(&host, QSize(600, 200));
+    EXPECT_EQ(segments->width(), 400) << "up to its maximum width";
+    EXPECT_EQ(box->width(), box->sizeHint().width()) << "a fixed control keeps its size";
+    EXPECT_EQ(box->x(), 0);
+    host.resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(segments->width(), 300) << "the column's width when narrower";
+}

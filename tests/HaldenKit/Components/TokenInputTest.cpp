@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -386,3 +387,41 @@ TEST(PrimerToken, ColoursHoverKeysAndTheDisabledState)
 }
 
 } // namespace
+
+TEST(TokenInput, TheBoxGrowsAsChipsAndTypingWrapSoTheFieldStaysInside)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Binding<QList<Token>> tokens;
+    auto *input = new TextInputWithTokens(tokens);
+    layout->addWidget(input);
+    layout->addStretch(1);
+    showLaidOut(&host, QSize(260, 400));
+    auto fieldInside = [&] {
+        const QRect field(input->editor()->mapTo(input, QPoint()), input->editor()->size());
+        return QRect(0, 0, input->width(), input->height()).contains(field)
+            && input->editor()->isVisibleTo(input);
+    };
+    const int oneRow = input->height();
+    QStringList words;
+    for (int i = 0; i < 8; ++i) {
+        words << QStringLiteral("label-%1").arg(i);
+        tokens.set(named(words));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fieldInside()) << words.size() << " chips";
+    }
+    EXPECT_GT(input->height(), oneRow) << "the chips wrapped and the box grew";
+
+    // Typing a long word moves the field onto a row of its own: the box follows.
+    const int before = input->height();
+    input->editor()->setFocus();
+    QTest::keyClicks(input->editor(), QStringLiteral("a-rather-long-label-being-typed"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fieldInside()) << "the caret stays in the box";
+    EXPECT_GE(input->height(), before);
+    EXPECT_EQ(input->height(), input->heightForWidth(input->width()));
+    for (const QScrollBar *bar : input->findChildren<QScrollBar *>()) {
+        EXPECT_FALSE(bar->isVisible()) << "nothing to scroll uncapped";
+    }
+}

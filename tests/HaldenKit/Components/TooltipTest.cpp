@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace HUI;
@@ -89,4 +91,31 @@ TEST(Tooltip, KeyboardFocusShowsItAndEscapeHidesIt)
     EXPECT_FALSE(tip->isShown());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shadow.isNull(); }))
         << "the shadow outlived its bubble";
+}
+
+TEST(Tooltip, AWindowClosedOrDestroyedWithItsBubbleShownEndsCleanly)
+{
+    // The bubble is a sibling of the window's content in the container view: hiding the anchor
+    // (as the window goes) must not delete it while Qt walks those siblings.
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        auto w = std::make_unique<OverlayWindow>();
+        auto *button = new Button(QStringLiteral("Copy"), [] {});
+        w->pageLayout->insertWidget(0, button);
+        QCoreApplication::processEvents();
+        Tooltip *tip = withTooltip(button, QStringLiteral("Copy to clipboard"));
+        tip->showNow();
+        ASSERT_TRUE(tip->isShown());
+        const QPointer<QWidget> bubble = tip->bubble();
+        if (destroy) {
+            w.reset();
+            EXPECT_TRUE(bubble.isNull());
+        } else {
+            w->window.hide();
+            EXPECT_FALSE(tip->isShown());
+            EXPECT_FALSE(bubble && bubble->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(bubble.isNull()) << "deleted once the walk is over";
+        }
+    }
 }

@@ -1,7 +1,9 @@
 #include "ComponentTestSupport.h"
 
 #include "HaldenKit/Components/SkeletonAvatar.h"
+#include "HaldenKit/Components/StatusStyle.h"
 #include "HaldenKit/Components/TreeView.h"
+#include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -125,6 +127,42 @@ TEST(TreeView, ErrorAndEmptyRowsDrawTheirWordsInTheirColours)
 
     tree.setSubTreeState(QStringLiteral("a"), TreeViewSubTreeState::done);
     EXPECT_EQ(shown(tree), (QStringList {"a", "(empty)"})) << "\"No items found\"";
+}
+
+TEST(TreeView, TheCurrentRowsLabelStaysReadableOnItsTintInEveryTheme)
+{
+    for (const Theme &theme : Theme::all()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        const QColor ground = composite(theme.bgColor.accent.muted, theme.bgColor.default_);
+        const QColor text = composite(treeRowLabelColor(theme, true), Color::fromQColor(ground));
+        EXPECT_GE(contrastRatio(text, ground), 3.0);
+        EXPECT_EQ(treeRowLabelColor(theme, false), theme.fgColor.default_);
+
+        // As drawn: the row's tint over the window's ground, and the label's strongest pixel.
+        TreeViewItem current = leaf(QStringLiteral("Current note"));
+        current.current = true;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, theme.bgColor.default_.toQColor());
+        host.setPalette(palette);
+        withTheme(&host, theme);
+        auto *tree = new TreeView({current}, true, &host);
+        tree->resize(300, tree->rowHeight() + 4);
+        host.resize(tree->size());
+        host.show();
+        QCoreApplication::processEvents();
+        const QImage image = host.grab().toImage();
+        const int middle = tree->rowRect(0).center().y();
+        const QColor tint = image.pixelColor(4, middle);
+        double strongest = 1;
+        for (int y = middle - 5; y <= middle + 5; ++y) {
+            for (int x = 10; x < 120; ++x) {
+                strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), tint));
+            }
+        }
+        EXPECT_GE(strongest, 3.0) << "label on " << tint.name().toStdString();
+    }
 }
 
 TEST(TreeView, KeysMoveTheFocusOverVisibleRowsAndFoldAndUnfold)

@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/Radio.h"
+#include "HaldenKit/Components/ScrollBarStyle.h"
 
 using namespace gallery_support;
 
@@ -51,6 +52,28 @@ TEST_P(InputsGallery, BordersFillsAndRingsAreTheThemesTokens)
     EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(QStringLiteral("autocomplete.open")),
         over(theme.bgColor.accent.emphasis, theme.bgColor.default_), 12))
         << "the chosen row's dot in " << theme.name.toStdString();
+    // The checkbox group: its checked row, the required marker and the error in danger, the
+    // unlabelled group's success message.
+    auto anyIn = [&](const QString &probe, const Color &token, const Color &under, int tolerance) {
+        EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(probe), over(token, under), tolerance))
+            << probe.toStdString() << " in " << theme.name.toStdString();
+    };
+    anyIn(QStringLiteral("checkboxGroup"), theme.bgColor.accent.emphasis, background, 8);
+    anyIn(QStringLiteral("checkboxGroup"), theme.fgColor.danger, background, 40);
+    anyIn(QStringLiteral("checkboxGroup.unlabelled"), theme.fgColor.success, background, 40);
+    // The badge's pill on the card, in this theme's colour.
+    const QColor card = over(theme.bgColor.inset, background);
+    EXPECT_TRUE(anyPixelNear(page.image, page.probeRect(QStringLiteral("settingsToggle.example")),
+        over(theme.bgColor.attention.muted, Color::fromQColor(card)), 3))
+        << "badge pill in " << theme.name.toStdString();
+    // The capped token input's scroll bar: the library's handle, no arrow buttons.
+    const QRect capped = page.probeRect(QStringLiteral("tokenInput.capped"));
+    const QRect bar(capped.right() - 14, capped.top() + 4, 12, capped.height() - 8);
+    EXPECT_TRUE(anyPixelNear(page.image, bar,
+        over(HUI::scrollBarHandleColor(theme, false),
+            Color::fromQColor(over(theme.bgColor.inset, background))),
+        6))
+        << "scroll bar handle in " << theme.name.toStdString();
     textIn(QStringLiteral("hotkey.recording"), theme.fgColor.accent);
     textIn(QStringLiteral("hotkey.refused"), theme.fgColor.danger);
 }

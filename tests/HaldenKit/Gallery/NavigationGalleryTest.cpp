@@ -1,5 +1,8 @@
 #include "GalleryTestSupport.h"
 
+#include "HaldenKit/Components/StatusStyle.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -76,6 +79,15 @@ TEST_P(NavigationGallery, CurrentPageAndCurrentTreeRowShowTheAccent)
     EXPECT_LE(distance(page.image.pixelColor(tree.left() + 200, tree.top() + 18),
                   ground(theme->bgColor.accent.muted)),
         3);
+    // Its label "src" is readable on that tint (3:1 at least) in every theme.
+    const QColor tint = page.image.pixelColor(tree.left() + 200, tree.top() + 18);
+    double strongest = 1;
+    for (int y = tree.top() + 10; y < tree.top() + 26; ++y) {
+        for (int x = tree.left() + 54; x < tree.left() + 100; ++x) {
+            strongest = std::max(strongest, HUI::contrastRatio(page.image.pixelColor(x, y), tint));
+        }
+    }
+    EXPECT_GE(strongest, 3.0) << "the current row's label";
 }
 
 class LayoutGallery : public NavigationGallery

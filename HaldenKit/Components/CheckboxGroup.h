@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HaldenKit/Theme/ThemeClient.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace HUI {
+
+class FieldLabel;
+class Text;
+class ValidationMessage;
+
+// A labelled set of checkbox rows: the label (with an optional required marker), an optional
+// caption, the rows in a column and an optional message for the group as a whole, all 12
+// apart. The rows are the caller's (a Checkbox with its text, say); the group neither makes
+// nor reads them and keeps no checked state.
+//
+//     auto *group = new HUI::CheckboxGroup(tr("Notify me"));
+//     group->caption(tr("Sent to the desktop")).addRow(checkboxRow(tr("Replies"), replies));
+//
+// Unlike FormControl, the marker stands 12 after the label, the caption comes before the
+// rows, and caption and message keep to one line.
+class CheckboxGroup
+    : public QWidget
+    , public ThemeClient
+{
+    Q_OBJECT
+public:
+    enum class ValidationVariant { error, success };
+
+    // No label: the first thing shown is the caption, or the rows.
+    explicit CheckboxGroup(QWidget *parent = nullptr);
+    CheckboxGroup(const QString &label, QWidget *parent = nullptr);
+    // label: any widget; a Text or Heading takes the label's colour (and a plain Text its font).
+    CheckboxGroup(QWidget *label, QWidget *parent);
+
+    CheckboxGroup &required(bool required = true);
+    CheckboxGroup &requiredIndicator(bool shown);
+    CheckboxGroup &requiredText(const QString &text);
+    CheckboxGroup &caption(const std::optional<QString> &text);
+    CheckboxGroup &validationMessage(const std::optional<QString> &text, ValidationVariant variant);
+    // Adds a row at the end of the rows column, at its natural width (owned).
+    CheckboxGroup &addRow(QWidget *row);
+
+    FieldLabel *labelRow() const { return labelView; }
+    Text *captionView() const { return captionText; }
+    QWidget *rows() const { return rowsColumn; }
+    ValidationMessage *validationView() const { return validation; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void themeChanged() override;
+
+private:
+    void refreshLabel();
+    void restyle();
+
+    QVBoxLayout *column;
+    FieldLabel *labelView;
+    Text *captionText = nullptr;
+    QWidget *rowsColumn;
+    QVBoxLayout *rowsLayout;
+    ValidationMessage *validation = nullptr;
+    bool isRequired = false;
+    bool showsIndicator = true;
+    QString marker = QStringLiteral("*");
+};
+
+} // namespace HUI
