@@ -41,15 +41,15 @@ struct ActionListVisual
 // Everything a row shows; the widget row and the long list's delegate both paint from it.
 struct ActionListRowItem
 {
-    QString label;
+    QString label {};
     ActionListItemSize size = ActionListItemSize::medium;
     ActionListItemVariant variant = ActionListItemVariant::default_;
     bool disabled = false;
     bool active = false;
-    std::optional<bool> selected;
-    std::optional<ActionListVisual> leadingVisual;
-    std::optional<ActionListVisual> trailingVisual;
-    std::optional<QString> description;
+    std::optional<bool> selected {};
+    std::optional<ActionListVisual> leadingVisual {};
+    std::optional<ActionListVisual> trailingVisual {};
+    std::optional<QString> description {};
     ActionListDescriptionVariant descriptionVariant = ActionListDescriptionVariant::inline_;
 };
 

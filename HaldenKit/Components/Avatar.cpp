@@ -6,6 +6,7 @@
 #include "HaldenKit/Components/Spinner.h"
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Theme/ReduceMotion.h"
+#include "HaldenKit/Theme/ShadowPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -45,7 +46,7 @@ Avatar::Avatar(ContentKind contentKind, const QString &content, QWidget *parent)
     turn->setLoopCount(-1);
     turn->setDuration(spinnerPeriodMs(theme()));
     connect(turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    applyShadow(this, theme().components.avatar.shadow);
+    applyAvatarShadow();
     if (kind == ContentKind::image && !AvatarImageLoader::isFetchable(QUrl(value))) {
         loadPhase = Phase::failed;
     }
@@ -163,6 +164,23 @@ void Avatar::paintEvent(QPaintEvent *)
     } else {
         shape.addEllipse(frame);
     }
+    const ShadowToken &shadow = current.components.avatar.shadow;
+    if (!graphicsEffect() && !shadow.layers.empty()) {
+        // The shadow stays within the square: painted under the face from the shape's alpha,
+        // which the shared shadow cache blurs once for every avatar of this size and shape.
+        const double scale = devicePixelRatioF();
+        QImage silhouette(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)),
+            QImage::Format_ARGB32_Premultiplied);
+        silhouette.setDevicePixelRatio(scale);
+        silhouette.fill(Qt::transparent);
+        {
+            QPainter shapePainter(&silhouette);
+            shapePainter.setRenderHint(QPainter::Antialiasing);
+            shapePainter.fillPath(shape, Qt::black);
+        }
+        painter.drawImage(
+            QPointF(0, 0), sharedShadowLayer(silhouette, alphaChannel(silhouette), shadow));
+    }
     painter.save();
     painter.setClipPath(shape);
     painter.fillRect(frame, current.components.avatar.bgColor.toQColor());
@@ -206,8 +224,15 @@ void Avatar::paintEvent(QPaintEvent *)
 
 void Avatar::themeChanged()
 {
-    applyShadow(this, theme().components.avatar.shadow);
+    applyAvatarShadow();
     turn->setDuration(spinnerPeriodMs(theme()));
+}
+
+void Avatar::applyAvatarShadow()
+{
+    // Only a shadow that reaches beyond the avatar's square needs the graphics effect.
+    const ShadowToken &shadow = theme().components.avatar.shadow;
+    applyShadow(this, shadowMargins(shadow).isNull() ? ShadowToken::none() : shadow);
 }
 
 } // namespace HUI

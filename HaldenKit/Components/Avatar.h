@@ -67,6 +67,7 @@ private:
     void startLoading();
     void setPhase(Phase phase, QImage image = {});
     QSize pixelSize() const;
+    void applyAvatarShadow();
 
     ContentKind kind;
     QString value;
