@@ -138,7 +138,10 @@ bool AppMetadataFile::save(const QString &path, const AppMetadataTable &table)
         return false;
     }
     PrivateFiles::restrict(file);
-    file.write(out);
+    if (file.write(out) != out.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

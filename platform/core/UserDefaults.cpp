@@ -380,7 +380,15 @@ QString UserDefaults::save(const QString &path, const Snapshot &snapshot)
         return error;
     }
     PrivateFiles::restrict(file);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // On a full disk the write fails and a commit after it could still put an empty file in
+    // the settings' place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
+        return error;
+    }
     if (!file.commit()) {
         const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
