@@ -3,6 +3,8 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -60,6 +62,15 @@ int main(int argc, char **argv)
         Log::line(told ? QStringLiteral("Tavrin is already running; it opens its settings window")
                        : QStringLiteral("Tavrin is already running"));
         return 0;
+    }
+
+    // Older versions wrote notes, recordings and the usage table readable by every local user.
+    for (const QString &folder : Paths::privateDirs()) {
+        if (const int changed = PrivateFiles::tighten(folder); changed > 0) {
+            Log::line(QStringLiteral("🔒 Made %1 files and folders in %2 private to this user")
+                          .arg(changed)
+                          .arg(folder));
+        }
     }
 
     TerminationSignals signalHandling;
