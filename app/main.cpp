@@ -5,6 +5,8 @@
 #include "app/shell/TerminationSignals.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -118,6 +120,15 @@ int main(int argc, char **argv)
         const bool told = instance.tellRunningInstance(command);
         Log::line(told ? handedOverLine(command) : QStringLiteral("Tavrin is already running"));
         return 0;
+    }
+
+    // Older versions wrote notes, recordings and the usage table readable by every local user.
+    for (const QString &folder : Paths::privateDirs()) {
+        if (const int changed = PrivateFiles::tighten(folder); changed > 0) {
+            Log::line(QStringLiteral("🔒 Made %1 files and folders in %2 private to this user")
+                          .arg(changed)
+                          .arg(folder));
+        }
     }
 
     TerminationSignals signalHandling;

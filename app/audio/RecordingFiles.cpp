@@ -6,6 +6,7 @@
 #include "platform/audio/SampleRateConverter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,6 +133,7 @@ bool RecordingFiles::writeWAV(
         *error = file.errorString();
         return false;
     }
+    PrivateFiles::restrict(file);
     const QByteArray bytes = withSizes(header, samples.size()) + samples;
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();

@@ -2,6 +2,7 @@
 
 #include "app/audio/RecordingFiles.h"
 #include "platform/audio/SampleRateConverter.h"
+#include "platform/core/PrivateFiles.h"
 
 RecordingStreamWriter::RecordingStreamWriter(AudioFormat format, double inputRate,
     QByteArray wavHeader, QString wavPath, QString compressedPath)
@@ -129,6 +130,7 @@ void RecordingStreamWriter::run()
     // Unbuffered: after a crash the partial file holds all but the block being written.
     if (wavFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         && wavFile.write(header) == header.size()) {
+        PrivateFiles::restrict(wavFile);
         wavOk = true;
     } else {
         wavFailure = wavFile.errorString();
@@ -136,6 +138,10 @@ void RecordingStreamWriter::run()
     }
     if (encoder) {
         encoderOk = encoder->open(compressedFile, &encoderFailure);
+        if (encoderOk) {
+            // The encoders' libraries create the file by the umask.
+            PrivateFiles::restrict(compressedFile);
+        }
     } else {
         encoderFailure = QStringLiteral("no encoder for this format");
     }

@@ -1,6 +1,7 @@
 #include "app/emoji/EmojiDataManager.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/StoredFile.h"
 
 #include <QFile>
 
@@ -21,13 +22,16 @@ EmojiDataManager::EmojiDataManager(const QString &path)
 
 void EmojiDataManager::loadEmojiData(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::line(QStringLiteral("Emoji data not loaded: %1: %2").arg(path, file.errorString()));
+    const StoredFile::Contents contents = StoredFile::read(path, StoredFile::dataFileCap);
+    if (!contents.ok()) {
+        Log::line(
+            QStringLiteral("Emoji data not loaded: %1: %2")
+                .arg(path,
+                    contents.reason.isEmpty() ? QStringLiteral("no such file") : contents.reason));
         return;
     }
     QString error;
-    loaded = EmojiData::decode(file.readAll(), &error);
+    loaded = EmojiData::decode(contents.bytes, &error);
     if (!loaded) {
         Log::line(QStringLiteral("Emoji data not loaded: %1: %2").arg(path, error));
     }

@@ -113,7 +113,8 @@ void ApplicationIndexer::setAppMetadata(const QString &identifier, AppMetadata r
 
 void ApplicationIndexer::recordUsage(const QString &identifier)
 {
-    setAppMetadata(identifier, AppMetadata {usageCount(identifier) + 1});
+    setAppMetadata(identifier,
+        AppMetadata {usageCount(identifier) + 1, Clock::shared().now().toMSecsSinceEpoch()});
 }
 
 QFuture<void> ApplicationIndexer::reindex()

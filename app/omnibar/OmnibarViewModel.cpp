@@ -112,7 +112,11 @@ OmnibarViewModel::OmnibarViewModel(Dependencies dependencies, QObject *parent)
         deps.paste = [](const QString &text) { ClipboardPasteHelper::shared().paste(text); };
     }
     if (!deps.launch) {
-        deps.launch = &DesktopLauncher::launch;
+        // Off the GUI thread: GIO can take long over the applications folders; it logs a failure.
+        deps.launch = [](const QString &path, std::optional<quint32> userTime, QString *) {
+            DesktopLauncher::launchInBackground(path, userTime);
+            return true;
+        };
     }
     auto &center = NotificationCenter::shared();
     center.observe(OmnibarNotifications::omnibarExecuteResult, this,

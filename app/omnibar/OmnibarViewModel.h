@@ -72,7 +72,7 @@ public:
         std::function<bool(const FrontmostApplication &)> activate;
         // ClipboardPasteHelper::shared().paste by default.
         std::function<void(const QString &)> paste;
-        // DesktopLauncher::launch by default.
+        // DesktopLauncher::launchInBackground by default (true: the launch was started).
         std::function<bool(const QString &path, std::optional<quint32> userTime, QString *error)>
             launch;
     };

@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SettingsSaveNotice.h"
 
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
@@ -81,6 +82,8 @@ AppDelegate::AppDelegate(Environment environment, QObject *parent)
     if (!env.defaults) {
         env.defaults = &UserDefaults::standard();
     }
+    // Before anything sets a value: the first write that fails is the one told.
+    new SettingsSaveNotice(*env.defaults, this);
     if (!env.shortcuts) {
         env.shortcuts = &GlobalShortcutService::shared();
     }

@@ -1,6 +1,5 @@
 #include "app/shortcuts/AIShortcutManager.h"
 
-#include "app/shortcuts/StoredList.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -64,14 +63,16 @@ AIShortcutManager &AIShortcutManager::shared()
 }
 
 AIShortcutManager::AIShortcutManager(UserDefaults &defaults, QObject *parent)
-    : QObject(parent), defaults(defaults)
+    : QObject(parent)
+    , defaults(defaults)
+    , stored(defaults, storageKey, &AIShortcut::decodeList, &AIShortcut::encodeList)
 {
     loadShortcuts();
 }
 
 void AIShortcutManager::setShortcuts(const QList<AIShortcut> &shortcuts)
 {
-    list = shortcuts;
+    stored.set(shortcuts);
     emit shortcutsChanged();
 }
 
@@ -88,35 +89,28 @@ QList<AIShortcut> AIShortcutManager::defaultShortcuts()
 
 void AIShortcutManager::loadShortcuts()
 {
-    if (!defaults.contains(storageKey)) {
-        setShortcuts(defaultShortcuts());
-        if (auto data = AIShortcut::encodeList(list)) {
-            defaults.set(storageKey, *data);
-        }
+    using Outcome = StoredListValue<AIShortcut>::Loaded::Outcome;
+    const auto loaded = stored.load();
+    if (loaded.outcome == Outcome::Read) {
+        emit shortcutsChanged();
         return;
     }
-    QString error = QStringLiteral("the stored value is not data");
-    if (auto data = defaults.dataValue(storageKey)) {
-        if (auto decoded = AIShortcut::decodeList(*data, &error)) {
-            setShortcuts(*decoded);
-            return;
-        }
+    setShortcuts(defaultShortcuts());
+    if (loaded.outcome == Outcome::Absent) {
+        stored.save();
+        return;
     }
-    // The built-in list is shown instead; keep what the user had so a later save cannot lose it.
-    const QString side = StoredList::keepAside(defaults, storageKey);
+    // The built-in list is shown instead; what the user had is kept aside.
     Log::line(
         QStringLiteral("⚠️ [AIShortcutManager] Stored AI shortcuts could not be read (%1); "
                        "kept them under \"%2\"")
-            .arg(error, side));
-    setShortcuts(defaultShortcuts());
+            .arg(loaded.error, loaded.sideKey));
 }
 
 void AIShortcutManager::saveShortcuts()
 {
     QString error;
-    if (auto data = AIShortcut::encodeList(list, &error)) {
-        defaults.set(storageKey, *data);
-    } else {
+    if (!stored.save(&error)) {
         Log::line(QStringLiteral("⚠️ [AIShortcutManager] Failed to encode AI shortcuts: %1")
                       .arg(error));
     }
@@ -125,12 +119,17 @@ void AIShortcutManager::saveShortcuts()
 
 void AIShortcutManager::updateShortcut(const AIShortcut &shortcut)
 {
-    for (AIShortcut &existing : list) {
-        if (existing.id == shortcut.id) {
-            existing = shortcut;
-            emit shortcutsChanged();
-            saveShortcuts();
-            return;
+    const bool found = stored.modify([&](QList<AIShortcut> &list) {
+        for (AIShortcut &existing : list) {
+            if (existing.id == shortcut.id) {
+                existing = shortcut;
+                return true;
+            }
         }
+        return false;
+    });
+    if (found) {
+        emit shortcutsChanged();
+        saveShortcuts();
     }
 }

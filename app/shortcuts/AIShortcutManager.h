@@ -1,16 +1,15 @@
 #pragma once
 
 #include "app/shortcuts/AIShortcut.h"
+#include "app/shortcuts/StoredList.h"
 
 #include <QList>
 #include <QObject>
 
-class UserDefaults;
-
 // The user's AI shortcuts, kept as one JSON document under "aiShortcuts". Lives on the main
-// thread. Callers add or delete by changing the list through setShortcuts and then calling
-// saveShortcuts(); a change without a save is visible to observers but neither stored nor
-// announced.
+// thread; shortcuts() may be read from any thread. Callers add or delete by changing the list
+// through setShortcuts and then calling saveShortcuts(); a change without a save is visible to
+// observers but neither stored nor announced.
 class AIShortcutManager : public QObject
 {
     Q_OBJECT
@@ -25,7 +24,7 @@ public:
     // Loads at once from defaults, which must outlive the store.
     explicit AIShortcutManager(UserDefaults &defaults, QObject *parent = nullptr);
 
-    const QList<AIShortcut> &shortcuts() const { return list; }
+    QList<AIShortcut> shortcuts() const { return stored.items(); }
     void setShortcuts(const QList<AIShortcut> &shortcuts);
 
     // The stored list; the built-in list when nothing readable is stored (and stored at once
@@ -45,5 +44,5 @@ signals:
 
 private:
     UserDefaults &defaults;
-    QList<AIShortcut> list;
+    StoredListValue<AIShortcut> stored;
 };

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/core/UserDefaults.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <QMutex>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
-
-class UserDefaults;
+#include <utility>
 
 // Coding shared by the stores that keep a list as one JSON document in the user defaults.
 namespace StoredList {
@@ -38,3 +41,83 @@ std::optional<QUuid> requiredId(const QJsonObject &object, int index, QString *e
 QString keepAside(UserDefaults &defaults, const QString &key);
 
 } // namespace StoredList
+
+// The list of one such store (AI shortcuts, text snippets) and its load-and-keep-aside flow.
+// The list may be read from any thread; load, save and changes come from the store's.
+template<typename Item>
+class StoredListValue
+{
+public:
+    using Decoder = std::optional<QList<Item>> (*)(const QByteArray &, QString *);
+    using Encoder = std::optional<QByteArray> (*)(const QList<Item> &, QString *);
+
+    struct Loaded
+    {
+        enum class Outcome {
+            // Nothing stored under the key; the list is unchanged.
+            Absent,
+            Read,
+            // Stored but unreadable: kept under sideKey, the list is unchanged.
+            KeptAside,
+        };
+        Outcome outcome = Outcome::Absent;
+        QString error;
+        QString sideKey;
+    };
+
+    StoredListValue(UserDefaults &defaults, QString key, Decoder decode, Encoder encode)
+        : defaults(defaults), key(std::move(key)), decode(decode), encode(encode)
+    {
+    }
+
+    QList<Item> items() const
+    {
+        QMutexLocker lock(&mutex);
+        return list;
+    }
+    void set(QList<Item> items)
+    {
+        QMutexLocker lock(&mutex);
+        list = std::move(items);
+    }
+    // Runs change(list) under the lock and returns what it returns.
+    template<typename Change>
+    auto modify(Change &&change)
+    {
+        QMutexLocker lock(&mutex);
+        return change(list);
+    }
+
+    Loaded load()
+    {
+        if (!defaults.contains(key)) {
+            return {};
+        }
+        QString error = QStringLiteral("the stored value is not data");
+        if (const std::optional<QByteArray> data = defaults.dataValue(key)) {
+            if (std::optional<QList<Item>> decoded = decode(*data, &error)) {
+                set(std::move(*decoded));
+                return {Loaded::Outcome::Read, {}, {}};
+            }
+        }
+        // Whatever the store shows instead, what the user had must survive its next save.
+        return {Loaded::Outcome::KeptAside, error, StoredList::keepAside(defaults, key)};
+    }
+    // Writes the list; false (with error) when it cannot be encoded, and nothing is written.
+    bool save(QString *error = nullptr)
+    {
+        const std::optional<QByteArray> data = encode(items(), error);
+        if (data) {
+            defaults.set(key, *data);
+        }
+        return data.has_value();
+    }
+
+private:
+    UserDefaults &defaults;
+    const QString key;
+    const Decoder decode;
+    const Encoder encode;
+    mutable QMutex mutex;
+    QList<Item> list;
+};

@@ -1,6 +1,5 @@
 #include "app/shortcuts/TextSnippetManager.h"
 
-#include "app/shortcuts/StoredList.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -35,15 +34,16 @@ TextSnippetManager &TextSnippetManager::shared()
 }
 
 TextSnippetManager::TextSnippetManager(UserDefaults &defaults, QObject *parent)
-    : QObject(parent), defaults(defaults)
+    : QObject(parent)
+    , defaults(defaults)
+    , stored(defaults, userDefaultsKey, &TextSnippet::decodeList, &TextSnippet::encodeList)
 {
     loadSnippets();
 }
 
 QList<TextSnippet> TextSnippetManager::snippets() const
 {
-    QMutexLocker lock(&mutex);
-    return list;
+    return stored.items();
 }
 
 QList<TextSnippet> TextSnippetManager::enabledSnippets() const
@@ -70,41 +70,32 @@ QList<TextSnippet> TextSnippetManager::voiceSnippets() const
 
 void TextSnippetManager::setList(QList<TextSnippet> snippets)
 {
-    {
-        QMutexLocker lock(&mutex);
-        list = std::move(snippets);
-    }
+    stored.set(std::move(snippets));
     emit snippetsChanged();
 }
 
 void TextSnippetManager::loadSnippets()
 {
-    if (!defaults.contains(userDefaultsKey)) {
-        setList({});
+    using Outcome = StoredListValue<TextSnippet>::Loaded::Outcome;
+    const auto loaded = stored.load();
+    if (loaded.outcome == Outcome::Read) {
+        emit snippetsChanged();
         return;
     }
-    QString error = QStringLiteral("the stored value is not data");
-    if (auto data = defaults.dataValue(userDefaultsKey)) {
-        if (auto decoded = TextSnippet::decodeList(*data, &error)) {
-            setList(*decoded);
-            return;
-        }
+    if (loaded.outcome == Outcome::KeptAside) {
+        Log::line(QStringLiteral("Failed to decode text snippets: ") + loaded.error);
+        // An empty list is shown; what the user had is kept aside.
+        Log::line(QStringLiteral(
+            "⚠️ [TextSnippetManager] Kept the unreadable text snippets under \"%1\"")
+                      .arg(loaded.sideKey));
     }
-    Log::line(QStringLiteral("Failed to decode text snippets: ") + error);
-    // An empty list is shown; keep what the user had so the next edit cannot lose it.
-    const QString side = StoredList::keepAside(defaults, userDefaultsKey);
-    Log::line(
-        QStringLiteral("⚠️ [TextSnippetManager] Kept the unreadable text snippets under \"%1\"")
-            .arg(side));
     setList({});
 }
 
 void TextSnippetManager::saveSnippets()
 {
     QString error;
-    if (auto data = TextSnippet::encodeList(snippets(), &error)) {
-        defaults.set(userDefaultsKey, *data);
-    } else {
+    if (!stored.save(&error)) {
         Log::line(QStringLiteral("Failed to encode text snippets: ") + error);
     }
 }
@@ -118,48 +109,48 @@ void TextSnippetManager::saveAndAnnounce()
 
 void TextSnippetManager::addSnippet(const TextSnippet &snippet)
 {
-    {
-        QMutexLocker lock(&mutex);
-        list.append(snippet);
-    }
+    stored.modify([&](QList<TextSnippet> &list) { list.append(snippet); });
     saveAndAnnounce();
 }
 
 void TextSnippetManager::updateSnippet(const TextSnippet &snippet)
 {
-    {
-        QMutexLocker lock(&mutex);
+    const bool found = stored.modify([&](QList<TextSnippet> &list) {
         auto it = std::find_if(list.begin(), list.end(),
             [&](const TextSnippet &existing) { return existing.id == snippet.id; });
         if (it == list.end()) {
-            return;
+            return false;
         }
         *it = snippet;
+        return true;
+    });
+    if (found) {
+        saveAndAnnounce();
     }
-    saveAndAnnounce();
 }
 
 void TextSnippetManager::deleteSnippet(const QUuid &id)
 {
-    {
-        QMutexLocker lock(&mutex);
+    stored.modify([&](QList<TextSnippet> &list) {
         list.removeIf([&](const TextSnippet &snippet) { return snippet.id == id; });
-    }
+    });
     saveAndAnnounce();
 }
 
 void TextSnippetManager::toggleSnippet(const QUuid &id)
 {
-    {
-        QMutexLocker lock(&mutex);
+    const bool found = stored.modify([&](QList<TextSnippet> &list) {
         auto it = std::find_if(
             list.begin(), list.end(), [&](const TextSnippet &snippet) { return snippet.id == id; });
         if (it == list.end()) {
-            return;
+            return false;
         }
         it->isEnabled = !it->isEnabled;
+        return true;
+    });
+    if (found) {
+        saveAndAnnounce();
     }
-    saveAndAnnounce();
 }
 
 QString TextSnippetManager::expandVoiceSnippets(const QString &text) const

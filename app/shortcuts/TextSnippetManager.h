@@ -1,12 +1,10 @@
 #pragma once
 
+#include "app/shortcuts/StoredList.h"
 #include "app/shortcuts/TextSnippet.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
-
-class UserDefaults;
 
 // The user's text snippets, kept as one JSON document under "textSnippets". Edited on the main
 // thread; the reads (snippets, enabledSnippets, voiceSnippets, expandVoiceSnippets) are safe from
@@ -55,6 +53,5 @@ private:
     void saveAndAnnounce();
 
     UserDefaults &defaults;
-    mutable QMutex mutex;
-    QList<TextSnippet> list;
+    StoredListValue<TextSnippet> stored;
 };

@@ -1,5 +1,7 @@
 #include "platform/core/Paths.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -76,9 +78,22 @@ QString Paths::resourcesDir()
     return QStringLiteral(TAVRIN_SOURCE_RESOURCES);
 }
 
+QStringList Paths::privateDirs()
+{
+    return {configDir(), dataDir(), cacheDir(), recordingsDir()};
+}
+
 bool Paths::ensureDir(const QString &path)
 {
-    return QDir().mkpath(path);
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString &own : privateDirs()) {
+        const QString root = QDir::cleanPath(own);
+        if (clean == root || clean.startsWith(root + QLatin1Char('/'))) {
+            // Above the program's folder the user's own rules hold; from it down, the user's alone.
+            return QDir().mkpath(QFileInfo(root).absolutePath()) && PrivateFiles::ensureDir(clean);
+        }
+    }
+    return QDir().mkpath(clean);
 }
 
 bool Paths::isInside(const QString &path, const QString &folder)

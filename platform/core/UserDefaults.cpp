@@ -3,6 +3,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
+#include "platform/core/StoredFile.h"
 #include "platform/core/Text.h"
 
 #include <QCoreApplication>
@@ -313,29 +315,32 @@ UserDefaults::~UserDefaults()
 
 void UserDefaults::load()
 {
-    QFile file(path);
-    if (!file.exists()) {
+    const StoredFile::Contents contents = StoredFile::read(path, StoredFile::settingsCap);
+    if (contents.status == StoredFile::Contents::Status::Missing) {
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::line(QStringLiteral("⚠️ [UserDefaults] Cannot read %1: %2")
-                      .arg(path, file.errorString()));
+    if (contents.status == StoredFile::Contents::Status::Unreadable) {
+        Log::line(
+            QStringLiteral("⚠️ [UserDefaults] Cannot read %1: %2").arg(path, contents.reason));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    QJsonDocument document;
+    if (contents.ok()) {
+        document = QJsonDocument::fromJson(contents.bytes, &error);
+    }
+    if (!contents.ok() || error.error != QJsonParseError::NoError || !document.isObject()) {
         // Never overwrite what we cannot read: keep it aside and start with defaults.
         const QString aside = path + QStringLiteral(".corrupt-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         QFile::remove(aside);
         const bool moved = QFile::rename(path, aside);
+        const QString why = !contents.ok()            ? contents.reason
+            : error.error != QJsonParseError::NoError ? error.errorString()
+                                                      : QStringLiteral("not an object");
         Log::line(
             QStringLiteral("⚠️ [UserDefaults] Settings file could not be parsed (%1); %2 %3")
-                .arg(error.error != QJsonParseError::NoError ? error.errorString()
-                                                             : QStringLiteral("not an object"),
+                .arg(why,
                     moved ? QStringLiteral("kept aside as")
                           : QStringLiteral("could not move it to"),
                     aside));
@@ -364,7 +369,7 @@ QString UserDefaults::save(const QString &path, const Snapshot &snapshot)
         root.insert(it.key(), encode(it.value().value, it.value().kind));
     }
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!PrivateFiles::ensureDir(info.absolutePath())) {
         const QString error = QStringLiteral("Cannot create %1").arg(info.absolutePath());
         Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
         return error;
@@ -375,8 +380,16 @@ QString UserDefaults::save(const QString &path, const Snapshot &snapshot)
         Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
         return error;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    PrivateFiles::restrict(file);
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // On a full disk the write fails and a commit after it could still put an empty file in
+    // the settings' place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        Log::line(QStringLiteral("❌ [UserDefaults] ") + error);
+        return error;
+    }
     if (!file.commit()) {
         const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         Log::line(QStringLiteral("❌ [UserDefaults] ") + error);

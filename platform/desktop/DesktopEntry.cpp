@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopEntry.h"
 
+#include "platform/core/StoredFile.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -90,17 +92,16 @@ void fail(QString *error, const QString &reason)
 std::optional<DesktopEntry> DesktopEntry::load(
     const QString &path, const QString &locale, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, file.errorString());
+    // Desktop files are small; a huge one, a device or a pipe is not a desktop entry.
+    const StoredFile::Contents contents = StoredFile::read(path, StoredFile::mebibyte);
+    if (!contents.ok()) {
+        fail(error,
+            contents.status == StoredFile::Contents::Status::Missing
+                ? QStringLiteral("no such file")
+                : contents.reason);
         return std::nullopt;
     }
-    // Desktop files are small; a huge one is not a desktop entry.
-    if (file.size() > 1024 * 1024) {
-        fail(error, QStringLiteral("file too large"));
-        return std::nullopt;
-    }
-    return parse(file.readAll(), locale, error);
+    return parse(contents.bytes, locale, error);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(

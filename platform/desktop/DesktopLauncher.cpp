@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHostInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -26,7 +29,46 @@ QString failure(const QString &path, const QString &reason, QString *error)
     return reason;
 }
 
+struct LaunchOutcome
+{
+    bool launched = false;
+    QString error;
+};
+
+QThreadPool &launcherThreads()
+{
+    // Never destroyed: a launch held up inside GIO must not hold up the program's exit too.
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
+}
+
 } // namespace
+
+void DesktopLauncher::launchInBackground(const QString &desktopFilePath,
+    std::optional<quint32> userTime, QObject *context,
+    std::function<void(bool launched, const QString &error)> done)
+{
+    QFuture<LaunchOutcome> future
+        = QtConcurrent::run(&launcherThreads(), [desktopFilePath, userTime] {
+              LaunchOutcome outcome;
+              outcome.launched = launch(desktopFilePath, userTime, &outcome.error);
+              return outcome;
+          });
+    if (!context || !done) {
+        return;
+    }
+    auto *watcher = new QFutureWatcher<LaunchOutcome>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done] {
+        const LaunchOutcome outcome = watcher->result();
+        watcher->deleteLater();
+        done(outcome.launched, outcome.error);
+    });
+    watcher->setFuture(future);
+}
 
 QString DesktopLauncher::startupId(const QString &desktopFilePath, quint32 userTime)
 {

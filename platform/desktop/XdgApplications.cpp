@@ -5,12 +5,18 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <optional>
+#include <set>
+
+#include <sys/stat.h>
+
 namespace {
-// Deep enough for any real layout, and a guard against link cycles.
+// Deep enough for any real layout; link cycles are caught by the folders already read.
 constexpr int maxDepth = 5;
 
 QString dataHome()
@@ -37,12 +43,30 @@ QStringList dataDirs()
     return dirs;
 }
 
+// A folder by what it is, not by the path that reached it.
+using FolderKey = std::pair<quint64, quint64>;
+
+std::optional<FolderKey> folderKey(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderKey {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 // Files of one applications folder as (relative path, absolute path), sorted so that a scan's
-// order does not depend on the file system's.
-void collect(const QString &root, const QString &relative, int depth,
+// order does not depend on the file system's. A folder reached again through a link (a link to
+// itself or to a folder above) is read once only: its first path is the one that counts.
+void collect(const QString &root, const QString &relative, int depth, std::set<FolderKey> &visited,
     std::vector<std::pair<QString, QString>> &out)
 {
-    QDir dir(relative.isEmpty() ? root : root + QLatin1Char('/') + relative);
+    const QString path = relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
+    const std::optional<FolderKey> key = folderKey(path);
+    if (!key || !visited.insert(*key).second) {
+        return;
+    }
+    QDir dir(path);
     const QFileInfoList infos
         = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &info : infos) {
@@ -50,7 +74,7 @@ void collect(const QString &root, const QString &relative, int depth,
             = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
         if (info.isDir()) {
             if (depth < maxDepth) {
-                collect(root, rel, depth + 1, out);
+                collect(root, rel, depth + 1, visited, out);
             }
         } else if (info.fileName().endsWith(QLatin1String(".desktop"))) {
             out.emplace_back(rel, info.filePath());
@@ -137,7 +161,9 @@ std::vector<XdgApplication> XdgApplications::scan(
     QSet<QString> takenIds;
     for (const QString &folder : folders) {
         std::vector<std::pair<QString, QString>> files;
-        collect(folder, QString(), 0, files);
+        // Per folder: a data folder may hold a link to another one, whose own turn still comes.
+        std::set<FolderKey> visited;
+        collect(folder, QString(), 0, visited, files);
         for (const auto &[relative, path] : files) {
             QString id = relative;
             id.replace(QLatin1Char('/'), QLatin1Char('-'));

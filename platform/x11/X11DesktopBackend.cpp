@@ -1,8 +1,8 @@
 #include "platform/x11/X11DesktopBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/desktop/AtspiSelectionReader.h"
 #include "platform/desktop/ShortcutKeyTable.h"
-#include "platform/x11/AtspiSelectionReader.h"
 #include "platform/x11/SelectionReadWatch.h"
 
 #include <QCoro/QCoroTimer>

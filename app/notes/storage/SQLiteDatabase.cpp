@@ -1,6 +1,7 @@
 #include "app/notes/storage/SQLiteDatabase.h"
 
 #include "app/notes/storage/NotesText.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -51,6 +52,10 @@ void SQLiteDatabase::open()
             db = nullptr;
         }
         throw SQLiteError(SQLiteError::Kind::openFailed, message);
+    }
+    // The journal and WAL files SQLite makes later take the database file's mode.
+    if ((openFlags & SQLITE_OPEN_CREATE) && !filePath.startsWith(QLatin1Char(':'))) {
+        PrivateFiles::restrict(filePath);
     }
 }
 

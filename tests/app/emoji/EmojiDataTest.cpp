@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace {
 
 QStringList names(const QList<const EmojiData::Emoji *> &emojis)
@@ -158,12 +160,15 @@ TEST(EmojiData, AFailedLoadLogsOneLineAndFindsNothing)
         const char *name;
         std::optional<QByteArray> bytes;
     };
-    const Row rows[]
-        = {{"missing file", std::nullopt}, {"bad file", QByteArray(R"({"categories": 1})")}};
+    // A device in the data file's place was read to the end (from /dev/zero, without end).
+    const Row rows[] = {{"missing file", std::nullopt},
+        {"bad file", QByteArray(R"({"categories": 1})")}, {"a device", std::nullopt}};
     for (const Row &row : rows) {
         Log::Capture log;
         std::optional<EmojiFile> file;
-        QString path = QStringLiteral("/nonexistent/emojis.json");
+        QString path = std::string_view(row.name) == "a device"
+            ? QStringLiteral("/dev/zero")
+            : QStringLiteral("/nonexistent/emojis.json");
         if (row.bytes) {
             file.emplace(*row.bytes);
             path = file->path;

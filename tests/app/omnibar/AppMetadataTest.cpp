@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
@@ -61,4 +64,72 @@ TEST(AppMetadataTest, AnUnreadableFileIsKeptAsideAndGivesAnEmptyTable)
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), bad);
     }
+}
+
+// A usage table swapped for a device or grown past any real size was read to the end at start.
+TEST(AppMetadataTest, AFileThatIsNoRegularFileOrTooLargeIsKeptAsideUnread)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    };
+    const Row rows[] = {
+        {"a link to /dev/zero",
+            [](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+        {"past the size cap",
+            [](const QString &path) {
+                QFile big(path);
+                return big.open(QIODevice::WriteOnly) && big.resize(5 * 1024 * 1024);
+            }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/app_metadata.json");
+        ASSERT_TRUE(row.make(path));
+        EXPECT_TRUE(AppMetadataFile::load(path).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo(path + QStringLiteral(".corrupt")).isSymLink()
+            || QFileInfo(path + QStringLiteral(".corrupt")).isFile());
+    }
+}
+
+// Quitting with a table of 1.5 million entries took over a minute; the file now keeps the
+// entries used last, and a table written before times of use were kept still reads.
+TEST(AppMetadataTest, TheFileKeepsTheEntriesUsedLast)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/app_metadata.json");
+    AppMetadataTable table;
+    const int total = AppMetadataFile::maxEntries * 3;
+    for (int i = 0; i < total; ++i) {
+        // Used at i; the oldest are the most used, so the cut goes by time, not by count.
+        table.insert(QStringLiteral("app-%1.desktop").arg(i), AppMetadata {total - i, 1000 + i});
+    }
+    ASSERT_TRUE(AppMetadataFile::save(path, table));
+    const AppMetadataTable kept = AppMetadataFile::load(path);
+    ASSERT_EQ(kept.size(), AppMetadataFile::maxEntries);
+    for (int i = total - AppMetadataFile::maxEntries; i < total; ++i) {
+        const QString key = QStringLiteral("app-%1.desktop").arg(i);
+        ASSERT_TRUE(kept.contains(key)) << i;
+        EXPECT_EQ(kept.value(key), table.value(key));
+    }
+
+    writeFile(path, R"({"old.desktop":{"count":4},"new.desktop":{"count":2,"lastUsed":5000}})");
+    const AppMetadataTable read = AppMetadataFile::load(path);
+    EXPECT_EQ(read.value(QStringLiteral("old.desktop")), (AppMetadata {4, 0}));
+    EXPECT_EQ(read.value(QStringLiteral("new.desktop")), (AppMetadata {2, 5000}));
+}
+
+TEST(AppMetadataTest, KeysThatNeedEscapingRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/app_metadata.json");
+    const AppMetadataTable table {
+        {QStringLiteral("quote\"back\\slash.desktop"), AppMetadata {2, 7}},
+        {QStringLiteral("tab\there\nline.desktop"), AppMetadata {3, 0}},
+        {QStringLiteral("ünïcödé 😀.desktop"), AppMetadata {5, 9}}};
+    ASSERT_TRUE(AppMetadataFile::save(path, table));
+    EXPECT_EQ(AppMetadataFile::load(path), table);
 }

@@ -60,10 +60,12 @@ struct OmnibarFixture
             return true;
         };
         d.paste = [this](const QString &text) { pastes << text; };
-        d.launch = [this](const QString &path, std::optional<quint32> time, QString *) {
-            launches.push_back({path, time});
-            return true;
-        };
+        if (!realLauncher) {
+            d.launch = [this](const QString &path, std::optional<quint32> time, QString *) {
+                launches.push_back({path, time});
+                return true;
+            };
+        }
         model = std::make_unique<OmnibarViewModel>(d);
         return *model;
     }
@@ -139,6 +141,8 @@ struct OmnibarFixture
     std::optional<FrontmostApplication> previous = window(7, QStringLiteral("Editor"));
     std::optional<FrontmostApplication> front;
     bool activateTakesEffect = true;
+    // The model's own launcher (GIO) instead of the recording one.
+    bool realLauncher = false;
     std::optional<QString> captured = QStringLiteral("teh text");
     qint64 captureDelayMs = 0;
     int captures = 0;

@@ -1,8 +1,12 @@
 #include "tests/app/omnibar/OmnibarFixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,40 @@ TEST(OmnibarViewModel, DefaultRowsAreTheRecentsElseOneAppPerRole)
         EXPECT_EQ(m.results().at(0).subtitle, f.index.scanned[row.recents.size() > 1 ? 0 : 3].path)
             << row.name;
     }
+}
+
+// GIO walks the applications folders when it makes and launches an entry; a folder that links
+// back into itself kept it there for minutes, and with it the GUI thread that asked.
+TEST(OmnibarViewModel, ReturnOnAnApplicationNeverHoldsUpTheGUIThread)
+{
+    QTemporaryDir data;
+    const QString folder = data.filePath(QStringLiteral("share/applications"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), folder + QStringLiteral("/selfdir")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../applications"), folder + QStringLiteral("/sub")));
+    const QString entry = folder + QStringLiteral("/looped.desktop");
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Looped\nExec=true\n");
+    file.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(QStringLiteral("share"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(QStringLiteral("none"))));
+
+    OmnibarFixture f;
+    f.realLauncher = true;
+    XdgApplication looped = IndexerHarness::app(QStringLiteral("Looped"));
+    looped.path = entry;
+    f.index.scanned = {looped};
+    f.index.indexer->publishScan(f.index.scanned);
+    OmnibarViewModel &m = f.make();
+    m.setSearchText(QStringLiteral("Looped"));
+    ASSERT_FALSE(m.results().isEmpty());
+    m.executeSelectedResult();
+    // Queued behind the launch: it arrives only if the launch let the thread go.
+    bool marker = false;
+    QTimer::singleShot(0, [&] { marker = true; });
+    EXPECT_TRUE(OmnibarFixture::settle([&] { return marker; }, 10000));
+    EXPECT_EQ(f.hides, 1);
 }
 
 TEST(OmnibarViewModel, LaunchingCountsUsesAndKeepsFiveRecentsNewestFirst)

@@ -5,6 +5,7 @@
 #include "app/omnibar/CustomTextField.h"
 #include "app/omnibar/OmnibarView.h"
 #include "app/omnibar/OmnibarWindow.h"
+#include "platform/core/Log.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 #include "tests/app/dictation/DictationTestSupport.h"
@@ -417,6 +418,57 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutReplacesTheSelectionWhereTheUserCam
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
     ASSERT_TRUE(runClockUntil([] { return !PasteQueue::shared().isBusy(); }));
+}
+
+// A GTK application answers over the accessibility bus on a connection of its own; reading it
+// once hung the whole program in the first capture. Twenty rounds through the panel: the bus is
+// read each time, each selection is sent, and the panel keeps answering its keys.
+TEST_F(OmnibarWindowDesktopTest, AnAIShortcutOnAGtkEntrysSelectionAnswersRoundAfterRound)
+{
+    AIStack ai;
+    AITransformService transform(ai.env.config,
+        std::make_unique<OpenRouterProvider>(
+            QStringLiteral("OpenRouter"), ai.service.baseURL(), ai.env.config, 3, 60.0));
+    useAI(ai, transform);
+    TextFieldProcess entry(QStringLiteral(TAVRIN_GTK_ENTRY));
+    ASSERT_TRUE(entry.start()) << "the GTK entry did not start (python3-gi, gir1.2-gtk-3.0)";
+    const QString text = QStringLiteral("I wrote teh text here, twice teh");
+    entry.setText(text);
+    Log::Capture log;
+
+    constexpr int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString answer = QStringLiteral("answer ") + QString::number(round);
+        ai.service.enqueue("/chat/completions",
+            FakeAIService::Answer::json(200, FakeAIService::chatReply(answer)));
+        ASSERT_TRUE(DesktopTools::activate(entry.windowId()));
+        const int start = round % 8;
+        ASSERT_TRUE(entry.select(start, 12));
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(search(QStringLiteral("fix sp")));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(
+            runClockUntil([&] { return window->viewModel().aiResultText() == answer; }, 20000))
+            << "answer \"" << window->viewModel().aiResultText().toStdString() << "\"";
+        const auto requests = ai.service.requests("/chat/completions");
+        ASSERT_EQ(requests.size(), size_t(round + 1));
+        EXPECT_TRUE(requests.back().body.contains(text.mid(start, 12).toUtf8()))
+            << "the selection was sent";
+        // Escape leaves the answer, a second one closes the panel.
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(TextFieldProcess::waitUntil(
+            [&] { return !window->viewModel().showAIResultView(); }, 5000));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+    }
+    // The panel has the focus while it reads, so the entry reports no focused element and the
+    // text comes from PRIMARY: what counts is that the bus answered every time, in time.
+    EXPECT_EQ(log.count(QStringLiteral("✅ [DeferredTextCapture] AT-SPI success"))
+            + log.count(QStringLiteral("error: -2 (no focused element)")),
+        rounds)
+        << "every read of the accessibility bus answered";
+    EXPECT_EQ(log.count(QStringLiteral("did not answer in time")), 0);
 }
 
 TEST_F(

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -134,6 +136,47 @@ TEST_F(UserDefaultsTest, corruptFileIsKeptAsideNotOverwritten)
     defaults.set("x", true);
     ASSERT_TRUE(defaults.sync());
     EXPECT_EQ(UserDefaults(file()).boolValue("x"), true);
+}
+
+// A settings file swapped for a device or grown past any real size was read to the end: from
+// /dev/zero until memory ran out. It is kept aside like a file that does not parse.
+TEST_F(UserDefaultsTest, aFileThatIsNoRegularFileOrTooLargeIsKeptAsideUnread)
+{
+    const QString folder = QFileInfo(file()).absolutePath();
+    struct Row
+    {
+        const char *name;
+        std::function<bool()> make;
+    };
+    const Row rows[] = {
+        {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), file()); }},
+        {"past the size cap",
+            [&] {
+                QFile big(file());
+                // Sparse: the size is what counts, no disk is spent.
+                return big.open(QIODevice::WriteOnly) && big.resize(17 * 1024 * 1024);
+            }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(row.make());
+        Log::Capture log;
+        UserDefaults defaults(file());
+        EXPECT_TRUE(defaults.keys().isEmpty());
+        EXPECT_TRUE(log.contains("kept aside as"));
+        EXPECT_FALSE(QFileInfo::exists(file()) || QFileInfo(file()).isSymLink());
+        EXPECT_EQ(
+            QDir(folder).entryList({"settings.json.corrupt-*"}, QDir::System | QDir::Files).size(),
+            1);
+
+        defaults.set("x", true);
+        ASSERT_TRUE(defaults.sync());
+        EXPECT_TRUE(QFileInfo(file()).isFile());
+        EXPECT_FALSE(QFileInfo(file()).isSymLink());
+        EXPECT_EQ(UserDefaults(file()).boolValue("x"), true);
+    }
 }
 
 // Numbers no qint64 holds, from a hand-edited file or a stored double: integer reads are held at

@@ -72,3 +72,14 @@ TEST(DesktopEntryTest, BrokenFilesAreRefused)
         EXPECT_FALSE(error.isEmpty()) << row.name;
     }
 }
+
+// An applications folder may hold a link to anything: a device was read without end.
+TEST(DesktopEntryTest, AFileThatIsNoRegularFileIsRefusedUnread)
+{
+    for (const char *path : {"/dev/zero", "/dev/null", "/nonexistent/x.desktop"}) {
+        QString error;
+        EXPECT_FALSE(DesktopEntry::load(QString::fromLatin1(path), QStringLiteral("C"), &error))
+            << path;
+        EXPECT_FALSE(error.isEmpty()) << path;
+    }
+}

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -128,3 +129,41 @@ TEST(DesktopLauncher, AFailureIsLoggedAndReported)
 }
 
 } // namespace
+
+// A launch from the GUI thread runs on a launcher thread; its outcome comes back on the
+// caller's thread, and not at all once the caller's context is gone.
+TEST(DesktopLauncher, ABackgroundLaunchReportsOnTheCallersThread)
+{
+    LaunchFixture f;
+    const QString out = f.dir.filePath(QStringLiteral("background"));
+    const QString entry = f.writeEntry(QStringLiteral("background"),
+        "Exec=" + f.recorder.toUtf8() + " " + out.toUtf8() + " started");
+    const QString missing = f.writeEntry(QStringLiteral("gone"), "Exec=/nonexistent/program");
+    struct Outcome
+    {
+        bool launched = false;
+        QString error;
+        bool onCallersThread = false;
+    };
+    std::vector<Outcome> outcomes;
+    QObject context;
+    const auto record = [&](bool launched, const QString &error) {
+        outcomes.push_back({launched, error, QThread::currentThread() == context.thread()});
+    };
+    DesktopLauncher::launchInBackground(entry, 42u, &context, record);
+    DesktopLauncher::launchInBackground(missing, std::nullopt, &context, record);
+    {
+        QObject gone;
+        DesktopLauncher::launchInBackground(missing, std::nullopt, &gone,
+            [&](bool, const QString &) { ADD_FAILURE() << "reported to a context that is gone"; });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10000));
+    int launched = 0;
+    for (const Outcome &outcome : outcomes) {
+        EXPECT_TRUE(outcome.onCallersThread);
+        launched += outcome.launched ? 1 : 0;
+        EXPECT_EQ(outcome.error.isEmpty(), outcome.launched) << outcome.error.toStdString();
+    }
+    EXPECT_EQ(launched, 1);
+    EXPECT_EQ(f.recorded(out).mid(2), QStringList {QStringLiteral("started")});
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 using Fixture = DesktopEntryFixture;
@@ -153,4 +154,32 @@ TEST_F(XdgApplicationsTest, DesktopFiltersFollowTheCurrentDesktop)
     const auto apps = XdgApplications::scan();
     EXPECT_TRUE(find(apps, QStringLiteral("gnome-only.desktop")));
     EXPECT_TRUE(find(apps, QStringLiteral("not-kde.desktop")));
+}
+
+// Links back into the folder (to itself, and to the folder by its name from one level down)
+// once multiplied every entry by each path the links made up to the depth limit.
+TEST(XdgApplicationsLoopTest, AFolderReachedAgainThroughALinkIsReadOnce)
+{
+    Fixture fixture;
+    const QString user = fixture.userApplications();
+    Fixture::write(user, QStringLiteral("one.desktop"), Fixture::entry(QStringLiteral("One")));
+    Fixture::write(
+        user, QStringLiteral("nested/two.desktop"), Fixture::entry(QStringLiteral("Two")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), user + QStringLiteral("/selfdir")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../applications"), user + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), user + QStringLiteral("/nested/up")));
+    // A link to a folder not otherwise reached still counts, once.
+    Fixture::write(fixture.root(), QStringLiteral("elsewhere/three.desktop"),
+        Fixture::entry(QStringLiteral("Three")));
+    ASSERT_TRUE(QFile::link(
+        fixture.root() + QStringLiteral("/elsewhere"), user + QStringLiteral("/linked")));
+
+    const auto apps = XdgApplications::scan({user}, QStringLiteral("C"), {});
+    QStringList ids;
+    for (const XdgApplication &app : apps) {
+        ids << app.desktopFileId;
+    }
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids.join(QLatin1Char(' ')).left(200).toStdString(),
+        "linked-three.desktop nested-two.desktop one.desktop");
 }

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,46 @@ TEST_F(X11DesktopBackendTest, ReadsTheFocusedFieldsSelectionOverTheAccessibility
     EXPECT_EQ(selection.text, QStringLiteral("😀"));
     EXPECT_GT(selection.selectionEnd, selection.selectionStart);
     EXPECT_FALSE(selection.role.isEmpty());
+}
+
+// A GTK application also answers on a connection of its own, which the toolkit library that
+// used to read it here served from the GUI thread's main context while a worker used it too:
+// the whole program then hung in the first read.
+TEST_F(X11DesktopBackendTest, ReadsAGtkEntrysSelectionTwentyTimesWhileTheEventLoopRuns)
+{
+    TextFieldProcess entry(QStringLiteral(TAVRIN_GTK_ENTRY));
+    ASSERT_TRUE(entry.start()) << "the GTK entry did not start (python3-gi, gir1.2-gtk-3.0)";
+    ASSERT_TRUE(DesktopTools::activate(entry.windowId()));
+    const QString text = QStringLiteral("I wrote teh text here and more");
+    entry.setText(text);
+    ASSERT_TRUE(entry.select(8, 8));
+
+    AccessibleSelection selection;
+    // The entry registers on the bus shortly after it starts.
+    TextFieldProcess::waitUntil(
+        [&] {
+            selection = await(backend.accessibleSelection(entry.processId()));
+            return selection.text.has_value();
+        },
+        15000);
+    ASSERT_TRUE(selection.answered) << selection.failure.toStdString();
+    ASSERT_EQ(selection.text, QStringLiteral("teh text"));
+    EXPECT_FALSE(selection.role.isEmpty());
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int start = round % 10;
+        ASSERT_TRUE(entry.select(start, 5));
+        // A marker queued before the read: it is delivered while the read goes on.
+        bool markerSeen = false;
+        QTimer::singleShot(0, [&] { markerSeen = true; });
+        selection = await(backend.accessibleSelection(entry.processId()));
+        EXPECT_TRUE(markerSeen);
+        ASSERT_TRUE(selection.answered) << selection.failure.toStdString();
+        EXPECT_EQ(selection.text, text.mid(start, 5));
+        EXPECT_EQ(selection.selectionStart, start);
+        EXPECT_EQ(selection.selectionEnd, start + 5);
+    }
 }
 
 struct ReadCase
