@@ -101,7 +101,7 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     ASSERT_TRUE(TextFieldProcess::waitUntil(
         [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
         << "the title follows the note's";
-    ASSERT_TRUE(press("Tab"));
+    // Tab in the title goes on to the text.
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(type(QStringLiteral("hello from the session")));
     shoot(QStringLiteral("note-with-text"));
@@ -140,7 +140,6 @@ void NotesEndToEnd::openNoteWhoseSaveFails(TavrinProcess &app)
     ASSERT_TRUE(type(QStringLiteral("Plan")));
     ASSERT_TRUE(TextFieldProcess::waitUntil(
         [] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
-    ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(type(QStringLiteral("kept")));
     ASSERT_TRUE(TextFieldProcess::waitUntil(
