@@ -21,12 +21,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -94,8 +96,13 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
     list->setContentsMargins(0, int(spacing.xsmall), 0, int(spacing.xsmall));
-    connect(list, &QListView::clicked, this,
-        [this](const QModelIndex &index) { openRow(index.row()); });
+    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        // Only the primary button opens a note: the release of the click that opened the
+        // context menu would reopen the note and take the keyboard away from the menu.
+        if (std::exchange(pressedOtherButton, false))
+            return;
+        openRow(index.row());
+    });
     column->addWidget(list, 1);
 
     empty = makeEmptyState(this);
@@ -442,6 +449,8 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
         pendingScheduled = true;
         QTimer::singleShot(0, this, &NoteListView::measurePending);
     }
+    if (watched == list->viewport() && event->type() == QEvent::MouseButtonPress)
+        pressedOtherButton = static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
     if (watched == list->viewport() && event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         if (menuEvent->reason() == QContextMenuEvent::Mouse)

@@ -88,4 +88,5 @@ private:
     QMetaObject::Connection editedTitle;
     QPointer<HUI::Overlay> contextMenu;
     QPointer<QWidget> menuAnchor;
+    bool pressedOtherButton = false;
 };
