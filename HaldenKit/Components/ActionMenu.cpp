@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Overlay.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace HUI {
@@ -43,6 +44,23 @@ void ActionMenu::rebuild(QWidget *trigger)
         .align(alignCase)
         .width(widthCase)
         .height(OverlayHeight::auto_);
+    // Keys that no item takes come up through the panel.
+    menu->overlay()->panel()->installEventFilter(this);
+}
+
+bool ActionMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && menu && watched == menu->overlay()->panel()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool typed = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed && open.get()) {
+            open.set(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ActionMenu &ActionMenu::buttonVariant(ButtonVariant variant)

@@ -15,6 +15,8 @@ class Button;
 // panel with the caller's content, usually an ActionList. The open flag is the caller's; the
 // menu sets it on a click or an opening key on the trigger and clears it on a click outside
 // or Escape. Choosing an item closes the menu only if the item's action clears the flag.
+// Typed text is not a choice: a letter typed into the open menu closes it, so a user who thought
+// the keyboard was in a text field never runs an item with the spaces between the words.
 //
 //     auto *menu = new HUI::ActionMenu(isOpen, tr("Actions"), list, this);
 //     menu->buttonVariant(HUI::ButtonVariant::invisible);
@@ -40,6 +42,9 @@ public:
     QWidget *trigger() const;
     AnchoredOverlay *anchored() const { return menu; }
     Binding<bool> openBinding() const { return open; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild(QWidget *trigger);

@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -169,6 +170,7 @@ NavListItem::NavListItem(const QString &label, int depth, bool defaultOpen, QWid
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The list is the Tab stop and hands the focus to a row.
     setFocusPolicy(Qt::NoFocus);
+    installEventFilter(this);
 }
 
 QAccessible::State NavListItem::accessibleState() const
@@ -265,6 +267,16 @@ void NavListItem::keyPressEvent(QKeyEvent *event)
 
 bool NavListItem::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click moves the list's keyboard position too: arrows then go on from the clicked row,
+    // not from the one focused before. The pointer's focus shows no ring. (Seen here, ahead of
+    // the press indicator, which takes the press.)
+    if (watched == this && event->type() == QEvent::MouseButtonPress && isEnabled()) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && rowRect().contains(press->position().toPoint())
+            && list()) {
+            setFocus(Qt::MouseFocusReason);
+        }
+    }
     // The pointer crossing between the row and its sub-navigation sends the item no event of
     // its own: the row's hover fill follows it from here.
     if (watched == subNavWidget

@@ -6,7 +6,11 @@
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace HUI {
 namespace {
@@ -69,7 +73,7 @@ int NavListItemDelegate::RowMeter::width(const QModelIndex &index) const
 {
     const QString text = index.data(Qt::DisplayRole).toString();
     if (index.data(HeadingRole).toBool())
-        return int(std::ceil(heading.horizontalAdvance(text) + headingInsets));
+        return int(std::ceil(heading.horizontalAdvance(headingText(text)) + headingInsets));
     const bool icon = !index.data(LeadingIconRole).toString().isEmpty();
     return int(std::ceil(label.horizontalAdvance(text) + (icon ? iconRowInsets : rowInsets)));
 }
@@ -79,6 +83,20 @@ int NavListItemDelegate::rowWidth(const QWidget *view, const QModelIndex &index)
     return RowMeter(view).width(index);
 }
 
+int NavListItemDelegate::headingHeight(const Theme &theme)
+{
+    const auto &spacing = theme.spacing();
+    const int rule = std::max(1, int(std::ceil(theme.size().borderWidth.thin)));
+    return rule
+        + int(std::ceil(
+            spacing.medium + QFontMetricsF(headingFont(theme)).height() + spacing.xsmall));
+}
+
+QString NavListItemDelegate::headingText(const QString &title)
+{
+    return QLocale().toUpper(title);
+}
+
 void NavListItemDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -86,15 +104,21 @@ void NavListItemDelegate::paint(
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (index.data(HeadingRole).toBool()) {
+        // As a NavListGroup: the full-width rule on top, then the title padded 16 above, 8
+        // below and 12 at the sides.
+        const double rule = theme.size().borderWidth.thin;
+        const QRectF row(option.rect);
+        painter->fillRect(QRectF(row.left(), row.top(), row.width(), rule),
+            theme.borderColor.default_.toQColor());
         const QFont font = headingFont(theme);
         painter->setFont(font);
         painter->setPen(theme.fgColor.muted.toQColor());
-        const QRectF box = QRectF(option.rect)
-                               .adjusted(theme.spacing().small, 0, -theme.spacing().small,
-                                   -theme.spacing().xsmall);
-        painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom,
+        const auto &spacing = theme.spacing();
+        const QRectF box = row.adjusted(spacing.small,
+            std::max(1.0, std::ceil(rule)) + spacing.medium, -spacing.small, -spacing.xsmall);
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop,
             QFontMetricsF(font).elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, box.width()));
+                headingText(index.data(Qt::DisplayRole).toString()), Qt::ElideRight, box.width()));
     } else {
         paintNavListItem(*painter, theme, lookFor(option, index), option.rect);
     }
@@ -104,7 +128,16 @@ void NavListItemDelegate::paint(
 QSize NavListItemDelegate::sizeHint(
     const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(rowWidth(option.widget, index), int(navListItemHeight(themeFor(option.widget))));
+    const Theme &theme = themeFor(option.widget);
+    const QString key
+        = theme.name + QLatin1Char('/') + navListItemFont(theme, NavListItemState::default_).key();
+    if (!meter || key != meterTheme) {
+        meter.emplace(option.widget);
+        meterTheme = key;
+    }
+    const int height
+        = index.data(HeadingRole).toBool() ? headingHeight(theme) : int(navListItemHeight(theme));
+    return QSize(meter->width(index), height);
 }
 
 } // namespace HUI

@@ -5,10 +5,16 @@
 #include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
+class Theme;
+
 namespace HUI {
 
 // Paints the rows of an item view as NavListItem rows (and group headings as NavListGroup
-// headings), so a long list needs no widget per row. All rows are one NavListItem high.
+// headings: a rule across the top, then the title in upper case), so a long list needs no
+// widget per row. Rows are one NavListItem high, headings headingHeight(): a view that shows
+// headings has no uniform item sizes.
 class NavListItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -26,6 +32,10 @@ public:
 
     // The width a row needs for its whole label (and icon).
     static int rowWidth(const QWidget *view, const QModelIndex &index);
+    // A group heading's height: the rule, the space above the title, the title and below it.
+    static int headingHeight(const Theme &theme);
+    // The title as a heading shows it.
+    static QString headingText(const QString &title);
 
     // rowWidth for many rows of one view at one text advance each: a list of thousands is
     // measured without laying out a row for each.
@@ -50,6 +60,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // One meter per theme: a view without uniform sizes asks for every row's size.
+    mutable std::optional<RowMeter> meter;
+    mutable QString meterTheme;
 };
 
 } // namespace HUI

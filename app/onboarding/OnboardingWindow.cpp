@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 OnboardingWindow::OnboardingWindow(const OnboardingEnvironment &environment)
@@ -30,6 +31,10 @@ OnboardingWindow::OnboardingWindow(const OnboardingEnvironment &environment)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThemedView(ThemeManager::shared(), content));
     ActivationPolicyManager::shared().registerRegularWindow(this);
+    // Ctrl+W is the close button's key: it leaves the walkthrough done, as the button does.
+    auto *closeKey = new QShortcut(QKeySequence::Close, this);
+    closeKey->setContext(Qt::WindowShortcut);
+    connect(closeKey, &QShortcut::activated, this, &OnboardingWindow::performClose);
 }
 
 OnboardingWindow::~OnboardingWindow()

@@ -3,6 +3,7 @@
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/PreparedText.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -148,6 +149,11 @@ void TranscriptHistoryList::setCurrentRow(int row)
 
 int TranscriptHistoryList::actionRow() const
 {
+    // The menu that the cluster anchors stays on its card while the pointer and the focus
+    // move into it.
+    if (held && heldRow >= 0 && heldRow < int(rows.size())) {
+        return heldRow;
+    }
     if (hovered >= 0) {
         return hovered;
     }
@@ -284,6 +290,9 @@ void TranscriptHistoryList::placeCluster()
     const TranscriptItem &shown = rows[std::size_t(row)];
     retry->setEnabled(!retrying.contains(shown.id));
     if (menuFactory && (!menu || menuItem != shown.id)) {
+        // A menu replaced while open never reports its close.
+        held = false;
+        heldRow = -1;
         delete menu;
         menu = menuFactory(shown);
         menuItem = shown.id;
@@ -301,7 +310,36 @@ void TranscriptHistoryList::placeCluster()
 
 void TranscriptHistoryList::holdActions(bool hold)
 {
-    held = hold;
+    if (hold == held) {
+        return;
+    }
+    if (hold) {
+        heldRow = actionRow();
+        held = true;
+        return;
+    }
+    held = false;
+    heldRow = -1;
+    // The pointer may have left the card while the menu was open: hover follows it again.
+    hovered = rowAtPoint(viewport()->mapFromGlobal(QCursor::pos()));
+    if (!viewport()->underMouse() && !cluster->underMouse()) {
+        hovered = -1;
+    }
+    placeCluster();
+    viewport()->update();
+}
+
+int TranscriptHistoryList::rowAtPoint(const QPoint &point) const
+{
+    if (!viewport()->rect().contains(point)) {
+        return -1;
+    }
+    const int index = firstEntryAt(point.y() + verticalScrollBar()->value());
+    if (index >= 0 && entries[std::size_t(index)].kind == Kind::row
+        && cardRect(entries[std::size_t(index)].index).contains(point)) {
+        return entries[std::size_t(index)].index;
+    }
+    return -1;
 }
 
 void TranscriptHistoryList::setHovered(int row)
@@ -493,13 +531,7 @@ void TranscriptHistoryList::scrollContentsBy(int, int)
 
 void TranscriptHistoryList::mouseMoveEvent(QMouseEvent *event)
 {
-    const int index = firstEntryAt(event->position().toPoint().y() + verticalScrollBar()->value());
-    int row = -1;
-    if (index >= 0 && entries[std::size_t(index)].kind == Kind::row
-        && cardRect(entries[std::size_t(index)].index).contains(event->position().toPoint())) {
-        row = entries[std::size_t(index)].index;
-    }
-    setHovered(row);
+    setHovered(rowAtPoint(event->position().toPoint()));
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 

@@ -95,6 +95,8 @@ private:
     int rowHeight(const TranscriptItem &item, int width);
     int headerHeight() const;
     int firstEntryAt(int y) const;
+    // The row whose card holds the viewport point; -1: none.
+    int rowAtPoint(const QPoint &point) const;
     int entryOfRow(int row) const;
     void placeCluster();
     void setHovered(int row);
@@ -123,5 +125,6 @@ private:
     QWidget *menu = nullptr;
     QUuid menuItem;
     bool held = false;
+    int heldRow = -1;
     std::function<QWidget *(const TranscriptItem &)> menuFactory;
 };

@@ -15,6 +15,7 @@
 #include "HaldenKit/Components/ConfirmationDialog.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/TextInput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -32,11 +33,12 @@
 
 namespace {
 
-HUI::Blankslate *makeBlankslate(const QString &symbol, const QString &heading, const QString &text)
+HUI::Blankslate *makeBlankslate(
+    const QString &symbol, double symbolSize, const QString &heading, const QString &text)
 {
     auto *slate = new HUI::Blankslate;
     auto *icon = new HUI::Icon(symbol);
-    icon->color(HUI::Icon::ColorToken::muted);
+    icon->color(HUI::Icon::ColorToken::muted).pixelSize(symbolSize);
     slate->addPart(new HUI::BlankslateVisual(icon)).addPart(new HUI::BlankslateHeading(heading));
     if (!text.isEmpty()) {
         slate->addPart(new HUI::BlankslateDescription(text));
@@ -82,9 +84,11 @@ TranscriptHistoryView::TranscriptHistoryView(
     , retranscriber(retranscriber ? std::move(retranscriber) : Retranscriber(transcribeWithService))
     , searchText(QString())
     , rows(new TranscriptHistoryList)
-    , empty(makeBlankslate(QStringLiteral("doc.text"), QStringLiteral("No Transcripts Yet"),
+    , empty(makeBlankslate(QStringLiteral("doc.text"), theme().typography().display().size,
+          QStringLiteral("No Transcripts Yet"),
           QStringLiteral("Your transcription history will appear here")))
-    , noResults(makeBlankslate(QStringLiteral("magnifyingglass"), QStringLiteral("No Results"), {}))
+    , noResults(makeBlankslate(QStringLiteral("magnifyingglass"),
+          theme().typography().display().size, QStringLiteral("No Results"), {}))
 {
     setObjectName(QStringLiteral("transcriptHistory"));
     search = new HUI::TextInput(QStringLiteral("Search transcripts"), searchText);
@@ -114,7 +118,17 @@ TranscriptHistoryView::TranscriptHistoryView(
     stack->addWidget(noResults);
 
     rows->setMenuFactory([this](const TranscriptItem &item) -> QWidget * {
-        HUI::Binding<bool> open(false);
+        // The cluster is held before the menu opens: opening moves the pointer's hover and the
+        // focus off the list, which would otherwise hide the cluster and the menu's anchor.
+        auto isOpen = std::make_shared<bool>(false);
+        QPointer<TranscriptHistoryList> holder = rows;
+        HUI::Binding<bool> open([isOpen] { return *isOpen; },
+            [isOpen, holder](const bool &next) {
+                *isOpen = next;
+                if (holder) {
+                    holder->holdActions(next);
+                }
+            });
         auto *list = new HUI::ActionList;
         // Menu actions run after the menu closed: they may rebuild the cluster holding it.
         const auto later = [this, open](std::function<void()> action) {
@@ -136,6 +150,7 @@ TranscriptHistoryView::TranscriptHistoryView(
             list->addItem(show);
             list->addItem(new HUI::ActionListDivider);
         }
+        list->addItem(new HUI::ActionListDivider);
         auto *remove = new HUI::ActionListItem(QStringLiteral("Delete"));
         remove->leadingVisual(QStringLiteral("trash"))
             .variant(HUI::ActionListItemVariant::danger)
@@ -147,7 +162,6 @@ TranscriptHistoryView::TranscriptHistoryView(
         auto *menu = new HUI::ActionMenu(open, QString(), list);
         menu->customTrigger(trigger).overlayAlign(HUI::AnchoredOverlayAlign::end);
         menu->setObjectName(QStringLiteral("transcriptMenu"));
-        open.observe(menu, [this, open] { rows->holdActions(open.get()); });
         return menu;
     });
     connect(
@@ -212,6 +226,8 @@ void TranscriptHistoryView::refresh()
 TranscriptHistoryView::~TranscriptHistoryView()
 {
     clock.cancel(midnightTimer);
+    // The window hosts it: it would outlive the view its answer goes to.
+    delete confirmation.data();
 }
 
 void TranscriptHistoryView::scheduleMidnight()
@@ -278,7 +294,12 @@ void TranscriptHistoryView::ask(const QString &title, const QString &message,
         return;
     }
     HUI::Binding<bool> shown(false);
-    auto *dialog = HUI::ConfirmationDialog::withMessage(shown, title, message, this);
+    // Over the whole window, as every dialog: the list may be only a strip of it.
+    QWidget *host = HUI::PortalContainerView::nearest(this);
+    if (!host) {
+        host = window();
+    }
+    auto *dialog = HUI::ConfirmationDialog::withMessage(shown, title, message, host);
     confirmation = dialog;
     dialog->confirmButtonContent(confirm)
         .confirmButtonType(HUI::ConfirmationDialog::ConfirmButtonType::danger)

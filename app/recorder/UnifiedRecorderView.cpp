@@ -168,6 +168,10 @@ void UnifiedRecorderView::stateChanged(const RecordingViewModel::State &state)
     isMicButtonHovering = false;
     isStopButtonHovering = false;
     if (!isIdle() || !isExpanded()) {
+        // The track's hint invites a start: once one is under way it no longer holds.
+        if (trackHovered && model.statusMessage() == RecorderHints::trackHint()) {
+            model.clearMessage();
+        }
         setTrackHovered(false);
     }
     configureButtons();

@@ -15,6 +15,8 @@
 #include "app/screenshot/ScreenshotEditorView.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/services/ActivationPolicyManager.h"
+#include "app/services/ThemeManager.h"
+#include "app/widgets/ThemedView.h"
 #include "platform/x11/PanelWindowHints.h"
 
 #include <QApplication>
@@ -133,8 +135,9 @@ void ScreenshotEditorWindow::attach(ScreenshotSession &owner)
     // Nothing of an earlier session's window carries over: not its place, size or state.
     setWindowState(Qt::WindowNoState);
     root = new ScreenshotEditorView(owner);
-    portal = new HUI::PortalContainerView(root, this);
-    layout()->addWidget(portal);
+    portal = new HUI::PortalContainerView(root);
+    // The app's theme, as every window: without it the editor kept the library's light one.
+    layout()->addWidget(new ThemedView(ThemeManager::shared(), portal, this));
     radius = HUI::themeFor(root).size().borderRadius.large;
     fitToCapture();
     setMinimumSize(toolbar()->sizeHint().width(), 240);

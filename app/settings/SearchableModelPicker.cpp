@@ -69,8 +69,13 @@ std::vector<HUI::FilteredActionListItem> SearchableModelPicker::selectPanelItems
     total.start();
     QElapsedTimer step;
     step.start();
-    std::sort(models.begin(), models.end(),
+    std::stable_sort(models.begin(), models.end(),
         [](const AIModel &a, const AIModel &b) { return a.id < b.id; });
+    // One row per id: the fallback voice and transform models can be the same model, and a
+    // list holding both would offer it twice (the first one given is kept).
+    models.erase(std::unique(models.begin(), models.end(),
+                     [](const AIModel &a, const AIModel &b) { return a.id == b.id; }),
+        models.end());
     const qint64 sortTime = step.nsecsElapsed();
     step.restart();
     std::vector<HUI::FilteredActionListItem> items;

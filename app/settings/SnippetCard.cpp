@@ -3,6 +3,7 @@
 #include "HaldenKit/Components/ConfirmationDialog.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/ToggleSwitch.h"
 #include "HaldenKit/Theme/ReduceMotion.h"
@@ -130,6 +131,18 @@ SnippetCard::SnippetCard(TextSnippet snippet, std::function<void()> onEdit,
     refresh();
 }
 
+SnippetCard::~SnippetCard()
+{
+    if (question) {
+        question->deleteLater();
+    }
+}
+
+HUI::ConfirmationDialog *SnippetCard::deleteQuestion() const
+{
+    return question;
+}
+
 QString SnippetCard::deleteMessage(const QString &name)
 {
     return QStringLiteral("This will permanently delete the snippet \"") + name
@@ -154,8 +167,14 @@ void SnippetCard::confirmDelete()
     }
     asking = true;
     HUI::Binding<bool> presented(false);
+    // Over the whole window: a dialog fitted into the card would be a clipped strip.
+    QWidget *host = HUI::PortalContainerView::nearest(this);
+    if (!host) {
+        host = window();
+    }
     auto *dialog = HUI::ConfirmationDialog::withMessage(
-        presented, QStringLiteral("Delete Snippet?"), deleteMessage(shown.name), this);
+        presented, QStringLiteral("Delete Snippet?"), deleteMessage(shown.name), host);
+    question = dialog;
     dialog->setObjectName(QStringLiteral("deleteSnippet"));
     QPointer<SnippetCard> self(this);
     dialog->confirmButtonContent(QStringLiteral("Delete"))

@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/Binding.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,7 @@ class QHBoxLayout;
 class QVariantAnimation;
 
 namespace HUI {
+class ConfirmationDialog;
 class IconButton;
 class Text;
 class ToggleSwitch;
@@ -30,6 +32,7 @@ class SnippetCard
 public:
     SnippetCard(TextSnippet snippet, std::function<void()> onEdit, std::function<void()> onToggle,
         std::function<void()> onDelete, QWidget *parent = nullptr);
+    ~SnippetCard() override;
 
     static QString deleteMessage(const QString &name);
 
@@ -44,6 +47,8 @@ public:
     static constexpr int hoverFadeMs = 150;
     // The delete confirmation, as the delete button opens it.
     void confirmDelete();
+    // The open delete confirmation, or nullptr.
+    HUI::ConfirmationDialog *deleteQuestion() const;
 
     HUI::Text *nameText() const { return nameLabel; }
     HUI::Text *preview() const { return previewLabel; }
@@ -71,6 +76,8 @@ private:
     bool wanted = false;
     double level = 0;
     bool asking = false;
+    // Hosted by the window, so it outlives a card removed while it is open.
+    QPointer<HUI::ConfirmationDialog> question;
     HUI::Binding<bool> enabled;
     HUI::Text *nameLabel;
     QWidget *chip;

@@ -105,7 +105,7 @@ TEST_F(NotesEndToEnd, TypedTextIsInTheNoteFileAfterACloseAndAfterSigterm)
     ASSERT_TRUE(type(QStringLiteral("Plan")));
     ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000))
         << "the title follows the note's";
-    ASSERT_TRUE(press("Tab"));
+    // Tab in the title goes on to the text.
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(type(QStringLiteral("hello from the session")));
     shoot(QStringLiteral("note-with-text"));
@@ -240,7 +240,6 @@ void NotesEndToEnd::openNoteWhoseSaveFails(TavrinProcess &app)
     ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
     ASSERT_TRUE(type(QStringLiteral("Plan")));
     ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Plan"); }, 10000));
-    ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(press("Tab"));
     ASSERT_TRUE(type(QStringLiteral("kept")));
     ASSERT_TRUE(waitUntil([&] { return storedText(root.path()) == QStringLiteral("kept"); }, 10000))

@@ -142,6 +142,7 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
 
     setTabOrder(titleInput, actions);
     setTabOrder(actions, textEditor);
+    titleInput->editor()->installEventFilter(this);
     refresh();
 }
 
@@ -354,6 +355,18 @@ void NoteEditorView::placeEditPopup()
 
 bool NoteEditorView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return or Tab ends the title and goes on to the text, as in a document: the actions menu
+    // between them is left to Shift+Tab from the text and the pointer.
+    if (watched == titleInput->editor() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool onward = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Tab;
+        if (onward && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && !(key->modifiers() & Qt::ShiftModifier && key->key() == Qt::Key_Tab)) {
+            textEditor->textView()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (watched == textEditor && event->type() == QEvent::Resize)
         placeEditPopup();
     if (popup && watched == popup && event->type() == QEvent::LayoutRequest)

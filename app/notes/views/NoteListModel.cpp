@@ -56,6 +56,15 @@ void NoteListModel::setSelection(const std::optional<QUuid> &selected)
     }
 }
 
+void NoteListModel::setTitle(const QUuid &id, const QString &title)
+{
+    const int row = rowOf(id);
+    if (row < 0 || rows.at(row).note->title == title)
+        return;
+    rows[row].note->title = title;
+    emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::AccessibleTextRole});
+}
+
 int NoteListModel::rowOf(const QUuid &id) const
 {
     for (int i = 0; i < rows.size(); ++i)

@@ -18,6 +18,8 @@ public:
         const std::optional<QUuid> &selected);
     // The selected note's look moves without a reset.
     void setSelection(const std::optional<QUuid> &selected);
+    // The note's row shows this title until the next setLists (the open note's title as typed).
+    void setTitle(const QUuid &id, const QString &title);
     // The row of that note; -1 without one.
     int rowOf(const QUuid &id) const;
     // The note of a row; none for a heading.

@@ -1,5 +1,7 @@
 #include "app/notes/views/NoteListView.h"
 
+#include "HaldenKit/Components/ActionList.h"
+#include "HaldenKit/Components/ActionListItem.h"
 #include "HaldenKit/Components/Blankslate.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/ConfirmationDialog.h"
@@ -9,6 +11,7 @@
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/NavListItemDelegate.h"
+#include "HaldenKit/Components/Overlay.h"
 #include "app/notes/model/NotesViewModel.h"
 #include "app/notes/views/NoteListModel.h"
 #include "app/notes/views/SafeAnswerFocus.h"
@@ -18,13 +21,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
-#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -79,7 +83,8 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     list->setAccessibleName(QStringLiteral("Notes"));
     list->setModel(rowModel);
     list->setItemDelegate(new HUI::NavListItemDelegate(list));
-    list->setUniformItemSizes(true);
+    // Group headings are taller than rows.
+    list->setUniformItemSizes(false);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,8 +96,13 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
     list->setContentsMargins(0, int(spacing.xsmall), 0, int(spacing.xsmall));
-    connect(list, &QListView::clicked, this,
-        [this](const QModelIndex &index) { openRow(index.row()); });
+    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        // Only the primary button opens a note: the release of the click that opened the
+        // context menu would reopen the note and take the keyboard away from the menu.
+        if (std::exchange(pressedOtherButton, false))
+            return;
+        openRow(index.row());
+    });
     column->addWidget(list, 1);
 
     empty = makeEmptyState(this);
@@ -107,7 +117,30 @@ NoteListView::NoteListView(NotesViewModel &model, QWidget *dialogHost, QWidget *
     measuredWith = measureKey();
     connect(&viewModel, &NotesViewModel::documentsChanged, this, &NoteListView::reload);
     connect(&viewModel, &NotesViewModel::selectedDocumentIdChanged, this, &NoteListView::reload);
+    connect(&viewModel, &NotesViewModel::currentEditorChanged, this, &NoteListView::followEditor);
+    followEditor();
     reload();
+}
+
+void NoteListView::followEditor()
+{
+    disconnect(editedTitle);
+    if (NoteEditorViewModel *open = viewModel.currentEditor())
+        editedTitle = connect(open, &NoteEditorViewModel::titleChanged, this, [this] {
+            showEditedTitle();
+            measureRows();
+        });
+    showEditedTitle();
+}
+
+void NoteListView::showEditedTitle()
+{
+    // The list is saved titles; the open note's row follows its field as the user types.
+    const NoteEditorViewModel *open = viewModel.currentEditor();
+    // A note that failed to load shows a placeholder title, not its own.
+    if (!open || open->isReadOnly())
+        return;
+    rowModel->setTitle(open->documentId(), open->title());
 }
 
 HUI::Blankslate *NoteListView::makeEmptyState(QWidget *parent)
@@ -137,6 +170,7 @@ void NoteListView::reload()
     const std::optional<QUuid> current = currentNote();
     rowModel->setLists(
         viewModel.pinnedDocuments(), viewModel.recentDocuments(), viewModel.selectedDocumentId());
+    showEditedTitle();
     measureRows();
     const std::optional<QUuid> keep = current ? current : viewModel.selectedDocumentId();
     if (keep) {
@@ -278,30 +312,78 @@ QSize NoteListView::sizeHint() const
     return QSize(preferredWidth(), ThemedWidget::sizeHint().height());
 }
 
-QMenu *NoteListView::menuFor(const QUuid &id)
+HUI::Overlay *NoteListView::openMenu(const QUuid &id, const QPoint &at, bool fromKeyboard)
 {
+    closeMenu();
     const std::optional<DocumentMeta> note = rowModel->noteAt(rowModel->rowOf(id));
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     if (!note)
-        return menu;
+        return nullptr;
+    auto *entries = new HUI::ActionList;
+    // Rows inside read this to tell assistive technology they are menu items.
+    entries->setProperty("_hui_menu_content", true);
+    // Each entry closes the menu first: its action may open a dialog or reload the list.
+    const auto item = [&](const QString &label, const QString &symbol, auto action) {
+        auto *entry = new HUI::ActionListItem(label);
+        entry->leadingVisual(symbol).onSelect([this, action] {
+            closeMenu();
+            action();
+        });
+        entries->addItem(entry);
+        return entry;
+    };
     const bool pinned = note->pinned;
-    menu->addAction(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
+    item(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
+        pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"),
         [this, id] { viewModel.togglePin(id); });
-    QAction *remove = menu->addAction(QStringLiteral("Delete"), [this, id] { askToDelete(id); });
-    remove->setObjectName(QStringLiteral("DeleteAction"));
-    // A destructive entry reads in the danger colour.
-    menu->setStyleSheet(QStringLiteral("QMenu::item#DeleteAction { color: %1; }")
-                            .arg(theme().fgColor.danger.toQColor().name()));
-    return menu;
+    item(QStringLiteral("Delete"), QStringLiteral("trash"), [this, id] {
+        askToDelete(id);
+    })->variant(HUI::ActionListItemVariant::danger);
+
+    // The menu hangs from the point clicked (or the row's centre for the keyboard).
+    menuAnchor = new QWidget(list->viewport());
+    menuAnchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    menuAnchor->setFocusPolicy(Qt::NoFocus);
+    menuAnchor->setGeometry(at.x(), at.y(), 1, 1);
+    menuAnchor->show();
+    contextMenu = new HUI::Overlay(entries, this);
+    contextMenu->setObjectName(QStringLiteral("noteMenu"));
+    contextMenu->menuLook(true)
+        .anchor(menuAnchor, HUI::AnchoredOverlaySide::outsideBottom,
+            HUI::AnchoredOverlayAlign::start, 0, 0)
+        .onClickOutside([this] { closeMenu(); })
+        .onEscape([this] {
+            closeMenu();
+            list->setFocus(Qt::OtherFocusReason);
+        });
+    contextMenu->setOpenedFromKeyboard(fromKeyboard);
+    contextMenu->show();
+    return contextMenu;
 }
 
-void NoteListView::showMenu(int row, const QPoint &globalPosition)
+HUI::Overlay *NoteListView::openedMenu() const
+{
+    return contextMenu;
+}
+
+void NoteListView::closeMenu()
+{
+    // Later: this runs inside the menu's own handlers.
+    if (contextMenu) {
+        contextMenu->hide();
+        contextMenu->deleteLater();
+    }
+    if (menuAnchor)
+        menuAnchor->deleteLater();
+    contextMenu = nullptr;
+    menuAnchor = nullptr;
+}
+
+void NoteListView::showMenu(int row, const QPoint &at, bool fromKeyboard)
 {
     const std::optional<DocumentMeta> note = rowModel->noteAt(row);
     if (!note)
         return;
-    menuFor(note->id)->popup(globalPosition);
+    openMenu(note->id, at, fromKeyboard);
 }
 
 void NoteListView::askToDelete(const QUuid &id)
@@ -349,13 +431,11 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
                 askToDelete(note->id);
             return true;
         case Qt::Key_Menu:
-            showMenu(row,
-                list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+            showMenu(row, list->visualRect(list->currentIndex()).center(), true);
             return true;
         case Qt::Key_F10:
             if (key->modifiers().testFlag(Qt::ShiftModifier)) {
-                showMenu(row,
-                    list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+                showMenu(row, list->visualRect(list->currentIndex()).center(), true);
                 return true;
             }
             break;
@@ -369,9 +449,12 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
         pendingScheduled = true;
         QTimer::singleShot(0, this, &NoteListView::measurePending);
     }
+    if (watched == list->viewport() && event->type() == QEvent::MouseButtonPress)
+        pressedOtherButton = static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
     if (watched == list->viewport() && event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        showMenu(list->indexAt(menuEvent->pos()).row(), menuEvent->globalPos());
+        if (menuEvent->reason() == QContextMenuEvent::Mouse)
+            showMenu(list->indexAt(menuEvent->pos()).row(), menuEvent->pos(), false);
         return true;
     }
     return ThemedWidget::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "HaldenKit/Theme/ThemedWidget.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QUuid>
 
 #include <optional>
@@ -12,12 +13,12 @@
 class NotesViewModel;
 class NoteListModel;
 class QListView;
-class QMenu;
 
 namespace HUI {
 class Blankslate;
 class ConfirmationDialog;
 class IconButton;
+class Overlay;
 } // namespace HUI
 
 // The notes window's sidebar: "Notes" with a new-note button, the pinned and recent notes in
@@ -32,8 +33,11 @@ public:
     NoteListModel *rows() const { return rowModel; }
     HUI::IconButton *newNoteButton() const { return newNote; }
     HUI::Blankslate *emptyState() const { return empty; }
-    // The context menu of a row; the caller shows it.
-    QMenu *menuFor(const QUuid &id);
+    // Opens the context menu of a note at a point of the list's viewport; the open one, or
+    // nullptr.
+    HUI::Overlay *openMenu(const QUuid &id, const QPoint &at, bool fromKeyboard = false);
+    HUI::Overlay *openedMenu() const;
+    void closeMenu();
     void askToDelete(const QUuid &id);
     const std::optional<QUuid> &deleteTarget() const { return deleteTargetId; }
     HUI::ConfirmationDialog *deleteDialog() const { return dialog; }
@@ -54,12 +58,14 @@ protected:
 
 private:
     void reload();
+    void followEditor();
+    void showEditedTitle();
     void measureRows();
     void measurePending();
     int measureRow(const HUI::NavListItemDelegate::RowMeter &meter, int row, const QString &key);
     QString measureKey() const;
     void openRow(int row);
-    void showMenu(int row, const QPoint &globalPosition);
+    void showMenu(int row, const QPoint &at, bool fromKeyboard);
     std::optional<QUuid> currentNote() const;
 
     NotesViewModel &viewModel;
@@ -79,4 +85,8 @@ private:
     // Rows of the current lists whose titles the first frame only estimated, measured after it.
     std::vector<int> pendingRows;
     bool pendingScheduled = false;
+    QMetaObject::Connection editedTitle;
+    QPointer<HUI::Overlay> contextMenu;
+    QPointer<QWidget> menuAnchor;
+    bool pressedOtherButton = false;
 };

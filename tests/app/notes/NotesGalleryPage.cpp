@@ -83,7 +83,7 @@ NotesGalleryPage::NotesGalleryPage(QWidget *parent) : GalleryPage(QStringLiteral
     model->setLists({note(QStringLiteral("Plan"), true)}, {trip, note(QString(), false)}, trip.id);
     list->setModel(model);
     list->setItemDelegate(new HUI::NavListItemDelegate(list));
-    list->setUniformItemSizes(true);
+    list->setUniformItemSizes(false);
     // A sample, not a control: no keyboard ring on its current row.
     list->setFocusPolicy(Qt::NoFocus);
     list->setFrameShape(QFrame::NoFrame);

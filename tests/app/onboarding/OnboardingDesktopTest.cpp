@@ -17,6 +17,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/NullDesktopBackend.h"
 #include "platform/x11/GlobalShortcutService.h"
+#include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/FakeAIService.h"
 #include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
@@ -64,6 +65,31 @@ void sendDeleteWindow(QWidget *window)
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+        reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+// Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close key does.
+void askWindowManagerToClose(QWidget *window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 0, uint16_t(strlen("_NET_CLOSE_WINDOW")), "_NET_CLOSE_WINDOW"),
+        nullptr);
+    ASSERT_TRUE(reply);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = reply->atom;
+    free(reply);
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // from a pager or other direct user action
+    xcb_send_event(connection, 0, root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
     xcb_disconnect(connection);
@@ -235,6 +261,45 @@ TEST_F(OnboardingDesktopTest, TheFramesCloseMarksTheOnboardingDoneAndKeepsTheSte
     ASSERT_EQ(OnboardingWindowController::shared().window(), nullptr);
     EXPECT_EQ(defaults.boolValue(OnboardingSteps::completedKey), true);
     EXPECT_EQ(defaults.integerValue(OnboardingSteps::currentStepKey), 3);
+}
+
+// Opened again from settings (completion cleared, back at the first step) and closed before
+// the end by the keyboard or the window manager: it does not come back at the next start.
+TEST_F(OnboardingDesktopTest, EveryWayOfClosingMarksTheOnboardingDone)
+{
+    struct Way
+    {
+        const char *name;
+        std::function<void(OnboardingWindow *)> close;
+    };
+    const Way ways[] {
+        {"Ctrl+W",
+            [](OnboardingWindow *shown) {
+                ASSERT_TRUE(DesktopTools::activate(quint32(shown->winId())));
+                ASSERT_TRUE(
+                    DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+            }},
+        {"the window manager's close",
+            [](OnboardingWindow *shown) { askWindowManagerToClose(shown); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        defaults.set(OnboardingSteps::completedKey, false);
+        defaults.set(OnboardingSteps::currentStepKey, 0);
+        OnboardingWindowController::setEnvironment(environment());
+        OnboardingWindowController::show();
+        QPointer<OnboardingWindow> shown = OnboardingWindowController::shared().window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+        for (int attempt = 0; attempt < 5 && OnboardingWindowController::shared().window();
+             ++attempt) {
+            way.close(shown);
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return !OnboardingWindowController::shared().window(); }, 2000));
+        }
+        ASSERT_EQ(OnboardingWindowController::shared().window(), nullptr) << "still open";
+        EXPECT_EQ(defaults.boolValue(OnboardingSteps::completedKey), true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyring)

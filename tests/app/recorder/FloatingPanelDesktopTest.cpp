@@ -3,6 +3,7 @@
 #include "app/recorder/MessageBubble.h"
 #include "app/recorder/RecorderMenu.h"
 #include "app/recorder/UnifiedRecorderView.h"
+#include "app/services/HotkeyNames.h"
 #include "app/services/ThemeManager.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "tests/app/recorder/RecorderTestSupport.h"
@@ -322,6 +323,43 @@ TEST_F(FloatingPanelDesktop, DraggingTheBarBackgroundMovesThePanelAndStoresIt)
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(f.defaults.doubleForKey(FloatingPanel::xKey),
         available.x() + available.width() / 2.0 - 150);
+}
+
+// The track's "Click or use … to start recording" describes the idle bar: a click that starts a
+// dictation takes it down, and it stays down while the recording and processing go on.
+TEST_F(FloatingPanelDesktop, TheTracksStartHintGoesOnceTheClickStartsARecording)
+{
+    f.descriptions.insert(HotkeyNames::toggleRecording, QStringLiteral("Alt + D"));
+    auto panel = makePanel();
+    ASSERT_TRUE(showAndWait(*panel));
+    f.defaults.set(RecorderMenu::alwaysHoverEnabledKey, true);
+    f.viewModel->showMessage(QStringLiteral("x"), MessageType::neutral);
+    f.viewModel->clearMessage();
+    f.clock.advance(200);
+    UnifiedRecorderView *bar = panel->overlayView()->recorderBar();
+    const QPoint track = bar->mapToGlobal(bar->trackRect().center().toPoint());
+    auto xdo = [](QStringList args) { return DesktopTools::xdotool(args); };
+    ASSERT_TRUE(
+        xdo({QStringLiteral("mousemove"), QString::number(track.x()), QString::number(track.y())}));
+    const QString hint = RecorderHints::trackHint();
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return f.viewModel->statusMessage() == hint; }, 5000))
+        << "no hint over the track";
+    screenshot(*panel, QStringLiteral("track-hint"));
+
+    ASSERT_TRUE(xdo({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(
+        TextFieldProcess::waitUntil([&] { return !(f.viewModel->state() == State::idle()); }, 5000))
+        << "the click started nothing";
+    ASSERT_EQ(f.viewModel->state(), State::recording())
+        << f.viewModel->statusMessage().value_or(QString()).toStdString();
+    EXPECT_NE(f.viewModel->statusMessage(), hint) << "the start hint stays up while recording";
+    screenshot(*panel, QStringLiteral("recording-after-track-click"));
+    f.recorder.stopRecording();
+    f.setState(State::processing());
+    EXPECT_NE(f.viewModel->statusMessage(), hint) << "the start hint is up while processing";
+    screenshot(*panel, QStringLiteral("processing-after-track-click"));
+    f.setState(State::idle());
 }
 
 TEST_F(FloatingPanelDesktop, HiddenWhileIdleWhenTheUserChoseSo)

@@ -1,4 +1,5 @@
 #include "HaldenKit/Components/ConfirmationDialog.h"
+#include "HaldenKit/Theme/Theme.h"
 #include "app/screenshot/AnnotationCanvasView.h"
 #include "app/screenshot/AnnotationTextView.h"
 #include "app/screenshot/ScreenshotCaptureOverlay.h"
@@ -8,6 +9,7 @@
 #include "app/screenshot/SelectionOverlayView.h"
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/HotkeyNames.h"
+#include "app/services/ThemeManager.h"
 #include "platform/capture/X11ScreenCapture.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/x11/GlobalShortcutService.h"
@@ -338,6 +340,78 @@ TEST_F(EditorOnDesktop, TypedTextIsInACopyMadeAtOnce)
         }
     }
     EXPECT_GT(red, 40) << "the text's pixels";
+}
+
+// The editor follows the app's theme, dark ones included: its strips are the theme's default
+// background, its canvas margin the muted one.
+TEST_F(EditorOnDesktop, TheEditorShowsTheAppsThemeInEveryTheme)
+{
+    ThemeManager &themes = ThemeManager::shared();
+    UserDefaults &defaults = UserDefaults::standard();
+    for (const Theme &theme : Theme::all()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        defaults.set(
+            theme.isDark ? ThemeManager::darkModeThemeKey : ThemeManager::lightModeThemeKey,
+            theme.name);
+        themes.setCurrentTheme(theme.isDark ? AppTheme::dark : AppTheme::light);
+        themes.userDefaultsDidChange();
+        ASSERT_EQ(themes.resolvedTheme().name, theme.name);
+        ScreenshotEditorWindow *editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::qWait(100); // the compositor draws the new frame
+        const QImage shot = grabOnScreen(editor);
+        shot.save(shotPath(QStringLiteral("theme-") + theme.name));
+        // Inside the frame grabbed with 8 px around it: the top strip, clear of its buttons.
+        const QPoint strip(8 + editor->width() / 2, 8 + 4);
+        EXPECT_EQ(shot.pixelColor(strip).rgb(), theme.bgColor.default_.toQColor().rgb())
+            << shot.pixelColor(strip).name().toStdString();
+        discard(editor);
+    }
+    themes.setCurrentTheme(AppTheme::light);
+}
+
+// A highlighter stroke in the copied image has the colour the editor showed for it.
+TEST_F(EditorOnDesktop, TheCopiedHighlighterMatchesTheScreen)
+{
+    ScreenshotEditorWindow *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    session->setCurrentColor(QColor::fromRgbF(1, 0.8, 0, 1));
+    AnnotationCanvasView *canvas = editor->canvas();
+    const QPoint middle = canvas->mapToGlobal(canvas->rect().center());
+    const QString y = QString::number(middle.y());
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "h", "mousemove", QString::number(middle.x() - 80), y,
+        "mousedown", "1", "mousemove", QString::number(middle.x() - 40), y, "mousemove",
+        QString::number(middle.x()), y, "mousemove", QString::number(middle.x() + 40), y,
+        "mousemove", QString::number(middle.x() + 80), y, "mouseup", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return session->annotations().size() == 1; }, 5000))
+        << "no stroke";
+    QTest::qWait(100); // the compositor draws the new frame
+    const QImage screen = grabOnScreen(editor);
+    screen.save(shotPath(QStringLiteral("highlighter-on-screen")));
+    const QPoint inGrab = middle - editor->frameGeometry().topLeft() + QPoint(8, 8);
+    const QColor shown = screen.pixelColor(inGrab);
+    // Where the middle of the canvas lies in the image.
+    const QImage capture = session->capturedImage();
+    const QPointF imageMiddle(capture.width() / 2.0, capture.height() / 2.0);
+
+    QPointer<ScreenshotSession> watched(session);
+    ASSERT_TRUE(DesktopTools::xdotool({"key", "ctrl+c"}));
+    ASSERT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->editorWindow(); }, 10000))
+        << "a copy closes the editor";
+    int exitCode = -1;
+    const QByteArray png = run(
+        QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QImage copied = QImage::fromData(png);
+    ASSERT_FALSE(copied.isNull());
+    copied.save(shotPath(QStringLiteral("highlighter-copied")));
+    const QColor inCopy = copied.pixelColor(imageMiddle.toPoint());
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+            && std::abs(a.blue() - b.blue()) <= 6;
+    };
+    EXPECT_TRUE(near(shown, inCopy))
+        << "on screen " << shown.name().toStdString() << ", copied " << inCopy.name().toStdString();
 }
 
 TEST_F(EditorOnDesktop, EscapeThenReturnDiscardsAndGivesTheFocusBack)

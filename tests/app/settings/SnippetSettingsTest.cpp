@@ -227,9 +227,11 @@ TEST_F(SnippetSettingsTest, DeleteAsksWithTheNameAndCancelKeepsTheSnippet)
              HUI::ConfirmationDialog::ConfirmationCloseGesture::confirm}) {
         view->cards()[0]->confirmDelete();
         drain();
-        auto *ask = view->cards()[0]->findChild<HUI::ConfirmationDialog *>(
-            QStringLiteral("deleteSnippet"));
+        // Hosted by the window, not the card.
+        HUI::ConfirmationDialog *ask = view->cards()[0]->deleteQuestion();
         ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->objectName(), QStringLiteral("deleteSnippet"));
+        EXPECT_FALSE(view->cards()[0]->isAncestorOf(ask->dialog()));
         ask->closeWithGesture(gesture);
         drain();
     }
