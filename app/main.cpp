@@ -1,10 +1,13 @@
+#include "app/screenshot/ScreenshotManager.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/NotesWindowController.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 
 #ifndef TAVRIN_VERSION
@@ -63,8 +66,14 @@ int main(int argc, char **argv)
     }
 
     TerminationSignals signalHandling;
-    QObject::connect(&signalHandling, &TerminationSignals::terminating, &app,
-        [] { NotesWindowController::shared().prepareForUnattendedQuit(); });
+    // Nobody is there to answer a question: the editors close without one, keeping their work.
+    const auto quitUnattended = [] {
+        NotesWindowController::shared().prepareForUnattendedQuit();
+        ScreenshotManager::shared().closeAllForQuit(UserDefaults::standard());
+    };
+    QObject::connect(&signalHandling, &TerminationSignals::terminating, &app, quitUnattended);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+        [quitUnattended](QSessionManager &) { quitUnattended(); });
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::commandReceived, &delegate,
         [&delegate](const QByteArray &command) {

@@ -26,19 +26,36 @@ bool TavrinProcess::start(const QString &root, const QString &baseURL)
         settings.write(R"({"onboardingCompleted":true})");
         settings.close();
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRIN_ROOT"), root);
-    env.insert(QStringLiteral("TAVRIN_AI_BASE_URL"), baseURL);
-    // Process-lifetime singletons are not freed at exit; the leak check belongs to the tests of
-    // the libraries.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
+    rootPath = root;
+    serviceURL = baseURL;
+    process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
         [this] { output += process.readAllStandardOutput(); });
     process.start(QStringLiteral(TAVRIN_EXECUTABLE), {});
     return process.waitForStarted(10000) && waitFor("Status item shown in the tray", 20000);
+}
+
+QProcessEnvironment TavrinProcess::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRIN_ROOT"), rootPath);
+    env.insert(QStringLiteral("TAVRIN_AI_BASE_URL"), serviceURL);
+    // Process-lifetime singletons are not freed at exit; the leak check belongs to the tests of
+    // the libraries.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+bool TavrinProcess::launchAgain(const QStringList &arguments) const
+{
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
+    return second.waitForFinished(20000) && second.exitStatus() == QProcess::NormalExit
+        && second.exitCode() == 0;
 }
 
 bool TavrinProcess::waitFor(const char *fragment, int timeoutMs, int occurrences)
