@@ -1,3 +1,4 @@
+#include "app/screenshot/ScreenshotManager.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/NotesWindowController.h"
@@ -7,8 +8,10 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -132,8 +135,14 @@ int main(int argc, char **argv)
     }
 
     TerminationSignals signalHandling;
-    QObject::connect(&signalHandling, &TerminationSignals::terminating, &app,
-        [] { NotesWindowController::shared().prepareForUnattendedQuit(); });
+    // Nobody is there to answer a question: the editors close without one, keeping their work.
+    const auto quitUnattended = [] {
+        NotesWindowController::shared().prepareForUnattendedQuit();
+        ScreenshotManager::shared().closeAllForQuit(UserDefaults::standard());
+    };
+    QObject::connect(&signalHandling, &TerminationSignals::terminating, &app, quitUnattended);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+        [quitUnattended](QSessionManager &) { quitUnattended(); });
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::commandReceived, &delegate,
         [&delegate](const QByteArray &received) {

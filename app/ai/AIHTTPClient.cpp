@@ -4,12 +4,15 @@
 #include "platform/core/Clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
 
 namespace {
 int activeExchanges = 0;
@@ -57,11 +60,42 @@ int AIHTTPClient::startedCount()
     return startedExchanges;
 }
 
+std::optional<double> AIHTTPClient::parseRetryAfter(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    bool isNumber = false;
+    const qlonglong seconds = text.toLongLong(&isNumber);
+    if (isNumber) {
+        return seconds >= 0 ? std::optional<double>(double(seconds)) : std::nullopt;
+    }
+    // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT" (RFC 9110), which Qt's RFC 2822 reader
+    // does not take with its "GMT".
+    QString date = QString::fromLatin1(text);
+    if (date.endsWith(QLatin1String(" GMT"))) {
+        date.chop(4);
+        date += QLatin1String(" +0000");
+    }
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid()) {
+        return std::nullopt;
+    }
+    return std::max(0.0, double(now.msecsTo(at)) / 1000.0);
+}
+
 QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray verb,
-    QByteArray body, CancellationTokenPtr token, Limits limits)
+    QByteArray body, CancellationTokenPtr token, Limits limits, RequestDeadlinePtr deadline)
 {
     if (token) {
         token->throwIfCancelled();
+    }
+    if (deadline && deadline->isSpent()) {
+        throw TransportError(QNetworkReply::OperationCanceledError,
+            QStringLiteral("No answer came within the %1 s the request was given.")
+                .arg(deadline->budgetMs() / 1000),
+            true, true);
     }
     for (const QByteArray &name : request.rawHeaderList()) {
         if (hasControlByte(request.rawHeader(name))) {
@@ -78,6 +112,9 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray
     Clock &clock = Clock::shared();
     HTTPResponse response;
     response.sentAt = clock.elapsedMs();
+    if (deadline) {
+        deadline->start();
+    }
     // Our own inactivity timer in place of Qt's transfer timeout, which leaves the timed-out
     // connection's objects behind; an abort cleans up.
     const int timeoutMs = request.transferTimeout();
@@ -88,7 +125,7 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    enum class Stop { none, cancelled, idle, deadline, overCap };
+    enum class Stop { none, cancelled, idle, deadline, budget, overCap };
     Stop stop = Stop::none;
     auto stopWith = [reply, &stop](Stop why) {
         if (stop == Stop::none) {
@@ -107,6 +144,10 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray
     restartIdle();
     const Clock::TimerId deadlineTimer = limits.deadlineMs > 0
         ? clock.schedule(limits.deadlineMs, [&] { stopWith(Stop::deadline); })
+        : 0;
+    const Clock::TimerId budgetTimer
+        = deadline && (limits.deadlineMs <= 0 || deadline->remainingMs() <= limits.deadlineMs)
+        ? clock.schedule(deadline->remainingMs(), [&] { stopWith(Stop::budget); })
         : 0;
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, restartIdle);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, restartIdle);
@@ -151,6 +192,7 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray
     QObject::disconnect(cancelConnection);
     clock.cancel(idleTimer);
     clock.cancel(deadlineTimer);
+    clock.cancel(budgetTimer);
     if (stop == Stop::none && !overCap(response.body.size() + reply->bytesAvailable())) {
         response.body += reply->readAll();
     } else if (stop == Stop::none) {
@@ -171,6 +213,11 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray
             QStringLiteral("The request took longer than %1 s and was stopped.")
                 .arg(limits.deadlineMs / 1000),
             true);
+    case Stop::budget:
+        throw TransportError(reply->error(),
+            QStringLiteral("No answer came within the %1 s the request was given.")
+                .arg(deadline->budgetMs() / 1000),
+            true, true);
     case Stop::overCap:
         throw TransportError(QNetworkReply::UnknownContentError,
             QStringLiteral("The reply was larger than %1 MiB and was stopped.")
@@ -191,5 +238,8 @@ QCoro::Task<HTTPResponse> AIHTTPClient::send(QNetworkRequest request, QByteArray
     response.isHTTP = status.isValid();
     response.statusCode = status.toInt();
     response.http2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    if (reply->hasRawHeader("Retry-After")) {
+        response.retryAfter = parseRetryAfter(reply->rawHeader("Retry-After"), clock.now());
+    }
     co_return response;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/ai/RequestDeadline.h"
 #include "platform/core/CancellationToken.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QNetworkRequest>
 
 #include <QCoro/QCoroTask>
+
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -22,6 +26,8 @@ struct HTTPResponse
     qint64 responseStartAt = 0;
     qint64 responseEndAt = 0;
     bool http2 = false;
+    // The reply's Retry-After in seconds (a number of seconds or an HTTP date), when it has one.
+    std::optional<double> retryAfter;
 };
 
 // The app's HTTP client for the AI service, on one QNetworkAccessManager of the main thread, so
@@ -48,7 +54,11 @@ int startedCount();
 // Sends the request. Throws TransportError for a failed transfer (refused, dropped, silent for
 // the request's transfer timeout, past the deadline, a body over the cap, a header value holding
 // a control character, which is never sent) and CancelledError when the token fires before the
-// reply has finished; the reply is then aborted. Both timers run on Clock::shared().
+// reply has finished; the reply is then aborted. Both timers run on Clock::shared(). A shared
+// deadline starts with the first request sent under it and bounds this one by what is left.
 QCoro::Task<HTTPResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
-    CancellationTokenPtr token, Limits limits);
+    CancellationTokenPtr token, Limits limits, RequestDeadlinePtr deadline = {});
+
+// A Retry-After value: whole seconds, or an HTTP date measured from now; none when unreadable.
+std::optional<double> parseRetryAfter(const QByteArray &value, const QDateTime &now);
 } // namespace AIHTTPClient

@@ -2,6 +2,7 @@
 
 #include "app/ai/AIHTTPClient.h"
 #include "app/ai/DecodingError.h"
+#include "app/ai/OpenRouterProvider.h"
 #include "app/ai/OpenRouterRecords.h"
 #include "app/ai/OpenRouterRequests.h"
 #include "app/ai/ReplyText.h"
@@ -38,7 +39,8 @@ QCoro::Task<std::vector<AIModel>> fetchModels(QString baseURL, std::optional<QSt
         throw AIError::invalidAPIKey();
     }
     if (response.statusCode != 200) {
-        throw AIError::serverError(response.statusCode, ReplyText::utf8(response.body));
+        throw AIError::serverError(
+            response.statusCode, OpenRouterProvider::serverErrorText(response.body));
     }
     const OpenRouterModelsResponse list = OpenRouterModelsResponse::decode(response.body);
     std::vector<AIModel> models;

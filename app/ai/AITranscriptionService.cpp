@@ -22,7 +22,7 @@ AITranscriptionService::AITranscriptionService(
 
 QCoro::Task<QString> AITranscriptionService::transcribe(QByteArray audioData, QString dictionary,
     QString instructions, std::optional<QString> focusedApp, std::optional<AIModel> model,
-    CancellationTokenPtr token)
+    CancellationTokenPtr token, RequestDeadlinePtr deadline)
 {
     const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
@@ -34,5 +34,5 @@ QCoro::Task<QString> AITranscriptionService::transcribe(QByteArray audioData, QS
             chosen.name + QStringLiteral(" does not support audio input"));
     }
     co_return co_await aiProvider->transcribe(std::move(audioData), std::move(dictionary),
-        std::move(instructions), std::move(focusedApp), chosen, token);
+        std::move(instructions), std::move(focusedApp), chosen, token, std::move(deadline));
 }

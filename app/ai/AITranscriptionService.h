@@ -24,7 +24,7 @@ public:
     // input, before any request; otherwise what the provider throws (see AIProvider).
     QCoro::Task<QString> transcribe(QByteArray audioData, QString dictionary, QString instructions,
         std::optional<QString> focusedApp, std::optional<AIModel> model = std::nullopt,
-        CancellationTokenPtr token = {});
+        CancellationTokenPtr token = {}, RequestDeadlinePtr deadline = {});
 
     AIProvider &provider() const { return *aiProvider; }
 

@@ -2,11 +2,13 @@
 
 #include "app/ai/AIConfig.h"
 #include "app/ai/AIError.h"
+#include "app/ai/DecodingError.h"
 #include "app/ai/OpenRouterRecords.h"
 #include "app/ai/OpenRouterRequests.h"
 #include "app/ai/ReplyText.h"
 #include "app/ai/Retry.h"
 #include "app/ai/TranscriptionPrompt.h"
+#include "app/ai/TransportError.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 
@@ -82,8 +84,14 @@ std::optional<QString> answerContent(
     if (!response.isHTTP) {
         throw AIError::invalidResponse(QStringLiteral("Not an HTTP response"));
     }
-    provider.checkHTTPStatus(response.statusCode, body);
-    const OpenRouterChatResponse chat = OpenRouterChatResponse::decode(body);
+    provider.checkHTTPStatus(response.statusCode, body, response.retryAfter);
+    OpenRouterChatResponse chat;
+    try {
+        chat = OpenRouterChatResponse::decode(body);
+    } catch (const DecodingError &error) {
+        // Not the service's answer (a proxy page, a cut or malformed body): no network fault.
+        throw AIError::invalidResponse(error.description());
+    }
     if (chat.choices.empty()) {
         throw AIError::emptyResponse();
     }
@@ -97,6 +105,22 @@ QString quotedList(const QStringList &items)
         quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
     }
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// One chat-completion exchange. A reply over the size cap is no answer the client can read: an
+// invalid response, not a network fault, and not worth another attempt.
+QCoro::Task<HTTPResponse> sendChat(QNetworkRequest request, QByteArray body,
+    CancellationTokenPtr token, RequestDeadlinePtr deadline)
+{
+    try {
+        co_return co_await AIHTTPClient::send(std::move(request), post, std::move(body), token,
+            AIHTTPClient::chatCompletionLimits, deadline);
+    } catch (const TransportError &error) {
+        if (error.code() == QNetworkReply::UnknownContentError) {
+            throw AIError::invalidResponse(error.description());
+        }
+        throw;
+    }
 }
 
 void logMetrics(const HTTPResponse &response)
@@ -129,8 +153,11 @@ OpenRouterProvider::OpenRouterProvider(
 
 QCoro::Task<QString> OpenRouterProvider::transcribe(QByteArray audioData, QString dictionary,
     QString instructions, std::optional<QString> focusedApp, AIModel model,
-    CancellationTokenPtr token)
+    CancellationTokenPtr token, RequestDeadlinePtr deadline)
 {
+    if (!deadline) {
+        deadline = RequestDeadline::create();
+    }
     const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
         throw AIError::noAPIKey();
@@ -139,14 +166,14 @@ QCoro::Task<QString> OpenRouterProvider::transcribe(QByteArray audioData, QStrin
         std::move(focusedApp), std::move(model)};
     // A named operation, not a temporary: GCC 12 destroys a converted temporary argument of a
     // coroutine called inside co_await twice.
-    std::function<QCoro::Task<QString>()> attempt = [this, input, apiKey = *key, token] {
-        return sendTranscriptionRequest(input, apiKey, token);
+    std::function<QCoro::Task<QString>()> attempt = [this, input, apiKey = *key, token, deadline] {
+        return sendTranscriptionRequest(input, apiKey, token, deadline);
     };
-    co_return co_await withRetry<QString>(attempts, std::move(attempt), token);
+    co_return co_await withRetry<QString>(attempts, std::move(attempt), token, deadline);
 }
 
-QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(
-    TranscriptionInput input, QString apiKey, CancellationTokenPtr token)
+QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(TranscriptionInput input,
+    QString apiKey, CancellationTokenPtr token, RequestDeadlinePtr deadline)
 {
     const QByteArray audioBase64 = input.audioData.toBase64();
     const QByteArray body = OpenRouterRequests::transcriptionBody(
@@ -157,8 +184,7 @@ QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(
     Log::line(QStringLiteral("🟣   Audio base64 length: %1 chars").arg(audioBase64.size()));
 
     QNetworkRequest request = OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds);
-    const HTTPResponse response = co_await AIHTTPClient::send(
-        std::move(request), post, body, token, AIHTTPClient::chatCompletionLimits);
+    const HTTPResponse response = co_await sendChat(std::move(request), body, token, deadline);
     if (response.isHTTP) {
         Log::line(QStringLiteral("🟣 [OpenRouterProvider] Transcription Response - HTTP %1")
                       .arg(response.statusCode));
@@ -171,10 +197,13 @@ QCoro::Task<QString> OpenRouterProvider::sendTranscriptionRequest(
     co_return parseTranscriptionResponse(response.body, response);
 }
 
-QCoro::Task<QString> OpenRouterProvider::transform(
-    QString prompt, AIModel model, std::optional<QString> systemPrompt, CancellationTokenPtr token)
+QCoro::Task<QString> OpenRouterProvider::transform(QString prompt, AIModel model,
+    std::optional<QString> systemPrompt, CancellationTokenPtr token, RequestDeadlinePtr deadline)
 {
     const qint64 start = Clock::shared().elapsedMs();
+    if (!deadline) {
+        deadline = RequestDeadline::create();
+    }
     Log::line(QStringLiteral("🟣 [OpenRouterProvider] transform() entry"));
     const std::optional<QString> key = co_await config.readAPIKey();
     if (!key || key->isEmpty()) {
@@ -185,17 +214,18 @@ QCoro::Task<QString> OpenRouterProvider::transform(
     TransformInput input {std::move(prompt), std::move(model), std::move(systemPrompt)};
     // A named operation, not a temporary: GCC 12 destroys a converted temporary argument of a
     // coroutine called inside co_await twice.
-    std::function<QCoro::Task<QString>()> attempt = [this, input, apiKey = *key, token] {
-        return sendTransformRequest(input, apiKey, token);
+    std::function<QCoro::Task<QString>()> attempt = [this, input, apiKey = *key, token, deadline] {
+        return sendTransformRequest(input, apiKey, token, deadline);
     };
-    const QString result = co_await withRetry<QString>(attempts, std::move(attempt), token);
+    const QString result
+        = co_await withRetry<QString>(attempts, std::move(attempt), token, deadline);
     Log::line(QStringLiteral("🟣 [OpenRouterProvider] transform() exit [Total: %1ms]")
                   .arg(since(start)));
     co_return result;
 }
 
 QCoro::Task<QString> OpenRouterProvider::sendTransformRequest(
-    TransformInput input, QString apiKey, CancellationTokenPtr token)
+    TransformInput input, QString apiKey, CancellationTokenPtr token, RequestDeadlinePtr deadline)
 {
     const qint64 start = Clock::shared().elapsedMs();
     Log::line(QStringLiteral("🟣 [OpenRouterProvider] sendTransformRequest() entry"));
@@ -210,8 +240,7 @@ QCoro::Task<QString> OpenRouterProvider::sendTransformRequest(
 
     const qint64 sent = Clock::shared().elapsedMs();
     QNetworkRequest request = OpenRouterRequests::chatCompletion(base, apiKey, timeoutSeconds);
-    const HTTPResponse response = co_await AIHTTPClient::send(
-        std::move(request), post, body, token, AIHTTPClient::chatCompletionLimits);
+    const HTTPResponse response = co_await sendChat(std::move(request), body, token, deadline);
     logMetrics(response);
     Log::line(QStringLiteral(
         "🟣 [OpenRouterProvider] HTTP request completed in %1ms, response size: %2 bytes")
@@ -266,7 +295,22 @@ QCoro::Task<bool> OpenRouterProvider::validateAPIKey(QString apiKey, Cancellatio
     co_return true;
 }
 
-void OpenRouterProvider::checkHTTPStatus(int status, const QByteArray &body) const
+std::optional<QString> OpenRouterProvider::serverErrorText(const QByteArray &body)
+{
+    if (const std::optional<OpenRouterErrorResponse> record
+        = OpenRouterErrorResponse::tryDecode(body)) {
+        return record->error.message;
+    }
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        return std::nullopt;
+    }
+    return ReplyText::utf8(body);
+}
+
+void OpenRouterProvider::checkHTTPStatus(
+    int status, const QByteArray &body, std::optional<double> retryAfter) const
 {
     if (status == 200) {
         return;
@@ -296,14 +340,14 @@ void OpenRouterProvider::checkHTTPStatus(int status, const QByteArray &body) con
             if (message) {
                 Log::line(QStringLiteral("🔴 [OpenRouterProvider] 429 Rate Limited: ") + *message);
             }
-            // The service's Retry-After is not read: the wait is always 5 s.
-            throw AIError::rateLimited(5.0);
+            // The service's Retry-After when it sends one, so no attempt comes before it.
+            throw AIError::rateLimited(retryAfter.value_or(5.0));
         }
     }
     const std::optional<QString> text = ReplyText::utf8(body);
     Log::line(QStringLiteral("🔴 [OpenRouterProvider] Error %1: ").arg(status)
         + (text ? ReplyText::logExcerpt(*text) : QStringLiteral("unknown")));
-    throw AIError::serverError(status, text);
+    throw AIError::serverError(status, serverErrorText(body));
 }
 
 QString OpenRouterProvider::parseTranscriptionResponse(

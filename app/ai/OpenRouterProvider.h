@@ -31,9 +31,11 @@ public:
 
     QString name() const override { return providerName; }
     QCoro::Task<QString> transcribe(QByteArray audioData, QString dictionary, QString instructions,
-        std::optional<QString> focusedApp, AIModel model, CancellationTokenPtr token = {}) override;
+        std::optional<QString> focusedApp, AIModel model, CancellationTokenPtr token = {},
+        RequestDeadlinePtr deadline = {}) override;
     QCoro::Task<QString> transform(QString prompt, AIModel model,
-        std::optional<QString> systemPrompt, CancellationTokenPtr token = {}) override;
+        std::optional<QString> systemPrompt, CancellationTokenPtr token = {},
+        RequestDeadlinePtr deadline = {}) override;
     // GET base + "/key": true on 200 with a key record, false on 401; any other status throws
     // its AIError, so an outage never reads as a wrong key.
     QCoro::Task<bool> validateAPIKey(CancellationTokenPtr token = {}) override;
@@ -41,13 +43,18 @@ public:
     QCoro::Task<bool> validateAPIKey(QString apiKey, CancellationTokenPtr token = {});
 
     // One attempt each; what the retry routine repeats.
-    virtual QCoro::Task<QString> sendTranscriptionRequest(
-        TranscriptionInput input, QString apiKey, CancellationTokenPtr token);
-    virtual QCoro::Task<QString> sendTransformRequest(
-        TransformInput input, QString apiKey, CancellationTokenPtr token);
+    virtual QCoro::Task<QString> sendTranscriptionRequest(TranscriptionInput input, QString apiKey,
+        CancellationTokenPtr token, RequestDeadlinePtr deadline = {});
+    virtual QCoro::Task<QString> sendTransformRequest(TransformInput input, QString apiKey,
+        CancellationTokenPtr token, RequestDeadlinePtr deadline = {});
 
-    // Throws the AIError of a status other than 200.
-    void checkHTTPStatus(int status, const QByteArray &body) const;
+    // Throws the AIError of a status other than 200. retryAfter: the reply's Retry-After in
+    // seconds, the wait of a 429 (5 s without one).
+    void checkHTTPStatus(
+        int status, const QByteArray &body, std::optional<double> retryAfter = std::nullopt) const;
+    // What a server error shows of its body: the service's error.message when the body is an
+    // error record, the text of a body that is no JSON at all, else nothing (never raw JSON).
+    static std::optional<QString> serverErrorText(const QByteArray &body);
     QString parseTranscriptionResponse(const QByteArray &body, const HTTPResponse &response) const;
     QString parseTransformResponse(const QByteArray &body, const HTTPResponse &response) const;
 

@@ -18,9 +18,27 @@ std::optional<double> Retry::baseWait(const std::exception_ptr &error)
         default:
             return 1.0;
         }
+    } catch (const TransportError &e) {
+        if (e.isRefused() || e.isDeadlineSpent()) {
+            return std::nullopt;
+        }
+        return 1.0;
     } catch (...) {
         return 1.0;
     }
+}
+
+std::exception_ptr Retry::finalError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &e) {
+        if (e.isDeadlineSpent()) {
+            return std::make_exception_ptr(AIError::timeout());
+        }
+    } catch (...) {
+    }
+    return error;
 }
 
 bool Retry::isAIError(const std::exception_ptr &error)

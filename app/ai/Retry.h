@@ -2,6 +2,8 @@
 
 #include "app/ai/AIError.h"
 #include "app/ai/ReplyText.h"
+#include "app/ai/RequestDeadline.h"
+#include "app/ai/TransportError.h"
 #include "platform/core/CancellationToken.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -11,8 +13,12 @@
 #include <functional>
 
 namespace Retry {
-// Base wait in seconds before the next attempt after this failure; none when not retryable.
+// Base wait in seconds before the next attempt after this failure; none when not retryable
+// (an AIError that says so, a refused connection, a spent deadline).
 std::optional<double> baseWait(const std::exception_ptr &error);
+// The error a caller sees for this failure: a spent deadline reads as AIError::timeout(), so
+// the user is told the service did not answer rather than that the network failed.
+std::exception_ptr finalError(const std::exception_ptr &error);
 bool isAIError(const std::exception_ptr &error);
 // "1.0", "2.5", "10.0": at least one fractional digit.
 QString formatSeconds(double seconds);
@@ -23,12 +29,13 @@ AIError noAttemptError();
 // Runs operation up to attempts times with a linear back-off by kind of failure (AIError bases,
 // 1 s for anything else), logging each step under "[AIProvider]". The waits run on the shared
 // Clock and end at once with CancelledError when the token fires; a CancelledError from the
-// operation itself is rethrown at once, never retried.
+// operation itself is rethrown at once, never retried. With a deadline, no wait runs that would
+// reach it: the last failure is thrown instead (a spent deadline as AIError::timeout()).
 // Inside a coroutine, pass the operation as a named std::function (moved in), not as a lambda
 // temporary: GCC 12 destroys a lambda converted for a coroutine's argument within co_await twice.
 template<typename T>
-QCoro::Task<T> withRetry(
-    int attempts, std::function<QCoro::Task<T>()> operation, CancellationTokenPtr token = {})
+QCoro::Task<T> withRetry(int attempts, std::function<QCoro::Task<T>()> operation,
+    CancellationTokenPtr token = {}, RequestDeadlinePtr deadline = {})
 {
     Clock &clock = Clock::shared();
     const qint64 callStart = clock.elapsedMs();
@@ -63,12 +70,25 @@ QCoro::Task<T> withRetry(
                           .arg(n)
                           .arg(clock.elapsedMs() - attemptStart)
                           .arg(ReplyText::logExcerpt(localizedDescription(failure))));
+            if (!Retry::baseWait(failure)) {
+                Log::line(
+                    QStringLiteral("🚫 [AIProvider] Error is not retryable, throwing immediately"));
+                std::rethrow_exception(Retry::finalError(failure));
+            }
         }
         lastError = failure;
         if (n < attempts) {
             // An AIError's base grows with the attempt number; anything else waits a fixed 1 s.
             const bool isAIError = Retry::isAIError(failure);
             const double seconds = isAIError ? Retry::baseWait(failure).value_or(1.0) * n : 1.0;
+            if (deadline && deadline->hasStarted()
+                && !deadline->allowsWait(qint64(seconds * 1000.0))) {
+                Log::line(QStringLiteral("⌛ [AIProvider] No time left for another attempt "
+                                         "(%1 ms of %2 ms left)")
+                              .arg(deadline->remainingMs())
+                              .arg(deadline->budgetMs()));
+                std::rethrow_exception(Retry::finalError(failure));
+            }
             Log::line(isAIError ? QStringLiteral("⏳ [AIProvider] Waiting %1s before retry...")
                                       .arg(Retry::formatSeconds(seconds))
                                 : QStringLiteral("⏳ [AIProvider] Waiting 1s before retry..."));
@@ -81,5 +101,5 @@ QCoro::Task<T> withRetry(
     if (!lastError) {
         throw Retry::noAttemptError();
     }
-    std::rethrow_exception(lastError);
+    std::rethrow_exception(Retry::finalError(lastError));
 }

@@ -10,16 +10,21 @@
 class TransportError : public std::runtime_error
 {
 public:
-    TransportError(
-        QNetworkReply::NetworkError code, const QString &description, bool timedOut = false);
+    TransportError(QNetworkReply::NetworkError code, const QString &description,
+        bool timedOut = false, bool deadlineSpent = false);
 
     QNetworkReply::NetworkError code() const { return errorCode; }
     QString description() const { return text; }
     // Qt reports a transfer timeout as OperationCanceledError; this tells it from an abort.
     bool isTimeout() const { return timedOut; }
+    // The time shared by every attempt of one operation ran out (see RequestDeadline).
+    bool isDeadlineSpent() const { return deadlineSpent; }
+    // Nothing listens at the address: another attempt cannot fare better.
+    bool isRefused() const { return errorCode == QNetworkReply::ConnectionRefusedError; }
 
 private:
     QNetworkReply::NetworkError errorCode;
     QString text;
     bool timedOut;
+    bool deadlineSpent;
 };

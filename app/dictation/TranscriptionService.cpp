@@ -3,6 +3,8 @@
 #include "app/ai/AIConfig.h"
 #include "app/ai/AIError.h"
 #include "app/ai/AITranscriptionService.h"
+#include "app/ai/RequestDeadline.h"
+#include "app/ai/TransportError.h"
 #include "app/dictation/DictationLog.h"
 #include "app/dictation/TranscriptionError.h"
 #include "app/shortcuts/TextSnippetManager.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include <QCoro/QCoroFuture>
 
@@ -39,6 +43,34 @@ FileContents readWholeFile(const QString &path)
         contents.error = file.errorString();
     }
     return contents;
+}
+
+// The pause before another attempt after this failure; none when no attempt can fare better in
+// time (a refused connection, the deadline spent) or the pause would reach the deadline. A rate
+// limit waits for the service's Retry-After.
+std::optional<qint64> spacingBefore(
+    const std::exception_ptr &error, const RequestDeadline &deadline)
+{
+    qint64 spacing = TranscriptionService::attemptSpacingMs;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &e) {
+        if (e.isRefused() || e.isDeadlineSpent()) {
+            return std::nullopt;
+        }
+    } catch (const AIError &e) {
+        if (e.kind() == AIError::Kind::timeout) {
+            return std::nullopt;
+        }
+        if (e.kind() == AIError::Kind::rateLimited && e.retryAfter()) {
+            spacing = std::max(spacing, qint64(*e.retryAfter() * 1000.0));
+        }
+    } catch (...) {
+    }
+    if (deadline.hasStarted() && !deadline.allowsWait(spacing)) {
+        return std::nullopt;
+    }
+    return spacing;
 }
 
 void serviceLine(const QString &text)
@@ -180,6 +212,9 @@ QCoro::Task<QString> TranscriptionService::transcribeWithBYOK(QString filePath, 
         throw AIError::invalidResponse(QStringLiteral("Unknown error"));
     }
 
+    // Every attempt of this transcription, and the provider's own retries inside each, share
+    // one deadline: a silent service is given up on once, not once per nested attempt.
+    const RequestDeadlinePtr deadline = RequestDeadline::create();
     std::exception_ptr lastError;
     for (int attempt = 1; attempt <= maxRetries; ++attempt) {
         const QString label = QStringLiteral("BYOK ATTEMPT %1/%2").arg(attempt).arg(maxRetries);
@@ -190,7 +225,7 @@ QCoro::Task<QString> TranscriptionService::transcribeWithBYOK(QString filePath, 
         line(label);
         try {
             const QString text = co_await facade().transcribe(
-                file.bytes, dictionary, extra, app, std::nullopt, attemptToken);
+                file.bytes, dictionary, extra, app, std::nullopt, attemptToken, deadline);
             line(label + QStringLiteral(" - SUCCESS"));
             co_return text.trimmed();
         } catch (const CancelledError &) {
@@ -201,8 +236,13 @@ QCoro::Task<QString> TranscriptionService::transcribeWithBYOK(QString filePath, 
         }
         line(label + QStringLiteral(" - FAILED: ") + localizedDescription(lastError));
         if (attempt < maxRetries) {
+            const std::optional<qint64> spacing = spacingBefore(lastError, *deadline);
+            if (!spacing) {
+                line(QStringLiteral("BYOK NOT RETRIED - another attempt cannot succeed in time"));
+                break;
+            }
             try {
-                co_await Clock::shared().sleep(attemptSpacingMs, attemptToken);
+                co_await Clock::shared().sleep(*spacing, attemptToken);
             } catch (const CancelledError &) {
                 // The next turn of the loop reports the cancel.
             }

@@ -156,14 +156,53 @@ QCoro::Task<> APIKeyStepView::loadSavedKey()
     if (!self) {
         co_return;
     }
-    // Only whether a key is there: the key itself goes no further than this frame.
+    // Only whether a key is there, and whether the service takes it: the key itself goes no
+    // further than the check.
     if (key && !key->isEmpty() && text.isEmpty() && !validating) {
         storedKey = true;
-        valid = true;
+        validating = true;
         refresh();
+        co_await checkStoredKey(*key, ++checks);
+        if (!self) {
+            co_return;
+        }
     }
     lookedForKey = true;
     emit settled();
+}
+
+QCoro::Task<> APIKeyStepView::checkStoredKey(QString key, quint64 check)
+{
+    QPointer<APIKeyStepView> self(this);
+    std::optional<bool> accepted;
+    std::optional<QString> failure;
+    try {
+        accepted = co_await provider->validateAPIKey(key);
+    } catch (const CancelledError &) {
+        co_return;
+    } catch (const AIError &aiError) {
+        failure = isOutage(aiError) ? unreachableMessage : aiError.message();
+    } catch (const std::exception &) {
+        failure = unreachableMessage;
+    }
+    // A check of typed text since then owns the state; typed text overrules this answer.
+    if (!self || check != checks) {
+        co_return;
+    }
+    validating = false;
+    if (!text.isEmpty()) {
+        refresh();
+        co_return;
+    }
+    if (accepted == true) {
+        valid = true;
+    } else if (accepted == false) {
+        storedKeyRejected = true;
+        error = invalidKeyMessage;
+    } else {
+        error = failure;
+    }
+    refresh();
 }
 
 void APIKeyStepView::editReset()
@@ -213,6 +252,9 @@ QCoro::Task<> APIKeyStepView::runCheck(QString key, quint64 check)
     if (!accepted) {
         validating = false;
         error = failure;
+        if (failure == invalidKeyMessage) {
+            rejectedKey = key;
+        }
         refresh();
         emit settled();
         co_return;
@@ -258,13 +300,25 @@ void APIKeyStepView::saveAndContinue()
     }
     // A valid key is already in the keyring (stored before, or by the check that validated it),
     // and after a failed save the user goes on without one: nothing to write.
-    if (valid || saveFailed) {
+    if (!canContinue()) {
+        return;
+    }
+    if (valid || saveFailed || text.isEmpty()) {
         onContinue();
         return;
     }
-    if (!text.isEmpty()) {
-        runSave(text);
+    runSave(text);
+}
+
+bool APIKeyStepView::canContinue() const
+{
+    if (valid || saveFailed) {
+        return true;
     }
+    if (!text.isEmpty()) {
+        return text != rejectedKey;
+    }
+    return storedKey && !storedKeyRejected;
 }
 
 QCoro::Task<> APIKeyStepView::runSave(QString key)
@@ -304,5 +358,5 @@ void APIKeyStepView::refresh()
         error ? HUI::TextInputValidationStatus::error : HUI::TextInputValidationStatus::default_);
     errorLine->setText(error.value_or(QString()));
     errorRow->setVisible(error.has_value() && !error->isEmpty());
-    frame->setContinueEnabled(valid || !text.isEmpty() || saveFailed);
+    frame->setContinueEnabled(canContinue());
 }

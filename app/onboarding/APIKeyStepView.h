@@ -20,7 +20,9 @@ class TextInput;
 } // namespace HUI
 
 // Step 4: the AI service's key, checked against the service (GET /key) and stored in the
-// keyring. The page never holds a stored key: it learns only whether one is there.
+// keyring. The page never holds a stored key: it learns only whether one is there, and checks it
+// once as it opens. Continue refuses only a key the service rejected; one that could not be
+// checked (offline, the service failing) may still be stored.
 class APIKeyStepView : public QWidget
 {
     Q_OBJECT
@@ -39,8 +41,13 @@ public:
     bool isValidating() const { return validating; }
     std::optional<QString> validationError() const { return error; }
     bool hasStoredKey() const { return storedKey; }
-    // Whether the first look in the keyring has answered (it may answer before anyone listens).
+    // Whether the first look in the keyring, and the check of a key found there, have answered
+    // (they may answer before anyone listens).
     bool hasLookedForStoredKey() const { return lookedForKey; }
+    // The stored key was sent to the service and refused.
+    bool isStoredKeyRejected() const { return storedKeyRejected; }
+    // Whether Continue would go on (or store what the field holds).
+    bool canContinue() const;
 
     void validateKey();
     void openKeyPage();
@@ -62,6 +69,8 @@ signals:
 private:
     QCoro::Task<> loadSavedKey();
     QCoro::Task<> runCheck(QString key, quint64 check);
+    // The check of a key found in the keyring; the key goes no further than the provider.
+    QCoro::Task<> checkStoredKey(QString key, quint64 check);
     QCoro::Task<> runSave(QString key);
     QCoro::Task<bool> store(QString key);
     void editReset();
@@ -86,5 +95,8 @@ private:
     // A Continue whose keyring save failed: the next Continue goes on without a key.
     bool saveFailed = false;
     std::optional<QString> error;
+    // The last typed key the service refused: Continue does not store it.
+    std::optional<QString> rejectedKey;
+    bool storedKeyRejected = false;
     quint64 checks = 0;
 };

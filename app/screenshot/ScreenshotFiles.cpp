@@ -109,6 +109,11 @@ QString ScreenshotFiles::dragFileName(qint64 secondsSince1970)
     return prefix + QString::number(secondsSince1970) + suffix;
 }
 
+QString ScreenshotFiles::keptFileName(qint64 secondsSince1970)
+{
+    return QStringLiteral("Kept-") + prefix + QString::number(secondsSince1970) + suffix;
+}
+
 std::optional<QString> ScreenshotFiles::writeNewFile(
     const QString &fileName, const QByteArray &bytes, QString *error)
 {

@@ -18,6 +18,9 @@ bool ensureDirectory(QString *error = nullptr);
 QString copyFileName(double secondsSince1970);
 // "Screenshot-" + whole seconds since 1970 + ".png"
 QString dragFileName(qint64 secondsSince1970);
+// "Kept-Screenshot-" + whole seconds since 1970 + ".png": an annotated capture saved when the
+// app quit over its editor. Pruning leaves these alone: they are the user's work.
+QString keptFileName(qint64 secondsSince1970);
 // Writes the bytes to a new file of that name in the folder; a name that exists gets "-2",
 // "-3", … before ".png". Returns the file's path, or none with the reason in error.
 std::optional<QString> writeNewFile(

@@ -6,10 +6,13 @@
 #include "app/screenshot/ScreenshotSession.h"
 #include "platform/capture/ScreenCaptureSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/DesktopNotifications.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 
 ScreenshotManager &ScreenshotManager::shared()
@@ -110,4 +113,53 @@ void ScreenshotManager::removeSession(ScreenshotSession *session)
         session->deleteLater();
         emit sessionsChanged();
     }
+}
+
+QStringList ScreenshotManager::closeAllForQuit(UserDefaults &defaults)
+{
+    QStringList kept;
+    // A copy: each close takes its session out of the list.
+    const QList<ScreenshotSession *> open = sessions;
+    for (ScreenshotSession *session : open) {
+        if (const std::optional<QString> path = session->closeForQuit()) {
+            kept.append(*path);
+        }
+    }
+    if (!kept.isEmpty()) {
+        QVariantList stored = defaults.arrayValue(keptOnQuitKey).value_or(QVariantList());
+        for (const QString &path : kept) {
+            stored.append(path);
+        }
+        defaults.set(keptOnQuitKey, stored);
+        // The process ends right after: the delayed write would never run.
+        defaults.sync();
+    }
+    return kept;
+}
+
+void ScreenshotManager::announceKeptOnQuit(UserDefaults &defaults)
+{
+    const std::optional<QVariantList> stored = defaults.arrayValue(keptOnQuitKey);
+    if (!stored) {
+        return;
+    }
+    defaults.remove(keptOnQuitKey);
+    QStringList paths;
+    for (const QVariant &value : *stored) {
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
+            paths.append(value.toString());
+        }
+    }
+    if (paths.isEmpty()) {
+        return;
+    }
+    const QString summary = paths.size() == 1
+        ? QStringLiteral("Your annotated screenshot was kept")
+        : QStringLiteral("Your annotated screenshots were kept");
+    const QString body
+        = QStringLiteral("Tavrin quit while the screenshot editor was open. Saved as ")
+        + paths.join(QStringLiteral(", "));
+    Log::line(QStringLiteral("📸 ") + summary + QStringLiteral(": ")
+        + paths.join(QStringLiteral(", ")));
+    DesktopNotifications::show(summary, body);
 }

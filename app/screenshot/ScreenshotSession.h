@@ -89,6 +89,10 @@ public:
     void showEditor();
     // Asks "Discard screenshot?", always.
     void closeEditor();
+    // Closes the editor without asking, for a quit nobody can answer a question for (a signal,
+    // the session ending). An annotated capture is first kept as a PNG file; returns its path,
+    // none when there was nothing to keep or it could not be written (logged).
+    std::optional<QString> closeForQuit();
     void closeEditorWindow(bool restoreFocus);
 
     // --- selection, colours and widths -------------------------------------------------------

@@ -48,3 +48,28 @@ bool ScreenshotSession::copyToClipboard()
     closeEditorWindow(false);
     return true;
 }
+
+std::optional<QString> ScreenshotSession::closeForQuit()
+{
+    if (editor) {
+        editor->finishTextEditing();
+    }
+    std::optional<QString> kept;
+    // An untouched capture is still on the screen it came from: nothing of the user's is lost.
+    if (!list.empty()) {
+        const QByteArray png = ScreenshotFiles::encodePng(renderAnnotatedImage());
+        QString error;
+        kept = png.isEmpty()
+            ? std::nullopt
+            : ScreenshotFiles::writeNewFile(
+                ScreenshotFiles::keptFileName(QDateTime::currentSecsSinceEpoch()), png, &error);
+        if (kept) {
+            Log::line(QStringLiteral("📸 Kept the annotated screenshot on quit: ") + *kept);
+        } else {
+            Log::line(QStringLiteral("⚠️ The annotated screenshot could not be kept on quit: ")
+                + (png.isEmpty() ? QStringLiteral("the image could not be encoded") : error));
+        }
+    }
+    closeEditorWindow(false);
+    return kept;
+}

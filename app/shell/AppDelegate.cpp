@@ -1,6 +1,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SettingsSaveNotice.h"
 
+#include "app/ai/AIConfig.h"
+#include "app/ai/AIModelService.h"
+#include "app/ai/ModelCatalogueRefresher.h"
 #include "app/omnibar/ApplicationIndexer.h"
 #include "app/omnibar/ApplicationsMonitor.h"
 #include "app/omnibar/OmnibarNotifications.h"
@@ -10,6 +13,7 @@
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/recorder/FloatingPanel.h"
 #include "app/screenshot/ScreenshotEditorWindow.h"
+#include "app/screenshot/ScreenshotManager.h"
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/AppearancePortal.h"
@@ -128,6 +132,10 @@ void AppDelegate::applicationDidFinishLaunching()
         AnalyticsManager::shared().setSink(std::make_unique<HttpAnalyticsSink>());
         AnalyticsManager::shared().start();
         UpdaterManager::shared();
+        auto *catalogueRefresher
+            = new ModelCatalogueRefresher(AIConfig::shared(), AIModelService::shared(), this);
+        catalogueRefresher->start();
+        ScreenshotManager::announceKeptOnQuit(*env.defaults);
     }
 
     installHotkeyRecording();

@@ -39,11 +39,23 @@ bool TavrinProcess::start(const QString &root, const QString &baseURL, const QSt
         settings.close();
     }
     process.setProcessEnvironment(environment(root, baseURL));
+    rootPath = root;
+    serviceURL = baseURL;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
         [this] { output += process.readAllStandardOutput(); });
     process.start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
     return process.waitForStarted(10000) && waitFor("Status item shown in the tray", 20000);
+}
+
+bool TavrinProcess::launchAgain(const QStringList &arguments) const
+{
+    QProcess second;
+    second.setProcessEnvironment(environment(rootPath, serviceURL));
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
+    return second.waitForFinished(20000) && second.exitStatus() == QProcess::NormalExit
+        && second.exitCode() == 0;
 }
 
 bool TavrinProcess::waitFor(const char *fragment, int timeoutMs, int occurrences)

@@ -23,9 +23,14 @@ public:
     bool waitForExit(int timeoutMs);
     bool running() const { return process.state() != QProcess::NotRunning; }
     qint64 pid() const { return process.processId(); }
+    // Starts the binary once more with the same settings root, as a user's second launch does
+    // (it hands its command to the running one); true when it ended cleanly.
+    bool launchAgain(const QStringList &arguments = {}) const;
 
     QByteArray output;
 
 private:
     QProcess process;
+    QString rootPath;
+    QString serviceURL;
 };

@@ -1,10 +1,13 @@
 #include "ProviderFixture.h"
 
+#include "app/ai/ModelCatalogueRefresher.h"
 #include "app/ai/OpenRouterRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 QStringList ids(const std::vector<AIModel> &models)
@@ -307,4 +310,66 @@ TEST_F(ModelCatalogueTest, UnusableCachesFallBackToTheBuiltInModels)
     EXPECT_EQ(catalogue->availableModels().size(), 2u);
     EXPECT_EQ(capture.count(QStringLiteral("invalidating")), 1);
     EXPECT_FALSE(env.defaults.contains(AIModelService::cacheKey));
+}
+
+// Nothing but the app itself asks for the list at start or when the key changes: a key stored
+// from outside (secret-tool) must still load the models.
+TEST_F(ModelCatalogueTest, TheListIsRefreshedAtStartAndWhenTheKeyChanges)
+{
+    AIConfig config(env.defaults, env.keys, catalogue.get());
+    const auto lookAtStart = [&] {
+        ModelCatalogueRefresher refresher(config, *catalogue);
+        std::optional<bool> fetched;
+        QObject::connect(&refresher, &ModelCatalogueRefresher::settled, &refresher,
+            [&](bool value) { fetched = value; });
+        refresher.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }, 10000));
+        return fetched.value_or(false);
+    };
+    struct Row
+    {
+        const char *name;
+        std::optional<QString> key;
+        // Seconds since the cache was stored; none without a cache.
+        std::optional<qint64> cacheAge;
+        bool fetches;
+    };
+    const Row rows[] {
+        {"a key and no cache", testKey, std::nullopt, true},
+        {"a key and a fresh cache", testKey, 3600, false},
+        {"a key and a cache past its lifetime", testKey, 86401, true},
+        {"no key", std::nullopt, std::nullopt, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        service.clear();
+        setKey(row.key);
+        env.defaults.remove(AIModelService::cacheKey);
+        env.defaults.remove(AIModelService::cacheTimestampKey);
+        if (row.cacheAge) {
+            catalogue->saveToCache(catalogue->models());
+            scope.clock.advance(*row.cacheAge * 1000);
+        }
+        // The last refresh has settled (its loading flag is cleared by a queued call).
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(catalogue->isLoading());
+        EXPECT_EQ(lookAtStart(), row.fetches);
+        ASSERT_EQ(service.requestCount("/models"), row.fetches ? 1 : 0);
+        if (row.fetches) {
+            EXPECT_EQ(service.requests("/models").front().header("Authorization"),
+                QByteArray("Bearer ") + testKey.toUtf8());
+        }
+    }
+
+    // A new key fetches the list for it, fresh cache or not.
+    service.clear();
+    ModelCatalogueRefresher refresher(config, *catalogue);
+    QSignalSpy settled(&refresher, &ModelCatalogueRefresher::settled);
+    const QString newKey = QStringLiteral("sk-or-v1-another-key");
+    ASSERT_TRUE(config.setAPIKey(newKey));
+    ASSERT_TRUE(settled.wait(10000));
+    EXPECT_TRUE(settled.front().front().toBool());
+    ASSERT_EQ(service.requestCount("/models"), 1);
+    EXPECT_EQ(service.requests("/models").front().header("Authorization"),
+        QByteArray("Bearer ") + newKey.toUtf8());
 }

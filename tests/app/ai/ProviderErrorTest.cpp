@@ -48,12 +48,19 @@ TEST_F(ProviderTest, StatusesMapToTheirErrors)
             QStringLiteral("🔴 [OpenRouterProvider] 401 Error: M said no")},
         {"401 without one", withBody(401, ""), AIError::Kind::invalidAPIKey,
             AIError::invalidAPIKey().message(), {0}, QString()},
+        // The service's own words, never its raw JSON; the log keeps the whole body.
         {"402", withBody(402, errorRecord), AIError::Kind::serverError,
-            QStringLiteral("Server error (402): ") + body, {0},
+            QStringLiteral("Server error (402): M said no"), {0},
             QStringLiteral("🔴 [OpenRouterProvider] Error 402: ") + body},
         {"403", withBody(403, errorRecord), AIError::Kind::serverError,
-            QStringLiteral("Server error (403): ") + body, {0},
+            QStringLiteral("Server error (403): M said no"), {0},
             QStringLiteral("🔴 [OpenRouterProvider] Error 403: ") + body},
+        {"403 with JSON that is no error record", withBody(403, R"({"detail":"nope"})"),
+            AIError::Kind::serverError, QStringLiteral("Server error: HTTP 403"), {0},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 403: {\"detail\":\"nope\"}")},
+        {"500 with an error record", withBody(500, errorRecord), AIError::Kind::serverError,
+            QStringLiteral("Server error (500): M said no"), {0, 2000, 6000},
+            QStringLiteral("🔴 [OpenRouterProvider] Error 500: ") + body},
         {"404 with a text code", withBody(404, errorRecordTextCode),
             AIError::Kind::modelNotAvailable,
             AIError::modelNotAvailable(QStringLiteral("M said no")).message(), {0},
@@ -67,7 +74,11 @@ TEST_F(ProviderTest, StatusesMapToTheirErrors)
         {"408 is not retried", withBody(408, ""), AIError::Kind::serverError,
             QStringLiteral("Server error (408): "), {0},
             QStringLiteral("🔴 [OpenRouterProvider] Error 408: ")},
-        {"429 waits 5 s whatever Retry-After says", retryAfter, AIError::Kind::rateLimited,
+        {"429 waits what Retry-After says", retryAfter, AIError::Kind::rateLimited,
+            QStringLiteral("Rate limited. Please try again in 1 seconds."), {0, 1000, 3000},
+            QStringLiteral("🔴 [OpenRouterProvider] 429 Rate Limited: M said no")},
+        {"429 without Retry-After waits 5 s", withBody(429, errorRecord),
+            AIError::Kind::rateLimited,
             QStringLiteral("Rate limited. Please try again in 5 seconds."), {0, 5000, 15000},
             QStringLiteral("🔴 [OpenRouterProvider] 429 Rate Limited: M said no")},
         {"500", withBody(500, "boom"), AIError::Kind::serverError,
@@ -120,12 +131,22 @@ struct BodyCase
 {
     const char *name;
     QByteArray body;
-    // Exactly one of: a result, an AIError kind, or a decoding error (retried 1 s / 1 s).
+    // Exactly one of: a result, an AIError kind, or a reply the client cannot read (an
+    // "Invalid response from AI: " with the decoder's words, not retried).
     std::optional<QString> result;
     std::optional<AIError::Kind> kind;
     bool decodingError;
     QString warning; // a line that must be logged
 };
+
+void expectUnreadable(const Outcome<QString> &outcome)
+{
+    ASSERT_TRUE(outcome.errorAs<AIError>()) << localizedDescription(outcome.error).toStdString();
+    EXPECT_EQ(outcome.errorAs<AIError>()->kind(), AIError::Kind::invalidResponse);
+    EXPECT_TRUE(outcome.errorAs<AIError>()->message().startsWith(
+        QStringLiteral("Invalid response from AI: ")));
+    EXPECT_FALSE(outcome.errorAs<AIError>()->details().isEmpty());
+}
 
 QByteArray reply(const QJsonValue &content)
 {
@@ -195,12 +216,9 @@ TEST_F(ProviderTest, TransformReplyBodies)
             EXPECT_EQ(outcome.errorAs<AIError>()->kind(), *c.kind);
             EXPECT_EQ(requestTimes.size(), 1u);
         } else {
-            EXPECT_TRUE(outcome.errorAs<DecodingError>())
-                << "the decoder's own error, never wrapped";
-            EXPECT_FALSE(outcome.errorAs<AIError>());
-            EXPECT_EQ(requestTimes, (std::vector<qint64> {0, 1000, 2000}));
-            EXPECT_EQ(
-                capture.count(QStringLiteral("⏳ [AIProvider] Waiting 1s before retry...")), 2);
+            expectUnreadable(outcome);
+            EXPECT_EQ(requestTimes, (std::vector<qint64> {0}));
+            EXPECT_EQ(capture.count(QStringLiteral("⏳ [AIProvider] Waiting")), 0);
         }
         if (!c.warning.isEmpty()) {
             EXPECT_TRUE(capture.contains(c.warning));
@@ -244,8 +262,8 @@ TEST_F(ProviderTest, TranscriptionReplyBodies)
             ASSERT_TRUE(outcome.errorAs<AIError>());
             EXPECT_EQ(outcome.errorAs<AIError>()->kind(), *c.kind);
         } else {
-            EXPECT_TRUE(outcome.errorAs<DecodingError>());
-            EXPECT_EQ(requestTimes.size(), 3u);
+            expectUnreadable(outcome);
+            EXPECT_EQ(requestTimes.size(), 1u);
         }
         if (!c.warning.isEmpty()) {
             EXPECT_TRUE(capture.contains(c.warning));
@@ -263,6 +281,9 @@ TEST_F(ProviderTest, TransportFailuresAreRetriedOneSecondApartAndRethrownUnwrapp
         std::optional<Answer> answer;
         double timeout;
         bool timedOut;
+        // Attempts made and fake time spent: a refused connection is not tried again.
+        int attempts;
+        qint64 elapsedMs;
     };
     Answer dropped = Answer::json(200, FakeAIService::chatReply(QString(4000, QLatin1Char('y'))));
     dropped.dropMidBody = true;
@@ -270,9 +291,10 @@ TEST_F(ProviderTest, TransportFailuresAreRetriedOneSecondApartAndRethrownUnwrapp
     silent.neverAnswer = true;
     const Case cases[] = {
         {"connection refused", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
-            std::nullopt, 60.0, false},
-        {"connection dropped mid-body", service.baseURL(), dropped, 60.0, false},
-        {"a server that never answers times out", service.baseURL(), silent, 0.3, true},
+            std::nullopt, 60.0, false, 1, 0},
+        {"connection dropped mid-body", service.baseURL(), dropped, 60.0, false, 3, 2000},
+        // Three silent attempts of 0.3 s each beside the two waits.
+        {"a server that never answers times out", service.baseURL(), silent, 0.3, true, 3, 2900},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,13 +310,13 @@ TEST_F(ProviderTest, TransportFailuresAreRetriedOneSecondApartAndRethrownUnwrapp
         ASSERT_TRUE(error) << localizedDescription(outcome.error).toStdString();
         EXPECT_FALSE(outcome.errorAs<AIError>());
         EXPECT_EQ(error->isTimeout(), c.timedOut);
-        EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), 3);
-        EXPECT_EQ(capture.count(QStringLiteral("(non-AIError)")), 3);
-        EXPECT_EQ(capture.count(QStringLiteral("⏳ [AIProvider] Waiting 1s before retry...")), 2);
-        // Three silent attempts of 0.3 s each beside the two waits.
-        EXPECT_EQ(scope.clock.elapsedMs() - start, c.timedOut ? 2900 : 2000);
+        EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), c.attempts);
+        EXPECT_EQ(capture.count(QStringLiteral("(non-AIError)")), c.attempts);
+        EXPECT_EQ(capture.count(QStringLiteral("⏳ [AIProvider] Waiting 1s before retry...")),
+            c.attempts - 1);
+        EXPECT_EQ(scope.clock.elapsedMs() - start, c.elapsedMs);
         if (c.answer) {
-            EXPECT_EQ(service.requests().size(), 3u);
+            EXPECT_EQ(service.requests().size(), size_t(c.attempts));
         }
     }
 }
@@ -333,15 +355,15 @@ TEST_F(ProviderTest, CancellingAbortsTheRequestInFlightAndTheWait)
     EXPECT_EQ(scope.clock.pendingCount(), 0);
 }
 
-TEST_F(ProviderTest, RepliesPastTheirBoundsAreStoppedAsRetryableTransportErrors)
+TEST_F(ProviderTest, RepliesPastTheirBoundsAreStoppedAndToldInWordsThatFit)
 {
     struct Case
     {
         const char *name;
         Answer answer;
-        int attempts;
+        AIError::Kind kind;
         QString message;
-        // Fake time from the first request to the error, 1 s waits between attempts included.
+        // Fake time from the first request to the error; neither is tried again.
         qint64 elapsedMs;
     };
     const QByteArray huge(40 << 20, 'x');
@@ -351,30 +373,107 @@ TEST_F(ProviderTest, RepliesPastTheirBoundsAreStoppedAsRetryableTransportErrors)
     // 4000 bytes at one per 100 ms would take 400 s; each byte keeps the inactivity timer alive.
     Answer trickling = Answer::json(200, FakeAIService::chatReply(QString(4000, QLatin1Char('y'))));
     trickling.trickleIntervalMs = 100;
+    const QString tooLarge = QStringLiteral(
+        "Invalid response from AI: The reply was larger than 32 MiB and was stopped.");
     const Case cases[] = {
-        {"a 40 MiB body announced by its length, retried", declared, 3,
-            QStringLiteral("The reply was larger than 32 MiB and was stopped."), 2000},
-        {"a 40 MiB body that ends with the connection", undeclared, 1,
-            QStringLiteral("The reply was larger than 32 MiB and was stopped."), 0},
-        {"a reply trickling one byte per 100 ms", trickling, 1,
-            QStringLiteral("The request took longer than 120 s and was stopped."), 120000},
+        {"a 40 MiB body announced by its length", declared, AIError::Kind::invalidResponse,
+            tooLarge, 0},
+        {"a 40 MiB body that ends with the connection", undeclared, AIError::Kind::invalidResponse,
+            tooLarge, 0},
+        {"a reply trickling one byte per 100 ms ends with the shared deadline", trickling,
+            AIError::Kind::timeout, AIError::timeout().message(), RequestDeadline::defaultBudgetMs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         service.clear();
         service.setDefault("/chat/completions", c.answer);
-        provider = std::make_unique<OpenRouterProvider>(
-            QStringLiteral("OpenRouter"), service.baseURL(), env.config, c.attempts, 60.0);
         Log::Capture capture;
         const qint64 start = scope.clock.elapsedMs();
         const Outcome<QString> outcome = transform();
-        const std::optional<TransportError> error = outcome.errorAs<TransportError>();
-        ASSERT_TRUE(error) << localizedDescription(outcome.error).toStdString();
-        EXPECT_EQ(error->description(), c.message);
-        EXPECT_EQ(service.requests().size(), size_t(c.attempts));
-        EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), c.attempts);
+        ASSERT_TRUE(outcome.errorAs<AIError>())
+            << localizedDescription(outcome.error).toStdString();
+        EXPECT_EQ(outcome.errorAs<AIError>()->kind(), c.kind);
+        EXPECT_EQ(outcome.errorAs<AIError>()->message(), c.message);
+        EXPECT_EQ(service.requests().size(), 1u);
+        EXPECT_EQ(capture.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), 1);
         EXPECT_EQ(scope.clock.elapsedMs() - start, c.elapsedMs);
     }
+
+    // One exchange on its own still ends at the client's 120 s bound.
+    service.clear();
+    service.setDefault("/chat/completions", trickling);
+    QNetworkRequest request(QUrl(service.baseURL() + QStringLiteral("/chat/completions")));
+    const qint64 start = scope.clock.elapsedMs();
+    const Outcome<HTTPResponse> alone
+        = runTask(AIHTTPClient::send(request, QByteArrayLiteral("POST"), QByteArrayLiteral("{}"),
+                      {}, AIHTTPClient::chatCompletionLimits),
+            &scope.clock);
+    ASSERT_TRUE(alone.errorAs<TransportError>());
+    EXPECT_EQ(alone.errorAs<TransportError>()->description(),
+        QStringLiteral("The request took longer than 120 s and was stopped."));
+    EXPECT_EQ(scope.clock.elapsedMs() - start, 120000);
+}
+
+TEST_F(ProviderTest, EveryAttemptSharesOneDeadlineFromTheFirstByteSent)
+{
+    Answer silent;
+    silent.neverAnswer = true;
+    const auto limited = [](const char *retryAfter) {
+        Answer answer = withBody(429, errorRecord);
+        answer.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray(retryAfter)));
+        return answer;
+    };
+    struct Case
+    {
+        const char *name;
+        Answer answer;
+        QString message;
+        std::vector<qint64> requestTimes;
+        // When the deadline itself ends it; none when the last answer does.
+        std::optional<qint64> elapsedMs;
+    };
+    const Case cases[] = {
+        // 40 s, then 80 s would pass the deadline: the rate limit is told at once.
+        {"a Retry-After that fits once", limited("40"),
+            QStringLiteral("Rate limited. Please try again in 40 seconds."), {0, 40000},
+            std::nullopt},
+        {"a Retry-After past the deadline", limited("120"),
+            QStringLiteral("Rate limited. Please try again in 120 seconds."), {0}, std::nullopt},
+        // A date already past: no wait but one step of the test's clock.
+        {"a Retry-After as an HTTP date", limited("Wed, 21 Oct 2015 07:28:00 GMT"),
+            QStringLiteral("Rate limited. Please try again in 0 seconds."), {0, 100, 200},
+            std::nullopt},
+        // Last, as its silent connection stays open: the first attempt idles out at 60 s, the
+        // second is cut at 90 s, never a third.
+        {"a service that never answers", silent, AIError::timeout().message(), {0, 61000}, 90000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clear();
+        service.setDefault("/chat/completions", c.answer);
+        resetTimes();
+        Log::Capture capture;
+        const Outcome<QString> outcome = transform();
+        ASSERT_TRUE(outcome.errorAs<AIError>())
+            << localizedDescription(outcome.error).toStdString();
+        EXPECT_EQ(outcome.errorAs<AIError>()->message(), c.message);
+        EXPECT_EQ(requestTimes, c.requestTimes);
+        if (c.elapsedMs) {
+            EXPECT_EQ(scope.clock.elapsedMs() - timeOrigin, *c.elapsedMs);
+        }
+    }
+}
+
+TEST(RetryAfterTest, SecondsAndDatesAreRead)
+{
+    const QDateTime now(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter("7", now), 7.0);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter(" 0 ", now), 0.0);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter("Wed, 21 Oct 2015 07:28:30 GMT", now), 30.0);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter("Wed, 21 Oct 2015 07:27:00 GMT", now), 0.0);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter("-3", now), std::nullopt);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter("soon", now), std::nullopt);
+    EXPECT_EQ(AIHTTPClient::parseRetryAfter("", now), std::nullopt);
 }
 
 TEST_F(ProviderTest, AHeaderValueWithALineBreakNeverReachesTheWire)

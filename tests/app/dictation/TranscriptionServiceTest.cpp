@@ -2,8 +2,11 @@
 #include "FakeDesktopBackend.h"
 
 #include "app/ai/AIError.h"
+#include "app/ai/TransportError.h"
 #include "app/dictation/TranscriptionError.h"
 #include "platform/core/Log.h"
+
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,81 @@ TEST_F(TranscriptionServiceTest, AServiceThatAlwaysFailsGetsThreeAttemptsOfThree
     }
     EXPECT_EQ(log.count(QStringLiteral("] BYOK ALL RETRIES FAILED")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("]   Audio size: 80 bytes")));
+}
+
+// The service's attempts and the provider's retries inside each share one deadline of 90 s from
+// the first byte sent: a silent or trickling service is told in time, not after 9 nested waits.
+TEST_F(TranscriptionServiceTest, NestedAttemptsShareOneDeadline)
+{
+    int startedAtLastArrival = -1;
+    QObject::connect(&ai.service, &FakeAIService::requestReceived, &ai.service,
+        [&] { startedAtLastArrival = AIHTTPClient::startedCount(); });
+    networkHeld() = [&] {
+        return ai.service.isHolding() && ai.service.holdingCount() >= AIHTTPClient::activeCount()
+            && startedAtLastArrival == AIHTTPClient::startedCount();
+    };
+    FakeAIService::Answer silent;
+    silent.neverAnswer = true;
+    FakeAIService::Answer trickling = AIStack::transcriptionAnswer(QString(4000, QLatin1Char('y')));
+    trickling.trickleIntervalMs = 100;
+    FakeAIService::Answer limited = FakeAIService::Answer::json(
+        429, QByteArrayLiteral(R"({"error":{"message":"slow down"}})"));
+    limited.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("30")));
+    struct Case
+    {
+        const char *name;
+        FakeAIService::Answer answer;
+        AIError::Kind kind;
+        // Fake times of the requests, from the first one, and of the end.
+        std::vector<qint64> requestTimes;
+        qint64 endMs;
+    };
+    const Case cases[] = {
+        // Never sooner than the service asked, and never past the deadline. First, while no
+        // silent connection of a later case is left open.
+        {"rate limited", limited, AIError::Kind::rateLimited, {0, 30000, 60000}, 60000},
+        {"silent", silent, AIError::Kind::timeout, {0, 61000}, 90000},
+        {"trickling", trickling, AIError::Kind::timeout, {0}, 90000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.service.clear();
+        ai.answerAlways(c.answer);
+        requestTimes.clear();
+        const Outcome<QString> outcome = transcribe();
+        ASSERT_TRUE(outcome.errorAs<AIError>())
+            << localizedDescription(outcome.error).toStdString();
+        EXPECT_EQ(outcome.errorAs<AIError>()->kind(), c.kind);
+        ASSERT_FALSE(requestTimes.empty());
+        const qint64 first = requestTimes.front();
+        std::vector<qint64> relative;
+        for (const qint64 t : requestTimes) {
+            relative.push_back(t - first);
+        }
+        EXPECT_EQ(relative, c.requestTimes);
+        EXPECT_EQ(scope.clock.elapsedMs() - first, c.endMs);
+    }
+    networkHeld() = nullptr;
+}
+
+TEST_F(TranscriptionServiceTest, ARefusedConnectionFailsAtOnce)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    AITranscriptionService facade(ai.env.config,
+        std::make_unique<OpenRouterProvider>(QStringLiteral("OpenRouter"),
+            QStringLiteral("http://127.0.0.1:%1").arg(port), ai.env.config, 3, 60.0));
+    TranscriptionService refused(facade, ai.env.config, ai.snippets);
+    Log::Capture log;
+    const qint64 start = scope.clock.elapsedMs();
+    const Outcome<QString> outcome = runTask(refused.transcribe(file, 3), &scope.clock);
+    ASSERT_TRUE(outcome.errorAs<TransportError>());
+    EXPECT_TRUE(outcome.errorAs<TransportError>()->isRefused());
+    EXPECT_EQ(scope.clock.elapsedMs() - start, 0);
+    EXPECT_EQ(log.count(QStringLiteral("🔄 [AIProvider] Retry attempt")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("] BYOK ATTEMPT ")), 2) << "the attempt and its failure";
 }
 
 TEST_F(TranscriptionServiceTest, AFailedAttemptIsFollowedByTheNextAndTheTextIsTrimmed)

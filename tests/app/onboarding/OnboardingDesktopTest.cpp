@@ -339,8 +339,15 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
         EXPECT_EQ(keyPage()->validationError(), row.message);
         EXPECT_EQ(keyPage()->errorText()->text(), row.message);
         EXPECT_FALSE(keyringLookup().has_value());
-        if (std::string(row.name) == "401") {
+        // Only a key the service refused is refused by Continue: offline, it may be stored.
+        const bool rejected = std::string(row.name) == "401";
+        EXPECT_EQ(keyPage()->wrapper()->continueButton()->isEnabled(), !rejected);
+        if (rejected) {
             shootOnboarding(window.get(), QStringLiteral("api-key-failed"));
+            QTest::mouseClick(keyPage()->wrapper()->continueButton(), Qt::LeftButton);
+            keyPage()->saveAndContinue();
+            EXPECT_EQ(window->view()->currentStep(), OnboardingStep::apiKey);
+            EXPECT_FALSE(keyringLookup().has_value()) << "the rejected key is never stored";
         }
         QTest::keyClicks(keyPage()->keyField()->editor(), QStringLiteral("x"));
         EXPECT_FALSE(keyPage()->validationError().has_value());
@@ -361,16 +368,71 @@ TEST_F(OnboardingDesktopTest, TheKeyIsCheckedAgainstTheServiceAndStoredInTheKeyr
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.requestCount("/models") == 1; }, 5000));
     shootOnboarding(window.get(), QStringLiteral("api-key-validated"));
 
-    // A stored key: validated at once, no request, and no widget holds it.
+    // A stored key: checked once as the step opens, with the stored key, and no widget holds it.
     const int keyChecks = service.requestCount("/key");
     open(OnboardingStep::apiKey);
     waitLoaded();
     EXPECT_TRUE(keyPage()->isValid());
     EXPECT_EQ(keyPage()->keyField()->editor()->text(), QString());
-    EXPECT_EQ(service.requestCount("/key"), keyChecks);
+    EXPECT_EQ(service.requestCount("/key"), keyChecks + 1);
+    EXPECT_EQ(service.requests("/key").back().header("Authorization"),
+        QByteArray("Bearer ") + key.toUtf8());
     QTest::mouseClick(keyPage()->wrapper()->continueButton(), Qt::LeftButton);
     EXPECT_EQ(window->view()->currentStep(), OnboardingStep::tutorial);
     EXPECT_EQ(keyringLookup(), key);
+}
+
+TEST_F(OnboardingDesktopTest, AStoredKeyIsCheckedWhenTheStepOpens)
+{
+    const QString key = QStringLiteral("sk-or-v1-stored-elsewhere");
+    ASSERT_TRUE(SecretTool::store(
+        AIConfig::keychainService, AIConfig::keychainAccountAPIKey, key.toUtf8()));
+    struct Row
+    {
+        const char *name;
+        std::optional<FakeAIService::Answer> answer;
+        bool refused;
+        bool valid;
+        std::optional<QString> message;
+        bool continues;
+    };
+    const Row rows[] {
+        {"accepted", FakeAIService::Answer::json(200, QByteArray(R"({"data":{}})")), false, true,
+            std::nullopt, true},
+        {"rejected",
+            FakeAIService::Answer::json(
+                401, QByteArray(R"({"error":{"code":401,"message":"No auth"}})")),
+            false, false, APIKeyStepView::invalidKeyMessage, false},
+        {"the service failing", FakeAIService::Answer::json(503, QByteArray("{}")), false, false,
+            APIKeyStepView::unreachableMessage, true},
+        {"offline", std::nullopt, true, false, APIKeyStepView::unreachableMessage, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        refused = row.refused;
+        service.clear();
+        if (row.answer) {
+            service.enqueue("/key", *row.answer);
+        }
+        const int checks = service.requestCount("/key");
+        open(OnboardingStep::apiKey);
+        waitLoaded();
+        EXPECT_EQ(service.requestCount("/key"), checks + (row.refused ? 0 : 1));
+        EXPECT_TRUE(keyPage()->hasStoredKey());
+        EXPECT_FALSE(keyPage()->isValidating());
+        EXPECT_EQ(keyPage()->isValid(), row.valid);
+        EXPECT_EQ(keyPage()->validationError(), row.message);
+        EXPECT_EQ(keyPage()->isStoredKeyRejected(), std::string(row.name) == "rejected");
+        EXPECT_EQ(keyPage()->wrapper()->continueButton()->isEnabled(), row.continues);
+        if (std::string(row.name) == "rejected") {
+            shootOnboarding(window.get(), QStringLiteral("api-key-stored-rejected"));
+        }
+        QTest::mouseClick(keyPage()->wrapper()->continueButton(), Qt::LeftButton);
+        EXPECT_EQ(window->view()->currentStep(),
+            row.continues ? OnboardingStep::tutorial : OnboardingStep::apiKey);
+        EXPECT_EQ(keyringLookup(), key) << "the stored key stays as it was";
+    }
+    refused = false;
 }
 
 TEST_F(OnboardingDesktopTest, OnlyTheLatestCheckApplies)

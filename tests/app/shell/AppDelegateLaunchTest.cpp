@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,9 @@ protected:
             delete onboarding;
         }
         OnboardingWindowController::setEnvironment({});
+        // A settings window given up by a later show goes now, while the clock its views
+        // hold is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     AppDelegate &launch()
@@ -131,6 +135,49 @@ TEST_F(AppDelegateLaunchTest, MenuRowsFollowTheTrustAndAreRebuiltEvery30Seconds)
     trusted = false;
     clock.clock.advance(30000);
     EXPECT_EQ(rows(app.statusMenu()), expected);
+}
+
+// "Check for Updates..." answers in a dialog with its own event loop, run from inside the menu's
+// mouse handling. The 30 s rebuild must not free that menu (or its action) under it: the menu's
+// code runs on once the dialog closes.
+TEST_F(AppDelegateLaunchTest, AMenuItemRunningADialogOutlivesTheRebuildOfTheMenu)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    trusted = false;
+    AppDelegate &app = launch();
+    QMenu *menu = app.statusMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *check = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Check for Updates...")) {
+            check = action;
+        }
+    }
+    ASSERT_NE(check, nullptr);
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+
+    bool dialogSeen = false;
+    std::function<void()> whileTheDialogIsUp = [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            QTimer::singleShot(10, whileTheDialogIsUp);
+            return;
+        }
+        dialogSeen = true;
+        trusted = true;
+        clock.clock.advance(AppDelegate::permissionCheckIntervalMs);
+        // What a nested loop may do with objects given up meanwhile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialog->close();
+    };
+    QTimer::singleShot(0, whileTheDialogIsUp);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(check).center());
+    ASSERT_TRUE(dialogSeen);
+    // The rows follow the trust once the item's work is done.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows(app.statusMenu()), fixedRows);
 }
 
 TEST_F(AppDelegateLaunchTest, OnboardingDecision)

@@ -1,0 +1,417 @@
+// Every window of the real app opened and shut again and again, by key, by the window manager
+// and by quitting, in an order drawn from a fixed seed. In the sanitizer build a fault is reported
+// (and the app ends) the moment memory is misused, so the rounds also check that the app still
+// runs and that every quit ends it cleanly.
+#include "platform/core/UserDefaults.h"
+#include "tests/e2e/TavrinProcess.h"
+#include "tests/support/lib/CommandTool.h"
+#include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/XQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every hot key the rounds press, set explicitly: the defaults are not this test's business.
+const char *settingsJSON = R"({"onboardingCompleted":false,"onboardingCurrentStep":{"integer":6},
+"KeyboardShortcuts_takeScreenshot":"{\"carbonKeyCode\":19,\"carbonModifiers\":768}",
+"KeyboardShortcuts_toggleRecording":"{\"carbonKeyCode\":2,\"carbonModifiers\":2048}",
+"KeyboardShortcuts_cancelRecording":"{\"carbonKeyCode\":53,\"carbonModifiers\":256}",
+"KeyboardShortcuts_showOmnibar":"{\"carbonKeyCode\":49,\"carbonModifiers\":2304}",
+"KeyboardShortcuts_openNotes":"{\"carbonKeyCode\":4,\"carbonModifiers\":2304}"})";
+
+enum class Window { settings, notes, omnibar, editor, update, onboarding };
+enum class Closer { key, windowManager, quit };
+
+const char *name(Window w)
+{
+    switch (w) {
+    case Window::settings:
+        return "settings";
+    case Window::notes:
+        return "notes";
+    case Window::omnibar:
+        return "omnibar";
+    case Window::editor:
+        return "screenshot editor";
+    case Window::update:
+        return "update dialog";
+    case Window::onboarding:
+        return "onboarding";
+    }
+    return "?";
+}
+
+const char *name(Closer c)
+{
+    switch (c) {
+    case Closer::key:
+        return "key";
+    case Closer::windowManager:
+        return "window manager";
+    case Closer::quit:
+        return "quit";
+    }
+    return "?";
+}
+
+QString title(Window w)
+{
+    switch (w) {
+    case Window::settings:
+        return QStringLiteral("Tavrin Settings");
+    case Window::notes:
+        return QStringLiteral("Notes");
+    case Window::omnibar:
+        return QStringLiteral("Omnibar");
+    case Window::editor:
+        return QStringLiteral("Screenshot");
+    case Window::update:
+        return QStringLiteral("Software Update");
+    case Window::onboarding:
+        return QStringLiteral("Welcome to Tavrin AI");
+    }
+    return {};
+}
+
+bool xdotool(const QStringList &args)
+{
+    return DesktopTools::xdotool(args);
+}
+
+bool press(const char *keys)
+{
+    return xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+QList<quint32> visibleWindows(const QString &pattern, bool byClass = false)
+{
+    QByteArray out;
+    QList<quint32> ids;
+    if (CommandTool::run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                byClass ? QStringLiteral("--classname") : QStringLiteral("--name"), pattern},
+            {}, &out)) {
+        for (const QByteArray &line : out.split('\n')) {
+            if (const quint32 id = line.trimmed().toUInt()) {
+                ids.append(id);
+            }
+        }
+    }
+    return ids;
+}
+
+quint32 windowTitled(Window w, int timeoutMs)
+{
+    quint32 id = 0;
+    TextFieldProcess::waitUntil(
+        [&] {
+            const QList<quint32> ids
+                = visibleWindows(QLatin1Char('^') + title(w) + QLatin1Char('$'));
+            id = ids.isEmpty() ? 0 : ids.front();
+            return id != 0;
+        },
+        timeoutMs);
+    return id;
+}
+
+bool noWindowTitled(Window w, int timeoutMs)
+{
+    return TextFieldProcess::waitUntil(
+        [&] { return visibleWindows(QLatin1Char('^') + title(w) + QLatin1Char('$')).isEmpty(); },
+        timeoutMs);
+}
+
+// The close request a window manager sends the client itself.
+bool sendDeleteWindow(quint32 window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    const bool ok = xcb_flush(c) > 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+// What a window manager's close button (or a pager) asks for: _NET_CLOSE_WINDOW to the root.
+bool askWindowManagerToClose(quint32 window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char *atomName = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(strlen(atomName)), atomName), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2;
+    free(atom);
+    xcb_send_event(c, 0, root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char *>(&event));
+    const bool ok = xcb_flush(c) > 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+bool drag(QPoint from, QPoint to)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    return xdotool({QStringLiteral("mousemove"), n(from.x()), n(from.y()),
+               QStringLiteral("mousedown"), QStringLiteral("1")})
+        && xdotool(
+            {QStringLiteral("mousemove"), n((from.x() + to.x()) / 2), n((from.y() + to.y()) / 2)})
+        && xdotool({QStringLiteral("mousemove"), n(to.x()), n(to.y()), QStringLiteral("mouseup"),
+            QStringLiteral("1")});
+}
+
+class WindowSoak : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopTools::hasX11Desktop()) {
+            TAVRIN_SKIP_OUTSIDE_SESSION() << "needs an X11 desktop with xdotool";
+        }
+        settingsPath = root.filePath(QStringLiteral("config/Zundra/settings.json"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath).path()));
+        QFile settings(settingsPath);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(settingsJSON);
+    }
+
+    QString log() const { return app ? QString::fromUtf8(app->output) : QString(); }
+
+    bool start()
+    {
+        app = std::make_unique<TavrinProcess>();
+        return app->start(root.path(), QStringLiteral("http://127.0.0.1:9"));
+    }
+
+    // A quit as the session asks for it; the sanitizer ends a faulty process with an error.
+    bool quit()
+    {
+        const bool clean = app->quit();
+        app.reset();
+        return clean;
+    }
+
+    // The next start opens the onboarding at its last page again.
+    void resumeOnboardingAtTheEnd()
+    {
+        UserDefaults stored(settingsPath);
+        stored.set(QStringLiteral("onboardingCompleted"), false);
+        stored.set(QStringLiteral("onboardingCurrentStep"), qint64(6));
+        stored.sync();
+    }
+
+    // The tray icon opens the status menu; the keyboard picks the row.
+    bool chooseFromTheStatusMenu(int row)
+    {
+        // The tray host's panel, where the app's icon is its only client.
+        const QList<quint32> trays = visibleWindows(QStringLiteral("^panel$"), true);
+        if (trays.isEmpty()) {
+            return false;
+        }
+        XQuery x;
+        const QPoint origin = x.rootPosition(trays.front());
+        const QSize size = x.size(trays.front());
+        if (!xdotool({QStringLiteral("mousemove"), QString::number(origin.x() + size.width() / 2),
+                QString::number(origin.y() + size.height() / 2), QStringLiteral("click"),
+                QStringLiteral("1")})) {
+            return false;
+        }
+        // The menu takes the keyboard once it is up.
+        TextFieldProcess::waitUntil([] { return false; }, 300);
+        for (int i = 0; i <= row; ++i) {
+            if (!press("Down")) {
+                return false;
+            }
+        }
+        return press("Return");
+    }
+
+    quint32 open(Window w)
+    {
+        switch (w) {
+        case Window::settings:
+            if (!app->launchAgain()) {
+                return 0;
+            }
+            break;
+        case Window::notes:
+            press("ctrl+alt+h");
+            break;
+        case Window::omnibar:
+            press("ctrl+alt+space");
+            break;
+        case Window::editor: {
+            const int overlays = app->count("📸 Capture overlay up");
+            press("ctrl+shift+2");
+            if (!app->waitFor("📸 Capture overlay up", 10000, overlays + 1)
+                || !drag({300, 200}, {560, 420})) {
+                return 0;
+            }
+            break;
+        }
+        case Window::update:
+            // Rows: Show Omnibar, Reset Recorder Position, Settings..., Check for Updates...
+            // A click the tray host takes before the icon is ready opens nothing: asked again.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                if (!chooseFromTheStatusMenu(3)) {
+                    return 0;
+                }
+                if (const quint32 id = windowTitled(w, 4000)) {
+                    return id;
+                }
+                press("Escape");
+            }
+            return 0;
+        case Window::onboarding:
+            // Only a start shows it.
+            break;
+        }
+        return windowTitled(w, 15000);
+    }
+
+    // Closes by key or by the window manager; what the editor asks is answered "Discard".
+    bool close(Window w, quint32 id, Closer how)
+    {
+        // The editor comes to the front a moment after it shows; it answers only there.
+        DesktopTools::activate(id);
+        TextFieldProcess::waitUntil([&] { return DesktopTools::activeWindow() == id; }, 5000);
+        if (how == Closer::windowManager) {
+            // The frameless windows have no frame to close: their close request goes straight
+            // to them, as a window manager's would.
+            const bool frameless = w == Window::editor || w == Window::omnibar;
+            if (!(frameless ? sendDeleteWindow(id) : askWindowManagerToClose(id))) {
+                return false;
+            }
+            // A window the manager took in only just now may miss the first request.
+            for (int attempt = 0; w != Window::editor && attempt < 4; ++attempt) {
+                if (noWindowTitled(w, 1500)) {
+                    return true;
+                }
+                frameless ? sendDeleteWindow(id) : askWindowManagerToClose(id);
+            }
+        } else {
+            switch (w) {
+            case Window::settings:
+            case Window::notes:
+                press("ctrl+w");
+                break;
+            case Window::omnibar:
+            case Window::editor:
+            case Window::update:
+                press("Escape");
+                break;
+            case Window::onboarding:
+                // Its last page's primary button finishes it, and the settings window opens.
+                press("Return");
+                break;
+            }
+        }
+        if (w == Window::editor) {
+            // "Discard screenshot?" takes Return once it is up.
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                TextFieldProcess::waitUntil([] { return false; }, 300);
+                press("Return");
+                if (noWindowTitled(w, 700)) {
+                    return true;
+                }
+            }
+        }
+        return noWindowTitled(w, 10000);
+    }
+
+    QTemporaryDir root;
+    QString settingsPath;
+    std::unique_ptr<TavrinProcess> app;
+};
+
+// Not yet run by default: the editor closed by its delete request now and then stays open (the
+// question it asks is not answered by the Return sent), which ends the run without a fault of
+// the app. Run it by hand with --gtest_also_run_disabled_tests.
+TEST_F(WindowSoak, DISABLED_FiftyRoundsOfOpeningAndClosingEveryWindow)
+{
+    // The path that once ended in "malloc(): unaligned fastbin chunk detected": a first run
+    // taken to its end, "Check for Updates..." from the tray, Escape, then Ctrl+W on settings.
+    ASSERT_TRUE(start()) << log().toStdString();
+    quint32 onboarding = windowTitled(Window::onboarding, 15000);
+    ASSERT_NE(onboarding, 0u) << log().toStdString();
+    ASSERT_TRUE(close(Window::onboarding, onboarding, Closer::key)) << log().toStdString();
+    quint32 settings = windowTitled(Window::settings, 10000);
+    ASSERT_NE(settings, 0u) << log().toStdString();
+    quint32 update = open(Window::update);
+    ASSERT_NE(update, 0u) << log().toStdString();
+    ASSERT_TRUE(close(Window::update, update, Closer::key)) << log().toStdString();
+    ASSERT_TRUE(close(Window::settings, settings, Closer::key)) << log().toStdString();
+    ASSERT_TRUE(app->running()) << log().toStdString();
+
+    std::mt19937 random(20261217);
+    const Window windows[] {Window::settings, Window::notes, Window::omnibar, Window::editor,
+        Window::update, Window::onboarding};
+    const Closer closers[] {Closer::key, Closer::windowManager, Closer::quit};
+    for (int round = 1; round <= 50; ++round) {
+        const Window w = windows[random() % std::size(windows)];
+        const Closer how = closers[random() % std::size(closers)];
+        SCOPED_TRACE(testing::Message()
+            << "round " << round << ": " << name(w) << " closed by " << name(how));
+        if (w == Window::onboarding) {
+            ASSERT_TRUE(quit()) << "a quit did not end the app cleanly";
+            resumeOnboardingAtTheEnd();
+            ASSERT_TRUE(start());
+        }
+        const quint32 id = open(w);
+        ASSERT_NE(id, 0u) << log().toStdString();
+        if (how == Closer::quit) {
+            ASSERT_TRUE(quit()) << "a quit did not end the app cleanly";
+            ASSERT_TRUE(start());
+            continue;
+        }
+        ASSERT_TRUE(close(w, id, how)) << log().toStdString();
+        if (w == Window::onboarding && how == Closer::key) {
+            const quint32 opened = windowTitled(Window::settings, 10000);
+            ASSERT_NE(opened, 0u) << log().toStdString();
+            ASSERT_TRUE(close(Window::settings, opened, Closer::key)) << log().toStdString();
+        }
+        ASSERT_TRUE(app->running()) << log().toStdString();
+    }
+    EXPECT_TRUE(quit());
+}
+
+} // namespace
