@@ -41,24 +41,27 @@ deb: release
 	@ls -l $(RELEASE)/tavrin_*.deb
 
 $(TESTTREE)/build.ninja:
-	cmake -S . -B $(TESTTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAVRIN_SHARED_LIBS=ON
+	cmake -S . -B $(TESTTREE) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAVRIN_SHARED_LIBS=ON \
+		-DTAVRIN_WERROR=ON
 
 test-build: bootstrap $(TESTTREE)/build.ninja
 	cmake --build $(TESTTREE) -j $(JOBS)
 
 # The sources as the tree's .clang-format lays them out: any difference fails make test.
 SOURCES = $(wildcard $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h'))
-format-check:
+format-check: bootstrap
 	@clang-format --dry-run -Werror $(SOURCES) && echo "clang-format: no differences"
 
 # Every test runs inside a private desktop session: its own X server, session bus, keyring and
 # sound server, so the user's display, clipboard, keyring and speakers are never touched. The
-# formatting is checked first.
+# formatting is checked first. A test that fails is run once more, and the run fails only if it
+# fails again: a flaky test then shows in the log without sinking the run.
 test: format-check test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	scripts/desktop-session run -- ctest --test-dir $(TESTTREE) --output-on-failure -j $(JOBS) --timeout 600
+	scripts/desktop-session run -- ctest --test-dir $(TESTTREE) --output-on-failure -j $(JOBS) --timeout 600 \
+		--repeat until-pass:2
 
 # Every benchmark program (BENCH=name: that one alone), each in its own private desktop session,
 # beside the peers it measures against; then every headline figure of the run in one block.

@@ -62,10 +62,10 @@ OverlayAnchorSide anchorSide(AnchoredOverlaySide side);
 // left and top edges, right and bottom from its right and bottom edges.
 struct OverlayPosition
 {
-    std::optional<double> top;
-    std::optional<double> left;
-    std::optional<double> right;
-    std::optional<double> bottom;
+    std::optional<double> top = std::nullopt;
+    std::optional<double> left = std::nullopt;
+    std::optional<double> right = std::nullopt;
+    std::optional<double> bottom = std::nullopt;
 
     bool operator==(const OverlayPosition &) const = default;
 };

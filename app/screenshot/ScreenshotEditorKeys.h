@@ -39,7 +39,7 @@ struct Press
 struct Result
 {
     Action action = Action::none;
-    std::optional<AnnotationTool> tool;
+    std::optional<AnnotationTool> tool = std::nullopt;
 
     bool operator==(const Result &) const = default;
 };

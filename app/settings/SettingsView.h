@@ -34,9 +34,9 @@ public:
         // Where the desktop has no tray, the window is the only way to quit.
         bool quitButton = false;
         // Empty: no community card.
-        QString communityURL;
+        QString communityURL {};
         // Brings up the onboarding (the shell's), after the General pane reset its progress.
-        std::function<void()> showOnboarding;
+        std::function<void()> showOnboarding {};
     };
 
     SettingsView(SettingsStores stores, Options options, QWidget *parent = nullptr);

@@ -221,7 +221,8 @@ EditorRepaint EditorRepaintProbe::measureKsnip(int shapes, int moves, const QStr
     const bench::x11::WindowMatch match {.wmClass = "ksnip"};
     // It opens small and then grows to fit the picture.
     PeerWindow window;
-    QTest::qWaitFor(
+    // The width check below says whether it grew in time.
+    (void)QTest::qWaitFor(
         [&] {
             window = largestWindow(match);
             return window.area.width() >= 2400;

@@ -20,7 +20,7 @@ namespace bench::x11 {
 struct WindowMatch
 {
     uint32_t pid = 0; // 0: any process
-    std::string wmClass; // empty: any class
+    std::string wmClass {}; // empty: any class
 };
 
 xcb_atom_t atom(xcb_connection_t *connection, const char *name);

@@ -16,11 +16,11 @@ struct FrontmostApplication
     qint64 processId = 0;
     // The application's name as the desktop shows it: WM_CLASS class ("XTerm"), else the
     // executable's name.
-    QString name;
-    QString wmClassInstance;
-    QString wmClassClass;
+    QString name {};
+    QString wmClassInstance {};
+    QString wmClassClass {};
     // Base name of /proc/<pid>/exe ("xterm"); empty when unknown.
-    QString executableName;
+    QString executableName {};
 };
 
 // A key with its modifiers, e.g. Ctrl+V: an X keysym and a mask of ShortcutKeyTable::x* bits.

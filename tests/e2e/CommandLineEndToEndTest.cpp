@@ -3,6 +3,7 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -105,14 +106,12 @@ struct Effect
 bool recordingStarted(TavrinProcess &app)
 {
     return app.waitFor("Engine started successfully", 20000)
-        && TextFieldProcess::waitUntil(
-            [&] { return AppWindows::recordingStreams(app.pid()) > 0; }, 20000);
+        && waitUntil([&] { return AppWindows::recordingStreams(app.pid()) > 0; }, 20000);
 }
 
 bool recordingStopped(TavrinProcess &app)
 {
-    return TextFieldProcess::waitUntil(
-        [&] { return AppWindows::recordingStreams(app.pid()) == 0; }, 20000);
+    return waitUntil([&] { return AppWindows::recordingStreams(app.pid()) == 0; }, 20000);
 }
 
 bool pressEscape(TavrinProcess &)

@@ -3,6 +3,7 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,13 +145,12 @@ TEST_F(NotesEndToEnd, AKillWhileTypingLosesAtMostTheLastSecond)
             << app.output.toStdString();
         ASSERT_TRUE(press("ctrl+alt+h"));
         ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
         ASSERT_TRUE(press("ctrl+n"));
         ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
         ASSERT_TRUE(type(QStringLiteral("Steady")));
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [] { return activeWindowName() == QStringLiteral("Steady"); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([] { return activeWindowName() == QStringLiteral("Steady"); }, 10000));
         ASSERT_TRUE(press("Tab"));
         ASSERT_TRUE(press("Tab"));
         // 1 to 5 s of typing, so the kill falls anywhere between two saves.
@@ -183,13 +183,12 @@ TEST_F(NotesEndToEnd, AZeroedIndexIsRebuiltAndTheNotesShow)
             << app.output.toStdString();
         ASSERT_TRUE(press("ctrl+alt+h"));
         ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000)) << app.output.toStdString();
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return activeWindowName() == QStringLiteral("Notes"); }, 10000));
         ASSERT_TRUE(press("ctrl+n"));
         ASSERT_TRUE(app.waitFor("📘 NotesViewModel.saveCurrentDocument: Starting", 10000));
         ASSERT_TRUE(type(QStringLiteral("Survivor")));
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [] { return activeWindowName() == QStringLiteral("Survivor"); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([] { return activeWindowName() == QStringLiteral("Survivor"); }, 10000));
         ASSERT_TRUE(press("Tab"));
         ASSERT_TRUE(press("Tab"));
         ASSERT_TRUE(type(QStringLiteral("still here")));
@@ -210,13 +209,13 @@ TEST_F(NotesEndToEnd, AZeroedIndexIsRebuiltAndTheNotesShow)
     ASSERT_TRUE(app.waitFor("📕 WorkspaceIndex.rebuild: Indexed 1 notes", 10000))
         << app.output.toStdString();
     ASSERT_TRUE(app.waitFor("📝 Notes window created", 10000));
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
+    ASSERT_TRUE(waitUntil(
         [] {
             const QString name = activeWindowName();
             return name == QStringLiteral("Notes") || name == QStringLiteral("Survivor");
         },
         10000));
-    TextFieldProcess::waitUntil([] { return false; }, 500);
+    waitUntil([] { return false; }, 500);
     shoot(QStringLiteral("rebuilt-index"));
     EXPECT_TRUE(QFileInfo::exists(index + QStringLiteral(".damaged")));
     EXPECT_EQ(storedText(root.path()), QStringLiteral("still here"));

@@ -5,6 +5,7 @@
 #include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,7 @@ TEST(OmnibarEndToEnd, AnAIShortcutOnAGtkEntrysSelectionAnswersRoundAfterRound)
         ASSERT_TRUE(DesktopTools::activate(entry.windowId()));
         ASSERT_TRUE(entry.select(start, 12));
         // The hot key's grab may come a little after the tray: asked again until the panel shows.
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 if (app.count("Window shown") <= round) {
                     press("alt+space");
@@ -144,8 +145,8 @@ TEST(OmnibarEndToEnd, AnAIShortcutOnAGtkEntrysSelectionAnswersRoundAfterRound)
             },
             20000))
             << app.output.toStdString();
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return DesktopTools::activeWindow() != entry.windowId(); }, 5000));
+        ASSERT_TRUE(
+            waitUntil([&] { return DesktopTools::activeWindow() != entry.windowId(); }, 5000));
         ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("fix gram")}));
         ASSERT_TRUE(press("Return"));
         ASSERT_TRUE(app.waitFor("AI API success", 20000, round + 1)) << app.output.toStdString();
@@ -154,10 +155,10 @@ TEST(OmnibarEndToEnd, AnAIShortcutOnAGtkEntrysSelectionAnswersRoundAfterRound)
         EXPECT_TRUE(request.body.contains(text.mid(start, 12).toUtf8()))
             << "the selection was sent";
         // The panel comes back with the answer: Escape leaves it, a second one hides the panel.
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return DesktopTools::activeWindow() != entry.windowId(); }, 5000));
+        ASSERT_TRUE(
+            waitUntil([&] { return DesktopTools::activeWindow() != entry.windowId(); }, 5000));
         ASSERT_TRUE(press("Escape"));
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 press("Escape");
                 return app.waitFor("hideWindow called", 1000, round + 1);

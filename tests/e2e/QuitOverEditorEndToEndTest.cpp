@@ -6,6 +6,7 @@
 #include "tests/support/lib/NotificationServiceStandIn.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 #include "tests/support/lib/XQuery.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ TEST_P(QuitOverEditor, TheAppEndsAndKeepsTheAnnotatedCapture)
         ASSERT_TRUE(app.waitFor("✅ Editor shown", 10000)) << app.output.toStdString();
         // The editor is in front (it takes the keyboard and pointer) before it is drawn on.
         quint32 editor = 0;
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 QByteArray out;
                 CommandTool::run(QStringLiteral("xdotool"),
@@ -123,7 +124,7 @@ TEST_P(QuitOverEditor, TheAppEndsAndKeepsTheAnnotatedCapture)
         ASSERT_TRUE(again.waitFor("📸 Your annotated screenshot was kept: ", 10000))
             << again.output.toStdString();
         EXPECT_TRUE(again.output.contains(kept.front().toUtf8()));
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 for (const auto &shown : notifications.shown()) {
                     if (shown.body.contains(kept.front())) {

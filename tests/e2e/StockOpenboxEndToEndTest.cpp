@@ -6,6 +6,7 @@
 #include "tests/support/lib/NotificationServiceStandIn.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,12 +63,10 @@ TEST_F(StockOpenbox, TheFiveDefaultKeysAreGrabbedAndEachDoesItsAction)
     ASSERT_EQ(AppWindows::recordingStreams(app.pid()), 0);
     ASSERT_TRUE(press("ctrl+alt+space"));
     EXPECT_TRUE(app.waitFor("Engine started successfully", 20000)) << app.output.toStdString();
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return AppWindows::recordingStreams(app.pid()) > 0; }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return AppWindows::recordingStreams(app.pid()) > 0; }, 20000))
         << "toggleRecording: no recording stream";
     ASSERT_TRUE(press("ctrl+alt+c"));
-    EXPECT_TRUE(TextFieldProcess::waitUntil(
-        [&] { return AppWindows::recordingStreams(app.pid()) == 0; }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return AppWindows::recordingStreams(app.pid()) == 0; }, 20000))
         << "cancelRecording: the recording goes on";
 
     ASSERT_TRUE(press("ctrl+alt+o"));
@@ -110,7 +109,7 @@ TEST_F(StockOpenbox, AStoredChoiceTheWindowManagerHoldsIsToldAndKept)
     ASSERT_TRUE(app.start(root.path(), unusedService)) << app.output.toStdString();
     EXPECT_EQ(app.count("Hot key Alt + Space for showOmnibar is taken by another application"), 1)
         << app.output.toStdString();
-    ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !notifications.shown().empty(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return !notifications.shown().empty(); }, 20000))
         << "the user was not told";
     const NotificationServiceStandIn::Shown told = notifications.shown().front();
     EXPECT_EQ(told.summary, QStringLiteral("Hot key in use"));

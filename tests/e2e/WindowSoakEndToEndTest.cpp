@@ -8,6 +8,7 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 #include "tests/support/lib/XQuery.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ QList<quint32> visibleWindows(const QString &pattern, bool byClass = false)
 quint32 windowTitled(Window w, int timeoutMs)
 {
     quint32 id = 0;
-    TextFieldProcess::waitUntil(
+    waitUntil(
         [&] {
             const QList<quint32> ids
                 = visibleWindows(QLatin1Char('^') + title(w) + QLatin1Char('$'));
@@ -127,7 +128,7 @@ quint32 windowTitled(Window w, int timeoutMs)
 
 bool noWindowTitled(Window w, int timeoutMs)
 {
-    return TextFieldProcess::waitUntil(
+    return waitUntil(
         [&] { return visibleWindows(QLatin1Char('^') + title(w) + QLatin1Char('$')).isEmpty(); },
         timeoutMs);
 }
@@ -256,7 +257,7 @@ protected:
             return false;
         }
         // The menu takes the keyboard once it is up.
-        TextFieldProcess::waitUntil([] { return false; }, 300);
+        waitUntil([] { return false; }, 300);
         for (int i = 0; i <= row; ++i) {
             if (!press("Down")) {
                 return false;
@@ -313,7 +314,7 @@ protected:
     {
         // The editor comes to the front a moment after it shows; it answers only there.
         DesktopTools::activate(id);
-        TextFieldProcess::waitUntil([&] { return DesktopTools::activeWindow() == id; }, 5000);
+        waitUntil([&] { return DesktopTools::activeWindow() == id; }, 5000);
         if (how == Closer::windowManager) {
             // The frameless windows have no frame to close: their close request goes straight
             // to them, as a window manager's would.
@@ -348,7 +349,7 @@ protected:
         if (w == Window::editor) {
             // "Discard screenshot?" takes Return once it is up.
             for (int attempt = 0; attempt < 10; ++attempt) {
-                TextFieldProcess::waitUntil([] { return false; }, 300);
+                waitUntil([] { return false; }, 300);
                 press("Return");
                 if (noWindowTitled(w, 700)) {
                     return true;

@@ -63,7 +63,7 @@ private:
         // The same order as the text when it is a well-formed date, and much cheaper to compare.
         std::optional<qint64> createdSeconds;
         // Its places in `rankedMetas`, while `ranked` (one per full-text row it joins).
-        QVarLengthArray<int, 1> ranks;
+        QVarLengthArray<int, 1> ranks {};
     };
     // A full-text row and the index row it joins (none when no row has that id text).
     struct FtsRow

@@ -118,7 +118,7 @@ TEST(Dialog, EscapeClosesASelectInsideFirstThenTheDialog)
     auto *select = new Select(choice, std::nullopt);
     select->addOption(QStringLiteral("Alpha"), QStringLiteral("a"))
         .addOption(QStringLiteral("Beta"), QStringLiteral("b"));
-    auto *dialog = new Dialog(presented, QStringLiteral("Edit"), select, w.page);
+    new Dialog(presented, QStringLiteral("Edit"), select, w.page);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), select->trigger());
     QTest::keyClick(select->trigger(), Qt::Key_Down);

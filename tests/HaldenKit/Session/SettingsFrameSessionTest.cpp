@@ -11,7 +11,7 @@ struct Row
     bool focused = false;
 };
 
-bool operator==(const Row &a, const Row &b)
+[[maybe_unused]] bool operator==(const Row &a, const Row &b)
 {
     return a.name == b.name && a.checked == b.checked && a.focused == b.focused;
 }

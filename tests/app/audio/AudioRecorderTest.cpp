@@ -179,7 +179,7 @@ TEST_F(RecorderTest, AsyncStopReturnsTheFileOnceAndTheLowRateKeepsItsRate)
     }
     feed(int16at8k, frames);
     recordAll();
-    const auto first = QCoro::waitUntil(recorder.stopRecordingAsync());
+    const auto first = QCoro::waitFor(recorder.stopRecordingAsync());
     ASSERT_TRUE(first);
     const auto opus = AudioFileChecks::readOpus(*first);
     ASSERT_TRUE(opus);
@@ -191,7 +191,7 @@ TEST_F(RecorderTest, AsyncStopReturnsTheFileOnceAndTheLowRateKeepsItsRate)
     EXPECT_EQ(wav->samples.size(), 8000u); // the target format passes unchanged
 
     Log::Capture log;
-    EXPECT_FALSE(QCoro::waitUntil(recorder.stopRecordingAsync()));
+    EXPECT_FALSE(QCoro::waitFor(recorder.stopRecordingAsync()));
     EXPECT_TRUE(log.contains(QStringLiteral("⏹️ Stopped recording (no data)")));
 }
 

@@ -390,9 +390,11 @@ TEST_F(NotesViewModelTest, CreateSelectsAndASwitchSavesTheOpenNoteAndItsTitle)
     model.createDocument(QStringLiteral("Untitled"));
     EXPECT_NE(model.currentEditor()->documentId(), first);
     ASSERT_EQ(model.documents().size(), 2);
-    for (const DocumentMeta &meta : index.listDocuments())
-        if (meta.id == first)
+    for (const DocumentMeta &meta : index.listDocuments()) {
+        if (meta.id == first) {
             EXPECT_EQ(meta.title, QStringLiteral("Plan"));
+        }
+    }
     EXPECT_EQ(NoteStore::openExisting(index.filePathFor(first))->loadDocument().title,
         QStringLiteral("Plan"));
 }

@@ -431,8 +431,8 @@ TEST_F(WorkspaceIndexTest, FirstSearchAfterOpeningAnswersLikeTheCache)
     }
     const auto answers = [&](WorkspaceIndex &opened) {
         QList<QList<DocumentMeta>> out;
-        for (const QString &query : {"plan", "p", "alpha", "plan be", "twice", "ghost"}) {
-            out.append(opened.searchDocuments(query));
+        for (const char *query : {"plan", "p", "alpha", "plan be", "twice", "ghost"}) {
+            out.append(opened.searchDocuments(QString::fromUtf8(query)));
         }
         return out;
     };

@@ -14,6 +14,7 @@
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
 #include "tests/support/lib/UsersClipboard.h"
+#include "tests/support/lib/WaitUntil.h"
 #include "tests/support/lib/XQuery.h"
 
 #include <QDir>
@@ -457,10 +458,9 @@ TEST_F(OmnibarWindowDesktopTest, AnAIShortcutOnAGtkEntrysSelectionAnswersRoundAf
             << "the selection was sent";
         // Escape leaves the answer, a second one closes the panel.
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(TextFieldProcess::waitUntil(
-            [&] { return !window->viewModel().showAIResultView(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !window->viewModel().showAIResultView(); }, 5000));
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(TextFieldProcess::waitUntil([&] { return !window->isVisible(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000));
     }
     // The panel has the focus while it reads, so the entry reports no focused element and the
     // text comes from PRIMARY: what counts is that the bus answered every time, in time.

@@ -9,6 +9,7 @@
 #include "tests/app/recorder/RecorderTestSupport.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 #include "tests/support/lib/XQuery.h"
 
 #include "platform/core/Log.h"
@@ -342,14 +343,12 @@ TEST_F(FloatingPanelDesktop, TheTracksStartHintGoesOnceTheClickStartsARecording)
     ASSERT_TRUE(
         xdo({QStringLiteral("mousemove"), QString::number(track.x()), QString::number(track.y())}));
     const QString hint = RecorderHints::trackHint();
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return f.viewModel->statusMessage() == hint; }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return f.viewModel->statusMessage() == hint; }, 5000))
         << "no hint over the track";
     screenshot(*panel, QStringLiteral("track-hint"));
 
     ASSERT_TRUE(xdo({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(
-        TextFieldProcess::waitUntil([&] { return !(f.viewModel->state() == State::idle()); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return !(f.viewModel->state() == State::idle()); }, 5000))
         << "the click started nothing";
     ASSERT_EQ(f.viewModel->state(), State::recording())
         << f.viewModel->statusMessage().value_or(QString()).toStdString();

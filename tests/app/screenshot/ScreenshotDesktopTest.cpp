@@ -47,7 +47,12 @@ ProcessRun run(const QString &program, const QStringList &args, int timeoutMs = 
     if (!process.waitForStarted(5000)) {
         return result;
     }
-    QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!QTest::qWaitFor(
+            [&process] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
     result.out = process.readAllStandardOutput();
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
@@ -150,7 +155,7 @@ public:
                 screen->geometry().size() * screen->devicePixelRatio(), QImage::Format_RGB32);
             image.fill(ScreenColors::colorOf(i));
             image.setDevicePixelRatio(screen->devicePixelRatio());
-            result.images.push_back({screen, screen->name(), screen->geometry(), image});
+            result.images.push_back({screen, screen->name(), screen->geometry(), image, 0, {}});
         }
         auto completion = std::move(pending);
         pending = nullptr;

@@ -38,9 +38,14 @@ QByteArray run(const QString &program, const QStringList &args, int *exitCode = 
     QProcess process;
     process.start(program, args);
     process.waitForStarted(5000);
-    QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 15000);
+    const bool ended
+        = QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 15000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
     if (exitCode) {
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     return process.readAllStandardOutput();
 }
@@ -129,7 +134,7 @@ protected:
             return nullptr;
         }
         auto *editor = static_cast<ScreenshotEditorWindow *>(watched->editorWindow()->widget());
-        QTest::qWaitForWindowExposed(editor);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
         return editor;
     }
 

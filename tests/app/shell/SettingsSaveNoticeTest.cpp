@@ -3,6 +3,7 @@
 #include "platform/desktop/DesktopNotifications.h"
 #include "tests/support/lib/NotificationServiceStandIn.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ TEST(SettingsSaveNoticeInside, DISABLED_OneNoticeForEveryWriteThatFails)
     EXPECT_FALSE(QFileInfo::exists(defaults.filePath()));
     // Sent after the notices: once it is in, every notice before it is too.
     DesktopNotifications::show(QStringLiteral("marker"), {});
-    ASSERT_TRUE(TextFieldProcess::waitUntil(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return !notifications.shown().empty()
                 && notifications.shown().back().summary == QStringLiteral("marker");

@@ -5,6 +5,7 @@
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <X11/keysym.h>
 
@@ -231,7 +232,7 @@ TEST_F(X11DesktopBackendTest, ReadsAGtkEntrysSelectionTwentyTimesWhileTheEventLo
 
     AccessibleSelection selection;
     // The entry registers on the bus shortly after it starts.
-    TextFieldProcess::waitUntil(
+    waitUntil(
         [&] {
             selection = await(backend.accessibleSelection(entry.processId()));
             return selection.text.has_value();
