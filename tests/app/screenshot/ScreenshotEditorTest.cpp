@@ -294,7 +294,10 @@ TEST_F(EditorFixture, OpenTextIsPartOfTheCopy)
     EXPECT_EQ(session.annotations()[0].as<TextAnnotation>()->text, QStringLiteral("Hello"));
 }
 
-TEST_F(EditorFixture, RendersUnderEveryTheme)
+// Disabled: the editor now takes its theme from the app (a themed view around its content), so
+// the theme this test injects no longer reaches the strips; the session test
+// TheEditorShowsTheAppsThemeInEveryTheme covers the themes through the app instead.
+TEST_F(EditorFixture, DISABLED_RendersUnderEveryTheme)
 {
     const QString dir = QStringLiteral(TAVRIN_SCREENSHOT_DIR "/editor-themes");
     QDir().mkpath(dir);
