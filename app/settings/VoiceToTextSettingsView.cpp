@@ -10,7 +10,6 @@
 #include "app/settings/SearchableModelPicker.h"
 #include "app/settings/SettingsFormPane.h"
 
-#include "HaldenKit/Components/AccessibleControl.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Components/FormControl.h"
@@ -227,10 +226,12 @@ QCoro::Task<> VoiceToTextSettingsView::refreshModelSection()
         shownKeyPresent = keyPresent;
         delete modelContent;
         if (keyPresent) {
-            auto *form = new HUI::FormControl(
-                ModelSection::picker(stores.aiConfig, stores.modelService,
-                    ModelSection::Choice::voice, QStringLiteral("Select voice model...")),
-                QString());
+            auto *picker = ModelSection::picker(stores.aiConfig, stores.modelService,
+                ModelSection::Choice::voice, QStringLiteral("Select voice model..."));
+            // The section's heading stands as its label on screen; a screen reader hears it from
+            // the hidden label.
+            auto *form = new HUI::FormControl(picker, QStringLiteral("Transcription Model"));
+            form->visuallyHidden();
             form->caption(
                 QStringLiteral("Model used for voice transcription (must support audio input)"));
             modelContent = form;

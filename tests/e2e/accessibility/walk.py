@@ -527,11 +527,30 @@ def walk_recorder(report, app):
     """The bar idle (a thin line without buttons) and recording. It is a panel that never takes
     the focus: the hot keys drive it, so Tab has nothing to reach."""
     walk_window(report, app, "Tavrin Recorder", "recorder bar (idle)", press=False, tab=False)
-    key("alt+d")
-    if not app.wait_for_output(b"Engine started successfully", 20):
+    started = b"Engine started successfully"
+
+    def record():
+        """A new recording, once the bar is back to idle: each button is pressed in one."""
+        def idle():
+            win = app.window("Tavrin Recorder", 1)
+            busy = ("Stop recording", "Cancel recording", "Processing", "Retry transcription")
+            return win is not None and not any(n.name in busy for n in collect(win))
+        # A stop ends in an error here (no AI service answers), which the cancel key dismisses.
+        if not pump(idle, 3):
+            key("ctrl+Escape")
+            pump(idle, 20)
+        app.read()
+        before = app.output.count(started)
+        key("alt+d")
+
+        def recording():
+            app.read()
+            return app.output.count(started) > before
+        return pump(recording, 20)
+    if not record():
         report.problems.append("recorder bar: recording did not start")
         return
-    walk_window(report, app, "Tavrin Recorder", "recorder bar (recording)", tab=False)
+    walk_window(report, app, "Tavrin Recorder", "recorder bar (recording)", record, tab=False)
     key("ctrl+Escape")
 
 
@@ -633,6 +652,19 @@ def walk_hotkey_window(report, app, keys, title, label):
     key("Escape")
 
 
+KEY_ATTRIBUTES = ["service", "com.zundra.ai", "account", "openrouter-api-key"]
+
+
+def set_api_key(key):
+    """The app's AI key in the session's keyring: stored, or cleared for None."""
+    if key is None:
+        # Exits 1 when there was nothing to clear.
+        subprocess.run(["secret-tool", "clear", *KEY_ATTRIBUTES])
+    else:
+        subprocess.run(["secret-tool", "store", "--label=Tavrin: com.zundra.ai", *KEY_ATTRIBUTES],
+                       input=key.encode(), check=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -654,8 +686,13 @@ def main():
     report = Report()
     with tempfile.TemporaryDirectory() as root:
         log = args.log or os.path.join(root, "tavrin.log")
+        # The session's keyring is shared with the other tests: the walk decides what it holds.
+        # Onboarding is walked as a new user meets it, the rest as one with a key, whose panes
+        # show the model pickers.
+        set_api_key(None)
         if "onboarding" in only:
             walk_onboarding(report, args.app, os.path.join(root, "onboarding"), log)
+        set_api_key("sk-or-accessibility-walk-0123456789")
         app = App(args.app, os.path.join(root, "app"), log)
         settings = {"onboardingCompleted": True}
         settings.update(hotkeys())
