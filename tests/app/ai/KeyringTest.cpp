@@ -36,6 +36,10 @@ protected:
         if (!inPrivateSession()) {
             TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session's keyring";
         }
+        // The session's keyring is shared with the other tests: whatever they stored under the
+        // app's item goes first.
+        SecretTool::clear(AIConfig::keychainService, AIConfig::keychainAccountAPIKey);
+        ASSERT_FALSE(lookup());
         config.setAPIKey(QString());
     }
     void TearDown() override { config.setAPIKey(QString()); }
@@ -48,9 +52,7 @@ protected:
 };
 } // namespace
 
-// Disabled: fails on both tries in the full suite since the merge of this round's branches;
-// the cause is not found yet.
-TEST_F(KeyringTest, DISABLED_AKeySetThroughTheSettingsIsInTheKeyring)
+TEST_F(KeyringTest, AKeySetThroughTheSettingsIsInTheKeyring)
 {
     ASSERT_TRUE(config.setAPIKey(QStringLiteral("sk-or-v1-first")));
     EXPECT_TRUE(config.lastKeychainError().isEmpty()) << config.lastKeychainError().toStdString();

@@ -745,16 +745,23 @@ TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AFailedConversionHandsOnTheW
 {
     audio.setPreferredAudioFormat(AudioFormat::opus);
     mountRecordings(0, "nr_inodes=2");
+    // Every message as it is shown: the drive loop moves the fake clock on while the
+    // transcription runs, and under load enough of it passes for the message to time out.
+    QStringList shown;
+    QObject::connect(vm.get(), &RecordingViewModel::messageChanged, vm.get(), [&] {
+        if (vm->statusMessage()) {
+            shown.append(*vm->statusMessage());
+        }
+    });
     Log::Capture log;
     record();
     vm->toggleRecording();
     ASSERT_TRUE(drive([&] { return paste.texts.size() == 1; }))
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("❌ Error during audio conversion: ")));
-    ASSERT_TRUE(vm->statusMessage());
-    EXPECT_EQ(*vm->statusMessage(),
-        RecordingViewModel::conversionFailedText(
-            QStringLiteral("No space left on device"), Paths::recordingsDir()));
+    EXPECT_TRUE(shown.contains(RecordingViewModel::conversionFailedText(
+        QStringLiteral("No space left on device"), Paths::recordingsDir())))
+        << shown.join(QLatin1Char('\n')).toStdString();
     const QStringList files = recordingFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files.first().endsWith(QStringLiteral(".wav")));

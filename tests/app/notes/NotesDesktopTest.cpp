@@ -228,9 +228,7 @@ TEST_F(NotesDesktopTest, ALetterTypedIntoAKeyboardMenuRunsNoItem)
 
 // The sidebar's "PINNED" and "RECENT" headings draw their rule, and a row's context menu is the
 // themed menu with its symbols and the danger "Delete", in every theme.
-// Disabled: Escape sometimes leaves the row menu open (seen on both tries in the full suite);
-// the cause is not found yet.
-TEST_F(NotesDesktopTest, DISABLED_TheSidebarsGroupsAndMenuInEveryTheme)
+TEST_F(NotesDesktopTest, TheSidebarsGroupsAndMenuInEveryTheme)
 {
     const QUuid plan = newNote();
     ASSERT_TRUE(press(QStringLiteral("ctrl+a")));
@@ -293,6 +291,11 @@ TEST_F(NotesDesktopTest, DISABLED_TheSidebarsGroupsAndMenuInEveryTheme)
         }
         EXPECT_EQ(labels, QStringList({QStringLiteral("Pin"), QStringLiteral("Delete")}));
         shoot(QStringLiteral("sidebar-menu-") + theme.name);
+        // The menu is shown a moment before it takes the keyboard: Escape goes to it once it has.
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && (focused == menu->panel() || menu->panel()->isAncestorOf(focused));
+        })) << "the menu never took the keyboard";
         ASSERT_TRUE(press(QStringLiteral("Escape")));
         ASSERT_TRUE(waitUntil([&] { return !list()->openedMenu(); }));
     }

@@ -14,6 +14,8 @@
 #include "app/screenshot/ScreenshotPalette.h"
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/screenshot/TextFieldContainer.h"
+#include "app/services/ThemeManager.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QDir>
 #include <QPainter>
@@ -294,10 +296,8 @@ TEST_F(EditorFixture, OpenTextIsPartOfTheCopy)
     EXPECT_EQ(session.annotations()[0].as<TextAnnotation>()->text, QStringLiteral("Hello"));
 }
 
-// Disabled: the editor now takes its theme from the app (a themed view around its content), so
-// the theme this test injects no longer reaches the strips; the session test
-// TheEditorShowsTheAppsThemeInEveryTheme covers the themes through the app instead.
-TEST_F(EditorFixture, DISABLED_RendersUnderEveryTheme)
+// The editor takes the app's theme, as the user picks it in the settings.
+TEST_F(EditorFixture, RendersUnderEveryTheme)
 {
     const QString dir = QStringLiteral(TAVRIN_SCREENSHOT_DIR "/editor-themes");
     QDir().mkpath(dir);
@@ -305,8 +305,14 @@ TEST_F(EditorFixture, DISABLED_RendersUnderEveryTheme)
     editor->resize(1200, 800);
     view->resize(1200, 800);
     session.setCurrentTool(AnnotationTool::arrow);
+    ThemeManager &themes = ThemeManager::shared();
     for (const Theme &theme : Theme::all()) {
-        HUI::withTheme(editor, theme);
+        UserDefaults::standard().set(
+            theme.isDark ? ThemeManager::darkModeThemeKey : ThemeManager::lightModeThemeKey,
+            theme.name);
+        themes.setCurrentTheme(theme.isDark ? AppTheme::dark : AppTheme::light);
+        themes.userDefaultsDidChange();
+        ASSERT_EQ(themes.resolvedTheme().name, theme.name);
         QApplication::processEvents();
         const QImage image = view->grab().toImage();
         ASSERT_TRUE(image.save(dir + QLatin1Char('/') + theme.name + QStringLiteral(".png")));
@@ -318,6 +324,7 @@ TEST_F(EditorFixture, DISABLED_RendersUnderEveryTheme)
         EXPECT_EQ(at(600, 0), theme.borderColor.default_.toQColor()) << qPrintable(theme.name);
         EXPECT_EQ(at(300, 790), theme.bgColor.default_.toQColor()) << qPrintable(theme.name);
     }
+    themes.setCurrentTheme(AppTheme::light);
 }
 
 // The surface's own paint, whole or over part of it, is the rounded shape drawn whole: the fill
