@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,23 @@ void TextInputWithTokens::rebuildChips()
     flow->addWidget(field);
     field->setPlaceholderText(list.isEmpty() ? placeholderText : QString());
     restyle();
+    revealField();
+}
+
+void TextInputWithTokens::revealField()
+{
+    if (!heightCap || !field->hasFocus()) {
+        return;
+    }
+    // The flow places the field when the content lays out again, after this event; a content
+    // that grows taller asks again (the Resize case of eventFilter).
+    QTimer::singleShot(0, this, [this] {
+        if (heightCap && field->hasFocus()) {
+            // The whole field, not only its caret (what ensureWidgetVisible would show).
+            const QRect box = field->geometry();
+            scroll->ensureVisible(box.center().x(), box.center().y(), 0, box.height() / 2 + 1);
+        }
+    });
 }
 
 void TextInputWithTokens::restyle()
@@ -306,8 +324,19 @@ bool TextInputWithTokens::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
+        update();
+        if (watched == field) {
+            revealField();
+        }
+        break;
     case QEvent::FocusOut:
         update();
+        break;
+    case QEvent::Resize:
+        // The content's layout moves the field after this filter: reveal it once it has.
+        if (watched == content) {
+            revealField();
+        }
         break;
     case QEvent::MouseButtonPress:
         if (watched == content && isEnabled()) {
@@ -346,6 +375,7 @@ bool TextInputWithTokens::eventFilter(QObject *watched, QEvent *event)
 void TextInputWithTokens::fieldEdited(const QString &text)
 {
     relayout();
+    revealField();
     if (splitting) {
         return;
     }

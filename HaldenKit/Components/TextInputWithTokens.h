@@ -76,6 +76,8 @@ private:
     void rebuildChips();
     void restyle();
     void relayout();
+    // Capped and being typed in: the area scrolls to the field.
+    void revealField();
     void fieldEdited(const QString &text);
     void addTokenFromInput();
     void removeChip(TokenInputChip *chip);

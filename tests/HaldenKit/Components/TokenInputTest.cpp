@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -424,4 +425,38 @@ TEST(TokenInput, TheBoxGrowsAsChipsAndTypingWrapSoTheFieldStaysInside)
     for (const QScrollBar *bar : input->findChildren<QScrollBar *>()) {
         EXPECT_FALSE(bar->isVisible()) << "nothing to scroll uncapped";
     }
+}
+
+// Capped, the area scrolls: whatever is added while the user types, the field stays in view.
+TEST(TokenInput, ACappedBoxScrollsToTheFieldAsTokensAreAdded)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Binding<QList<Token>> tokens;
+    auto *input = new TextInputWithTokens(tokens);
+    input->maxHeight(60);
+    layout->addWidget(input);
+    layout->addStretch(1);
+    showLaidOut(&host, QSize(260, 400));
+    QScrollArea *area = input->findChild<QScrollArea *>();
+    ASSERT_TRUE(area);
+    auto fieldInView = [&] {
+        const QRect field(
+            input->editor()->mapTo(area->viewport(), QPoint()), input->editor()->size());
+        return area->viewport()->rect().contains(field);
+    };
+    input->editor()->setFocus();
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClicks(input->editor(), QStringLiteral("label-%1").arg(i));
+        QTest::keyClick(input->editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(fieldInView()) << i + 1 << " tokens";
+    }
+    EXPECT_EQ(tokens.get().size(), 12);
+    EXPECT_GT(area->verticalScrollBar()->value(), 0) << "the chips overflow the cap";
+    // A long word typed there wraps the field onto a row of its own, still in view.
+    QTest::keyClicks(input->editor(), QStringLiteral("a-rather-long-label-being-typed"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fieldInView());
 }
