@@ -16,6 +16,7 @@
 #include "HaldenKit/Components/Text.h"
 
 #include <QPainter>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 OnboardingView::OnboardingView(
@@ -139,6 +140,19 @@ QWidget *OnboardingView::makePage(OnboardingStep which)
             back);
     }
     return new WelcomeStepView(next);
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window this view was put in knew no focus of its own and would give it to the first
+    // field in its chain (the last page's try-out text), where Return types a new line: the
+    // page's frame takes it, as after a page change.
+    if (!event->spontaneous() && page) {
+        if (auto *frame = page->findChild<OnboardingStepWrapper *>()) {
+            frame->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void OnboardingView::paintEvent(QPaintEvent *)

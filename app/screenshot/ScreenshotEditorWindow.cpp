@@ -17,6 +17,7 @@
 #include "app/services/ActivationPolicyManager.h"
 #include "app/services/ThemeManager.h"
 #include "app/widgets/ThemedView.h"
+#include "platform/core/Log.h"
 #include "platform/x11/PanelWindowHints.h"
 
 #include <QApplication>
@@ -256,6 +257,7 @@ void ScreenshotEditorWindow::askToDiscard(std::function<void(bool discard)> answ
     if (discarding) {
         return;
     }
+    Log::line(QStringLiteral("❓ Asking whether to discard the screenshot"));
     discarding = DiscardAlert::ask(this, [this, answer = std::move(answer)](bool discard) {
         discarding = nullptr;
         answer(discard);

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QVersionNumber>
 
@@ -18,42 +19,50 @@ namespace {
 constexpr qint64 maxFeedBytes = qint64(1) << 20;
 constexpr qint64 feedDeadlineMs = 30000;
 
+// Shown and left to itself: the call returns at once. A modal loop here would run under the
+// status menu's row that asked, and a menu rebuilt meanwhile would be freed beneath it.
 void showOutcome(FeedUpdater::Outcome outcome, const UpdateItem &item, const QString &error)
 {
-    QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Software Update"));
+    // One answer on the screen: a second check's replaces the first's.
+    static QPointer<QMessageBox> current;
+    if (current) {
+        current->close();
+    }
+    auto *box = new QMessageBox;
+    current = box;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowTitle(QStringLiteral("Software Update"));
     switch (outcome) {
     case FeedUpdater::Outcome::available: {
-        box.setText(QStringLiteral("Tavrin %1 is available.").arg(item.displayVersion));
-        box.setInformativeText(
+        box->setText(QStringLiteral("Tavrin %1 is available.").arg(item.displayVersion));
+        box->setInformativeText(
             QStringLiteral("You have Tavrin %1.").arg(QCoreApplication::applicationVersion()));
-        QPushButton *open = nullptr;
         if (item.infoURL.scheme() == QLatin1String("https")) {
-            open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+            QPushButton *open
+                = box->addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+            QObject::connect(open, &QPushButton::clicked, box,
+                [url = item.infoURL] { QDesktopServices::openUrl(url); });
         }
-        box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-        box.exec();
-        if (open && box.clickedButton() == open) {
-            QDesktopServices::openUrl(item.infoURL);
-        }
-        return;
+        box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        break;
     }
     case FeedUpdater::Outcome::upToDate:
-        box.setText(QStringLiteral("You’re up to date!"));
-        box.setInformativeText(QStringLiteral("Tavrin %1 is the newest version available.")
-                                   .arg(QCoreApplication::applicationVersion()));
+        box->setText(QStringLiteral("You’re up to date!"));
+        box->setInformativeText(QStringLiteral("Tavrin %1 is the newest version available.")
+                                    .arg(QCoreApplication::applicationVersion()));
         break;
     case FeedUpdater::Outcome::failed:
-        box.setIcon(QMessageBox::Warning);
-        box.setText(QStringLiteral("Update check failed"));
-        box.setInformativeText(error);
+        box->setIcon(QMessageBox::Warning);
+        box->setText(QStringLiteral("Update check failed"));
+        box->setInformativeText(error);
         break;
     case FeedUpdater::Outcome::noFeed:
-        box.setText(QStringLiteral("No update feed is configured for this build."));
-        box.setInformativeText(QStringLiteral("Updates come with your distribution's packages."));
+        box->setText(QStringLiteral("No update feed is configured for this build."));
+        box->setInformativeText(QStringLiteral("Updates come with your distribution's packages."));
         break;
     }
-    box.exec();
+    box->show();
 }
 
 } // namespace

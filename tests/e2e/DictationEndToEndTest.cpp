@@ -431,8 +431,7 @@ TEST_F(DictationEndToEnd, TheSessionEndingMidRecordingSavesTheRecordingWithoutTr
 
 // A crash mid-recording: the next start recovers the recording, lists it in the history to be
 // transcribed by its row's retry, and says so once in the recorder bar.
-// Disabled: failed on both tries in the full suite after this round's merges; cause not found.
-TEST_F(DictationEndToEnd, DISABLED_ARecordingCutShortByACrashComesBackInTheHistory)
+TEST_F(DictationEndToEnd, ARecordingCutShortByACrashComesBackInTheHistory)
 {
     FakeServiceProcess service;
     ASSERT_TRUE(service.start(0));
@@ -440,7 +439,7 @@ TEST_F(DictationEndToEnd, DISABLED_ARecordingCutShortByACrashComesBackInTheHisto
         TavrinProcess app;
         ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
         settle(1500);
-        ASSERT_TRUE(press("alt+d"));
+        ASSERT_TRUE(press("ctrl+alt+space"));
         ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
         speak();
         ASSERT_TRUE(app.kill());

@@ -4,7 +4,6 @@
 // runs and that every quit ends it cleanly.
 #include "platform/core/UserDefaults.h"
 #include "tests/e2e/TavrinProcess.h"
-#include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -17,7 +16,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,20 +96,72 @@ bool press(const char *keys)
     return xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
 }
 
-QList<quint32> visibleWindows(const QString &pattern, bool byClass = false)
+// The viewable windows named `match` exactly (or whose WM_CLASS instance is `match`), read over
+// the test's own X connection. A window destroyed while the tree is read is passed over; the
+// xdotool search this replaces failed as a whole then, which read as "no such window".
+QList<quint32> visibleWindows(const QString &match, bool byClass = false)
 {
-    QByteArray out;
     QList<quint32> ids;
-    if (CommandTool::run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                byClass ? QStringLiteral("--classname") : QStringLiteral("--name"), pattern},
-            {}, &out)) {
-        for (const QByteArray &line : out.split('\n')) {
-            if (const quint32 id = line.trimmed().toUInt()) {
-                ids.append(id);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return ids;
+    }
+    const auto intern = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    const xcb_atom_t netName = intern("_NET_WM_NAME");
+    const xcb_atom_t utf8 = intern("UTF8_STRING");
+    const auto text = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        QByteArray value;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, type, 0, 256), nullptr);
+        if (reply) {
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                xcb_get_property_value_length(reply));
+        }
+        free(reply);
+        return value;
+    };
+    std::vector<xcb_window_t> pending {xcb_setup_roots_iterator(xcb_get_setup(c)).data->root};
+    for (bool root = true; !pending.empty(); root = false) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        if (!root) {
+            xcb_get_window_attributes_reply_t *attributes
+                = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!viewable) {
+                continue;
+            }
+            QByteArray value;
+            if (byClass) {
+                value = text(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+                value.truncate(value.indexOf('\0'));
+            } else {
+                value = text(window, netName, utf8);
+                if (value.isEmpty()) {
+                    value = text(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+                }
+            }
+            if (QString::fromUtf8(value) == match) {
+                ids.append(window);
             }
         }
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            pending.insert(
+                pending.end(), children, children + xcb_query_tree_children_length(tree));
+        }
+        free(tree);
     }
+    xcb_disconnect(c);
     return ids;
 }
 
@@ -117,8 +170,7 @@ quint32 windowTitled(Window w, int timeoutMs)
     quint32 id = 0;
     waitUntil(
         [&] {
-            const QList<quint32> ids
-                = visibleWindows(QLatin1Char('^') + title(w) + QLatin1Char('$'));
+            const QList<quint32> ids = visibleWindows(title(w));
             id = ids.isEmpty() ? 0 : ids.front();
             return id != 0;
         },
@@ -128,9 +180,7 @@ quint32 windowTitled(Window w, int timeoutMs)
 
 bool noWindowTitled(Window w, int timeoutMs)
 {
-    return waitUntil(
-        [&] { return visibleWindows(QLatin1Char('^') + title(w) + QLatin1Char('$')).isEmpty(); },
-        timeoutMs);
+    return waitUntil([&] { return visibleWindows(title(w)).isEmpty(); }, timeoutMs);
 }
 
 // The close request a window manager sends the client itself.
@@ -240,14 +290,16 @@ protected:
         stored.sync();
     }
 
-    // The tray icon opens the status menu; the keyboard picks the row.
+    // The tray icon opens the status menu; the keyboard picks the row. False when no menu
+    // came up: a click the tray host takes before the icon is ready opens nothing.
     bool chooseFromTheStatusMenu(int row)
     {
         // The tray host's panel, where the app's icon is its only client.
-        const QList<quint32> trays = visibleWindows(QStringLiteral("^panel$"), true);
+        const QList<quint32> trays = visibleWindows(QStringLiteral("panel"), true);
         if (trays.isEmpty()) {
             return false;
         }
+        const QList<quint32> before = visibleWindows(QStringLiteral("tavrin"), true);
         XQuery x;
         const QPoint origin = x.rootPosition(trays.front());
         const QSize size = x.size(trays.front());
@@ -256,8 +308,17 @@ protected:
                 QStringLiteral("1")})) {
             return false;
         }
-        // The menu takes the keyboard once it is up.
-        waitUntil([] { return false; }, 300);
+        // The menu, a new window of the app's, takes the keyboard once it is up.
+        const bool menuUp = waitUntil(
+            [&] {
+                const QList<quint32> now = visibleWindows(QStringLiteral("tavrin"), true);
+                return std::any_of(
+                    now.begin(), now.end(), [&](quint32 id) { return !before.contains(id); });
+            },
+            2000);
+        if (!menuUp) {
+            return false;
+        }
         for (int i = 0; i <= row; ++i) {
             if (!press("Down")) {
                 return false;
@@ -292,9 +353,9 @@ protected:
         case Window::update:
             // Rows: Show Omnibar, Reset Recorder Position, Settings..., Check for Updates...
             // A click the tray host takes before the icon is ready opens nothing: asked again.
-            for (int attempt = 0; attempt < 3; ++attempt) {
+            for (int attempt = 0; attempt < 5; ++attempt) {
                 if (!chooseFromTheStatusMenu(3)) {
-                    return 0;
+                    continue;
                 }
                 if (const quint32 id = windowTitled(w, 4000)) {
                     return id;
@@ -315,19 +376,38 @@ protected:
         // The editor comes to the front a moment after it shows; it answers only there.
         DesktopTools::activate(id);
         waitUntil([&] { return DesktopTools::activeWindow() == id; }, 5000);
+        // The frameless windows have no frame to close: their close request goes straight to
+        // them, as a window manager's would.
+        const bool frameless = w == Window::editor || w == Window::omnibar;
+        const auto requestClose
+            = [&] { return frameless ? sendDeleteWindow(id) : askWindowManagerToClose(id); };
+        if (w == Window::editor) {
+            // It asks "Discard screenshot?" first; a request it missed is made again, and Return
+            // answers once the question is up.
+            const char *asked = "❓ Asking whether to discard the screenshot";
+            const char *closed = "🔵 Closing editor window...";
+            const int askedBefore = app->count(asked);
+            const int closedBefore = app->count(closed);
+            bool up = false;
+            for (int attempt = 0; attempt < 4 && !up; ++attempt) {
+                if (!(how == Closer::windowManager ? requestClose() : press("Escape"))) {
+                    return false;
+                }
+                up = app->waitFor(asked, 2000, askedBefore + 1);
+            }
+            return up && press("Return") && app->waitFor(closed, 10000, closedBefore + 1)
+                && noWindowTitled(w, 10000);
+        }
         if (how == Closer::windowManager) {
-            // The frameless windows have no frame to close: their close request goes straight
-            // to them, as a window manager's would.
-            const bool frameless = w == Window::editor || w == Window::omnibar;
-            if (!(frameless ? sendDeleteWindow(id) : askWindowManagerToClose(id))) {
+            if (!requestClose()) {
                 return false;
             }
             // A window the manager took in only just now may miss the first request.
-            for (int attempt = 0; w != Window::editor && attempt < 4; ++attempt) {
+            for (int attempt = 0; attempt < 4; ++attempt) {
                 if (noWindowTitled(w, 1500)) {
                     return true;
                 }
-                frameless ? sendDeleteWindow(id) : askWindowManagerToClose(id);
+                requestClose();
             }
         } else {
             switch (w) {
@@ -346,17 +426,16 @@ protected:
                 break;
             }
         }
-        if (w == Window::editor) {
-            // "Discard screenshot?" takes Return once it is up.
-            for (int attempt = 0; attempt < 10; ++attempt) {
-                waitUntil([] { return false; }, 300);
-                press("Return");
-                if (noWindowTitled(w, 700)) {
-                    return true;
-                }
-            }
-        }
         return noWindowTitled(w, 10000);
+    }
+
+    // A walkthrough a quit left unfinished would open again at the next start, over whatever
+    // the next round opens, and take its keys.
+    void markOnboardingDone()
+    {
+        UserDefaults stored(settingsPath);
+        stored.set(QStringLiteral("onboardingCompleted"), true);
+        stored.sync();
     }
 
     QTemporaryDir root;
@@ -364,10 +443,7 @@ protected:
     std::unique_ptr<TavrinProcess> app;
 };
 
-// Not yet run by default: the editor closed by its delete request now and then stays open (the
-// question it asks is not answered by the Return sent), which ends the run without a fault of
-// the app. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(WindowSoak, DISABLED_FiftyRoundsOfOpeningAndClosingEveryWindow)
+TEST_F(WindowSoak, FiftyRoundsOfOpeningAndClosingEveryWindow)
 {
     // The path that once ended in "malloc(): unaligned fastbin chunk detected": a first run
     // taken to its end, "Check for Updates..." from the tray, Escape, then Ctrl+W on settings.
@@ -401,6 +477,7 @@ TEST_F(WindowSoak, DISABLED_FiftyRoundsOfOpeningAndClosingEveryWindow)
         ASSERT_NE(id, 0u) << log().toStdString();
         if (how == Closer::quit) {
             ASSERT_TRUE(quit()) << "a quit did not end the app cleanly";
+            markOnboardingDone();
             ASSERT_TRUE(start());
             continue;
         }

@@ -178,6 +178,26 @@ TEST_F(OnboardingFlowTest, ReturnTypedIntoTheWindowKeepsGoingFromPageToPage)
     }
 }
 
+// A start that resumes at a page gives that page's frame the focus as a page change does: on
+// the last page the try-out text came first in the window's focus chain and took the Return.
+TEST_F(OnboardingFlowTest, ReturnOnAResumedPageGoesToItsPrimaryButton)
+{
+    defaults.set(OnboardingSteps::currentStepKey, 6);
+    OnboardingWindow window(environment());
+    OnboardingView &view = *window.view();
+    ASSERT_EQ(view.currentStep(), OnboardingStep::aiShortcuts);
+    QSignalSpy completed(&view, &OnboardingView::completed);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPlainTextEdit *area = view.stepView()->findChild<HUI::Textarea *>()->editor();
+    const QString sample = area->toPlainText();
+    EXPECT_EQ(QApplication::focusWidget(), frameOf(view));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(area->toPlainText().toStdString(), sample.toStdString());
+}
+
 TEST_F(OnboardingFlowTest, FocusRunsFromTheContentToBackToContinue)
 {
     OnboardingView view(environment(), OnboardingStep::tutorial);
