@@ -443,8 +443,13 @@ protected:
     std::unique_ptr<TavrinProcess> app;
 };
 
-TEST_F(WindowSoak, FiftyRoundsOfOpeningAndClosingEveryWindow)
+// 20 rounds by default, about 100 s in the sanitizer build: the suite runs on two cores within
+// its time budget. TAVRIN_SOAK_ROUNDS=50 (about 260 s) is the longer soak to run by hand.
+TEST_F(WindowSoak, SeededRoundsOfOpeningAndClosingEveryWindow)
 {
+    const int rounds = qEnvironmentVariableIsSet("TAVRIN_SOAK_ROUNDS")
+        ? qEnvironmentVariableIntValue("TAVRIN_SOAK_ROUNDS")
+        : 20;
     // The path that once ended in "malloc(): unaligned fastbin chunk detected": a first run
     // taken to its end, "Check for Updates..." from the tray, Escape, then Ctrl+W on settings.
     ASSERT_TRUE(start()) << log().toStdString();
@@ -463,7 +468,7 @@ TEST_F(WindowSoak, FiftyRoundsOfOpeningAndClosingEveryWindow)
     const Window windows[] {Window::settings, Window::notes, Window::omnibar, Window::editor,
         Window::update, Window::onboarding};
     const Closer closers[] {Closer::key, Closer::windowManager, Closer::quit};
-    for (int round = 1; round <= 50; ++round) {
+    for (int round = 1; round <= rounds; ++round) {
         const Window w = windows[random() % std::size(windows)];
         const Closer how = closers[random() % std::size(closers)];
         SCOPED_TRACE(testing::Message()
