@@ -111,9 +111,9 @@ TEST(AccessibleActions, PlainTopLevelWidgetsAreWindowsOrDialogsNamedByTheirTitle
 
 // A form's label names the part a screen reader lands on, and the composite around it is no
 // Tab stop of its own.
-// Disabled: since the select and form-control changes joined the accessibility ones, the input
-// reports itself focusable; the cause is not found yet.
-TEST(AccessibleActions, DISABLED_AFormLabelNamesTheFocusedPartOfItsControl)
+// The field is the first HaldenKit widget made: no control has been made before the label names
+// it.
+TEST(AccessibleActions, AFormLabelNamesTheFocusedPartOfItsControl)
 {
     QWidget window;
     QString value;
