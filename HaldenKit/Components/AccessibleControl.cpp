@@ -101,8 +101,11 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
+        // A Pressable shown as a mere label (a handle that only the pointer drags) has no
+        // click to offer.
+        const bool label = role() == QAccessible::StaticText;
         if ((qobject_cast<const Pressable *>(widget()) || pressActions().contains(widget()))
-            && widget()->isEnabled()) {
+            && widget()->isEnabled() && !label) {
             names.prepend(clickActionName());
         }
         return names;

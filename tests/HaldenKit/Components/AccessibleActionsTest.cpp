@@ -1,5 +1,6 @@
 // What a screen reader can do with HaldenKit's controls and windows: the first action of every
 // Pressable does what a click does, and a plain top-level widget is a window named by its title.
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/FormControl.h"
@@ -72,6 +73,19 @@ TEST(AccessibleActions, ADisabledPressableOffersNoClick)
     EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, 0);
+}
+
+// A handle only the pointer drags is a label to a screen reader: no press that does nothing.
+TEST(AccessibleActions, APressableShownAsALabelOffersNoClick)
+{
+    Button handle(QStringLiteral("Drag me"), [] {});
+    setAccessibleRole(&handle, QAccessible::StaticText);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&handle);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    QAccessibleActionInterface *actions = face->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 TEST(AccessibleActions, PlainTopLevelWidgetsAreWindowsOrDialogsNamedByTheirTitle)
