@@ -504,8 +504,9 @@ def press_check(app, win_title, nodes, reopen, skip=()):
                 return True
             # A window resized (Zoom) tells AT-SPI nothing; the X server knows.
             return xgeometry(win_title) != geometry
-        # A sheet built for the first time may take a while in a sanitizer build.
-        if ok and pump(effect, 10):
+        # A sheet built for the first time may take a while in a sanitizer build: after the
+        # other windows' walks the first shortcut editor came later than 10 s.
+        if ok and pump(effect, 30):
             worked += 1
             if n.role in TOGGLED_ROLES:
                 again = resolve(app.window(win_title, 5), n.path)
