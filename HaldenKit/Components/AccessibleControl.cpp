@@ -7,6 +7,7 @@
 #include "HaldenKit/Components/Pressable.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
@@ -100,8 +101,11 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
+        // A Pressable shown as a mere label (a handle that only the pointer drags) has no
+        // click to offer.
+        const bool label = role() == QAccessible::StaticText;
         if ((qobject_cast<const Pressable *>(widget()) || pressActions().contains(widget()))
-            && widget()->isEnabled()) {
+            && widget()->isEnabled() && !label) {
             names.prepend(clickActionName());
         }
         return names;
@@ -186,17 +190,32 @@ void replaceStaleInterface(QWidget *widget)
     }
 }
 
+// Qt asks the factory installed last first: at the end of the list ours come before Qt's own
+// widget factory, which would answer a plain window as a mere client.
+void installFactories()
+{
+    QAccessible::removeFactory(controlFactory);
+    QAccessible::installFactory(controlFactory);
+    installWindowAccessibility();
+}
+
+// Again with the first control, once the application has installed Qt's factory after its
+// start-up routines.
 void installOnce()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(controlFactory);
-        installWindowAccessibility();
+        installFactories();
         return true;
     }();
     Q_UNUSED(installed);
 }
 
 } // namespace
+
+// With the application, not only with the first control: Qt makes and keeps an interface for a
+// widget as soon as it is named, even with no screen reader listening, so a field a form label
+// named before any control existed kept Qt's plain interface for good.
+Q_COREAPP_STARTUP_FUNCTION(installFactories)
 
 AccessibleControl::AccessibleControl(QWidget *self) : self(self)
 {

@@ -91,11 +91,9 @@ QAccessibleInterface *windowFactory(const QString &, QObject *object)
 
 void installWindowAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Moved to the end of the list, which Qt asks first.
+    QAccessible::removeFactory(windowFactory);
+    QAccessible::installFactory(windowFactory);
 }
 
 } // namespace HUI

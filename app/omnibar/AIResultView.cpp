@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/IconButton.h"
@@ -105,6 +106,10 @@ AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
 {
     setObjectName(QStringLiteral("AIResultView"));
     setFocusPolicy(Qt::StrongFocus);
+    // The focus stays here and the keys act on the answer: a document to a screen reader, not
+    // an unnamed filler.
+    HUI::setAccessibleRole(this, QAccessible::Document);
+    setAccessibleName(tr("AI result"));
     const Theme &t = theme();
     const auto &spacing = t.spacing();
     const int width = qRound(t.size().overlay.width.large);

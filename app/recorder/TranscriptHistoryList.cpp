@@ -1,5 +1,6 @@
 #include "app/recorder/TranscriptHistoryList.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/IconButton.h"
 #include "HaldenKit/Components/PreparedText.h"
 
@@ -62,6 +63,8 @@ TranscriptHistoryList::TranscriptHistoryList(QWidget *parent)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Transcript history"));
+    // A scroll area to Qt, a list of transcripts to the user: its rows take the arrows.
+    HUI::setAccessibleRole(this, QAccessible::List);
 
     auto *row = new QHBoxLayout(cluster);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "app/screenshot/AnnotationCanvasView.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "app/screenshot/GaussianBlur.h"
 #include "app/screenshot/ScreenshotRenderer.h"
 #include "app/screenshot/ScreenshotSession.h"
@@ -67,6 +68,9 @@ AnnotationCanvasView::AnnotationCanvasView(ScreenshotSession *owner, QWidget *pa
 {
     setObjectName(QStringLiteral("AnnotationCanvasView"));
     setFocusPolicy(Qt::StrongFocus);
+    // The Tab stop that takes the tools' keys: a canvas to a screen reader, not a filler.
+    HUI::setAccessibleRole(this, QAccessible::Canvas);
+    setAccessibleName(QStringLiteral("Screenshot"));
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     if (!owner) {

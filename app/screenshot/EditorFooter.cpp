@@ -1,5 +1,6 @@
 #include "app/screenshot/EditorFooter.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Theme/Spacing.h"
@@ -42,6 +43,9 @@ EditorFooter::EditorFooter(ScreenshotSession &owner, QWidget *parent)
         .leadingVisual(QStringLiteral("line.3.horizontal"))
         .trailingVisual(QStringLiteral("line.3.horizontal"));
     drag->setFocusPolicy(Qt::NoFocus);
+    // A handle the pointer drags the picture out by; a click does nothing, so to a screen
+    // reader it is the label it shows (Copy is the keyboard's way out).
+    HUI::setAccessibleRole(drag, QAccessible::StaticText);
 
     overlay = new DragOverlayView(this);
     overlay->setManager(&owner);

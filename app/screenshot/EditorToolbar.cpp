@@ -1,6 +1,7 @@
 #include "app/screenshot/EditorToolbar.h"
 
 #include "HaldenKit/Components/IconButton.h"
+#include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Components/Segment.h"
 #include "HaldenKit/Components/SegmentedControl.h"
 #include "HaldenKit/Theme/Spacing.h"
@@ -10,22 +11,21 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
-// A 12 × 12 dot; a button when it has an action.
-class Light : public QAbstractButton
+// A 12 × 12 dot that is a button: a Tab stop like every clickable, ringed while the keyboard
+// has it.
+class Light : public HUI::Pressable
 {
 public:
-    Light(QColor color, const QString &name, QWidget *parent)
-        : QAbstractButton(parent), color(color)
+    Light(QColor color, const QString &name, std::function<void()> action, QWidget *parent)
+        : HUI::Pressable(std::move(action), parent), color(color)
     {
         setFixedSize(12, 12);
-        setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);
-        if (!name.isEmpty()) {
-            setToolTip(name);
-            setAccessibleName(name);
-        }
+        setToolTip(name);
+        setAccessibleName(name);
     }
 
 protected:
@@ -36,6 +36,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(QRectF(rect()));
+        paintFocusRing(painter, QRectF(rect()), 6, true);
     }
 
 private:
@@ -98,32 +99,37 @@ TrafficLights::TrafficLights(ScreenshotSession &session, QWidget *parent) : QWid
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(Spacing::small));
-    closeLight = new Light(QColor(255, 59, 48), QStringLiteral("Close"), this);
+    QPointer<ScreenshotSession> owner(&session);
+    closeLight = new Light(
+        QColor(255, 59, 48), QStringLiteral("Close"),
+        [owner] {
+            if (owner) {
+                owner->closeEditor();
+            }
+        },
+        this);
     QColor yellow(255, 204, 0);
     yellow.setAlphaF(0.3f);
     // Only a dimmed dot where the minimise light would be: it does nothing, so it is no button
     // to a screen reader or the pointer.
     auto *minimise = new Dot(yellow, this);
     minimise->setAttribute(Qt::WA_TransparentForMouseEvents);
-    zoomLight = new Light(QColor(52, 199, 89), QStringLiteral("Zoom"), this);
+    // Its own window, not the active one: pressed through the accessibility bus the editor
+    // need not be active.
+    zoomLight = new Light(
+        QColor(52, 199, 89), QStringLiteral("Zoom"),
+        [this] {
+            QWidget *editor = window();
+            if (editor->isMaximized()) {
+                editor->showNormal();
+            } else {
+                editor->showMaximized();
+            }
+        },
+        this);
     row->addWidget(closeLight);
     row->addWidget(minimise);
     row->addWidget(zoomLight);
-    QPointer<ScreenshotSession> owner(&session);
-    connect(closeLight, &QAbstractButton::clicked, this, [owner] {
-        if (owner) {
-            owner->closeEditor();
-        }
-    });
-    connect(zoomLight, &QAbstractButton::clicked, this, [] {
-        if (QWidget *window = QApplication::activeWindow()) {
-            if (window->isMaximized()) {
-                window->showNormal();
-            } else {
-                window->showMaximized();
-            }
-        }
-    });
 }
 
 EditorToolbar::EditorToolbar(ScreenshotSession &owner, QWidget *parent)

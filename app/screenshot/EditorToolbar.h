@@ -20,12 +20,12 @@ class TrafficLights : public QWidget
     Q_OBJECT
 public:
     explicit TrafficLights(ScreenshotSession &session, QWidget *parent = nullptr);
-    QAbstractButton *closeButton() const { return closeLight; }
-    QAbstractButton *zoomButton() const { return zoomLight; }
+    QWidget *closeButton() const { return closeLight; }
+    QWidget *zoomButton() const { return zoomLight; }
 
 private:
-    QAbstractButton *closeLight;
-    QAbstractButton *zoomLight;
+    QWidget *closeLight;
+    QWidget *zoomLight;
 };
 
 // The strip along the top: lights, the tool segments, the pickers and undo/redo. Dragging its

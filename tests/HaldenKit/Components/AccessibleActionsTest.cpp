@@ -1,5 +1,6 @@
 // What a screen reader can do with HaldenKit's controls and windows: the first action of every
 // Pressable does what a click does, and a plain top-level widget is a window named by its title.
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/FormControl.h"
@@ -74,6 +75,19 @@ TEST(AccessibleActions, ADisabledPressableOffersNoClick)
     EXPECT_EQ(clicks, 0);
 }
 
+// A handle only the pointer drags is a label to a screen reader: no press that does nothing.
+TEST(AccessibleActions, APressableShownAsALabelOffersNoClick)
+{
+    Button handle(QStringLiteral("Drag me"), [] {});
+    setAccessibleRole(&handle, QAccessible::StaticText);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&handle);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    QAccessibleActionInterface *actions = face->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
 TEST(AccessibleActions, PlainTopLevelWidgetsAreWindowsOrDialogsNamedByTheirTitle)
 {
     // Any HaldenKit control installs the interfaces.
@@ -111,9 +125,9 @@ TEST(AccessibleActions, PlainTopLevelWidgetsAreWindowsOrDialogsNamedByTheirTitle
 
 // A form's label names the part a screen reader lands on, and the composite around it is no
 // Tab stop of its own.
-// Disabled: since the select and form-control changes joined the accessibility ones, the input
-// reports itself focusable; the cause is not found yet.
-TEST(AccessibleActions, DISABLED_AFormLabelNamesTheFocusedPartOfItsControl)
+// The field is the first HaldenKit widget made: no control has been made before the label names
+// it.
+TEST(AccessibleActions, AFormLabelNamesTheFocusedPartOfItsControl)
 {
     QWidget window;
     QString value;

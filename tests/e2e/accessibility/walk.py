@@ -4,6 +4,11 @@ and a keyboard user meet them, and prints per window: interactive nodes, unnamed
 roles, nodes reached by Tab and buttons whose press action showed an effect.
 
     walk.py --app build/test/tavrin [--only settings,onboarding,omnibar,notes] [--check]
+            [--fake-ai build/test/tests/fake-ai-service]
+
+--only takes the windows to walk (settings, onboarding, omnibar, notes, recorder, screenshot by
+default) and two more parts: popups (the sheets, pickers, menus and dialogs the windows open,
+and the edit popup) and ai (the omnibar's AI views against the fake AI service).
 
 With --check the exit status is 1 when any window has an unnamed interactive node, a wrong
 role, a press that did nothing or a control that Tab does not reach (77 outside the private
@@ -230,7 +235,8 @@ def resolve(root, path):
 
 
 class App:
-    def __init__(self, exe, root, log):
+    def __init__(self, exe, root, log, ai_url="http://127.0.0.1:9"):
+        self.ai_url = ai_url
         self.exe = exe
         self.root = root
         self.log = log
@@ -248,7 +254,7 @@ class App:
 
     def start(self):
         env = dict(os.environ)
-        env.update(TAVRIN_ROOT=self.root, TAVRIN_AI_BASE_URL="http://127.0.0.1:9",
+        env.update(TAVRIN_ROOT=self.root, TAVRIN_AI_BASE_URL=self.ai_url,
                    ASAN_OPTIONS="detect_leaks=0")
         env.pop("QT_QPA_PLATFORM", None)
         # Straight into the log file: a pipe nobody drains would stop the app once full.
@@ -310,11 +316,13 @@ class App:
         pump(look, timeout)
         return found[0] if found else None
 
-    def window_with_role(self, roles, timeout=5):
+    def window_with_role(self, roles, timeout=5, title=None):
         found = []
 
         def look():
             for win in self.windows():
+                if title is not None and name_of(win) != title:
+                    continue
                 if role_of(win) in roles and states(win).contains(S.SHOWING):
                     found.append(win)
                     return True
@@ -343,6 +351,14 @@ def xwindow(title):
     return out[-1] if out else None
 
 
+def xgeometry(title):
+    wid = xwindow(title)
+    if wid is None:
+        return None
+    return subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True,
+                          text=True).stdout
+
+
 def activate(title):
     found = []
     pump(lambda: bool(found.append(xwindow(title)) or found[-1]), 10)
@@ -352,10 +368,18 @@ def activate(title):
     return wid
 
 
+class Problems(list):
+    """Printed as they are found too, for a walk cut short."""
+
+    def append(self, problem):
+        print("problem: " + problem, file=sys.stderr, flush=True)
+        super().append(problem)
+
+
 class Report:
     def __init__(self):
         self.rows = []
-        self.problems = []
+        self.problems = Problems()
 
     def add(self, title, nodes, reached, pressed, worked, notes):
         interactive = [n for n in nodes if n.interactive]
@@ -364,6 +388,9 @@ class Report:
         wrong = [(n, n.wrong_role()) for n in interactive if n.wrong_role()]
         self.rows.append((title, len(interactive), len(unnamed), len(wrong), reached,
                           f"{worked}/{pressed}"))
+        # As it goes, for a walk cut short.
+        print(f"walked {title}: {len(interactive)} interactive, {reached} reached, "
+              f"{worked}/{pressed} presses worked", file=sys.stderr, flush=True)
         for n in unnamed:
             self.problems.append(f"{title}: unnamed {n.label()} at {n.path}")
         for n, why in wrong:
@@ -392,14 +419,14 @@ def is_grouped_with(a, b):
     return False
 
 
-def tab_walk(app, win, nodes, limit):
+def tab_walk(app, win, nodes, limit, step="Tab"):
     """Presses Tab until the focus comes back to where it started; returns the nodes focused,
     the one focused before the first press included. A multi-line text box keeps Tab as text
     and is left by Ctrl+Tab, as a keyboard user would."""
     seen = [n.key for n in nodes if states(n.acc).contains(S.FOCUSED)]
     first = None
     events = app.events
-    leave = "Tab"
+    leave = step
     for _ in range(limit):
         before = events.focus_count
         key(leave)
@@ -412,7 +439,8 @@ def tab_walk(app, win, nodes, limit):
         elif k == first:
             break
         seen.append(k)
-        leave = "ctrl+Tab" if states(focused).contains(S.MULTI_LINE) else "Tab"
+        if step == "Tab":
+            leave = "ctrl+Tab" if states(focused).contains(S.MULTI_LINE) else "Tab"
     return seen
 
 
@@ -455,6 +483,7 @@ def press_check(app, win_title, nodes, reopen, skip=()):
             mtime = None
         before = app.events.count
         windows_before = {node_key(w) for w in app.windows()}
+        geometry = xgeometry(win_title)
         try:
             ok = acc.get_action_iface().do_action(0)
         except GLib.Error:
@@ -466,9 +495,18 @@ def press_check(app, win_title, nodes, reopen, skip=()):
                 written = os.stat(app.settings_path).st_mtime_ns != mtime
             except OSError:
                 written = False
-            return app.events.count > before or written
-        # A sheet built for the first time may take a while in a sanitizer build.
-        if ok and pump(effect, 10):
+            if app.events.count > before or written:
+                return True
+            # A sheet mapped: the first one the settings window opens sends no event the walk
+            # sees, though it is listed among the app's windows.
+            if any(node_key(w) not in windows_before and states(w).contains(S.SHOWING)
+                   for w in app.windows()):
+                return True
+            # A window resized (Zoom) tells AT-SPI nothing; the X server knows.
+            return xgeometry(win_title) != geometry
+        # A sheet built for the first time may take a while in a sanitizer build: after the
+        # other windows' walks the first shortcut editor came later than 10 s.
+        if ok and pump(effect, 30):
             worked += 1
             if n.role in TOGGLED_ROLES:
                 again = resolve(app.window(win_title, 5), n.path)
@@ -484,6 +522,152 @@ def press_check(app, win_title, nodes, reopen, skip=()):
                 pump(lambda: False, 0.2)
         reopen()
     return pressed, worked, notes
+
+
+
+# What a press may open over a window, or as a window of its own.
+POPUP_ROLES = {R.DIALOG, R.ALERT, R.POPUP_MENU, R.MENU}
+MENU_ROLES = {R.POPUP_MENU, R.MENU}
+
+
+def listed(app):
+    """The app's showing windows, by key."""
+    return {node_key(w): w for w in app.windows() if states(w).contains(S.SHOWING)}
+
+
+def popup_around(node):
+    """The dialog, alert or menu node is in, or else its window."""
+    last = None
+    while node is not None:
+        role = role_of(node)
+        if role in POPUP_ROLES:
+            return node
+        if role == R.APPLICATION:
+            return last
+        last = node
+        try:
+            node = node.get_parent()
+        except GLib.Error:
+            return last
+    return last
+
+
+def find_node(root, name, roles=None):
+    if root is None:
+        return None
+    for n in collect(root):
+        if n.name == name and (roles is None or n.role in roles):
+            return n
+    return None
+
+
+def open_popup(app, press, timeout=10):
+    """Runs press() and returns the window, dialog or menu it showed (None: nothing showed): a
+    new window of the app, or the dialog or menu (or popup window, which the application does
+    not list) the focus moved into."""
+    before = listed(app)
+    focus_before = app.events.focus_count
+    around_before = node_key(popup_around(app.events.focused)) if app.events.focused else None
+    if not press():
+        return None
+    result = []
+
+    def look():
+        for k, acc in listed(app).items():
+            if k not in before:
+                result.append(acc)
+                return True
+        if app.events.focus_count > focus_before:
+            around = popup_around(app.events.focused)
+            if around is not None and node_key(around) not in before \
+                    and node_key(around) != around_before:
+                result.append(around)
+                return True
+        return False
+    pump(look, timeout)
+    return result[0] if result else None
+
+
+def press_node(node):
+    def press():
+        if node is None or not node.actions:
+            return False
+        try:
+            return node.acc.get_action_iface().do_action(0)
+        except GLib.Error:
+            return False
+    return press
+
+
+def gone(app, popup, timeout=5):
+    return pump(lambda: not states(popup).contains(S.SHOWING), timeout)
+
+
+def walk_popup(report, app, label, popup, close="Cancel"):
+    """A dialog, alert, sheet or menu a press opened: names, roles and the keyboard inside it
+    (Tab, or the arrows in a menu); then closed by its close button through AT-SPI (the
+    press's effect: the popup gone), or by Escape."""
+    notes = []
+    role = role_of(popup)
+    if role not in POPUP_ROLES | {R.FRAME}:
+        notes.append(f"the popup is a {role.value_nick}, not a dialog, alert or menu")
+    nodes = collect(popup)
+    interactive = [n for n in nodes if n.interactive]
+    enabled = [n for n in interactive if n.enabled]
+    step = "Down" if role in MENU_ROLES else "Tab"
+    focused = tab_walk(app, popup, nodes, len(interactive) + 4, step)
+    screenshot(label)
+    missing = unreached(nodes, focused)
+    for n in missing:
+        notes.append(f"{step} does not reach {n.label()}")
+    reached = f"{len(enabled) - len(missing)} of {len(enabled)}"
+    pressed = worked = 0
+    closer = next((n for n in nodes if n.role == R.PUSH_BUTTON and n.name == close), None)
+    if closer is not None:
+        pressed = 1
+        press_node(closer)()
+        if gone(app, popup):
+            worked = 1
+        else:
+            notes.append(f"pressing {closer.label()} did not close it")
+    if not gone(app, popup, 0.1):
+        key("Escape")
+        if not gone(app, popup):
+            notes.append("Escape did not close it")
+    report.add(label, nodes, reached, pressed, worked, notes)
+    if role not in POPUP_ROLES | {R.FRAME}:
+        report.rows[-1] = report.rows[-1][:3] + (report.rows[-1][3] + 1,) + report.rows[-1][4:]
+
+
+def walk_opened_by(report, app, root, name, label, roles=None, close="Cancel"):
+    """Presses the control named name under root through AT-SPI and walks what it opened."""
+    node = find_node(root, name, roles)
+    if node is None:
+        report.problems.append(f"{label}: no control '{name}' to open it")
+        report.rows.append((label, 0, 0, 0, "-", "-"))
+        return None
+    popup = open_popup(app, press_node(node))
+    if popup is None:
+        report.problems.append(f"{label}: pressing {node.label()} opened nothing")
+        report.rows.append((label, 0, 0, 0, "-", "0/1"))
+        return None
+    walk_popup(report, app, label, popup, close)
+    return popup
+
+
+def walk_combos(report, app, find_root, label):
+    """Each combo box (picker) under the root find_root() gives: opened, its list walked,
+    closed again."""
+    root = find_root()
+    combos = [n for n in collect(root) if n.role == R.COMBO_BOX and n.enabled and n.actions] \
+        if root is not None else []
+    for combo in combos:
+        root = find_root()
+        fresh = resolve(root, combo.path) if root is not None else None
+        if fresh is None or name_of(fresh) != combo.name:
+            continue
+        walk_opened_by(report, app, root, combo.name, f"{label}: '{combo.name}' picker",
+                       {R.COMBO_BOX}, close=None)
 
 
 def walk_window(report, app, title, label, reopen=lambda: None, press=True, skip=(), tab=True):
@@ -555,14 +739,16 @@ def walk_recorder(report, app):
 
 
 def hotkeys():
-    # Ctrl+Alt+H notes, Alt+Space omnibar, Alt+D and Ctrl+Escape recording (Carbon-style
+    # Ctrl+Alt+H notes, Alt+Space omnibar, Alt+D and Ctrl+Escape recording, Ctrl+Shift+2
+    # screenshot (Carbon-style
     # codes: 0x100 Ctrl, 0x800 Alt), written so that the defaults never matter.
     def shortcut(code, mods):
         return json.dumps({"carbonKeyCode": code, "carbonModifiers": mods}, separators=(",", ":"))
     return {"KeyboardShortcuts_openNotes": shortcut(4, 0x900),
             "KeyboardShortcuts_showOmnibar": shortcut(49, 0x800),
             "KeyboardShortcuts_toggleRecording": shortcut(2, 0x800),
-            "KeyboardShortcuts_cancelRecording": shortcut(53, 0x100)}
+            "KeyboardShortcuts_cancelRecording": shortcut(53, 0x100),
+            "KeyboardShortcuts_takeScreenshot": shortcut(19, 0x300)}
 
 
 SETTINGS_PANES = ("Home", "General", "Appearance", "Audio", "Hotkeys", "Voice to Text",
@@ -570,7 +756,7 @@ SETTINGS_PANES = ("Home", "General", "Appearance", "Audio", "Hotkeys", "Voice to
 SIDEBAR_ROLES = (R.LIST_ITEM, R.TOGGLE_BUTTON, R.PUSH_BUTTON, R.PAGE_TAB)
 
 
-def walk_settings(report, app, exe):
+def walk_settings(report, app, exe, popups=False):
     # A second start hands over to the running app, which opens its settings window.
     subprocess.run([exe], env=dict(os.environ, TAVRIN_ROOT=app.root,
                                    ASAN_OPTIONS="detect_leaks=0"), capture_output=True)
@@ -598,10 +784,38 @@ def walk_settings(report, app, exe):
                 return True
         report.problems.append(f"settings: no sidebar row '{pane}'")
         return False
+    def frame():
+        return app.window_with_role({R.FRAME}, title="Tavrin Settings")
+
+    def shortcut_editor(label, opener):
+        sheet = open_popup(app, press_node(find_node(frame(), opener, PRESSED_ROLES)))
+        if sheet is None:
+            report.problems.append(f"{label}: pressing '{opener}' opened no sheet")
+            report.rows.append((label, 0, 0, 0, "-", "0/1"))
+            return
+        walk_opened_by(report, app, sheet, "Choose emoji", "emoji picker", close=None)
+        walk_combos(report, app, lambda: sheet, label)
+        walk_popup(report, app, label, sheet)
+
+    def ai_shortcuts():
+        shortcut_editor("settings AI shortcut editor (new)", "Add Shortcut")
+        shortcut_editor("settings AI shortcut editor (edit)", "Edit shortcut")
+
+    def snippets():
+        walk_opened_by(report, app, frame(), "Add Snippet", "settings snippet editor (new)",
+                       PRESSED_ROLES)
+        if find_node(frame(), "Delete snippet") is not None:
+            walk_opened_by(report, app, frame(), "Delete snippet",
+                           "settings snippet delete confirmation", PRESSED_ROLES)
+
+    extras = {"AI Shortcuts": ai_shortcuts,
+              "Snippets": snippets}
     for pane in SETTINGS_PANES:
         if select(pane):
             walk_window(report, app, "Tavrin Settings", f"settings {pane}",
                         lambda p=pane: select(p), skip=SETTINGS_PANES)
+            if popups and pane in extras:
+                extras[pane]()
 
 
 def walk_onboarding(report, exe, root, log):
@@ -652,6 +866,158 @@ def walk_hotkey_window(report, app, keys, title, label):
     key("Escape")
 
 
+
+def wait_line(app, fragment, timeout):
+    """Waits for one more log line holding fragment than the log holds now."""
+    fragment = fragment.encode()
+    app.read()
+    before = app.output.count(fragment)
+
+    def seen():
+        app.read()
+        return app.output.count(fragment) > before
+    return lambda: pump(seen, timeout)
+
+
+def walk_screenshot(report, app, popups=False):
+    """The editor over a region dragged on the capture overlay, its pickers, and the question
+    Escape asks; Discard, pressed through AT-SPI, ends it."""
+    overlay = wait_line(app, "Capture overlay up", 15)
+    shown = wait_line(app, "Editor shown", 20)
+    key("ctrl+shift+2")
+    if not overlay():
+        report.problems.append("screenshot editor: the capture overlay did not come up")
+        return
+    for args in (["mousemove", "200", "200", "mousedown", "1"], ["mousemove", "360", "320"],
+                 ["mousemove", "520", "440", "mouseup", "1"]):
+        subprocess.run(["xdotool", *args], check=True)
+    if not shown():
+        report.problems.append("screenshot editor: the editor did not open after a drag")
+        return
+    walk_window(report, app, "Screenshot", "screenshot editor", skip=EDITOR_ENDS)
+    if popups:
+        walk_combos(report, app, lambda: app.window("Screenshot", 5), "screenshot editor")
+    activate("Screenshot")
+    alert = open_popup(app, lambda: key("Escape") or True)
+    if alert is None:
+        report.problems.append("screenshot editor: Escape asked nothing")
+        return
+    walk_popup(report, app, "screenshot discard alert", alert)
+    alert = open_popup(app, lambda: key("Escape") or True)
+    discard = find_node(alert, "Discard", PRESSED_ROLES)
+    if discard is None or not press_node(discard)() or xwindow_gone("Screenshot") is False:
+        report.problems.append("screenshot discard alert: pressing Discard did not close the "
+                               "editor")
+
+
+# The editor's buttons that end it or leave the session's desktop: pressed by the screenshot
+# tests.
+EDITOR_ENDS = ("Copy", "Save", "Done", "Close", "Share", "Upload", "Copy to Clipboard")
+
+
+def xwindow_gone(title):
+    return pump(lambda: xwindow(title) is None, 10)
+
+
+def notes_window(app):
+    """The notes window, whose title follows the note shown."""
+    others = ("Omnibar", "Tavrin Recorder", "Tavrin Settings", "Screenshot")
+    for win in app.windows():
+        if role_of(win) == R.FRAME and states(win).contains(S.SHOWING) \
+                and name_of(win) not in others:
+            return win
+    return None
+
+
+def walk_notes(report, app, popups=False):
+    """The notes window, a row's menu (the menu key on a row) and the question Delete asks."""
+    key("ctrl+alt+h")
+    walk_window(report, app, "Notes", "notes")
+    if not popups:
+        return
+    win = notes_window(app)
+    rows = [n for n in collect(win) if n.role == R.LIST_ITEM] if win else []
+    if not rows:
+        report.problems.append("notes: no note row to open a menu on")
+        return
+
+    def open_menu():
+        try:
+            rows[0].acc.get_component_iface().grab_focus()
+        except GLib.Error:
+            return False
+        pump(lambda: False, 0.3)
+        key("Menu")
+        return True
+    menu = open_popup(app, open_menu)
+    if menu is None:
+        report.problems.append("notes: the menu key on a row opened no menu")
+    else:
+        walk_popup(report, app, "notes row menu", menu, close=None)
+    menu = open_popup(app, open_menu)
+    if menu is not None:
+        walk_opened_by(report, app, menu, "Delete", "notes delete confirmation",
+                       {R.MENU_ITEM, R.PUSH_BUTTON, R.LIST_ITEM})
+    key("Escape")
+
+
+def walk_edit_popup(report, app):
+    """The popup a selection in a note's text shows."""
+    win = notes_window(app)
+    texts = [n for n in collect(win) if n.role in (R.TEXT, R.DOCUMENT_TEXT, R.ENTRY)
+             and states(n.acc).contains(S.MULTI_LINE)] if win else []
+    if not texts:
+        report.problems.append("edit popup: no note text to select in")
+        return
+
+    def select():
+        try:
+            texts[0].acc.get_component_iface().grab_focus()
+        except GLib.Error:
+            return False
+        pump(lambda: False, 0.3)
+        subprocess.run(["xdotool", "type", "hello wrold"], check=True)
+        key("shift+Home")
+        return True
+    popup = open_popup(app, select)
+    if popup is None:
+        report.problems.append("edit popup: a selection in a note showed no popup")
+        return
+    walk_popup(report, app, "edit popup", popup, close=None)
+
+
+def walk_omnibar_ai(report, app):
+    """The omnibar's answer view: an AI shortcut run on typed text against the fake service."""
+    answered = wait_line(app, "AI API success", 30)
+    key("alt+space")
+    if app.window("Omnibar") is None:
+        report.problems.append("omnibar AI result: the omnibar did not open")
+        return
+    activate("Omnibar")
+    manual = wait_line(app, "manual input mode", 20)
+    subprocess.run(["xdotool", "type", "fix gram"], check=True)
+    key("Return")
+    # Nothing is selected in front: the view asks for the text to send.
+    if not manual():
+        report.problems.append("omnibar AI result: the shortcut asked for no text")
+        key("Escape")
+        return
+    subprocess.run(["xdotool", "type", "I wrote teh text"], check=True)
+    walk_window(report, app, "Omnibar", "omnibar AI manual input", press=False)
+    # Its Run Shortcut, pressed through AT-SPI, sends the text: the answer comes back.
+    run = find_node(app.window("Omnibar", 5), "Run Shortcut", PRESSED_ROLES)
+    if run is None or not press_node(run)():
+        report.problems.append("omnibar AI manual input: no Run Shortcut to press")
+        key("ctrl+Return")
+    if not answered():
+        report.problems.append("omnibar AI result: no answer from the fake AI service")
+        key("Escape")
+        return
+    report.rows[-1] = report.rows[-1][:5] + ("1/1; Run Shortcut answered",)
+    walk_window(report, app, "Omnibar", "omnibar AI result", press=False)
+    key("Escape")
+
+
 KEY_ATTRIBUTES = ["service", "com.zundra.ai", "account", "openrouter-api-key"]
 
 
@@ -665,10 +1031,27 @@ def set_api_key(key):
                        input=key.encode(), check=True)
 
 
+def start_fake_ai(program, root):
+    """The fake AI service on a free port of 127.0.0.1, answering every chat with one text."""
+    script = os.path.join(root, "answers.json")
+    with open(script, "w", encoding="utf-8") as f:
+        json.dump({"defaults": {"/chat/completions": {"content": "I wrote the text"}}}, f)
+    process = subprocess.Popen([program, "--script", script], stdout=subprocess.PIPE)
+    line = process.stdout.readline().decode()
+    if not line.startswith("PORT "):
+        process.terminate()
+        raise RuntimeError("the fake AI service did not start: " + line)
+    return process, int(line.split()[1])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
-    parser.add_argument("--only", default="settings,onboarding,omnibar,notes,recorder")
+    # "popups" adds the sheets, pickers, menus and dialogs the windows open, and the edit popup;
+    # "ai" the omnibar's AI views (needs --fake-ai). Neither walks clean yet, so the test suite
+    # leaves them out.
+    parser.add_argument("--only", default="settings,onboarding,omnibar,notes,recorder,screenshot")
+    parser.add_argument("--fake-ai", help="the fake AI service program, for the omnibar's answer")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--screenshots", help="a folder for a picture of each window walked")
@@ -693,7 +1076,9 @@ def main():
         if "onboarding" in only:
             walk_onboarding(report, args.app, os.path.join(root, "onboarding"), log)
         set_api_key("sk-or-accessibility-walk-0123456789")
-        app = App(args.app, os.path.join(root, "app"), log)
+        fake = start_fake_ai(args.fake_ai, root) if args.fake_ai and "ai" in only else None
+        app = App(args.app, os.path.join(root, "app"), log,
+                  f"http://127.0.0.1:{fake[1]}" if fake else "http://127.0.0.1:9")
         settings = {"onboardingCompleted": True}
         settings.update(hotkeys())
         app.write_settings(settings)
@@ -703,12 +1088,22 @@ def main():
                 walk_recorder(report, app)
             if "omnibar" in only:
                 walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
+                if fake is not None and "ai" in only:
+                    walk_omnibar_ai(report, app)
             if "notes" in only:
-                walk_hotkey_window(report, app, "ctrl+alt+h", "Notes", "notes")
+                walk_notes(report, app, "popups" in only)
+                if "popups" in only:
+                    walk_edit_popup(report, app)
+                key("Escape")
+            if "screenshot" in only:
+                walk_screenshot(report, app, "popups" in only)
             if "settings" in only:
-                walk_settings(report, app, args.app)
+                walk_settings(report, app, args.app, "popups" in only)
         finally:
             app.stop()
+            if fake is not None:
+                fake[0].terminate()
+                fake[0].wait()
     print("Problems:")
     for problem in report.problems:
         print("  " + problem)
