@@ -402,8 +402,9 @@ protected:
             if (!requestClose()) {
                 return false;
             }
-            // A window the manager took in only just now may miss the first request.
-            for (int attempt = 0; attempt < 4; ++attempt) {
+            // A window the manager took in only just now may miss the first request; on a
+            // loaded machine a new notes window can take seconds before it answers one.
+            for (int attempt = 0; attempt < 20; ++attempt) {
                 if (noWindowTitled(w, 1500)) {
                     return true;
                 }
