@@ -324,7 +324,7 @@ QCoro::Task<> RecordingViewModel::transcribeAudio(
                 false, {}, 4.0);
         } else if (paste->pasteLeftToUser()) {
             // No permission would help here: asking for one would only send the user looking.
-            showMessage(QStringLiteral("✓ Text copied\nPress Ctrl+V to paste"),
+            showMessage(QStringLiteral("✓ Text copied - Press Ctrl+V to paste"),
                 MessageType::success, false, {}, 6.0);
         } else {
             Action open = deps.openAccessibilitySettings

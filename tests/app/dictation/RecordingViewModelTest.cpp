@@ -301,7 +301,7 @@ TEST_F(RecordingViewModelTest, ASessionThatCannotPasteSaysPressCtrlVAndAsksForNo
     Log::Capture log;
     dictateUntilPaste();
     EXPECT_EQ(paste.texts.size(), 1) << "the text went to the clipboard";
-    EXPECT_EQ(vm->statusMessage(), QStringLiteral("✓ Text copied\nPress Ctrl+V to paste"));
+    EXPECT_EQ(vm->statusMessage(), QStringLiteral("✓ Text copied - Press Ctrl+V to paste"));
     EXPECT_EQ(vm->messageType(), MessageType::success);
     EXPECT_FALSE(vm->messagePersistent());
     EXPECT_EQ(log.count(QStringLiteral("PASTE FAILED")), 1);
