@@ -328,6 +328,9 @@ TEST_F(DictationEndToEnd, OnAWaylandSessionTheTextStaysOnTheClipboardForCtrlV)
     ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
     EXPECT_EQ(app.count("🪟 Window platform: xcb (Wayland session with XWayland at "), 1)
         << app.output.toStdString();
+    // Unmanaged, so no compositor's window manager can hand it the focus.
+    EXPECT_TRUE(app.waitFor("🪟 Recorder panel bypasses the window manager on XWayland", 10000))
+        << app.output.toStdString();
     EXPECT_TRUE(app.waitFor("🖥️ Wayland session on sway: XWayland yes, compositor no Wayland "
                             "compositor answers at ",
         10000))
