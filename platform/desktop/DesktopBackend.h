@@ -92,7 +92,8 @@ public:
 
     virtual QString name() const = 0;
     virtual bool isAvailable() const = 0;
-    // Why the backend cannot do its work ("Wayland session", …); empty when available.
+    // Why the backend cannot do its work ("no X11 display", …); empty when it can. A backend
+    // that works in part names each facility that does not, one line each.
     virtual QString unavailableReason() const = 0;
 
     // One entry per facility, in DesktopFacility's order. By default every facility shares
