@@ -9,6 +9,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/session/QtPlatformChoice.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
     if (handedOverToRunningInstance(argc, argv, command)) {
         return 0;
     }
+    QtPlatformChoice::apply();
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);

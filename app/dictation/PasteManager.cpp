@@ -23,6 +23,11 @@ DesktopBackend &PasteManager::backend() const
     return backendOverride ? *backendOverride : DesktopBackend::shared();
 }
 
+bool PasteManager::pasteLeftToUser() const
+{
+    return backend().pasteLeftToUser();
+}
+
 bool PasteManager::pasteText(const QString &text)
 {
     const bool trusted = backend().canSynthesizeKeys();
@@ -36,8 +41,9 @@ bool PasteManager::pasteText(const QString &text)
     if (!trusted) {
         Log::line(
             QStringLiteral("⚠️ Accessibility permission not granted. Cannot paste text."));
+        const QString reason = backend().facilityReason(DesktopFacility::Paste);
         Log::line(QStringLiteral("Automatic paste needs an X11 session with the XTest extension (")
-            + backend().unavailableReason() + QStringLiteral(")"));
+            + (reason.isEmpty() ? backend().unavailableReason() : reason) + QStringLiteral(")"));
         PasteboardSnapshot::putText(text);
         Log::line(
             QStringLiteral("✓ Text copied to clipboard. You can paste it manually with Ctrl+V"));

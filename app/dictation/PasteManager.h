@@ -17,6 +17,9 @@ public:
     // True when the paste has been scheduled; its outcome follows through pasteFinished.
     // False when synthetic keys are not available: the text is left on the clipboard.
     virtual bool pasteText(const QString &text);
+    // True when this session cannot paste into other programs and nothing the user grants would
+    // change that (a Wayland desktop): the user pastes with Ctrl+V.
+    virtual bool pasteLeftToUser() const;
 
     // Tests only; nullptr goes back to the shared desktop backend.
     void setBackend(DesktopBackend *backend) { backendOverride = backend; }

@@ -322,6 +322,10 @@ QCoro::Task<> RecordingViewModel::transcribeAudio(
         if (accessibilityPermission) {
             showMessage(QStringLiteral("✓ Text copied - Paste with Ctrl+V"), MessageType::success,
                 false, {}, 4.0);
+        } else if (paste->pasteLeftToUser()) {
+            // No permission would help here: asking for one would only send the user looking.
+            showMessage(QStringLiteral("✓ Text copied - Press Ctrl+V to paste"),
+                MessageType::success, false, {}, 6.0);
         } else {
             Action open = deps.openAccessibilitySettings
                 ? deps.openAccessibilitySettings

@@ -34,10 +34,12 @@ OnboardingEnvironment OnboardingEnvironment::completed() const
         env.pasteTrusted = [] { return PermissionManager::isAccessibilityTrusted(); };
     }
     if (!env.sessionReason) {
-        env.sessionReason = [] {
-            DesktopBackend &backend = DesktopBackend::shared();
-            return backend.isAvailable() ? QString() : backend.unavailableReason();
-        };
+        env.sessionReason
+            = [] { return PermissionManager::facilityReason(DesktopFacility::Paste); };
+    }
+    if (!env.captureReason) {
+        env.captureReason
+            = [] { return PermissionManager::facilityReason(DesktopFacility::Capture); };
     }
     if (!env.openAccessibilitySettings) {
         env.openAccessibilitySettings = [] { PermissionManager::openAccessibilitySettings(); };

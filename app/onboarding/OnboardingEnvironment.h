@@ -22,8 +22,10 @@ struct OnboardingEnvironment
     // Runs callback whenever the list of inputs changes, until context goes.
     std::function<void(QObject *context, std::function<void()> callback)> observeInputDevices;
     std::function<bool()> pasteTrusted;
-    // Why the desktop layer cannot paste or capture here; empty when it can.
+    // Why the desktop layer cannot paste here; empty when it can.
     std::function<QString()> sessionReason;
+    // Why it cannot capture the screen here; empty when it can.
+    std::function<QString()> captureReason;
     std::function<void()> openAccessibilitySettings;
     std::function<bool()> screenCapturable;
     std::function<void()> requestScreenRecording;

@@ -11,7 +11,7 @@ ScreenRecordingStepView::ScreenRecordingStepView(const OnboardingEnvironment &en
                 QStringLiteral("2. This needs an X11 session; there is nothing to allow"),
                 QStringLiteral("3. On Wayland, log out and choose an X11 (Xorg) session")},
             QStringLiteral("Check Again"), QStringLiteral("arrow.clockwise"), env.screenCapturable,
-            {}, env.requestScreenRecording},
+            env.captureReason, env.requestScreenRecording},
         std::move(onContinue), std::move(onBack), parent)
 {
 }

@@ -79,6 +79,11 @@ FloatingPanel::FloatingPanel(RecordingViewModel &viewModel, ThemeManager &themeM
     setWindowTitle(QStringLiteral("Tavrin Recorder"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    // Unmanaged, the panel can never be given the focus by the compositor's window manager.
+    if (PanelWindowHints::underXWayland()) {
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
+        Log::line(QStringLiteral("🪟 Recorder panel bypasses the window manager on XWayland"));
+    }
     // Decided before the native window exists: it picks the visual (32-bit with alpha or not).
     if (translucent) {
         setAttribute(Qt::WA_TranslucentBackground);

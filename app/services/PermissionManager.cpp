@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -63,12 +64,56 @@ void showAndLog(PermissionManager::Requirement requirement)
 
 } // namespace
 
+QString PermissionManager::facilityReason(DesktopFacility facility)
+{
+    return DesktopBackend::shared().facilityReason(facility);
+}
+
+QString PermissionManager::sessionState(const DesktopBackend &backend, Requirement requirement)
+{
+    std::vector<DesktopFacility> shown;
+    switch (requirement) {
+    case Requirement::Accessibility:
+        shown = {DesktopFacility::Paste, DesktopFacility::Selection, DesktopFacility::HotKeys};
+        break;
+    case Requirement::ScreenRecording:
+        shown = {DesktopFacility::Capture};
+        break;
+    case Requirement::Microphone:
+        return {};
+    }
+    QStringList lines;
+    for (const FacilityStatus &status : backend.facilities()) {
+        if (status.works || status.text.isEmpty()
+            || std::find(shown.begin(), shown.end(), status.facility) == shown.end()) {
+            continue;
+        }
+        QString text = status.text;
+        if (!text.endsWith(QLatin1Char('.'))) {
+            text += QLatin1Char('.');
+        }
+        lines.append(facilityTitle(status.facility) + QStringLiteral(": ") + text);
+    }
+    // Facilities that share one reason (a session with no backend) say it once.
+    if (lines.size() > 1) {
+        const QString first = lines.first().section(QStringLiteral(": "), 1);
+        bool same = true;
+        for (const QString &line : lines) {
+            same = same && line.section(QStringLiteral(": "), 1) == first;
+        }
+        if (same) {
+            lines = QStringList {first};
+        }
+    }
+    if (lines.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("\n\nThis session: ") + lines.join(QStringLiteral("\n"));
+}
+
 QString PermissionManager::requirementText(Requirement requirement)
 {
-    DesktopBackend &backend = DesktopBackend::shared();
-    const QString state = backend.isAvailable()
-        ? QString()
-        : QStringLiteral("\n\nThis session: ") + backend.unavailableReason() + QLatin1Char('.');
+    const QString state = sessionState(DesktopBackend::shared(), requirement);
     switch (requirement) {
     case Requirement::Accessibility:
         return QStringLiteral("Tavrin pastes text and reads the selected text by sending keys to "
@@ -174,7 +219,9 @@ void PermissionManager::requestScreenRecordingPermission()
     }
     Log::line(QStringLiteral(
         "❌ Screen Recording permission denied. Screen capture needs an X11 session."));
-    Log::line(QStringLiteral("📍 This session: ") + backend.unavailableReason());
+    Log::line(QStringLiteral("📍 This session: ")
+        + backend.facilityReason(DesktopFacility::Capture)
+              .replace(QLatin1Char('\n'), QLatin1Char(' ')));
     Log::line(QStringLiteral("📍 Program: ") + QCoreApplication::applicationFilePath());
     const QString desktopFile = QGuiApplication::desktopFileName();
     Log::line(QStringLiteral("📍 Desktop file: ")

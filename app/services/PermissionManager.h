@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/DesktopBackend.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,11 @@ public:
 
     // The dialog's text for a requirement.
     static QString requirementText(Requirement requirement);
+    // "\n\nThis session: …" with one line per facility of the requirement that does not work
+    // on the backend's session; empty when they all work.
+    static QString sessionState(const DesktopBackend &backend, Requirement requirement);
+    // The shared backend's reason for the facility; empty when it works.
+    static QString facilityReason(DesktopFacility facility);
     // The desktop's settings program (e.g. gnome-control-center), with its arguments; empty
     // when none is installed.
     static QStringList systemSettingsCommand(Requirement requirement);

@@ -15,9 +15,19 @@ AttentionNotice::AttentionNotice(const QString &message, QWidget *parent)
     row->setContentsMargins(margin, margin, margin, margin);
     row->setSpacing(int(spacing.small));
     row->addWidget(HUI::Icon::attention(QStringLiteral("info.circle")));
-    auto *label = new HUI::Text(message);
+    label = new HUI::Text(message);
     label->size(HUI::TextSize::small).variant(HUI::TextVariant::muted).multiline();
     row->addWidget(label, 1);
+}
+
+void AttentionNotice::setMessage(const QString &message)
+{
+    label->setText(message);
+}
+
+QString AttentionNotice::message() const
+{
+    return label->text();
 }
 
 void AttentionNotice::paintEvent(QPaintEvent *)

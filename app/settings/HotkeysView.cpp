@@ -1,8 +1,10 @@
 #include "app/settings/HotkeysView.h"
 
 #include "app/services/HotkeyNames.h"
+#include "app/settings/AttentionNotice.h"
 #include "app/settings/SettingsFormPane.h"
 #include "app/widgets/ShortcutRecorderField.h"
+#include "platform/desktop/DesktopBackend.h"
 #include "platform/x11/GlobalShortcutService.h"
 
 #include "HaldenKit/Components/Divider.h"
@@ -11,6 +13,10 @@
 #include "HaldenKit/Components/ScrollBarStyle.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,16 +26,54 @@ struct HotkeyRow
     const char *section;
     const QString *name;
     const char *caption;
+    // The command-line action that does what the hot key does.
+    const char *option;
 };
 
 const HotkeyRow hotkeyRows[] = {
-    {"Audio", &HotkeyNames::toggleRecording, "Start or stop recording with this hotkey"},
-    {"Audio", &HotkeyNames::cancelRecording, "Cancel current recording without transcribing"},
-    {"Omnibar", &HotkeyNames::showOmnibar, "Open the app launcher and calculator"},
-    {"Screenshot", &HotkeyNames::takeScreenshot, "Capture screen and open annotation editor"},
+    {"Audio", &HotkeyNames::toggleRecording, "Start or stop recording with this hotkey",
+        "--toggle-recording"},
+    {"Audio", &HotkeyNames::cancelRecording, "Cancel current recording without transcribing",
+        "--cancel-recording"},
+    {"Omnibar", &HotkeyNames::showOmnibar, "Open the app launcher and calculator",
+        "--show-omnibar"},
+    {"Screenshot", &HotkeyNames::takeScreenshot, "Capture screen and open annotation editor",
+        "--take-screenshot"},
 };
 
+QString commandObjectName(const QString &shortcutName)
+{
+    return shortcutName + QStringLiteral("Command");
+}
+
 } // namespace
+
+QString HotkeysView::commandFor(const QString &shortcutName, const QString &program)
+{
+    for (const HotkeyRow &row : hotkeyRows) {
+        if (*row.name == shortcutName) {
+            return program + QLatin1Char(' ') + QLatin1String(row.option);
+        }
+    }
+    return {};
+}
+
+QString HotkeysView::programName()
+{
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("tavrin"));
+    const QString self = QCoreApplication::applicationFilePath();
+    if (!onPath.isEmpty()
+        && QFileInfo(onPath).canonicalFilePath() == QFileInfo(self).canonicalFilePath()) {
+        return QStringLiteral("tavrin");
+    }
+    return self;
+}
+
+QString HotkeysView::shownCommand(const QString &shortcutName) const
+{
+    auto *line = findChild<HUI::Text *>(commandObjectName(shortcutName));
+    return line ? line->text() : QString();
+}
 
 QString HotkeysView::takenMessage(const QString &keys)
 {
@@ -53,6 +97,17 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
     const int margin = int(spacing.large);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(int(spacing.large));
+    const bool desktopOwnsKeys = service.desktop().desktopOwnsHotKeys();
+    if (desktopOwnsKeys) {
+        notice = new AttentionNotice(service.desktop().facilityReason(DesktopFacility::HotKeys));
+        notice->setObjectName(QStringLiteral("desktopHotKeyNotice"));
+        column->addWidget(notice);
+        // The portal's answer may come after the pane is built.
+        connect(&service.desktop(), &DesktopBackend::facilitiesChanged, notice, [this] {
+            notice->setMessage(this->service.desktop().facilityReason(DesktopFacility::HotKeys));
+        });
+    }
+    const QString program = desktopOwnsKeys ? programName() : QString();
     QVBoxLayout *section = nullptr;
     QString current;
     for (const HotkeyRow &row : hotkeyRows) {
@@ -78,6 +133,16 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
         form->setObjectName(*row.name);
         form->caption(QString::fromUtf8(row.caption));
         section->addWidget(form);
+        if (desktopOwnsKeys) {
+            auto *command = new HUI::Text(commandFor(*row.name, program));
+            command->setObjectName(commandObjectName(*row.name));
+            command->font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+                .variant(HUI::TextVariant::muted)
+                .multiline();
+            command->setToolTip(
+                QStringLiteral("Bind this command in the desktop's keyboard settings"));
+            section->addWidget(command);
+        }
         connect(field, &ShortcutRecorderField::takenByAnotherProgram, form,
             [form](const KeyboardShortcut &keys) {
                 form->validationMessage(

@@ -4,6 +4,7 @@
 
 #include <QScrollArea>
 
+class AttentionNotice;
 class GlobalShortcutService;
 
 namespace HUI {
@@ -25,8 +26,19 @@ public:
     static QString takenMessage(const QString &keys);
     HUI::FormControl *row(const QString &shortcutName) const;
 
+    // The command that runs the hot key's action ("tavrin --toggle-recording"); empty for a name
+    // without one. program: how the desktop's settings start Tavrin.
+    static QString commandFor(const QString &shortcutName, const QString &program);
+    // "tavrin" when that is what PATH finds, else this program's full path.
+    static QString programName();
+    // On a desktop that owns the global bindings: the hot-key reason above the rows.
+    AttentionNotice *desktopNotice() const { return notice; }
+    // The command shown under a row, empty when none is.
+    QString shownCommand(const QString &shortcutName) const;
+
 private:
     void showStatus(const QString &name);
 
     GlobalShortcutService &service;
+    AttentionNotice *notice = nullptr;
 };

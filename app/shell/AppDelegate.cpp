@@ -30,6 +30,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/desktop/DesktopBackend.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11KeyLookup.h"
 
@@ -93,6 +94,9 @@ AppDelegate::AppDelegate(Environment environment, QObject *parent)
     }
     if (!env.accessibilityTrusted) {
         env.accessibilityTrusted = [] { return PermissionManager::isAccessibilityTrusted(); };
+    }
+    if (!env.pasteLeftToUser) {
+        env.pasteLeftToUser = [] { return DesktopBackend::shared().pasteLeftToUser(); };
     }
     if (!env.microphoneAuthorized) {
         env.microphoneAuthorized = [] { return PermissionManager::isMicrophoneAvailable(); };

@@ -32,6 +32,8 @@ public:
         UserDefaults *defaults = nullptr; // UserDefaults::standard()
         GlobalShortcutService *shortcuts = nullptr; // GlobalShortcutService::shared()
         std::function<bool()> accessibilityTrusted; // PermissionManager
+        // Nothing on this session can paste for the user (DesktopBackend::pasteLeftToUser)
+        std::function<bool()> pasteLeftToUser;
         std::function<bool()> microphoneAuthorized; // an audio input exists
         std::function<bool()> trayAvailable; // QSystemTrayIcon::isSystemTrayAvailable
         std::function<void()> startScreenshotCapture; // ScreenshotManager::startCapture

@@ -74,8 +74,10 @@ void AppDelegate::setupMenu()
     auto *newMenu = new QMenu;
     newMenu->setObjectName(QStringLiteral("statusMenu"));
     if (!isAccessibilityTrusted()) {
-        QAction *warning
-            = newMenu->addAction(QStringLiteral("⚠️ Accessibility Permission Required"));
+        // Where no permission would help, the menu says what the user does instead.
+        QAction *warning = newMenu->addAction(env.pasteLeftToUser()
+                ? QStringLiteral("⚠️ Paste with Ctrl+V on this desktop")
+                : QStringLiteral("⚠️ Accessibility Permission Required"));
         warning->setEnabled(false);
         newMenu->addAction(QStringLiteral("Open System Settings..."), this,
             &AppDelegate::openAccessibilitySettings);

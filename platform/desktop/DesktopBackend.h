@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The window in front and the program that owns it.
 struct FrontmostApplication
@@ -62,8 +63,24 @@ struct SelectionReads
 
 enum class GrabResult { Grabbed, Taken, UnknownKey, Unavailable };
 
+// What the app asks of the desktop, each reported on its own: a session can offer one and not
+// another (a Wayland desktop may set the clipboard yet let nothing type into other programs).
+enum class DesktopFacility { HotKeys, Paste, Clipboard, Selection, Capture };
+
+struct FacilityStatus
+{
+    DesktopFacility facility = DesktopFacility::HotKeys;
+    // Works fully on this session.
+    bool works = false;
+    // What works and what does not, or what the user can do about it; empty when it just works.
+    QString text;
+};
+
+// "Hot keys", "Paste", … as the user reads them before a facility's text.
+QString facilityTitle(DesktopFacility facility);
+
 // The desktop facilities that hot keys, paste and selected-text capture need. One backend per
-// kind of session, chosen at run time; TAVRIN_DESKTOP_BACKEND=x11|none forces one.
+// kind of session, chosen at run time; TAVRIN_DESKTOP_BACKEND=x11|wayland|none forces one.
 class DesktopBackend : public QObject
 {
     Q_OBJECT
@@ -75,8 +92,21 @@ public:
 
     virtual QString name() const = 0;
     virtual bool isAvailable() const = 0;
-    // Why the backend cannot do its work ("Wayland session", …); empty when available.
+    // Why the backend cannot do its work ("no X11 display", …); empty when it can. A backend
+    // that works in part names each facility that does not, one line each.
     virtual QString unavailableReason() const = 0;
+
+    // One entry per facility, in DesktopFacility's order. By default every facility shares
+    // isAvailable() and unavailableReason().
+    virtual std::vector<FacilityStatus> facilities() const;
+    // Why the facility does not work, and what to do; empty when it works.
+    QString facilityReason(DesktopFacility facility) const;
+    // True when nothing here can type into the application in front and nothing the user
+    // grants would change that: pasted text stays on the clipboard for Ctrl+V.
+    virtual bool pasteLeftToUser() const { return false; }
+    // True when the desktop's own keyboard settings own the global bindings (Wayland): the
+    // user binds Tavrin's command-line actions there.
+    virtual bool desktopOwnsHotKeys() const { return false; }
 
     // The counterpart of Accessibility trust: synthetic keys reach other applications.
     virtual bool canSynthesizeKeys() const = 0;
@@ -110,4 +140,6 @@ signals:
     void hotKeyReleased(int id);
     // The desktop's active window changed (to any window, this program's too).
     void activeWindowChanged();
+    // A probe of the session answered: facilities() may say something else now.
+    void facilitiesChanged();
 };

@@ -2,7 +2,8 @@
 
 #include "platform/desktop/DesktopBackend.h"
 
-// A session without X11 (Wayland, or no display): nothing is available, and says why.
+// A session without a desktop backend (no display, or turned off): nothing is available, and
+// says why.
 class NullDesktopBackend final : public DesktopBackend
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/NullDesktopBackend.h"
 #include "platform/desktop/ShortcutKeyTable.h"
+#include "platform/wayland/WaylandDesktopBackend.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11DesktopBackend.h"
 
@@ -31,15 +32,18 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create()
     if (forced == QLatin1String("x11")) {
         return openX11();
     }
+    if (forced == QLatin1String("wayland")) {
+        return std::make_unique<WaylandDesktopBackend>();
+    }
     if (forced == QLatin1String("none")) {
         return std::make_unique<NullDesktopBackend>(
             QStringLiteral("desktop integration is turned off"));
     }
-    // Under XWayland an X11 connection succeeds, yet grabs and synthetic keys never reach
-    // Wayland clients: the session type decides.
+    // Under XWayland an X11 connection succeeds, yet grabs see only X11 windows and synthetic
+    // keys never reach Wayland clients: the session type decides.
     const QString session = qEnvironmentVariable("XDG_SESSION_TYPE").toLower();
     if (session == QLatin1String("wayland")) {
-        return std::make_unique<NullDesktopBackend>(QStringLiteral("Wayland session"));
+        return std::make_unique<WaylandDesktopBackend>();
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         return std::make_unique<NullDesktopBackend>(QStringLiteral("no X11 display"));

@@ -64,6 +64,8 @@ public:
     bool isSuspended() const { return suspensions > 0; }
 
     Status status(const QString &name) const;
+    // The backend the keys are grabbed through.
+    DesktopBackend &desktop() const { return backend; }
     QStringList takenNames() const;
 
 signals:

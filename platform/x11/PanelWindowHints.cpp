@@ -95,6 +95,14 @@ bool isX11()
     return connection() != nullptr;
 }
 
+bool underXWayland()
+{
+    return isX11()
+        && qEnvironmentVariable("XDG_SESSION_TYPE")
+               .compare(QLatin1String("wayland"), Qt::CaseInsensitive)
+        == 0;
+}
+
 bool compositorRunning()
 {
     if (qgetenv(forceNoCompositorVariable.toLatin1().constData()) == "1") {

@@ -16,6 +16,10 @@ namespace PanelWindowHints {
 inline const QString forceNoCompositorVariable = QStringLiteral("TAVRIN_NO_COMPOSITOR");
 
 bool isX11();
+// An X11 connection to the XWayland server of a Wayland session. Its compositor manages X11
+// windows as its own and may give a panel the focus when it maps it, hints or not (sway does);
+// a panel there bypasses the window manager instead.
+bool underXWayland();
 // A compositing manager owns _NET_WM_CM_S<screen>, unless the variable above forces no.
 bool compositorRunning();
 

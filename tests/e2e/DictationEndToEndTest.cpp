@@ -311,6 +311,61 @@ TEST_F(DictationEndToEnd, SpeechIsTranscribedAndPastedIntoTheTextFieldWithTheCli
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }
 
+// A Wayland session whose XWayland is the test's X server: Tavrin's windows go to XWayland, hot
+// keys reach it while an X11 window has the focus, and nothing types into the field: the text
+// waits on the clipboard and the recorder says so.
+TEST_F(DictationEndToEnd, OnAWaylandSessionTheTextStaysOnTheClipboardForCtrlV)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(field.start());
+    TavrinProcess app;
+    app.extraEnvironment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    app.extraEnvironment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+    app.extraEnvironment.insert(
+        QStringLiteral("WAYLAND_DISPLAY"), root.filePath(QStringLiteral("no-compositor")));
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    EXPECT_EQ(app.count("🪟 Window platform: xcb (Wayland session with XWayland at "), 1)
+        << app.output.toStdString();
+    // Unmanaged, so no compositor's window manager can hand it the focus.
+    EXPECT_TRUE(app.waitFor("🪟 Recorder panel bypasses the window manager on XWayland", 10000))
+        << app.output.toStdString();
+    EXPECT_TRUE(app.waitFor("🖥️ Wayland session on sway: XWayland yes, compositor no Wayland "
+                            "compositor answers at ",
+        10000))
+        << app.output.toStdString();
+    settle(1500);
+    ASSERT_TRUE(field.activate());
+    ASSERT_TRUE(DesktopTools::activate(field.windowId()));
+
+    ASSERT_TRUE(press("ctrl+alt+space"));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    settle(300);
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId()) << "the panel never takes focus";
+    speak();
+    settle(300);
+    ASSERT_TRUE(press("ctrl+alt+space"));
+    ASSERT_TRUE(app.waitFor("PASTE FAILED", 20000)) << app.output.toStdString();
+    settle(300);
+    screenshot(QStringLiteral("wayland-press-ctrl-v"));
+    EXPECT_EQ(app.count("PASTE SUCCESS"), 0);
+    EXPECT_EQ(DesktopTools::activeWindow(), field.windowId());
+
+    const std::optional<TextFieldProcess::Formats> clipboard = field.dumpClipboard();
+    ASSERT_TRUE(clipboard.has_value());
+    EXPECT_EQ(clipboard->value(QStringLiteral("text/plain")), spokenText.toUtf8());
+    // Nothing was typed: a marker typed now is all the field holds.
+    ASSERT_TRUE(DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral("marker")}));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("marker"), 10000)) << field.text().toStdString();
+    // The user pastes it.
+    ASSERT_TRUE(press("ctrl+v"));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("marker") + spokenText, 10000))
+        << field.text().toStdString();
+    ASSERT_TRUE(app.quit());
+    EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+}
+
 TEST_F(DictationEndToEnd, SpeechIsPastedIntoXterm)
 {
     FakeServiceProcess service;

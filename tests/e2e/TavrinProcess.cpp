@@ -38,7 +38,9 @@ bool TavrinProcess::start(const QString &root, const QString &baseURL, const QSt
         settings.write(R"({"onboardingCompleted":true})");
         settings.close();
     }
-    process.setProcessEnvironment(environment(root, baseURL));
+    QProcessEnvironment env = environment(root, baseURL);
+    env.insert(extraEnvironment);
+    process.setProcessEnvironment(env);
     rootPath = root;
     serviceURL = baseURL;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -28,6 +28,8 @@ public:
     bool launchAgain(const QStringList &arguments = {}) const;
 
     QByteArray output;
+    // Set over environment() for the next start (a session type, say).
+    QProcessEnvironment extraEnvironment;
 
 private:
     QProcess process;

@@ -50,6 +50,7 @@ public:
         texts.append(text);
         return scheduled;
     }
+    bool pasteLeftToUser() const override { return leftToUser; }
     void finish(bool keysSent)
     {
         PasteOutcome outcome;
@@ -60,6 +61,7 @@ public:
     }
     QStringList texts;
     bool scheduled = true;
+    bool leftToUser = false;
 };
 
 class RecordingSink final : public AnalyticsSink
@@ -289,6 +291,26 @@ TEST_F(RecordingViewModelTest, APasteThatIsNotScheduledLeavesOneOfTwoMessages)
         EXPECT_TRUE(vm->hasAccessibilityPermission());
         EXPECT_EQ(scope.clock.pendingCount(), 0) << "the poll stopped";
     }
+}
+
+TEST_F(RecordingViewModelTest, ASessionThatCannotPasteSaysPressCtrlVAndAsksForNothing)
+{
+    paste.scheduled = false;
+    paste.leftToUser = true;
+    trusted = false;
+    Log::Capture log;
+    dictateUntilPaste();
+    EXPECT_EQ(paste.texts.size(), 1) << "the text went to the clipboard";
+    EXPECT_EQ(vm->statusMessage(), QStringLiteral("✓ Text copied - Press Ctrl+V to paste"));
+    EXPECT_EQ(vm->messageType(), MessageType::success);
+    EXPECT_FALSE(vm->messagePersistent());
+    EXPECT_EQ(log.count(QStringLiteral("PASTE FAILED")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("PASTE SUCCESS")), 0);
+    vm->activateMessage();
+    EXPECT_EQ(accessibilityPanesOpened, 0);
+    scope.clock.advance(6000);
+    EXPECT_FALSE(vm->statusMessage());
+    EXPECT_EQ(scope.clock.pendingCount(), 0) << "no permission poll runs";
 }
 
 TEST_F(RecordingViewModelTest, KeysThatCouldNotBeSentLeaveTheTextCopiedMessage)

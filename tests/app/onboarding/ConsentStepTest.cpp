@@ -5,12 +5,17 @@
 #include "app/onboarding/MicrophoneStepView.h"
 #include "app/onboarding/OnboardingStepWrapper.h"
 #include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "app/onboarding/ScreenRecordingStepView.h"
 #include "app/onboarding/StatusPill.h"
+#include "platform/wayland/WaylandDesktopBackend.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -191,3 +196,43 @@ TEST_F(ConsentStepTest, TheMicrophoneButtonAsksTheSoundServerOnTheNextTurn)
 }
 
 } // namespace
+
+TEST_F(ConsentStepTest, OnWaylandThePasteAndScreenPagesEachNameTheirOwnFacility)
+{
+    QTemporaryDir folder;
+    WaylandDesktopBackend::Options options;
+    options.bus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")),
+        QStringLiteral("no-bus"));
+    options.waylandSocket = folder.filePath(QStringLiteral("no-compositor"));
+    options.desktop = QStringLiteral("GNOME");
+    options.useXWayland = false;
+    WaylandDesktopBackend wayland(options);
+    ASSERT_TRUE(waitUntil([&] { return wayland.probed(); }));
+    trusted = false;
+    capturable = false;
+    reason = wayland.facilityReason(DesktopFacility::Paste);
+    captureReason = wayland.facilityReason(DesktopFacility::Capture);
+
+    AccessibilityStepView paste(
+        environment(), [] {}, [] {});
+    ScreenRecordingStepView screen(
+        environment(), [] {}, [] {});
+    ASSERT_NE(paste.sessionLine(), nullptr);
+    ASSERT_NE(screen.sessionLine(), nullptr);
+    EXPECT_EQ(paste.sessionLine()->text(), QStringLiteral("This session: ") + reason);
+    EXPECT_TRUE(reason.contains(QLatin1String("Press Ctrl+V to paste it.")));
+    EXPECT_EQ(screen.sessionLine()->text(), QStringLiteral("This session: ") + captureReason);
+    EXPECT_TRUE(
+        captureReason.startsWith(QLatin1String("Screen capture needs the desktop's permission")));
+
+    QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
+    for (QWidget *page : {static_cast<QWidget *>(&paste), static_cast<QWidget *>(&screen)}) {
+        page->resize(OnboardingWindow::windowWidth, OnboardingWindow::windowHeight);
+        page->show();
+    }
+    EXPECT_TRUE(
+        paste.grab().save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/onboarding-wayland-paste.png")));
+    EXPECT_TRUE(
+        screen.grab().save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/onboarding-wayland-screen.png")));
+}

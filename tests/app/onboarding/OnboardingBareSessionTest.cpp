@@ -120,7 +120,7 @@ TEST_F(OnboardingBareSessionTest, NothingIsGrantedAndEachPageSaysWhatThisSession
         bool namesTheSession;
     } pages[] {
         {"bare-paste", OnboardingStep::accessibility, true},
-        {"bare-screen", OnboardingStep::screenRecording, false},
+        {"bare-screen", OnboardingStep::screenRecording, true},
     };
     for (const auto &row : pages) {
         SCOPED_TRACE(row.name);

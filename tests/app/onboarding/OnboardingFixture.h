@@ -38,6 +38,7 @@ protected:
             return trusted;
         };
         env.sessionReason = [this] { return reason; };
+        env.captureReason = [this] { return captureReason; };
         env.openAccessibilitySettings = [this] { ++settingsOpened; };
         env.screenCapturable = [this] {
             ++screenChecks;
@@ -65,6 +66,7 @@ protected:
     bool trusted = true;
     bool capturable = true;
     QString reason;
+    QString captureReason;
     int microphoneChecks = 0;
     int pasteChecks = 0;
     int screenChecks = 0;

@@ -2,6 +2,7 @@
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/NullDesktopBackend.h"
+#include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,54 @@ TEST(PermissionManager, ScreenRecordingWithoutX11WritesTheFiveLines)
     EXPECT_EQ(lines[2], QStringLiteral("📍 This session: Wayland session"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("📍 Program: ")));
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("📍 Desktop file: ")));
+}
+
+TEST(PermissionManager, EachDialogNamesTheFacilitiesOfItsRequirementThatDoNotWork)
+{
+    QTemporaryDir folder;
+    WaylandDesktopBackend::Options options;
+    options.bus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")),
+        QStringLiteral("no-bus"));
+    options.waylandSocket = folder.filePath(QStringLiteral("no-compositor"));
+    options.desktop = QStringLiteral("KDE");
+    options.useXWayland = false;
+    WaylandDesktopBackend wayland(options);
+    NullDesktopBackend none(QStringLiteral("no X11 display"));
+    const struct
+    {
+        const char *name;
+        DesktopBackend &backend;
+        PermissionManager::Requirement requirement;
+        QStringList lineStarts;
+    } rows[] = {
+        {"wayland, paste", wayland, PermissionManager::Requirement::Accessibility,
+            {"Hot keys: Tavrin cannot listen for hot keys on KDE.",
+                "Paste: Tavrin cannot type into other programs on KDE",
+                "Selected text: Tavrin cannot read the selected text"}},
+        {"wayland, capture", wayland, PermissionManager::Requirement::ScreenRecording,
+            {"Screen capture: Screen capture needs the desktop's permission"}},
+        {"wayland, microphone", wayland, PermissionManager::Requirement::Microphone, {}},
+        // One reason for every facility is said once, as before.
+        {"no backend, paste", none, PermissionManager::Requirement::Accessibility,
+            {"no X11 display."}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString state = PermissionManager::sessionState(row.backend, row.requirement);
+        if (row.lineStarts.isEmpty()) {
+            EXPECT_EQ(state, QString());
+            continue;
+        }
+        ASSERT_TRUE(state.startsWith(QLatin1String("\n\nThis session: "))) << state.toStdString();
+        QStringList lines = state.mid(int(qstrlen("\n\nThis session: "))).split(QLatin1Char('\n'));
+        std::sort(lines.begin(), lines.end());
+        ASSERT_EQ(lines.size(), row.lineStarts.size()) << state.toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].startsWith(row.lineStarts[i])) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].endsWith(QLatin1Char('.')));
+        }
+    }
 }
 
 } // namespace

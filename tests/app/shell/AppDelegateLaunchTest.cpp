@@ -79,6 +79,7 @@ protected:
         env.defaults = &defaults;
         env.shortcuts = &shortcuts;
         env.accessibilityTrusted = [this] { return trusted; };
+        env.pasteLeftToUser = [this] { return pasteLeftToUser; };
         env.microphoneAuthorized = [this] { return microphone; };
         env.trayAvailable = [this] { return trayAvailable; };
         env.startScreenshotCapture = [] {};
@@ -102,6 +103,7 @@ protected:
     NullDesktopBackend backend {QStringLiteral("no desktop in this test")};
     GlobalShortcutService shortcuts {backend, defaults};
     bool trusted = true;
+    bool pasteLeftToUser = false;
     bool microphone = true;
     bool trayAvailable = true;
     std::unique_ptr<AppDelegate> delegate;
@@ -134,6 +136,19 @@ TEST_F(AppDelegateLaunchTest, MenuRowsFollowTheTrustAndAreRebuiltEvery30Seconds)
     // Revoked: back within the next 30 s, and the timer keeps repeating.
     trusted = false;
     clock.clock.advance(30000);
+    EXPECT_EQ(rows(app.statusMenu()), expected);
+}
+
+TEST_F(AppDelegateLaunchTest, OnASessionThatCannotPasteTheMenuSaysPressCtrlV)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    trusted = false;
+    pasteLeftToUser = true;
+    AppDelegate &app = launch();
+    ASSERT_NE(app.statusMenu(), nullptr);
+    QStringList expected {QStringLiteral("⚠️ Paste with Ctrl+V on this desktop"),
+        QStringLiteral("Open System Settings..."), QStringLiteral("---")};
+    expected += fixedRows;
     EXPECT_EQ(rows(app.statusMenu()), expected);
 }
 

@@ -1,0 +1,140 @@
+#include "platform/wayland/WaylandDesktopBackend.h"
+
+#include "platform/core/Log.h"
+#include "platform/x11/X11DesktopBackend.h"
+
+namespace {
+
+QString portalLog(const PortalInterface &portal)
+{
+    switch (portal.answer) {
+    case PortalInterface::Answer::Asking:
+        return QStringLiteral("asking");
+    case PortalInterface::Answer::NoPortal:
+        return QStringLiteral("no portal");
+    case PortalInterface::Answer::Missing:
+        return QStringLiteral("missing");
+    case PortalInterface::Answer::Refused:
+        return QStringLiteral("refused");
+    case PortalInterface::Answer::NotAnswering:
+        return QStringLiteral("not answering");
+    case PortalInterface::Answer::Offered:
+        return QStringLiteral("version ") + QString::number(portal.version);
+    }
+    return {};
+}
+
+} // namespace
+
+WaylandDesktopBackend::WaylandDesktopBackend() : WaylandDesktopBackend(Options {})
+{
+}
+
+WaylandDesktopBackend::WaylandDesktopBackend(Options options)
+{
+    found.desktop = options.desktop;
+    if (options.useXWayland) {
+        auto xwayland = std::make_unique<X11DesktopBackend>();
+        if (xwayland->isAvailable()) {
+            connect(xwayland.get(), &DesktopBackend::hotKeyReleased, this,
+                &DesktopBackend::hotKeyReleased);
+            x11 = std::move(xwayland);
+            found.xwayland = true;
+        }
+    }
+    registry = new WaylandRegistryProbe(this);
+    connect(registry, &WaylandRegistryProbe::done, this, &WaylandDesktopBackend::takeAnswers);
+    portal = new DesktopPortalProbe(options.bus, this);
+    connect(portal, &DesktopPortalProbe::answered, this, &WaylandDesktopBackend::takeAnswers);
+    registry->start(options.waylandSocket);
+    portal->start(options.portalTimeoutMs);
+}
+
+WaylandDesktopBackend::~WaylandDesktopBackend() = default;
+
+bool WaylandDesktopBackend::probed() const
+{
+    return registry->isFinished() && portal->isFinished();
+}
+
+void WaylandDesktopBackend::takeAnswers()
+{
+    found.globalsListed = registry->isFinished() && registry->globals().reached;
+    found.globals = registry->globals();
+    found.globalShortcuts = portal->globalShortcuts;
+    found.remoteDesktop = portal->remoteDesktop;
+    found.screenshot = portal->screenshot;
+    if (probed()) {
+        Log::line(QStringLiteral("🖥️ Wayland session on ")
+            + (found.desktop.isEmpty() ? QStringLiteral("an unnamed desktop") : found.desktop)
+            + QStringLiteral(": XWayland ")
+            + (found.xwayland ? QStringLiteral("yes") : QStringLiteral("no"))
+            + QStringLiteral(", compositor ")
+            + (found.globalsListed
+                    ? QString::number(found.globals.interfaces.size()) + QStringLiteral(" globals")
+                    : found.globals.failure)
+            + QStringLiteral(", data-control ")
+            + (found.globals.has(WaylandFacilities::dataControl) ? QStringLiteral("yes")
+                                                                 : QStringLiteral("no"))
+            + QStringLiteral(", virtual keyboard ")
+            + (found.globals.has(WaylandFacilities::virtualKeyboard) ? QStringLiteral("yes")
+                                                                     : QStringLiteral("no"))
+            + QStringLiteral(", screencopy ")
+            + (found.globals.has(WaylandFacilities::screencopy) ? QStringLiteral("yes")
+                                                                : QStringLiteral("no"))
+            + QStringLiteral("; portals: GlobalShortcuts ") + portalLog(found.globalShortcuts)
+            + QStringLiteral(", RemoteDesktop ") + portalLog(found.remoteDesktop)
+            + QStringLiteral(", Screenshot ") + portalLog(found.screenshot));
+    }
+    emit facilitiesChanged();
+}
+
+std::vector<FacilityStatus> WaylandDesktopBackend::facilities() const
+{
+    return WaylandFacilities::describe(found);
+}
+
+QString WaylandDesktopBackend::unavailableReason() const
+{
+    QStringList lines;
+    for (const FacilityStatus &status : facilities()) {
+        if (!status.works) {
+            lines.append(facilityTitle(status.facility) + QStringLiteral(": ") + status.text);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+GrabResult WaylandDesktopBackend::grabHotKey(int id, const KeyboardShortcut &shortcut)
+{
+    return x11 ? x11->grabHotKey(id, shortcut) : GrabResult::Unavailable;
+}
+
+void WaylandDesktopBackend::ungrabHotKey(int id)
+{
+    if (x11) {
+        x11->ungrabHotKey(id);
+    }
+}
+
+quint32 WaylandDesktopBackend::lastHotKeyTime() const
+{
+    return x11 ? x11->lastHotKeyTime() : 0;
+}
+
+QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord)
+{
+    // XTest under XWayland would reach X11 programs only, and a paste that may have gone
+    // nowhere must not be reported as sent.
+    co_return KeySendResult {false,
+        QStringLiteral("nothing can type into other programs on "
+                       "this Wayland session")};
+}
+
+QCoro::Task<AccessibleSelection> WaylandDesktopBackend::accessibleSelection(qint64)
+{
+    AccessibleSelection selection;
+    selection.failure = QStringLiteral("the application in front is not known on this Wayland "
+                                       "session");
+    co_return selection;
+}

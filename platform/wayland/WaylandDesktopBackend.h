@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/wayland/WaylandFacilities.h"
+
+#include <QDBusConnection>
+
+// A Wayland session. What the compositor and the desktop portal offer is probed at start, each
+// facility on its own; hot keys come through XWayland's X server where there is one (they then
+// fire only while an X11 window has the focus). Nothing here types into other programs, so
+// pasted text is left on the clipboard.
+class WaylandDesktopBackend final : public DesktopBackend
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // Empty takes WAYLAND_DISPLAY.
+        QString waylandSocket;
+        QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+        // Try XWayland's X server (DISPLAY) for hot keys.
+        bool useXWayland = !qEnvironmentVariableIsEmpty("DISPLAY");
+        int portalTimeoutMs = 5000;
+    };
+
+    WaylandDesktopBackend();
+    explicit WaylandDesktopBackend(Options options);
+    ~WaylandDesktopBackend() override;
+
+    QString name() const override { return QStringLiteral("wayland"); }
+    // Something works: hot keys through XWayland. The facilities say what does not.
+    bool isAvailable() const override { return x11 != nullptr; }
+    QString unavailableReason() const override;
+    std::vector<FacilityStatus> facilities() const override;
+    bool pasteLeftToUser() const override { return true; }
+    bool desktopOwnsHotKeys() const override { return true; }
+    bool canSynthesizeKeys() const override { return false; }
+    bool canCaptureScreen() override { return false; }
+
+    GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) override;
+    void ungrabHotKey(int id) override;
+    std::optional<FrontmostApplication> frontmostApplication() override { return std::nullopt; }
+    bool activate(const FrontmostApplication &application) override { return false; }
+    QCoro::Task<KeySendResult> sendKeyChord(KeyChord chord) override;
+    bool primarySelectionBelongsTo(const FrontmostApplication &application) override
+    {
+        return false;
+    }
+    QCoro::Task<AccessibleSelection> accessibleSelection(qint64 processId) override;
+    quint32 lastHotKeyTime() const override;
+
+    // Both probes have answered (or timed out).
+    bool probed() const;
+    const WaylandSessionProbe &probe() const { return found; }
+
+private:
+    void takeAnswers();
+
+    WaylandSessionProbe found;
+    WaylandRegistryProbe *registry = nullptr;
+    DesktopPortalProbe *portal = nullptr;
+    std::unique_ptr<DesktopBackend> x11;
+};

@@ -1,0 +1,108 @@
+#include "platform/wayland/WaylandFacilities.h"
+
+namespace {
+
+QString desktopName(const WaylandSessionProbe &probe)
+{
+    return probe.desktop.isEmpty() ? QStringLiteral("this desktop")
+                                   : probe.desktop.section(QLatin1Char(':'), 0, 0);
+}
+
+// What the portal said about one interface, as a sentence.
+QString portalSentence(
+    const PortalInterface &portal, const QString &offered, const QString &noun, const char *name)
+{
+    switch (portal.answer) {
+    case PortalInterface::Answer::Asking:
+        return QStringLiteral(" The desktop portal has not answered yet.");
+    case PortalInterface::Answer::NoPortal:
+        return QStringLiteral(
+            " No desktop portal runs: install xdg-desktop-portal and your desktop's portal "
+            "backend, then log in again.");
+    case PortalInterface::Answer::Missing:
+        return QStringLiteral(" The desktop portal offers no %1.").arg(noun);
+    case PortalInterface::Answer::Refused:
+        return QStringLiteral(" The desktop portal refused to tell the version of its %1 portal "
+                              "(%2).")
+            .arg(QLatin1String(name), portal.error);
+    case PortalInterface::Answer::NotAnswering:
+        return QStringLiteral(" The desktop portal does not answer; restart it or log in again.");
+    case PortalInterface::Answer::Offered:
+        return QStringLiteral(" The desktop portal offers %1 (version %2), which Tavrin does not "
+                              "use yet.")
+            .arg(offered)
+            .arg(portal.version);
+    }
+    return {};
+}
+
+QString compositorSentence(
+    const WaylandSessionProbe &probe, const char *global, const QString &offered)
+{
+    if (!probe.globalsListed) {
+        return probe.globals.failure.isEmpty()
+            ? QString()
+            : QStringLiteral(" The compositor could not be asked: %1.").arg(probe.globals.failure);
+    }
+    return probe.globals.has(global)
+        ? QStringLiteral(" The compositor offers %1, which Tavrin does not use yet.").arg(offered)
+        : QString();
+}
+
+} // namespace
+
+namespace WaylandFacilities {
+
+std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
+{
+    const QString desktop = desktopName(probe);
+    std::vector<FacilityStatus> list;
+
+    QString hotKeys = probe.xwayland
+        ? QStringLiteral("Hot keys reach Tavrin only while a window of an X11 program "
+                         "(XWayland) has the focus.")
+        : QStringLiteral("Tavrin cannot listen for hot keys on %1.").arg(desktop);
+    hotKeys += portalSentence(probe.globalShortcuts, QStringLiteral("global shortcuts"),
+        QStringLiteral("global shortcuts"), "GlobalShortcuts");
+    hotKeys += QStringLiteral(" To use them everywhere, bind the commands shown in Settings > "
+                              "Hotkeys in the keyboard settings of %1.")
+                   .arg(desktop);
+    list.push_back({DesktopFacility::HotKeys, false, hotKeys});
+
+    QString paste = QStringLiteral("Tavrin cannot type into other programs on %1: dictated text "
+                                   "stays on the clipboard. Press Ctrl+V to paste it.")
+                        .arg(desktop);
+    paste += portalSentence(probe.remoteDesktop, QStringLiteral("a remote-desktop keyboard"),
+        QStringLiteral("remote-desktop keyboard"), "RemoteDesktop");
+    paste += compositorSentence(probe, virtualKeyboard, QStringLiteral("a virtual keyboard"));
+    list.push_back({DesktopFacility::Paste, false, paste});
+
+    if (probe.xwayland) {
+        list.push_back({DesktopFacility::Clipboard, true,
+            QStringLiteral("Tavrin sets and restores the clipboard through its own X11 "
+                           "(XWayland) windows.")});
+    } else {
+        list.push_back({DesktopFacility::Clipboard, false,
+            QStringLiteral("Without XWayland, Tavrin sets the clipboard only while one of its "
+                           "windows has the focus.")
+                + compositorSentence(probe, dataControl, QStringLiteral("clipboard control"))});
+    }
+
+    list.push_back({DesktopFacility::Selection, false,
+        QStringLiteral("Tavrin cannot read the selected text of other programs on %1 yet: AI "
+                       "shortcuts on selected text need an X11 (Xorg) session.")
+                .arg(desktop)
+            + compositorSentence(probe, dataControl, QStringLiteral("the primary selection"))});
+
+    list.push_back({DesktopFacility::Capture, false,
+        QStringLiteral("Screen capture needs the desktop's permission, which Tavrin cannot ask "
+                       "for on %1 yet. For screenshots, log out and choose an X11 (Xorg) "
+                       "session.")
+                .arg(desktop)
+            + portalSentence(probe.screenshot, QStringLiteral("screenshots"),
+                QStringLiteral("screenshots"), "Screenshot")
+            + compositorSentence(probe, screencopy, QStringLiteral("screen copying"))});
+    return list;
+}
+
+} // namespace WaylandFacilities

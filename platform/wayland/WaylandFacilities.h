@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/wayland/DesktopPortalProbe.h"
+#include "platform/wayland/WaylandRegistryProbe.h"
+
+// What a Wayland session was found to offer.
+struct WaylandSessionProbe
+{
+    // XDG_CURRENT_DESKTOP ("sway", "KDE", "GNOME"…), empty when unset.
+    QString desktop;
+    // An X11 connection to XWayland works (DISPLAY).
+    bool xwayland = false;
+    bool globalsListed = false;
+    WaylandGlobals globals;
+    PortalInterface globalShortcuts;
+    PortalInterface remoteDesktop;
+    PortalInterface screenshot;
+};
+
+namespace WaylandFacilities {
+
+inline constexpr const char dataControl[] = "zwlr_data_control_manager_v1";
+inline constexpr const char virtualKeyboard[] = "zwp_virtual_keyboard_manager_v1";
+inline constexpr const char screencopy[] = "zwlr_screencopy_manager_v1";
+
+// One status per facility, in words the user can act on. Only what Tavrin does now counts as
+// working; what the desktop offers beyond that is named so the user knows where things stand.
+std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe);
+
+} // namespace WaylandFacilities

@@ -1,0 +1,95 @@
+#include "app/settings/AttentionNotice.h"
+#include "app/settings/HotkeysView.h"
+#include "app/shell/CommandLine.h"
+#include "platform/wayland/WaylandDesktopBackend.h"
+#include "tests/app/settings/SettingsFixture.h"
+#include "tests/support/lib/WaitUntil.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+class HotkeysCommandsTest : public SettingsFixture
+{
+protected:
+    // A Wayland session whose portal and compositor cannot be reached: the desktop owns the
+    // bindings whatever they would have said.
+    std::unique_ptr<WaylandDesktopBackend> wayland()
+    {
+        WaylandDesktopBackend::Options options;
+        options.bus = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")),
+            QStringLiteral("no-bus"));
+        options.waylandSocket = folder.filePath(QStringLiteral("no-compositor"));
+        options.desktop = QStringLiteral("GNOME");
+        options.useXWayland = false;
+        return std::make_unique<WaylandDesktopBackend>(options);
+    }
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(HotkeysCommandsTest, OnADesktopThatOwnsTheBindingsEachRowShowsTheCommandToBind)
+{
+    const std::unique_ptr<WaylandDesktopBackend> backend = wayland();
+    GlobalShortcutService service {*backend, defaults};
+    HotkeyNames::define(service);
+    HotkeysView pane {service};
+    pane.resize(640, 760);
+
+    ASSERT_NE(pane.desktopNotice(), nullptr);
+    EXPECT_TRUE(pane.desktopNotice()->message().startsWith(
+        QLatin1String("Tavrin cannot listen for hot keys on GNOME.")));
+    // The probe answers after the pane is built; the notice follows.
+    ASSERT_TRUE(waitUntil([&] { return backend->probed(); }));
+    EXPECT_TRUE(pane.desktopNotice()->message().contains(QLatin1String("No desktop portal runs")))
+        << pane.desktopNotice()->message().toStdString();
+    EXPECT_EQ(pane.desktopNotice()->message(), backend->facilityReason(DesktopFacility::HotKeys));
+
+    const QString program = HotkeysView::programName();
+    const struct
+    {
+        const QString &name;
+        const char *option;
+    } rows[] = {
+        {HotkeyNames::toggleRecording, "--toggle-recording"},
+        {HotkeyNames::cancelRecording, "--cancel-recording"},
+        {HotkeyNames::showOmnibar, "--show-omnibar"},
+        {HotkeyNames::takeScreenshot, "--take-screenshot"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.option);
+        ASSERT_NE(pane.row(row.name), nullptr);
+        EXPECT_EQ(
+            pane.shownCommand(row.name), program + QLatin1Char(' ') + QLatin1String(row.option));
+        // The shown command is one the program really takes.
+        bool known = false;
+        for (const CommandLine::Action &action : CommandLine::actions()) {
+            known = known || action.option == QLatin1String(row.option);
+        }
+        EXPECT_TRUE(known);
+    }
+
+    QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
+    EXPECT_TRUE(
+        pane.grab().save(QStringLiteral(TAVRIN_SCREENSHOT_DIR "/settings-hotkeys-wayland.png")));
+}
+
+TEST_F(HotkeysCommandsTest, ProgramNameIsTheBareNameOnlyWhenPathFindsThisProgram)
+{
+    // The test program is not on PATH as "tavrin": its full path is what a desktop must run.
+    EXPECT_EQ(HotkeysView::programName(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(HotkeysView::commandFor(HotkeyNames::showOmnibar, QStringLiteral("tavrin")),
+        QStringLiteral("tavrin --show-omnibar"));
+    EXPECT_EQ(HotkeysView::commandFor(QStringLiteral("noSuchHotkey"), QStringLiteral("tavrin")),
+        QString());
+}
+
+TEST_F(HotkeysCommandsTest, WhereTavrinGrabsTheKeysItselfNoCommandIsShown)
+{
+    HotkeysView pane {shortcuts};
+    EXPECT_EQ(pane.desktopNotice(), nullptr);
+    EXPECT_EQ(pane.shownCommand(HotkeyNames::toggleRecording), QString());
+}
