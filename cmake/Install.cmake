@@ -66,7 +66,8 @@ set(CPACK_PACKAGE_NAME "tavrin")
 set(CPACK_PACKAGE_VENDOR "Zundra")
 set(CPACK_PACKAGE_CONTACT "Zundra <support@zundra.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dictate into any application")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: separate arguments would make a list, whose semicolons end up in the control file.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tavrin lives in the tray: press its hot key, speak, press it again, and the transcript\n"
     "is pasted into the application in front. Also AI shortcuts on selected text, snippets,\n"
     "an omnibar launcher, notes and region screenshots. Needs an X11 session.")
@@ -84,7 +85,9 @@ foreach(library IN ITEMS avcodec avformat avutil)
         string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", lib${library}${major}")
     endif()
 endforeach()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji, at-spi2-core")
+# With the UI fonts installed the program uses them instead of loading its embedded copies.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gnome-keyring, fonts-noto-color-emoji, fonts-inter, fonts-dejavu-core, at-spi2-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVRIN_PRODUCT_URL}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
