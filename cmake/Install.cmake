@@ -48,8 +48,10 @@ if(TAVRIN_SHARED_LIBS)
 endif()
 
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/app/resources/sounds" DESTINATION ${TAVRIN_DATA_DESTINATION})
+# share/doc/<package>, where Debian looks for a package's documents (the default DOCDIR is
+# named after the project, "Tavrin").
 install(FILES "${PROJECT_SOURCE_DIR}/app/resources/emojis.LICENSE"
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/tavrin.desktop"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/app/resources/Logo.svg"
