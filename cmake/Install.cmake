@@ -48,8 +48,10 @@ if(TAVRIN_SHARED_LIBS)
 endif()
 
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/app/resources/sounds" DESTINATION ${TAVRIN_DATA_DESTINATION})
+# share/doc/<package>, where Debian looks for a package's documents (the default DOCDIR is
+# named after the project, "Tavrin").
 install(FILES "${PROJECT_SOURCE_DIR}/app/resources/emojis.LICENSE"
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/tavrin.desktop"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/app/resources/Logo.svg"
@@ -66,7 +68,8 @@ set(CPACK_PACKAGE_NAME "tavrin")
 set(CPACK_PACKAGE_VENDOR "Zundra")
 set(CPACK_PACKAGE_CONTACT "Zundra <support@zundra.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dictate into any application")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: separate arguments would make a list, whose semicolons end up in the control file.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tavrin lives in the tray: press its hot key, speak, press it again, and the transcript\n"
     "is pasted into the application in front. Also AI shortcuts on selected text, snippets,\n"
     "an omnibar launcher, notes and region screenshots. Needs an X11 session.")
@@ -84,7 +87,9 @@ foreach(library IN ITEMS avcodec avformat avutil)
         string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", lib${library}${major}")
     endif()
 endforeach()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji, at-spi2-core")
+# With the UI fonts installed the program uses them instead of loading its embedded copies.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gnome-keyring, fonts-noto-color-emoji, fonts-inter, fonts-dejavu-core, at-spi2-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVRIN_PRODUCT_URL}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

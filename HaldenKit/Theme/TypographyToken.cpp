@@ -38,10 +38,23 @@ void HUI::registerFonts()
     }
     std::call_once(once, [] {
 #ifdef HALDENKIT_EMBEDDED_FONTS
+        // The embedded copies are the build machine's own font files: where the system has the
+        // family installed it serves the same faces from files mapped on demand, and loading the
+        // copies would keep all of them in memory for the life of the process.
+        const QStringList installed = QFontDatabase::families();
+        const bool haveInter = installed.contains(QStringLiteral("Inter"));
+        const bool haveMono = installed.contains(QStringLiteral("DejaVu Sans Mono"));
+        if (haveInter && haveMono) {
+            return;
+        }
         initFontResources();
         QDirIterator it(QStringLiteral(":/HaldenKit/fonts"));
         while (it.hasNext()) {
-            QFontDatabase::addApplicationFont(it.next());
+            const QString file = it.next();
+            const bool mono = file.contains(QStringLiteral("DejaVuSansMono"));
+            if (mono ? !haveMono : !haveInter) {
+                QFontDatabase::addApplicationFont(file);
+            }
         }
 #endif
     });
