@@ -152,9 +152,9 @@ TEST_F(AppDelegateLaunchTest, OnASessionThatCannotPasteTheMenuSaysPressCtrlV)
     EXPECT_EQ(rows(app.statusMenu()), expected);
 }
 
-// "Check for Updates..." answers in a dialog with its own event loop, run from inside the menu's
-// mouse handling. The 30 s rebuild must not free that menu (or its action) under it: the menu's
-// code runs on once the dialog closes.
+// "Check for Updates..." answers in a modal dialog shown from inside the menu's mouse handling.
+// The 30 s rebuild while it is up must not free that menu (or its action) under anything still
+// running, and the rows follow the trust once it is done.
 TEST_F(AppDelegateLaunchTest, AMenuItemRunningADialogOutlivesTheRebuildOfTheMenu)
 {
     defaults.set(AppDelegate::onboardingCompletedKey, true);
@@ -188,7 +188,8 @@ TEST_F(AppDelegateLaunchTest, AMenuItemRunningADialogOutlivesTheRebuildOfTheMenu
     };
     QTimer::singleShot(0, whileTheDialogIsUp);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(check).center());
-    ASSERT_TRUE(dialogSeen);
+    // The answer no longer runs an event loop of its own: it is up once the click is handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen; }, 5000));
     // The rows follow the trust once the item's work is done.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
