@@ -9,6 +9,7 @@
 #include "app/onboarding/ScreenRecordingStepView.h"
 #include "app/onboarding/StatusPill.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
+#include "tests/support/lib/UnreachableWayland.h"
 #include "tests/support/lib/WaitUntil.h"
 
 #include "HaldenKit/Components/Button.h"
@@ -200,14 +201,7 @@ TEST_F(ConsentStepTest, TheMicrophoneButtonAsksTheSoundServerOnTheNextTurn)
 TEST_F(ConsentStepTest, OnWaylandThePasteAndScreenPagesEachNameTheirOwnFacility)
 {
     QTemporaryDir folder;
-    WaylandDesktopBackend::Options options;
-    options.bus = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")),
-        QStringLiteral("no-bus"));
-    options.waylandSocket = folder.filePath(QStringLiteral("no-compositor"));
-    options.desktop = QStringLiteral("GNOME");
-    options.useXWayland = false;
-    WaylandDesktopBackend wayland(options);
+    WaylandDesktopBackend wayland(unreachableWayland(folder, QStringLiteral("GNOME")));
     ASSERT_TRUE(waitUntil([&] { return wayland.probed(); }));
     trusted = false;
     capturable = false;

@@ -5,6 +5,7 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/UnreachableWayland.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -91,14 +92,7 @@ TEST(PermissionManager, ScreenRecordingWithoutX11WritesTheFiveLines)
 TEST(PermissionManager, EachDialogNamesTheFacilitiesOfItsRequirementThatDoNotWork)
 {
     QTemporaryDir folder;
-    WaylandDesktopBackend::Options options;
-    options.bus = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")),
-        QStringLiteral("no-bus"));
-    options.waylandSocket = folder.filePath(QStringLiteral("no-compositor"));
-    options.desktop = QStringLiteral("KDE");
-    options.useXWayland = false;
-    WaylandDesktopBackend wayland(options);
+    WaylandDesktopBackend wayland(unreachableWayland(folder, QStringLiteral("KDE")));
     NullDesktopBackend none(QStringLiteral("no X11 display"));
     const struct
     {

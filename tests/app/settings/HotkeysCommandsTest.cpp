@@ -3,6 +3,7 @@
 #include "app/shell/CommandLine.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/app/settings/SettingsFixture.h"
+#include "tests/support/lib/UnreachableWayland.h"
 #include "tests/support/lib/WaitUntil.h"
 
 #include <QDir>
@@ -17,14 +18,8 @@ protected:
     // bindings whatever they would have said.
     std::unique_ptr<WaylandDesktopBackend> wayland()
     {
-        WaylandDesktopBackend::Options options;
-        options.bus = QDBusConnection::connectToBus(
-            QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")),
-            QStringLiteral("no-bus"));
-        options.waylandSocket = folder.filePath(QStringLiteral("no-compositor"));
-        options.desktop = QStringLiteral("GNOME");
-        options.useXWayland = false;
-        return std::make_unique<WaylandDesktopBackend>(options);
+        return std::make_unique<WaylandDesktopBackend>(
+            unreachableWayland(folder, QStringLiteral("GNOME")));
     }
     QTemporaryDir folder;
 };
