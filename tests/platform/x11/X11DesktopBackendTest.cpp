@@ -67,9 +67,14 @@ TEST_P(BackendChoice, FollowsTheSessionTypeAndTheOverride)
     EnvScope session("XDG_SESSION_TYPE", c.sessionType);
     const std::unique_ptr<DesktopBackend> backend = DesktopBackend::create();
     EXPECT_EQ(backend->name(), QString::fromLatin1(c.expected));
-    EXPECT_EQ(backend->isAvailable(), backend->name() == QLatin1String("x11"));
-    EXPECT_EQ(backend->canSynthesizeKeys(), backend->isAvailable());
-    if (!backend->isAvailable()) {
+    if (backend->name() == QLatin1String("x11")) {
+        EXPECT_TRUE(backend->isAvailable());
+        EXPECT_TRUE(backend->canSynthesizeKeys());
+    } else {
+        // Wayland works in part (through XWayland here) and never types for the user; none
+        // works not at all. Both say why.
+        EXPECT_EQ(backend->isAvailable(), backend->name() == QLatin1String("wayland"));
+        EXPECT_FALSE(backend->canSynthesizeKeys());
         EXPECT_FALSE(backend->unavailableReason().isEmpty());
     }
 }
@@ -77,8 +82,8 @@ TEST_P(BackendChoice, FollowsTheSessionTypeAndTheOverride)
 INSTANTIATE_TEST_SUITE_P(Sessions, BackendChoice,
     testing::Values(BackendCase {"x11Session", nullptr, "x11", "x11"},
         BackendCase {"unknownSessionWithDisplay", nullptr, nullptr, "x11"},
-        // XWayland would let an X11 connection succeed.
-        BackendCase {"waylandSession", nullptr, "wayland", "none"},
+        // XWayland would let an X11 connection succeed, but not reach Wayland clients.
+        BackendCase {"waylandSession", nullptr, "wayland", "wayland"},
         BackendCase {"forcedNone", "none", "x11", "none"},
         BackendCase {"forcedX11", "x11", "wayland", "x11"}),
     [](const testing::TestParamInfo<BackendCase> &info) { return std::string(info.param.label); });
