@@ -32,17 +32,6 @@ bool xdotool(const QStringList &args)
     return DesktopTools::xdotool(args);
 }
 
-bool drag(QPoint from, QPoint to)
-{
-    const auto n = [](int v) { return QString::number(v); };
-    return xdotool({QStringLiteral("mousemove"), n(from.x()), n(from.y()),
-               QStringLiteral("mousedown"), QStringLiteral("1")})
-        && xdotool(
-            {QStringLiteral("mousemove"), n((from.x() + to.x()) / 2), n((from.y() + to.y()) / 2)})
-        && xdotool({QStringLiteral("mousemove"), n(to.x()), n(to.y()), QStringLiteral("mouseup"),
-            QStringLiteral("1")});
-}
-
 QStringList keptFiles(const QString &root)
 {
     return QDir(root + QStringLiteral("/cache/Zundra/screenshots"))
@@ -84,7 +73,7 @@ TEST_P(QuitOverEditor, TheAppEndsAndKeepsTheAnnotatedCapture)
             << app.output.toStdString();
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+2")}));
         ASSERT_TRUE(app.waitFor("📸 Capture overlay up", 10000)) << app.output.toStdString();
-        ASSERT_TRUE(drag({200, 200}, {520, 440}));
+        ASSERT_TRUE(DesktopTools::drag({200, 200}, {520, 440}));
         ASSERT_TRUE(app.waitFor("✅ Editor shown", 10000)) << app.output.toStdString();
         // The editor is in front (it takes the keyboard and pointer) before it is drawn on.
         quint32 editor = 0;
@@ -105,7 +94,7 @@ TEST_P(QuitOverEditor, TheAppEndsAndKeepsTheAnnotatedCapture)
             const QPoint origin = x.rootPosition(editor);
             const QSize size = x.size(editor);
             const QPoint centre = origin + QPoint(size.width() / 2, size.height() / 2);
-            ASSERT_TRUE(drag(centre - QPoint(60, 40), centre + QPoint(60, 40)));
+            ASSERT_TRUE(DesktopTools::drag(centre - QPoint(60, 40), centre + QPoint(60, 40)));
         }
         ASSERT_TRUE(app.running());
         ASSERT_EQ(::kill(app.pid(), c.signal), 0);

@@ -183,34 +183,6 @@ bool noWindowTitled(Window w, int timeoutMs)
     return waitUntil([&] { return visibleWindows(title(w)).isEmpty(); }, timeoutMs);
 }
 
-// The close request a window manager sends the client itself.
-bool sendDeleteWindow(quint32 window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return value;
-    };
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    const bool ok = xcb_flush(c) > 0;
-    xcb_disconnect(c);
-    return ok;
-}
-
 // What a window manager's close button (or a pager) asks for: _NET_CLOSE_WINDOW to the root.
 bool askWindowManagerToClose(quint32 window)
 {
@@ -237,17 +209,6 @@ bool askWindowManagerToClose(quint32 window)
     const bool ok = xcb_flush(c) > 0;
     xcb_disconnect(c);
     return ok;
-}
-
-bool drag(QPoint from, QPoint to)
-{
-    const auto n = [](int v) { return QString::number(v); };
-    return xdotool({QStringLiteral("mousemove"), n(from.x()), n(from.y()),
-               QStringLiteral("mousedown"), QStringLiteral("1")})
-        && xdotool(
-            {QStringLiteral("mousemove"), n((from.x() + to.x()) / 2), n((from.y() + to.y()) / 2)})
-        && xdotool({QStringLiteral("mousemove"), n(to.x()), n(to.y()), QStringLiteral("mouseup"),
-            QStringLiteral("1")});
 }
 
 class WindowSoak : public ::testing::Test
@@ -345,7 +306,7 @@ protected:
             const int overlays = app->count("📸 Capture overlay up");
             press("ctrl+shift+2");
             if (!app->waitFor("📸 Capture overlay up", 10000, overlays + 1)
-                || !drag({300, 200}, {560, 420})) {
+                || !DesktopTools::drag({300, 200}, {560, 420})) {
                 return 0;
             }
             break;
@@ -379,8 +340,9 @@ protected:
         // The frameless windows have no frame to close: their close request goes straight to
         // them, as a window manager's would.
         const bool frameless = w == Window::editor || w == Window::omnibar;
-        const auto requestClose
-            = [&] { return frameless ? sendDeleteWindow(id) : askWindowManagerToClose(id); };
+        const auto requestClose = [&] {
+            return frameless ? DesktopTools::sendDeleteWindow(id) : askWindowManagerToClose(id);
+        };
         if (w == Window::editor) {
             // It asks "Discard screenshot?" first; a request it missed is made again, and Return
             // answers once the question is up.

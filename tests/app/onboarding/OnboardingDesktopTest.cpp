@@ -45,31 +45,6 @@ std::optional<QString> keyringLookup()
     return SecretTool::lookup(AIConfig::keychainService, AIConfig::keychainAccountAPIKey);
 }
 
-// Sends WM_DELETE_WINDOW the way a window manager's close button does.
-void sendDeleteWindow(QWidget *window)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(connection));
-    auto atom = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return value;
-    };
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-        reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-}
-
 // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close key does.
 void askWindowManagerToClose(QWidget *window)
 {
@@ -254,7 +229,7 @@ TEST_F(OnboardingDesktopTest, TheFramesCloseMarksTheOnboardingDoneAndKeepsTheSte
     // Sent again while the window stays: one sent while the window manager is still taking
     // the window in can go unanswered.
     for (int attempt = 0; attempt < 5 && OnboardingWindowController::shared().window(); ++attempt) {
-        sendDeleteWindow(shown);
+        ASSERT_TRUE(DesktopTools::sendDeleteWindow(quint32(shown->winId())));
         static_cast<void>(
             QTest::qWaitFor([&] { return !OnboardingWindowController::shared().window(); }, 1000));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +14,9 @@ bool xdotool(const QStringList &args);
 // Makes the window the active one through the window manager and waits until it is.
 bool activate(quint32 window);
 quint32 activeWindow();
+// Presses the first button at from, moves through the midpoint to `to` and lets go there.
+bool drag(QPoint from, QPoint to);
+// The close request a window manager sends the client itself (WM_DELETE_WINDOW).
+bool sendDeleteWindow(quint32 window);
 
 } // namespace DesktopTools
