@@ -6,7 +6,12 @@
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int reasonInset = 100;
+}
 
 SessionConsentStepView::SessionConsentStepView(
     Page stepPage, std::function<void()> onContinue, std::function<void()> onBack, QWidget *parent)
@@ -17,7 +22,13 @@ SessionConsentStepView::SessionConsentStepView(
     if (page.sessionReason) {
         reasonLine = ConsentStepLayout::mutedLine(QString());
         reasonLine->setObjectName(QStringLiteral("sessionReason"));
-        body->actionLayout()->addWidget(reasonLine);
+        // A paragraph, not a banner: kept to a readable column under the numbered steps. Inset
+        // by a layout, which still lets the text's height follow its wrapping.
+        auto *column = new QWidget;
+        auto *inset = new QHBoxLayout(column);
+        inset->setContentsMargins(reasonInset, 0, reasonInset, 0);
+        inset->addWidget(reasonLine);
+        body->actionLayout()->addWidget(column);
     }
     button = new HUI::Button(page.buttonTitle, [this] {
         if (page.action) {
@@ -55,6 +66,6 @@ void SessionConsentStepView::apply(bool value)
     if (reasonLine) {
         const QString reason = value ? QString() : page.sessionReason();
         reasonLine->setText(QStringLiteral("This session: ") + reason);
-        reasonLine->setVisible(!reason.isEmpty());
+        reasonLine->parentWidget()->setVisible(!reason.isEmpty());
     }
 }
