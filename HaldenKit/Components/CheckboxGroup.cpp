@@ -2,10 +2,8 @@
 
 #include "HaldenKit/Components/FieldLabel.h"
 #include "HaldenKit/Components/Text.h"
-#include "HaldenKit/Components/ValidationMessage.h"
 
 #include <QEvent>
-#include <QVBoxLayout>
 
 namespace HUI {
 
@@ -20,56 +18,33 @@ CheckboxGroup::CheckboxGroup(const QString &label, QWidget *parent)
 }
 
 CheckboxGroup::CheckboxGroup(QWidget *label, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , column(new QVBoxLayout(this))
-    , labelView(new FieldLabel(label, theme().spacing().small))
-    , rowsColumn(new QWidget)
-    , rowsLayout(new QVBoxLayout(rowsColumn))
+    : QWidget(parent), ThemeClient(this), parts(this, label, theme().spacing().small, Qt::AlignLeft)
 {
-    const int gap = int(theme().spacing().small);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap);
-    column->addWidget(labelView, 0, Qt::AlignLeft);
-    column->addWidget(rowsColumn);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(gap);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(labelView->labelText());
-    refreshLabel();
+    setAccessibleName(parts.label()->labelText());
 }
 
 CheckboxGroup &CheckboxGroup::required(bool required)
 {
-    isRequired = required;
-    refreshLabel();
+    parts.setRequired(required);
     return *this;
 }
 
 CheckboxGroup &CheckboxGroup::requiredIndicator(bool shown)
 {
-    showsIndicator = shown;
-    refreshLabel();
+    parts.setIndicatorShown(shown);
     return *this;
 }
 
 CheckboxGroup &CheckboxGroup::requiredText(const QString &text)
 {
-    marker = text;
-    refreshLabel();
+    parts.setMarker(text);
     return *this;
 }
 
 CheckboxGroup &CheckboxGroup::caption(const std::optional<QString> &text)
 {
-    delete captionText;
-    captionText = nullptr;
-    if (text) {
-        captionText = new Text(*text);
-        captionText->size(TextSize::bodySmall);
-        column->insertWidget(column->indexOf(rowsColumn), captionText, 0, Qt::AlignLeft);
-        restyle();
-    }
+    parts.setCaption(text, theme(), isEnabled());
     setAccessibleDescription(text.value_or(QString()));
     return *this;
 }
@@ -77,50 +52,27 @@ CheckboxGroup &CheckboxGroup::caption(const std::optional<QString> &text)
 CheckboxGroup &CheckboxGroup::validationMessage(
     const std::optional<QString> &text, ValidationVariant variant)
 {
-    delete validation;
-    validation = nullptr;
-    if (text) {
-        validation = new ValidationMessage(*text,
-            variant == ValidationVariant::success ? ValidationMessage::Status::success
-                                                  : ValidationMessage::Status::error,
-            false);
-        column->addWidget(validation, 0, Qt::AlignLeft);
-    }
+    parts.setValidationMessage(text, variant);
     return *this;
 }
 
 CheckboxGroup &CheckboxGroup::addRow(QWidget *row)
 {
-    rowsLayout->addWidget(row, 0, Qt::AlignLeft);
+    parts.addControl(row);
     return *this;
-}
-
-void CheckboxGroup::refreshLabel()
-{
-    labelView->setMarker(isRequired && showsIndicator, marker);
-    // A group without a label takes no room for one (nor the spacing after it).
-    labelView->setVisible(labelView->label() || (isRequired && showsIndicator));
 }
 
 void CheckboxGroup::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        restyle();
+        parts.restyle(theme(), isEnabled());
     }
     QWidget::changeEvent(event);
 }
 
 void CheckboxGroup::themeChanged()
 {
-    restyle();
-}
-
-void CheckboxGroup::restyle()
-{
-    if (captionText) {
-        captionText->foregroundColor(
-            isEnabled() ? theme().fgColor.muted : theme().fgColor.disabled);
-    }
+    parts.restyle(theme(), isEnabled());
 }
 
 } // namespace HUI

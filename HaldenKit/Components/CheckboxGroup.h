@@ -1,18 +1,13 @@
 #pragma once
 
+#include "HaldenKit/Components/GroupColumn.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
 #include <QWidget>
 
 #include <optional>
 
-class QVBoxLayout;
-
 namespace HUI {
-
-class FieldLabel;
-class Text;
-class ValidationMessage;
 
 // A labelled set of checkbox rows: the label (with an optional required marker), an optional
 // caption, the rows in a column and an optional message for the group as a whole, all 12
@@ -30,7 +25,7 @@ class CheckboxGroup
 {
     Q_OBJECT
 public:
-    enum class ValidationVariant { error, success };
+    using ValidationVariant = GroupColumn::ValidationVariant;
 
     // No label: the first thing shown is the caption, or the rows.
     explicit CheckboxGroup(QWidget *parent = nullptr);
@@ -46,28 +41,17 @@ public:
     // Adds a row at the end of the rows column, at its natural width (owned).
     CheckboxGroup &addRow(QWidget *row);
 
-    FieldLabel *labelRow() const { return labelView; }
-    Text *captionView() const { return captionText; }
-    QWidget *rows() const { return rowsColumn; }
-    ValidationMessage *validationView() const { return validation; }
+    FieldLabel *labelRow() const { return parts.label(); }
+    Text *captionView() const { return parts.caption(); }
+    QWidget *rows() const { return parts.controls(); }
+    ValidationMessage *validationView() const { return parts.validation(); }
 
 protected:
     void changeEvent(QEvent *event) override;
     void themeChanged() override;
 
 private:
-    void refreshLabel();
-    void restyle();
-
-    QVBoxLayout *column;
-    FieldLabel *labelView;
-    Text *captionText = nullptr;
-    QWidget *rowsColumn;
-    QVBoxLayout *rowsLayout;
-    ValidationMessage *validation = nullptr;
-    bool isRequired = false;
-    bool showsIndicator = true;
-    QString marker = QStringLiteral("*");
+    GroupColumn parts;
 };
 
 } // namespace HUI

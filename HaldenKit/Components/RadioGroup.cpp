@@ -1,9 +1,7 @@
 #include "HaldenKit/Components/RadioGroup.h"
 
-#include "HaldenKit/Components/FieldLabel.h"
 #include "HaldenKit/Components/RadioCircle.h"
 #include "HaldenKit/Components/Text.h"
-#include "HaldenKit/Components/ValidationMessage.h"
 #include "HaldenKit/Theme/BaseSize.h"
 
 #include <QEvent>
@@ -20,76 +18,45 @@ QWidget *makeRadioGroupLabel(const QString &text)
 }
 
 RadioGroupBase::RadioGroupBase(QWidget *label, QWidget *parent)
-    : QWidget(parent)
-    , ThemeClient(this)
-    , column(new QVBoxLayout(this))
-    , labelView(new FieldLabel(label, theme().spacing().xsmall))
-    , choicesColumn(new QWidget)
-    , choicesLayout(new QVBoxLayout(choicesColumn))
+    : QWidget(parent), ThemeClient(this), parts(this, label, theme().spacing().xsmall, {})
 {
-    const int gap = int(theme().spacing().xsmall);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap);
-    column->addWidget(labelView);
-    column->addWidget(choicesColumn);
-    choicesLayout->setContentsMargins(0, 0, 0, 0);
-    choicesLayout->setSpacing(gap);
     connect(this, &RadioGroupBase::selectionChanged, this, &RadioGroupBase::refreshTabStops);
-    refreshLabel();
 }
 
 RadioGroupBase &RadioGroupBase::required(bool required)
 {
-    isRequired = required;
-    refreshLabel();
+    parts.setRequired(required);
     return *this;
 }
 
 RadioGroupBase &RadioGroupBase::requiredIndicator(bool shown)
 {
-    showsIndicator = shown;
-    refreshLabel();
+    parts.setIndicatorShown(shown);
     return *this;
 }
 
 RadioGroupBase &RadioGroupBase::requiredText(const QString &text)
 {
-    marker = text;
-    refreshLabel();
+    parts.setMarker(text);
     return *this;
 }
 
 RadioGroupBase &RadioGroupBase::caption(const std::optional<QString> &text)
 {
-    delete captionText;
-    captionText = nullptr;
-    if (text) {
-        captionText = new Text(*text);
-        captionText->size(TextSize::bodySmall);
-        column->insertWidget(column->indexOf(labelView) + 1, captionText);
-        restyle();
-    }
+    parts.setCaption(text, theme(), isEnabled());
     return *this;
 }
 
 RadioGroupBase &RadioGroupBase::validationMessage(
     const std::optional<QString> &text, ValidationVariant variant)
 {
-    delete validation;
-    validation = nullptr;
-    if (text) {
-        validation = new ValidationMessage(*text,
-            variant == ValidationVariant::success ? ValidationMessage::Status::success
-                                                  : ValidationMessage::Status::error,
-            false);
-        column->addWidget(validation);
-    }
+    parts.setValidationMessage(text, variant);
     return *this;
 }
 
 RadioGroupBase &RadioGroupBase::addItem(RadioGroupItem *item)
 {
-    choicesLayout->addWidget(item);
+    parts.addControl(item);
     refreshTabStops();
     return *this;
 }
@@ -97,8 +64,9 @@ RadioGroupBase &RadioGroupBase::addItem(RadioGroupItem *item)
 QList<RadioGroupItem *> RadioGroupBase::items() const
 {
     QList<RadioGroupItem *> found;
-    for (int i = 0; i < choicesLayout->count(); ++i) {
-        if (auto *item = qobject_cast<RadioGroupItem *>(choicesLayout->itemAt(i)->widget())) {
+    for (int i = 0; i < parts.controlsLayout()->count(); ++i) {
+        if (auto *item
+            = qobject_cast<RadioGroupItem *>(parts.controlsLayout()->itemAt(i)->widget())) {
             found << item;
         }
     }
@@ -144,16 +112,10 @@ void RadioGroupBase::refreshTabStops()
     }
 }
 
-void RadioGroupBase::refreshLabel()
-{
-    labelView->setMarker(isRequired && showsIndicator, marker);
-    labelView->setVisible(labelView->label() || (isRequired && showsIndicator));
-}
-
 void RadioGroupBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        restyle();
+        parts.restyle(theme(), isEnabled());
         refreshTabStops();
     }
     QWidget::changeEvent(event);
@@ -161,15 +123,7 @@ void RadioGroupBase::changeEvent(QEvent *event)
 
 void RadioGroupBase::themeChanged()
 {
-    restyle();
-}
-
-void RadioGroupBase::restyle()
-{
-    if (captionText) {
-        captionText->foregroundColor(
-            isEnabled() ? theme().fgColor.muted : theme().fgColor.disabled);
-    }
+    parts.restyle(theme(), isEnabled());
 }
 
 RadioGroupItem::RadioGroupItem(QVariant value, const QString &label, QWidget *parent, int)

@@ -2,6 +2,7 @@
 
 #include "HaldenKit/Components/AccessibleControl.h"
 #include "HaldenKit/Components/Binding.h"
+#include "HaldenKit/Components/GroupColumn.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Theme/ThemeClient.h"
 
@@ -11,14 +12,10 @@
 
 #include <optional>
 
-class QVBoxLayout;
-
 namespace HUI {
 
-class FieldLabel;
 class RadioGroupItem;
 class Text;
-class ValidationMessage;
 
 // The untyped part of RadioGroup<T>: the column of label, caption, choices and validation
 // message, and the one Tab stop its items share (arrows move and select).
@@ -28,7 +25,7 @@ class RadioGroupBase
 {
     Q_OBJECT
 public:
-    enum class ValidationVariant { error, success };
+    using ValidationVariant = GroupColumn::ValidationVariant;
 
     RadioGroupBase &required(bool required = true);
     RadioGroupBase &requiredIndicator(bool shown);
@@ -40,10 +37,10 @@ public:
     RadioGroupBase &addItem(RadioGroupItem *item);
 
     virtual bool holdsValue(const QVariant &value) const = 0;
-    FieldLabel *labelRow() const { return labelView; }
-    Text *captionView() const { return captionText; }
-    ValidationMessage *validationView() const { return validation; }
-    QWidget *choices() const { return choicesColumn; }
+    FieldLabel *labelRow() const { return parts.label(); }
+    Text *captionView() const { return parts.caption(); }
+    ValidationMessage *validationView() const { return parts.validation(); }
+    QWidget *choices() const { return parts.controls(); }
     QList<RadioGroupItem *> items() const;
 
 signals:
@@ -60,18 +57,8 @@ private:
     virtual bool choose(const QVariant &value) = 0;
     void step(RadioGroupItem *from, int delta);
     void refreshTabStops();
-    void refreshLabel();
-    void restyle();
 
-    QVBoxLayout *column;
-    FieldLabel *labelView;
-    Text *captionText = nullptr;
-    QWidget *choicesColumn;
-    QVBoxLayout *choicesLayout;
-    ValidationMessage *validation = nullptr;
-    bool isRequired = false;
-    bool showsIndicator = true;
-    QString marker = QStringLiteral("*");
+    GroupColumn parts;
 };
 
 // A labelled single choice bound to the caller's value; its items are RadioGroupItems added
