@@ -3,7 +3,8 @@
 // system folders, each program with a home folder of its own on the private desktop.
 //   1. Show, over 2 000 entries: from just before the bench's own XTest Ctrl+Alt+O to tavrin's
 //      panel mapped and first drawn (its first damage); for rofi from just before spawning it to
-//      its window's first damage. tavrin is running with its index built.
+//      its window's first damage. tavrin is running with its index built. The first show of the
+//      process, which builds the window, is reported apart as well.
 //   2. Keystroke, over 10 000 entries (a tavrin and a rofi of their own, shown once untimed):
 //      every prefix of 20 queries typed through XTest, each key to the last damage before 30 ms
 //      of quiet, in both.
@@ -144,6 +145,8 @@ std::vector<KeySample> timeQueries(bench::DamageProbe &probe, bench::XTestInput 
 struct Figures
 {
     std::vector<double> shows;
+    // The first show of a process, which builds the window; for rofi every show is a first one.
+    std::optional<double> firstShow;
     std::vector<KeySample> keySamples;
     std::vector<double> keys() const
     {
@@ -224,6 +227,9 @@ std::optional<Figures> runTavrin(const Options &options, const QString &showRoot
             }
             if (*ms >= 0) {
                 figures.shows.push_back(*ms);
+                if (show == 0) {
+                    figures.firstShow = *ms;
+                }
             }
             input.tap(XK_Escape);
             pause(300);
@@ -368,6 +374,9 @@ int main(int argc, char **argv)
     const double show = bench::median(ours->shows);
     const double keys = bench::percentile(ours->keys(), 0.99);
     bench::printHeadline("omnibar_show", show, "ms");
+    if (ours->firstShow) {
+        bench::printHeadline("omnibar_first_show", *ours->firstShow, "ms");
+    }
     if (peer) {
         bench::printHeadline("rofi_show", bench::median(peer->shows), "ms");
     }
