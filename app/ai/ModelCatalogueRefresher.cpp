@@ -4,6 +4,7 @@
 #include "app/ai/AIModelService.h"
 #include "app/ai/ReplyText.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 
 #include <QPointer>
 
@@ -11,18 +12,41 @@ ModelCatalogueRefresher::ModelCatalogueRefresher(
     AIConfig &config, AIModelService &catalogue, QObject *parent)
     : QObject(parent), config(config), catalogue(catalogue)
 {
+    keyWasPresent = config.keyStatus().present();
     // The key is written on a worker thread: the context object brings the signal back here.
     connect(&config, &AIConfig::apiKeyChanged, this, [this] { refresh(false); });
+    connect(&config, &AIConfig::keyStatusChanged, this, &ModelCatalogueRefresher::keyStatusChanged);
 }
 
-void ModelCatalogueRefresher::start()
+void ModelCatalogueRefresher::keyStatusChanged()
 {
-    refresh(true);
+    const bool present = config.keyStatus().present();
+    if (!present || keyWasPresent) {
+        keyWasPresent = present;
+        return;
+    }
+    keyWasPresent = true;
+    // Behind the key-change signal of a write, whose own refresh then runs already.
+    MainThread::post(
+        [this] {
+            if (running == 0) {
+                refresh(true);
+            }
+        },
+        this);
 }
 
 QCoro::Task<> ModelCatalogueRefresher::refresh(bool onlyWhenExpired)
 {
     QPointer<ModelCatalogueRefresher> self(this);
+    ++running;
+    // A window's own refresh already under way fetches the same list; a new key always fetches,
+    // as a list still loading may be the old key's.
+    if (onlyWhenExpired && (!catalogue.isCacheExpired() || catalogue.isLoading())) {
+        --running;
+        emit settled(false);
+        co_return;
+    }
     std::optional<QString> key;
     try {
         key = co_await config.readAPIKey();
@@ -32,10 +56,8 @@ QCoro::Task<> ModelCatalogueRefresher::refresh(bool onlyWhenExpired)
     if (!self) {
         co_return;
     }
-    // At start, a window's own refresh already under way fetches the same list; a new key
-    // always fetches, as a list still loading may be the old key's.
-    if (!key || key->isEmpty()
-        || (onlyWhenExpired && (!catalogue.isCacheExpired() || catalogue.isLoading()))) {
+    if (!key || key->isEmpty() || (onlyWhenExpired && catalogue.isLoading())) {
+        --running;
         emit settled(false);
         co_return;
     }
@@ -49,6 +71,7 @@ QCoro::Task<> ModelCatalogueRefresher::refresh(bool onlyWhenExpired)
             + ReplyText::logExcerpt(error.message()));
     }
     if (self) {
+        --running;
         emit settled(fetched);
     }
 }

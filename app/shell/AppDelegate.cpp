@@ -136,9 +136,7 @@ void AppDelegate::applicationDidFinishLaunching()
         AnalyticsManager::shared().setSink(std::make_unique<HttpAnalyticsSink>());
         AnalyticsManager::shared().start();
         UpdaterManager::shared();
-        auto *catalogueRefresher
-            = new ModelCatalogueRefresher(AIConfig::shared(), AIModelService::shared(), this);
-        catalogueRefresher->start();
+        new ModelCatalogueRefresher(AIConfig::shared(), AIModelService::shared(), this);
         ScreenshotManager::announceKeptOnQuit(*env.defaults);
     }
 

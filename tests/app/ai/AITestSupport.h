@@ -30,6 +30,7 @@ class MemoryKeyStore final : public APIKeyStore
 public:
     std::optional<QString> read(const QString &service, const QString &account) override
     {
+        ++reads;
         failIfAsked();
         auto it = items.find(service + QLatin1Char('/') + account);
         return it == items.end() ? std::nullopt : std::optional<QString>(it->second);
@@ -47,6 +48,8 @@ public:
 
     std::map<QString, QString> items;
     int failures = 0;
+    // Reads asked for, from any thread.
+    std::atomic<int> reads = 0;
 
 private:
     void failIfAsked()

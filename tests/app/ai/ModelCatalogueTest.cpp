@@ -2,6 +2,7 @@
 
 #include "app/ai/ModelCatalogueRefresher.h"
 #include "app/ai/OpenRouterRecords.h"
+#include "platform/core/MainThread.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -312,20 +313,11 @@ TEST_F(ModelCatalogueTest, UnusableCachesFallBackToTheBuiltInModels)
     EXPECT_FALSE(env.defaults.contains(AIModelService::cacheKey));
 }
 
-// Nothing but the app itself asks for the list at start or when the key changes: a key stored
-// from outside (secret-tool) must still load the models.
-TEST_F(ModelCatalogueTest, TheListIsRefreshedAtStartAndWhenTheKeyChanges)
+// Nothing but the app itself asks for the list when a request first reads the key or when the
+// key changes: a key stored from outside (secret-tool) must still load the models. Building the
+// refresher at start reads nothing from the keyring.
+TEST_F(ModelCatalogueTest, TheListIsRefreshedAtTheFirstKeyReadAndWhenTheKeyChanges)
 {
-    AIConfig config(env.defaults, env.keys, catalogue.get());
-    const auto lookAtStart = [&] {
-        ModelCatalogueRefresher refresher(config, *catalogue);
-        std::optional<bool> fetched;
-        QObject::connect(&refresher, &ModelCatalogueRefresher::settled, &refresher,
-            [&](bool value) { fetched = value; });
-        refresher.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }, 10000));
-        return fetched.value_or(false);
-    };
     struct Row
     {
         const char *name;
@@ -353,14 +345,43 @@ TEST_F(ModelCatalogueTest, TheListIsRefreshedAtStartAndWhenTheKeyChanges)
         // The last refresh has settled (its loading flag is cleared by a queued call).
         QCoreApplication::processEvents();
         ASSERT_FALSE(catalogue->isLoading());
-        EXPECT_EQ(lookAtStart(), row.fetches);
+        // A process of its own: the key status starts unknown.
+        AIConfig config(env.defaults, env.keys, catalogue.get());
+        ModelCatalogueRefresher refresher(config, *catalogue);
+        QSignalSpy settled(&refresher, &ModelCatalogueRefresher::settled);
+        const int readsBefore = env.keys.reads;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(env.keys.reads, readsBefore) << "the refresher alone reads no key";
+
+        // As a dictation reads it.
+        const auto readKey = [&] {
+            return runTask(config.readAPIKey(), &scope.clock).value.value_or(QStringLiteral("?"));
+        };
+        ASSERT_EQ(readKey(), row.key);
+        if (row.key) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 10000));
+            EXPECT_EQ(settled.front().front().toBool(), row.fetches);
+        } else {
+            // The marker behind the status change: no look was posted.
+            bool marker = false;
+            MainThread::post([&] { marker = true; }, &refresher);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 10000));
+            EXPECT_TRUE(settled.isEmpty());
+        }
         ASSERT_EQ(service.requestCount("/models"), row.fetches ? 1 : 0);
         if (row.fetches) {
             EXPECT_EQ(service.requests("/models").front().header("Authorization"),
                 QByteArray("Bearer ") + testKey.toUtf8());
         }
+        // Later reads of the same key look no more.
+        ASSERT_EQ(readKey(), row.key);
+        bool marker = false;
+        MainThread::post([&] { marker = true; }, &refresher);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 10000));
+        EXPECT_EQ(settled.size(), row.key ? 1 : 0);
     }
 
+    AIConfig config(env.defaults, env.keys, catalogue.get());
     // A new key fetches the list for it, fresh cache or not.
     service.clear();
     ModelCatalogueRefresher refresher(config, *catalogue);
