@@ -165,9 +165,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // Read right after launch, not before the tray icon, and not by the first window opened.
     MainThread::post([] { HUI::registerFonts(); }, this);
 
-    omnibar = new OmnibarWindow;
-
     if (env.startServices) {
+        // The index is built now, so that the first search finds every application at once;
+        // the window itself waits for the first request.
+        ApplicationIndexer::shared();
         ApplicationsMonitor::shared().onApplicationsChanged
             = [] { ApplicationIndexer::shared().reindex(); };
         ApplicationsMonitor::shared().startMonitoring();
@@ -296,9 +297,12 @@ void AppDelegate::showSettingsWindow()
 
 void AppDelegate::showOmnibar()
 {
-    if (omnibar) {
-        omnibar->toggleWindow();
+    // Built at the first request, not at launch: its text, fonts and shadows held 6.5 MiB of
+    // the idle memory of a Tavrin whose omnibar was never opened.
+    if (!omnibar) {
+        omnibar = new OmnibarWindow;
     }
+    omnibar->toggleWindow();
 }
 
 void AppDelegate::checkForUpdates()

@@ -84,6 +84,7 @@ public:
 
     QSystemTrayIcon *statusItem() const { return tray; }
     QMenu *statusMenu() const { return menu; }
+    // None until the first showOmnibar().
     OmnibarWindow *omnibarWindow() const { return omnibar; }
     SettingsWindow *settingsWindow() const { return settings; }
     RecordingViewModel *viewModel() const { return recordingViewModel; }

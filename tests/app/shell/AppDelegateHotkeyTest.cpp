@@ -100,6 +100,12 @@ protected:
     }
 
     QString omnibarRow() const { return delegate->statusMenu()->actions().at(0)->text(); }
+    // Built at the first request: none until the key was pressed once.
+    bool omnibarVisible() const
+    {
+        OmnibarWindow *omnibar = delegate->omnibarWindow();
+        return omnibar && omnibar->isVisible();
+    }
 
     bool createViewModel = false;
     bool omnibarKeyTakenFirst = false;
@@ -115,8 +121,7 @@ protected:
 
 TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
 {
-    OmnibarWindow *omnibar = delegate->omnibarWindow();
-    ASSERT_NE(omnibar, nullptr);
+    EXPECT_EQ(delegate->omnibarWindow(), nullptr) << "built at the first request, not at launch";
     int willShow = 0;
     QObject context;
     NotificationCenter::shared().observe(
@@ -124,11 +129,14 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
 
     EXPECT_EQ(omnibarRow(), QStringLiteral("Show Omnibar\tCtrl + Alt + O"));
     ASSERT_TRUE(press("ctrl+alt+o"));
-    EXPECT_TRUE(waitUntil([&] { return omnibar->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return omnibarVisible(); }, 5000));
+    OmnibarWindow *omnibar = delegate->omnibarWindow();
+    ASSERT_NE(omnibar, nullptr);
     EXPECT_EQ(omnibar->width(), 688);
     EXPECT_EQ(willShow, 1);
     ASSERT_TRUE(press("ctrl+alt+o"));
     EXPECT_TRUE(waitUntil([&] { return !omnibar->isVisible(); }, 5000));
+    EXPECT_EQ(delegate->omnibarWindow(), omnibar) << "one window, shown again on the next press";
 
     ASSERT_TRUE(press("ctrl+shift+2"));
     EXPECT_TRUE(waitUntil([&] { return screenshots == 1; }, 5000));
@@ -147,7 +155,6 @@ TEST_F(AppDelegateHotkeyTest, OmnibarNotesAndScreenshotKeysReachTheirTargets)
 
 TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandlers)
 {
-    OmnibarWindow *omnibar = delegate->omnibarWindow();
     // Alt+O in place of Ctrl+Alt+O (key code 31 is O).
     shortcuts->setShortcut(
         HotkeyNames::showOmnibar, KeyboardShortcut::fromFlags(31, KeyboardShortcut::flagOption));
@@ -161,13 +168,13 @@ TEST_F(AppDelegateHotkeyTest, ChangedSettingsApplyTheNewKeysWithoutDoublingHandl
 
     ASSERT_TRUE(press("ctrl+alt+o"));
     typeMarker();
-    EXPECT_FALSE(omnibar->isVisible()) << "the old keys no longer open it";
+    EXPECT_FALSE(omnibarVisible()) << "the old keys no longer open it";
 
     // One press, one toggle: a second set of handlers would close it again at once.
     ASSERT_TRUE(press("alt+o"));
-    EXPECT_TRUE(waitUntil([&] { return omnibar->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return omnibarVisible(); }, 5000));
     typeMarker();
-    EXPECT_TRUE(omnibar->isVisible());
+    EXPECT_TRUE(omnibarVisible());
 }
 
 class AppDelegateTakenKey : public AppDelegateHotkeyTest
