@@ -71,7 +71,6 @@ FeedUpdater::FeedUpdater(QUrl feed, QString currentVersion, QObject *parent)
     : Updater(parent)
     , feed(std::move(feed))
     , currentVersion(std::move(currentVersion))
-    , network(new QNetworkAccessManager(this))
     , presenter(showOutcome)
 {
 }
@@ -121,6 +120,11 @@ void FeedUpdater::runCheck(bool userVisible)
         return;
     }
     checking = true;
+    // Made at the first check: a build without a feed, or a check not yet due, loads no network
+    // stack.
+    if (!network) {
+        network = new QNetworkAccessManager(this);
+    }
     QNetworkRequest request(feed);
     request.setTransferTimeout(30000);
     QNetworkReply *reply = network->get(request);

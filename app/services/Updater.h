@@ -63,7 +63,7 @@ private:
 
     QUrl feed;
     QString currentVersion;
-    QNetworkAccessManager *network;
+    QNetworkAccessManager *network = nullptr;
     bool checking = false;
     Presenter presenter;
 };
