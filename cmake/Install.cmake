@@ -87,6 +87,11 @@ foreach(library IN ITEMS avcodec avformat avutil)
         string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", lib${library}${major}")
     endif()
 endforeach()
+# Packed relative relocations need the loader of glibc 2.36. dpkg-shlibdeps reads the symbols a
+# binary takes, not that version requirement, and would ask for 2.35.
+if(TAVRIN_LINKER_PACKS_RELOCS)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libc6 (>= 2.36)")
+endif()
 # With the UI fonts installed the program uses them instead of loading its embedded copies.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "gnome-keyring, fonts-noto-color-emoji, fonts-inter, fonts-dejavu-core, at-spi2-core")
