@@ -35,7 +35,6 @@
 #include "platform/x11/X11KeyLookup.h"
 
 #include "HaldenKit/Components/ThemedHotkeyField.h"
-#include "HaldenKit/Theme/TypographyToken.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -161,9 +160,6 @@ void AppDelegate::applicationDidFinishLaunching()
         // After this handler returns, as the hot keys expect: until then they find no view model.
         MainThread::post([this] { createRecorder(); }, this);
     }
-
-    // Read right after launch, not before the tray icon, and not by the first window opened.
-    MainThread::post([] { HUI::registerFonts(); }, this);
 
     if (env.startServices) {
         // The index is built now, so that the first search finds every application at once;
