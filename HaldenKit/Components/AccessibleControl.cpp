@@ -289,6 +289,10 @@ void setAccessibleValue(QWidget *widget, const QString &value)
 void setAccessiblePressAction(QWidget *widget, std::function<void()> press)
 {
     installOnce();
+    if (!press) {
+        pressActions().remove(widget);
+        return;
+    }
     if (!pressActions().contains(widget)) {
         QObject::connect(widget, &QObject::destroyed,
             [key = static_cast<const QObject *>(widget)] { pressActions().remove(key); });

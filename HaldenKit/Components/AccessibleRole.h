@@ -21,7 +21,7 @@ void setAccessibleChecked(QWidget *widget, std::optional<bool> checked);
 // The value a combo box reports (its display text).
 void setAccessibleValue(QWidget *widget, const QString &value);
 // What a screen reader's press action runs on a painted control that is no Pressable (a click
-// on it would run the same).
+// on it would run the same). An empty function takes it away again.
 void setAccessiblePressAction(QWidget *widget, std::function<void()> press);
 // The role set above; a Pressable without one is a Button, any other widget a Client.
 QAccessible::Role accessibleRole(const QWidget *widget);

@@ -1,6 +1,8 @@
 #include "HaldenKit/Components/AnchoredOverlay.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Overlay.h"
+#include "HaldenKit/Components/PressIndicator.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QEvent>
@@ -33,11 +35,26 @@ AnchoredOverlay::AnchoredOverlay(
     configurePanel();
     openFlag.observe(this, [this] { sync(); });
     sync();
+    // A screen reader's press is the click: the gesture it reports, then the anchor's own
+    // action. It opens as a key does, with the focus inside, since the user is not at the
+    // pointer to move it there.
+    setAccessiblePressAction(anchorWidget, [this] {
+        if (!anchorWidget->isEnabled()) {
+            return;
+        }
+        const bool open = openFlag.get();
+        report(!open, open ? Gesture::anchorClick : Gesture::anchorKeyPress);
+        if (auto *press
+            = anchorWidget->findChild<PressIndicator *>(QString(), Qt::FindDirectChildrenOnly)) {
+            press->activate();
+        }
+    });
 }
 
 AnchoredOverlay::~AnchoredOverlay()
 {
     anchorWidget->removeEventFilter(this);
+    setAccessiblePressAction(anchorWidget, {});
 }
 
 AnchoredOverlay &AnchoredOverlay::onOpen(GestureHandler handler)

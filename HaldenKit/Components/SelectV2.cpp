@@ -9,6 +9,7 @@
 #include "HaldenKit/Components/Overlay.h"
 #include "HaldenKit/Components/SelectMenu.h"
 #include "HaldenKit/Components/Surface.h"
+#include "HaldenKit/Components/Text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -116,6 +117,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         setProperty("_hui_menu_content", true);
+        // Its rows are menu items: open, it is the menu a screen reader finds the focus in.
+        setAccessibleRole(this, QAccessible::PopupMenu);
     }
     SelectV2Core *owner;
     QVBoxLayout *column;
@@ -153,6 +156,8 @@ SelectV2Core::SelectV2Core(
     open.observe(this, [this] {
         if (open.get()) {
             menuShown = true;
+            // The menu is named as the select is, by whatever name it was given last.
+            rows->setAccessibleName(accessibleName());
             overlay->overlay()->panelWidth(menuWidth());
             selectionChanged();
         } else if (std::exchange(menuShown, false)) {
@@ -244,6 +249,18 @@ SelectV2Option::SelectV2Option(QVariant value, QWidget *content, QWidget *parent
     if (content) {
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(content);
+        // The caller's content is painted: the row reads as the texts in it ("Red", "4 pt").
+        QStringList texts;
+        if (auto *text = qobject_cast<Text *>(content)) {
+            texts << text->text();
+        }
+        for (const Text *text : content->findChildren<Text *>()) {
+            texts << text->text();
+        }
+        texts.removeAll(QString());
+        if (!texts.isEmpty()) {
+            setAccessibleName(texts.join(u' '));
+        }
     }
     row->addStretch(1);
     setMinimumHeight(int(m.size));

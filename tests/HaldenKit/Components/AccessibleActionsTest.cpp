@@ -1,11 +1,17 @@
 // What a screen reader can do with HaldenKit's controls and windows: the first action of every
 // Pressable does what a click does, and a plain top-level widget is a window named by its title.
 #include "HaldenKit/Components/AccessibleRole.h"
+#include "HaldenKit/Components/ActionList.h"
+#include "HaldenKit/Components/ActionMenu.h"
+#include "HaldenKit/Components/AnchoredOverlay.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/Select.h"
+#include "HaldenKit/Components/SelectPanel.h"
+#include "HaldenKit/Components/SelectV2.h"
+#include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/TextInput.h"
 
 #include <QAccessible>
@@ -152,4 +158,92 @@ TEST(AccessibleActions, AFormLabelNamesTheFocusedPartOfItsControl)
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger->role(), QAccessible::ComboBox);
     EXPECT_EQ(trigger->text(QAccessible::Name), QStringLiteral("Theme"));
+}
+
+// The triggers of menus, selects and pickers run nothing of their own: the overlay around them
+// turns a click into opening. A screen reader's press went to the empty action and opened
+// nothing; it now opens and closes as a click does.
+TEST(AccessibleActions, AnOverlaysTriggerOpensAndClosesFromItsPress)
+{
+    QWidget window;
+    Binding<QString> theme(QStringLiteral("light"));
+    auto *select = new Select(theme, std::nullopt, &window);
+    select->addOption(QStringLiteral("Light"), QStringLiteral("light"));
+    Binding<double> width(2.0);
+    SelectV2<double> stroke(width, new Text(QStringLiteral("2 pt")), &window);
+    stroke.option(2.0, new Text(QStringLiteral("2 pt")));
+    Binding<bool> panelOpen(false);
+    Binding<QStringList> chosen(QStringList {});
+    auto *panel = new SelectPanel(panelOpen, QStringLiteral("Select a model"), {}, chosen,
+        SelectPanelSelectionMode::single, std::nullopt, {}, &window);
+    Binding<bool> menuOpen(false);
+    auto *menu = new ActionMenu(menuOpen, QStringLiteral("Actions"), new ActionList, &window);
+    struct Case
+    {
+        const char *name;
+        QWidget *trigger;
+        std::function<bool()> isOpen;
+    };
+    const Case cases[] = {
+        {"select", select->trigger(), [&] { return select->isOpen(); }},
+        {"generic select", stroke.widget()->trigger(), [&] { return stroke.widget()->isOpen(); }},
+        {"select panel", panel->trigger(), [&] { return panelOpen.get(); }},
+        {"action menu", menu->button(), [&] { return menuOpen.get(); }},
+    };
+    for (const Case &c : cases) {
+        QAccessibleActionInterface *actions = actionsOf(c.trigger);
+        ASSERT_NE(actions, nullptr) << c.name;
+        ASSERT_FALSE(actions->actionNames().isEmpty()) << c.name;
+        actions->doAction(actions->actionNames().first());
+        EXPECT_TRUE(c.isOpen()) << c.name << ": the press opened it";
+        actions->doAction(actions->actionNames().first());
+        EXPECT_FALSE(c.isOpen()) << c.name << ": a second press closed it";
+    }
+}
+
+// An anchor with an action of its own (the emoji tile opens its picker itself) runs it once per
+// press, as a click does; an overlay that is gone takes its press with it.
+TEST(AccessibleActions, AnAnchorsOwnActionRunsOncePerPress)
+{
+    QWidget window;
+    int runs = 0;
+    auto *tile = new Button(QStringLiteral("Choose emoji"), [&] { ++runs; });
+    Binding<bool> open(false);
+    auto *overlay = new AnchoredOverlay(open, tile, new QWidget, &window);
+    QAccessibleActionInterface *actions = actionsOf(tile);
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(actions->actionNames().first());
+    EXPECT_EQ(runs, 1);
+    tile->setParent(&window);
+    delete overlay;
+    actions = actionsOf(tile);
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(actions->actionNames().first());
+    EXPECT_EQ(runs, 2) << "the plain click once the overlay is gone";
+}
+
+// The generic select's rows are the caller's painted content: they read as the texts in it, in a
+// menu named as the select is, so the menu a press opens is one a screen reader can read.
+TEST(AccessibleActions, AGenericSelectsMenuIsANamedMenuOfNamedItems)
+{
+    QWidget window;
+    Binding<double> width(2.0);
+    SelectV2<double> stroke(width, new Text(QStringLiteral("2 pt")), &window);
+    auto *sample = new QWidget;
+    new Text(QStringLiteral("4 pt"), sample);
+    stroke.option(2.0, new Text(QStringLiteral("2 pt"))).option(4.0, sample);
+    stroke.widget()->setAccessibleName(QStringLiteral("Stroke width"));
+    stroke.widget()->setOpen(true);
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(stroke.widget()->menu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Stroke width"));
+    QStringList names;
+    for (SelectV2Option *row : stroke.widget()->menu()->findChildren<SelectV2Option *>()) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::MenuItem);
+        names << item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("2 pt"), QStringLiteral("4 pt")}));
 }
