@@ -176,8 +176,8 @@ NavListItem::NavListItem(const QString &label, int depth, bool defaultOpen, QWid
 QAccessible::State NavListItem::accessibleState() const
 {
     QAccessible::State state;
-    state.checkable = true;
-    state.checked = look.state != NavListItemState::default_;
+    state.selectable = true;
+    state.selected = look.state != NavListItemState::default_;
     state.expandable = hasSubNav();
     state.expanded = hasSubNav() && isExpanded();
     state.collapsed = hasSubNav() && !isExpanded();
@@ -317,9 +317,7 @@ void NavListItem::setCurrentState(NavListItemState state)
     }
     look.state = state;
     changed();
-    QAccessible::State checked;
-    checked.checked = true;
-    announceStateChange(checked);
+    announceSelectionChange();
 }
 
 NavListItem &NavListItem::href(const QString &value)

@@ -98,7 +98,9 @@ public:
     NavListItemLook currentLook() const;
     NavList *list() const;
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // A row of a list, selected while its page is the one shown: a screen reader says which
+    // row the list is on, where a button only said its name.
+    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
     QAccessible::State accessibleState() const override;
     QString accessibleLabel() const override { return look.label; }
     QSize sizeHint() const override;

@@ -45,6 +45,8 @@ SettingsView::SettingsView(SettingsStores stores, Options options, QWidget *pare
     sidebarLayout->setSpacing(0);
     navigation = new HUI::NavList;
     navigation->selectsOnFocus(true);
+    // Named, or a screen reader meets the sidebar as a bare "list".
+    navigation->setAccessibleName(QStringLiteral("Settings sections"));
     for (const SettingsTab &tab : settingsTabs()) {
         auto *row = new HUI::NavListItem(tab.title);
         row->leadingIcon(tab.symbol).action([this, title = tab.title] { selectTab(title); });

@@ -56,7 +56,7 @@ TEST(AccessibleActions, TheFirstActionOfEachPressableKindIsItsClick)
         {"push button", button, QAccessibleActionInterface::pressAction(), [&] { return clicks; }},
         {"check box", checkbox, QAccessibleActionInterface::toggleAction(),
             [&] { return int(checked); }},
-        {"sidebar row", row, QAccessibleActionInterface::toggleAction(), [&] { return rowRuns; }},
+        {"sidebar row", row, QAccessibleActionInterface::pressAction(), [&] { return rowRuns; }},
     };
     for (const Case &c : cases) {
         QAccessibleActionInterface *actions = actionsOf(c.widget);

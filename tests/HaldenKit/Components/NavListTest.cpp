@@ -554,15 +554,20 @@ TEST(NavList, RightAndLeftUnfoldAndFoldAndTheArrowsSkipFoldedRows)
     EXPECT_EQ(f.runs, (QList<int> {0, 0})) << "unfolding is not a click";
 }
 
-TEST(NavList, RowsAreButtonsForAssistiveTechnologyWithCheckedAndExpandedStates)
+TEST(NavList, RowsAreListItemsForAssistiveTechnologyWithSelectedAndExpandedStates)
 {
     NavListItem row(QStringLiteral("Shortcuts"));
     row.subNav(new NavListSubNav).selected(true);
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&row);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->role(), QAccessible::ListItem);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Shortcuts"));
-    EXPECT_TRUE(face->state().checked);
+    EXPECT_TRUE(face->state().selectable);
+    EXPECT_TRUE(face->state().selected);
+    EXPECT_FALSE(face->state().checkable) << "a selected row, not a pressed toggle";
+    row.selected(false);
+    EXPECT_FALSE(face->state().selected);
+    row.selected(true);
     EXPECT_TRUE(face->state().expandable);
     EXPECT_FALSE(face->state().expanded);
     row.setExpanded(true, false);

@@ -22,7 +22,8 @@ QList<Row> accessibleRows(qint64 pid)
     QList<Row> rows;
     forEachAccessible(pid, [&rows](AtspiAccessible *node) {
         const AtspiRole role = atspi_accessible_get_role(node, nullptr);
-        if (role != ATSPI_ROLE_PUSH_BUTTON && role != ATSPI_ROLE_TOGGLE_BUTTON) {
+        if (role != ATSPI_ROLE_PUSH_BUTTON && role != ATSPI_ROLE_TOGGLE_BUTTON
+            && role != ATSPI_ROLE_LIST_ITEM) {
             return;
         }
         Row row;
@@ -31,7 +32,8 @@ QList<Row> accessibleRows(qint64 pid)
         g_free(name);
         AtspiStateSet *states = atspi_accessible_get_state_set(node);
         row.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED)
-            || atspi_state_set_contains(states, ATSPI_STATE_PRESSED);
+            || atspi_state_set_contains(states, ATSPI_STATE_PRESSED)
+            || atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
         row.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
         g_object_unref(states);
         rows << row;

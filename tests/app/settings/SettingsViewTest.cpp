@@ -9,6 +9,7 @@
 #include "HaldenKit/Components/NavListItem.h"
 #include "HaldenKit/Components/SplitPageLayout.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,6 +64,27 @@ TEST_F(SettingsViewTest, OpensOnHome)
     EXPECT_EQ(title(*view), QStringLiteral("Home"));
     EXPECT_EQ(selectedRows(*view), QStringList {QStringLiteral("Home")});
     EXPECT_FALSE(view->quitButton());
+}
+
+// A screen reader read the sidebar as a bare "list" of buttons: it is a named list whose row
+// for the shown pane is selected, and only that row.
+TEST_F(SettingsViewTest, TheSidebarIsANamedListThatTellsTheShownPane)
+{
+    const auto view = makeView();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view->sidebar());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Settings sections"));
+    QStringList selected;
+    for (auto *row : view->sidebar()->findChildren<HUI::NavListItem *>()) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::ListItem);
+        if (face->state().selected) {
+            selected << face->text(QAccessible::Name);
+        }
+    }
+    EXPECT_EQ(selected, QStringList {QStringLiteral("Home")});
 }
 
 TEST_F(SettingsViewTest, AClickShowsOnlyThatTabsPaneAtOnce)
