@@ -505,7 +505,10 @@ FilteredActionList::FilteredActionList(
     view->setVerticalScrollBar(new ListScrollBar);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setFocusPolicy(Qt::NoFocus);
+    // The rows are one Tab stop after the field, with the same arrows and Return: a screen
+    // reader follows the current row there, which it cannot while the field keeps the focus.
+    // Not on a click, which leaves the typing in the field.
+    view->setFocusPolicy(Qt::TabFocus);
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
     // Opaque: a keystroke repaints the rows and nothing behind them.
@@ -804,6 +807,8 @@ void FilteredActionList::setCurrentRow(int row)
     model->rowChanged(model->current);
     if (model->current >= 0) {
         view->scrollTo(model->index(model->current), QAbstractItemView::EnsureVisible);
+        // The view's own current row is what assistive technology reads as focused.
+        view->setCurrentIndex(model->index(model->current));
     }
 }
 
@@ -907,6 +912,9 @@ void FilteredActionList::showEvent(QShowEvent *event)
 
 bool FilteredActionList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched == view && model->current < 0) {
+        moveCurrent(1);
+    }
     if (event->type() == QEvent::KeyPress && (watched == search->editor() || watched == view)) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
