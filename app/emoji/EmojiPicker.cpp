@@ -1,5 +1,6 @@
 #include "app/emoji/EmojiPicker.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/Pressable.h"
 #include "HaldenKit/Components/Text.h"
@@ -219,6 +220,9 @@ EmojiPicker::EmojiPicker(HUI::Binding<QString> selectedEmoji, HUI::Binding<bool>
 {
     setFixedWidth(pickerWidth);
     setAttribute(Qt::WA_TranslucentBackground);
+    // It floats over the sheet and holds the focus while open: a dialog to a screen reader.
+    HUI::setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleName(tr("Emoji picker"));
 
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 8, 8, 8);
@@ -260,6 +264,8 @@ EmojiPicker::EmojiPicker(HUI::Binding<QString> selectedEmoji, HUI::Binding<bool>
     bar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar->setFixedHeight(categoryBarHeight);
+    // The category buttons in it are the Tab stops; the strip itself is none.
+    bar->setFocusPolicy(Qt::NoFocus);
     bar->viewport()->setAutoFillBackground(false);
     barContent->setAutoFillBackground(false);
 

@@ -30,6 +30,13 @@ EmojiPickerModifier::EmojiPickerModifier(QWidget *anchor, HUI::Binding<QString> 
     anchored->overlay()
         ->panelWidth(EmojiPicker::pickerWidth)
         .initialFocusRef(pickerView->searchField());
+    // A click runs the anchor's action, which opens the picker; Space, Return and Down on the
+    // anchor are taken by the overlay before they reach it, and open the picker here.
+    anchored->onOpen([this](HUI::AnchoredOverlay::Gesture gesture) {
+        if (gesture == HUI::AnchoredOverlay::Gesture::anchorKeyPress) {
+            presented.set(true);
+        }
+    });
     anchored->onClose([this](HUI::AnchoredOverlay::Gesture gesture) {
         // The anchor's own action is the host's to run; only dismissals close here.
         if (gesture != HUI::AnchoredOverlay::Gesture::anchorClick) {

@@ -19,7 +19,6 @@ SettingsEditor::SettingsEditor(
     , onCancel(std::move(onCancel))
     , escapeLogLine(std::move(escapeLogLine))
 {
-    setFocusPolicy(Qt::StrongFocus);
     for (const QKeySequence &keys :
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
@@ -81,6 +80,27 @@ QVBoxLayout *SettingsEditor::buildSheet(const QString &title, const QString &nam
 void SettingsEditor::spanSheet(QWidget *control) const
 {
     control->setMinimumWidth(width - 2 * int(theme().spacing().large));
+}
+
+bool SettingsEditor::event(QEvent *event)
+{
+    // Once the subclass has filled the form: Cancel and Save were made before it, and Tab
+    // would reach them first. They come after the form, as they are read.
+    if (event->type() == QEvent::Polish && canceller && saver) {
+        QWidget *last = nullptr;
+        for (QWidget *w = nextInFocusChain(); w != this && isAncestorOf(w);
+             w = w->nextInFocusChain()) {
+            if (w != canceller && w != saver && !canceller->isAncestorOf(w)
+                && !saver->isAncestorOf(w)) {
+                last = w;
+            }
+        }
+        if (last) {
+            setTabOrder(last, canceller);
+            setTabOrder(canceller, saver);
+        }
+    }
+    return QWidget::event(event);
 }
 
 void SettingsEditor::paintEvent(QPaintEvent *)

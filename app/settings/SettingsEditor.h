@@ -39,6 +39,7 @@ protected:
     // Form controls keep to their preferred width; the editors' fields span the sheet.
     void spanSheet(QWidget *control) const;
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

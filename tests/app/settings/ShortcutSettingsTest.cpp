@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "app/emoji/EmojiPicker.h"
 #include "app/settings/AIShortcutEditView.h"
 #include "app/settings/AIShortcutsView.h"
 #include "app/settings/SearchableModelPicker.h"
@@ -14,6 +15,7 @@
 #include "HaldenKit/Components/TextInput.h"
 #include "HaldenKit/Components/Textarea.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -167,6 +169,38 @@ TEST_F(ShortcutSettingsTest, NewShortcutEditorStartsEmptyAndSavesOnlyWithNameAnd
     EXPECT_EQ(saved->emoji, QString());
     EXPECT_EQ(saved->modelOverrideId, std::nullopt);
     EXPECT_EQ(cancels, 0);
+}
+
+// The sheet is read top to bottom: Tab went to Cancel and Save first (made before the form) and
+// the editor itself was a nameless stop; Space on the emoji tile opened nothing.
+TEST_F(ShortcutSettingsTest, TabFollowsTheSheetInReadingOrderAndSpaceOpensTheEmojiPicker)
+{
+    AIShortcut existing {QUuid::createUuid(), QStringLiteral("Fix"),
+        QStringLiteral("Fix: {{selectedText}}"), QStringLiteral("🔧"), std::nullopt};
+    auto *editor = host(new AIShortcutEditView(
+        existing, *catalogue, [](const AIShortcut &) {}, [] {}));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(editor->focusPolicy(), Qt::NoFocus);
+    editor->emojiTile()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> order;
+    for (int i = 0; i < 5; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        const bool text = qobject_cast<QPlainTextEdit *>(at) != nullptr;
+        QTest::keyClick(at, Qt::Key_Tab, text ? Qt::ControlModifier : Qt::NoModifier);
+        order << QApplication::focusWidget();
+    }
+    EXPECT_EQ(order,
+        (QList<QWidget *> {editor->nameField()->editor(), editor->modelPanel()->trigger(),
+            editor->promptField()->editor(), editor->cancelButton(), editor->saveButton()}));
+
+    auto *picker = editor->findChild<EmojiPicker *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisible());
+    editor->emojiTile()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor->emojiTile(), Qt::Key_Space);
+    drain();
+    EXPECT_TRUE(picker->isVisible()) << "Space opens the picker as a click does";
 }
 
 TEST_F(ShortcutSettingsTest, EditingKeepsTheIdAndTheDefaultModelRowClearsTheOverride)
