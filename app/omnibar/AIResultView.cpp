@@ -123,10 +123,10 @@ AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
     header->setSpacing(int(spacing.small));
     header->setContentsMargins(
         int(spacing.large), int(spacing.large), int(spacing.large), int(spacing.medium));
-    auto *back = new HUI::IconButton(
+    auto *backButton = new HUI::IconButton(
         QStringLiteral("arrow.left"), tr("Back to omnibar"), [this] { model.dismissAIResult(); });
-    back->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
-    back->setFocusPolicy(Qt::NoFocus);
+    backButton->variant(HUI::ButtonVariant::invisible).size(HUI::ButtonSize::small);
+    back = backButton;
     header->addWidget(back);
     emoji = new HUI::Text;
     emoji->size(HUI::TextSize::titleMedium);
@@ -160,7 +160,6 @@ AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
 
     run = new HUI::Button(tr("Run Shortcut"), [this] { model.executeWithManualInput(); });
     run->size(HUI::ButtonSize::small).keybindingHint(QStringLiteral("Mod+Enter"));
-    run->setFocusPolicy(Qt::NoFocus);
     footer->addWidget(run);
 
     group = new QWidget;
@@ -171,9 +170,9 @@ AIResultView::AIResultView(OmnibarViewModel &viewModel, QWidget *parent)
     copy->size(HUI::ButtonSize::small).keybindingHint(QStringLiteral("Mod+Enter"));
     replace = new HUI::Button(tr("Replace selection"), [this] { model.pasteAIResult(); });
     replace->size(HUI::ButtonSize::small).keybindingHint(QStringLiteral("Enter"));
+    // The keys act on the view, which has the focus first; Tab goes on to the buttons, whose
+    // Return presses them, while the view's other keys still reach it from there.
     for (HUI::Button *button : {copy, replace}) {
-        // The keys act on the view; the buttons stay out of the Tab order.
-        button->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(button);
     }
     footer->addWidget(group);
@@ -330,7 +329,6 @@ QWidget *AIResultView::errorBody()
         model.dismissAIResult();
     });
     open->variant(HUI::ButtonVariant::primary).size(HUI::ButtonSize::medium);
-    open->setFocusPolicy(Qt::NoFocus);
     stack->addWidget(open, 0, Qt::AlignHCenter);
     stack->addStretch(1);
     return box;
@@ -358,6 +356,44 @@ QWidget *AIResultView::resultBody()
     // setWidget fills the widget with the palette's window colour; the band's inset shows instead.
     inner->setAutoFillBackground(false);
     return scroll;
+}
+
+QList<QWidget *> AIResultView::tabStops() const
+{
+    // The body is rebuilt for each state, after the header and the footer were made, so the
+    // window's focus chain holds its controls last: the order here is the one they are read in.
+    QList<QWidget *> stops;
+    const auto add = [&stops](QWidget *w) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible()
+            && w->isEnabled()) {
+            stops << w;
+        }
+    };
+    add(const_cast<AIResultView *>(this));
+    add(back);
+    if (body) {
+        for (QWidget *w : body->findChildren<QWidget *>()) {
+            add(w);
+        }
+    }
+    for (QWidget *w : {static_cast<QWidget *>(run), static_cast<QWidget *>(copy),
+             static_cast<QWidget *>(replace)}) {
+        add(w);
+    }
+    return stops;
+}
+
+bool AIResultView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = tabStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0 || stops.size() < 2) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // The view is all the omnibar shows: the order comes round, as the window's would.
+    const qsizetype to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AIResultView::takeFocus()

@@ -36,6 +36,7 @@ public:
     HUI::Button *copyButton() const { return copy; }
     HUI::Button *replaceButton() const { return replace; }
     HUI::Button *runButton() const { return run; }
+    QWidget *backButton() const { return back; }
     QWidget *buttonGroup() const { return group; }
     // The answer (or error text) in the result state, else null.
     QLabel *answerLabel() const { return answer; }
@@ -48,11 +49,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void refresh();
     void rebuildBody();
     void refreshFooter();
+    QList<QWidget *> tabStops() const;
     QWidget *manualBody();
     QWidget *loadingBody();
     QWidget *errorBody();
@@ -73,4 +76,5 @@ private:
     HUI::Button *copy;
     HUI::Button *replace;
     HUI::Button *run;
+    QWidget *back;
 };

@@ -10,6 +10,7 @@
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
@@ -318,6 +319,44 @@ TEST(AIResultView, WithoutSelectedTextItAsksForInputThatMustNotBeBlank)
     f.save(QStringLiteral("ai-input"));
     QTest::keyClick(ai->inputArea()->editor(), Qt::Key_Escape);
     EXPECT_FALSE(f.model->showAIResultView()) << "Escape in the input area leaves the view";
+}
+
+// Every control is a Tab stop in the order it is read, the input area left by Ctrl+Tab. Back
+// and Run were no stops at all, and the body, rebuilt after the footer, would come last.
+TEST(AIResultView, TabReachesEveryControlInReadingOrder)
+{
+    ViewFixture f;
+    f.host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.host.get()));
+    const auto tabs = [](int presses) {
+        QList<QWidget *> order;
+        for (int i = 0; i < presses; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            const bool text = qobject_cast<QPlainTextEdit *>(at) != nullptr;
+            QTest::keyClick(at, Qt::Key_Tab, text ? Qt::ControlModifier : Qt::NoModifier);
+            order << QApplication::focusWidget();
+        }
+        return order;
+    };
+    f.captured = std::nullopt;
+    f.model->executeAIShortcut(quick());
+    ASSERT_TRUE(OmnibarFixture::settle([&] { return f.model->needsManualTextInput(); }));
+    AIResultView *ai = f.view->aiResultView();
+    QTest::keyClicks(ai->inputArea()->editor(), QStringLiteral("teh text"));
+    ASSERT_EQ(QApplication::focusWidget(), ai->inputArea()->editor());
+    EXPECT_EQ(tabs(4),
+        (QList<QWidget *> {ai->runButton(), ai, ai->backButton(), ai->inputArea()->editor()}));
+
+    f.ai.service.enqueue("/chat/completions", OmnibarFixture::answer(QStringLiteral("the text")));
+    QTest::keyClick(ai->inputArea()->editor(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(OmnibarFixture::settle([&] { return !f.model->aiResultText().isEmpty(); }));
+    ASSERT_EQ(ai->shownState(), AIResultView::State::result);
+    ai->setFocus();
+    EXPECT_EQ(
+        tabs(4), (QList<QWidget *> {ai->backButton(), ai->copyButton(), ai->replaceButton(), ai}));
+    ai->copyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ai->copyButton(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ai->backButton()) << "Shift+Tab goes back";
 }
 
 TEST(AIResultView, KeysActInEveryStateButPasteNeedsAnAnswer)
