@@ -3,6 +3,7 @@
 #include "app/editpopup/EditPopupViewModel.h"
 #include "app/shortcuts/AIShortcutManager.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/ActionList.h"
 #include "HaldenKit/Components/ActionListItem.h"
 #include "HaldenKit/Components/Button.h"
@@ -79,6 +80,10 @@ EditPopupView::EditPopupView(
     }
     setFixedWidth(popupWidth);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A card of its own over the text, which Ctrl+Tab from the text enters: a dialog to a
+    // screen reader, named as nothing in it names it.
+    HUI::setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleName(tr("Edit with AI"));
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     connect(&model, &EditPopupViewModel::stateChanged, this, [this] { rebuild(); });

@@ -117,6 +117,7 @@ NoteEditorView::NoteEditorView(QWidget *parent, PopupModelFactory popupModelFact
     connect(textEditor, &RichTextEditor::selectionChanged, this,
         [this] { handleSelectionChange(textEditor->currentSelectionInfo()); });
     textEditor->installEventFilter(this);
+    textEditor->textView()->installEventFilter(this);
     // Another window taking the keyboard hides the popup; our own menus and tooltips do not.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
         if (!showEditPopup
@@ -346,6 +347,23 @@ void NoteEditorView::hideEditPopup()
         textEditor->textView()->setFocus(Qt::OtherFocusReason);
 }
 
+bool NoteEditorView::focusEditPopup()
+{
+    if (!popup || !showEditPopup) {
+        return false;
+    }
+    // Its parts are rebuilt per state, so they sit anywhere in the window's focus chain: the
+    // first Tab stop inside it in chain order.
+    for (QWidget *w = popup->nextInFocusChain(); w != popup; w = w->nextInFocusChain()) {
+        if (popup->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void NoteEditorView::placeEditPopup()
 {
     if (!popup || !showEditPopup)
@@ -364,6 +382,20 @@ bool NoteEditorView::eventFilter(QObject *watched, QEvent *event)
         if (onward && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             && !(key->modifiers() & Qt::ShiftModifier && key->key() == Qt::Key_Tab)) {
             textEditor->textView()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    // Tab is text in the note; Ctrl+Tab and Ctrl+Shift+Tab leave it, as in other document
+    // editors, and the edit popup over a selection is the next stop.
+    if (watched == textEditor->textView() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            const bool forward
+                = key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
+            if (!(forward && focusEditPopup())) {
+                focusNextPrevChild(forward);
+            }
             return true;
         }
     }

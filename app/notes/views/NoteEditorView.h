@@ -81,6 +81,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Gives the shown edit popup the keyboard; false when none is shown.
+    bool focusEditPopup();
 
 private:
     void refresh();

@@ -1,5 +1,6 @@
 #include "app/notes/views/NoteListView.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/ActionList.h"
 #include "HaldenKit/Components/ActionListItem.h"
 #include "HaldenKit/Components/Blankslate.h"
@@ -321,6 +322,8 @@ HUI::Overlay *NoteListView::openMenu(const QUuid &id, const QPoint &at, bool fro
     auto *entries = new HUI::ActionList;
     // Rows inside read this to tell assistive technology they are menu items.
     entries->setProperty("_hui_menu_content", true);
+    HUI::setAccessibleRole(entries, QAccessible::PopupMenu);
+    entries->setAccessibleName(QStringLiteral("Note actions"));
     // Each entry closes the menu first: its action may open a dialog or reload the list.
     const auto item = [&](const QString &label, const QString &symbol, auto action) {
         auto *entry = new HUI::ActionListItem(label);

@@ -185,6 +185,38 @@ TEST_F(NoteEditorViewTest, EscapeInThePopupGivesTheTextBackItsFocusAndSelection)
     EXPECT_EQ(text().textCursor().selectedText(), QStringLiteral("quick"));
 }
 
+// Tab is text in the note, and Ctrl+Tab did nothing there either: the keyboard could neither
+// leave the note nor reach the popup. Ctrl+Tab now enters the shown popup, and leaves the text
+// for the next stop when none is shown; Ctrl+Shift+Tab goes back.
+TEST_F(NoteEditorViewTest, CtrlTabLeavesTheTextIntoThePopupOrOnward)
+{
+    open(QStringLiteral("Plan"));
+    typeText(QStringLiteral("teh quick fox"));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.window()));
+    text().setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&text(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &text()) << "Tab is text in the note";
+    select(4, 9);
+    time.clock.advance(NoteEditorView::selectionDebounceMs);
+    ASSERT_TRUE(pane().isEditPopupShown());
+    QTest::keyClick(&text(), Qt::Key_Tab, Qt::ControlModifier);
+    HUI::TextInput *field = pane().editPopup()->instructionField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), field->editor());
+    EXPECT_EQ(text().textCursor().selectedText(), QStringLiteral("quick"));
+
+    QTest::keyClick(field->editor(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), &text());
+    QTest::keyClick(&text(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(QApplication::focusWidget(), &text()) << "no popup: on to the next stop";
+    QWidget *next = QApplication::focusWidget();
+    text().setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&text(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), &text());
+    EXPECT_NE(QApplication::focusWidget(), next) << "Ctrl+Shift+Tab goes the other way";
+}
+
 TEST_F(NoteEditorViewTest, AnotherWindowTakingTheKeyboardHidesThePopup)
 {
     open(QStringLiteral("Plan"));
