@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingStepWrapper.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Divider.h"
 #include "HaldenKit/Theme/Theme.h"
@@ -13,6 +14,9 @@ OnboardingStepWrapper::OnboardingStepWrapper(
     QWidget *content, OnboardingStepFrame stepFrame, QWidget *parent)
     : QWidget(parent), frame(std::move(stepFrame)), contentWidget(content)
 {
+    // The frame takes the focus when its step is shown and is named after the step then: a
+    // group, not a control (it is no Tab stop).
+    HUI::setAccessibleRole(this, QAccessible::Grouping);
     // Spacing tokens are the same in every theme.
     const SpacingTokens &spacing = Theme::default_().spacing();
 

@@ -11,6 +11,7 @@
 #include "app/onboarding/WelcomeStepView.h"
 #include "platform/core/UserDefaults.h"
 
+#include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/ProgressBar.h"
 #include "HaldenKit/Components/Stack.h"
 #include "HaldenKit/Components/Text.h"
@@ -90,6 +91,7 @@ void OnboardingView::showStep(OnboardingStep next)
     headerLabel->setText(OnboardingSteps::headerText(next));
     bar->setProgress(OnboardingSteps::rawValue(next), OnboardingSteps::numberedCount);
     page = makePage(next);
+    nameStep(next);
     column->addWidget(page, 1);
     if (isVisible()) {
         page->show();
@@ -140,6 +142,24 @@ QWidget *OnboardingView::makePage(OnboardingStep which)
             back);
     }
     return new WelcomeStepView(next);
+}
+
+void OnboardingView::nameStep(OnboardingStep which)
+{
+    auto *frame = page->findChild<OnboardingStepWrapper *>();
+    if (!frame) {
+        return;
+    }
+    // The focus lands on the step's frame after each change: its name is what a screen reader
+    // says of the new step ("Step 1 of 5, Microphone Access"), where a nameless frame said
+    // nothing at all.
+    QStringList parts;
+    parts << OnboardingSteps::headerText(which);
+    if (const auto *heading = page->findChild<HUI::Heading *>()) {
+        parts << heading->text();
+    }
+    parts.removeAll(QString());
+    frame->setAccessibleName(parts.join(QStringLiteral(", ")));
 }
 
 void OnboardingView::showEvent(QShowEvent *event)

@@ -50,6 +50,7 @@ protected:
 private:
     void showStep(OnboardingStep next);
     QWidget *makePage(OnboardingStep which);
+    void nameStep(OnboardingStep which);
 
     OnboardingEnvironment env;
     OnboardingStep step;

@@ -13,10 +13,12 @@
 #include "platform/core/NotificationCenter.h"
 
 #include "HaldenKit/Components/Button.h"
+#include "HaldenKit/Components/Heading.h"
 #include "HaldenKit/Components/ProgressBar.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/Textarea.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -176,6 +178,30 @@ TEST_F(OnboardingFlowTest, ReturnTypedIntoTheWindowKeepsGoingFromPageToPage)
         EXPECT_TRUE(frameOf(view)->isAncestorOf(QApplication::focusWidget())
             || QApplication::focusWidget() == frameOf(view));
     }
+}
+
+// The focus lands on the new page's frame, which a screen reader announced as nothing at all:
+// it is a group named after the step now, so the change is spoken.
+TEST_F(OnboardingFlowTest, TheFocusedFrameIsNamedAfterItsStep)
+{
+    OnboardingView view(environment(), OnboardingStep::welcome);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto spoken = [&] {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(frameOf(view));
+        EXPECT_EQ(face ? face->role() : QAccessible::NoRole, QAccessible::Grouping);
+        return face ? face->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(), QStringLiteral("Welcome to Tavrin AI"));
+    QTest::keyClick(view.windowHandle(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(view.currentStep(), OnboardingStep::microphone);
+    EXPECT_EQ(QApplication::focusWidget(), frameOf(view));
+    const QString heading = frameOf(view)->findChild<HUI::Heading *>()->text();
+    EXPECT_FALSE(heading.isEmpty());
+    EXPECT_EQ(spoken(),
+        OnboardingSteps::headerText(OnboardingStep::microphone) + QStringLiteral(", ") + heading);
 }
 
 // A start that resumes at a page gives that page's frame the focus as a page change does: on
