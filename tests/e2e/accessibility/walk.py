@@ -6,9 +6,10 @@ roles, nodes reached by Tab and buttons whose press action showed an effect.
     walk.py --app build/test/tavrin [--only settings,onboarding,omnibar,notes] [--check]
             [--fake-ai build/test/tests/fake-ai-service]
 
---only takes the windows to walk (settings, onboarding, omnibar, notes, recorder, screenshot by
-default) and two more parts: popups (the sheets, pickers, menus and dialogs the windows open,
-and the edit popup) and ai (the omnibar's AI views against the fake AI service).
+--only takes the parts to walk, all of them by default: the windows (settings, onboarding,
+omnibar, notes, recorder, screenshot), popups (the sheets, pickers, menus and dialogs the windows
+open, and the edit popup) and ai (the omnibar's AI views against the fake AI service, walked
+only with --fake-ai).
 
 With --check the exit status is 1 when any window has an unnamed interactive node, a wrong
 role, a press that did nothing or a control that Tab does not reach (77 outside the private
@@ -423,10 +424,14 @@ def tab_walk(app, win, nodes, limit, step="Tab"):
     """Presses Tab until the focus comes back to where it started; returns the nodes focused,
     the one focused before the first press included. A multi-line text box keeps Tab as text
     and is left by Ctrl+Tab, as a keyboard user would."""
-    seen = [n.key for n in nodes if states(n.acc).contains(S.FOCUSED)]
+    focused_now = [n for n in nodes if states(n.acc).contains(S.FOCUSED)]
+    seen = [n.key for n in focused_now]
     first = None
     events = app.events
     leave = step
+    # Already in a multi-line box (a page that focuses its text area): Tab there is text.
+    if step == "Tab" and any(states(n.acc).contains(S.MULTI_LINE) for n in focused_now):
+        leave = "ctrl+Tab"
     for _ in range(limit):
         before = events.focus_count
         key(leave)
@@ -787,26 +792,70 @@ def walk_settings(report, app, exe, popups=False):
     def frame():
         return app.window_with_role({R.FRAME}, title="Tavrin Settings")
 
-    def shortcut_editor(label, opener):
+    def shortcut_editor(label, opener, pickers):
         sheet = open_popup(app, press_node(find_node(frame(), opener, PRESSED_ROLES)))
         if sheet is None:
             report.problems.append(f"{label}: pressing '{opener}' opened no sheet")
             report.rows.append((label, 0, 0, 0, "-", "0/1"))
             return
-        walk_opened_by(report, app, sheet, "Choose emoji", "emoji picker", close=None)
-        walk_combos(report, app, lambda: sheet, label)
+        if pickers:
+            walk_opened_by(report, app, sheet, "Choose emoji", "emoji picker", close=None)
+            walk_combos(report, app, lambda: sheet, label)
         walk_popup(report, app, label, sheet)
 
     def ai_shortcuts():
-        shortcut_editor("settings AI shortcut editor (new)", "Add Shortcut")
-        shortcut_editor("settings AI shortcut editor (edit)", "Edit shortcut")
+        shortcut_editor("settings AI shortcut editor (new)", "Add Shortcut", True)
+        # The same pickers: walked once.
+        shortcut_editor("settings AI shortcut editor (edit)", "Edit shortcut", False)
 
     def snippets():
-        walk_opened_by(report, app, frame(), "Add Snippet", "settings snippet editor (new)",
+        # An empty list offers its first snippet in the middle of the pane instead.
+        opener = "Add Snippet" if find_node(frame(), "Add Snippet", PRESSED_ROLES) \
+            else "Add Your First Snippet"
+        walk_opened_by(report, app, frame(), opener, "settings snippet editor (new)",
                        PRESSED_ROLES)
-        if find_node(frame(), "Delete snippet") is not None:
-            walk_opened_by(report, app, frame(), "Delete snippet",
-                           "settings snippet delete confirmation", PRESSED_ROLES)
+        if find_node(frame(), "Edit snippet", PRESSED_ROLES) is None:
+            add_snippet(opener)
+        reveal("Edit snippet")
+        walk_opened_by(report, app, frame(), "Edit snippet", "settings snippet editor (edit)",
+                       PRESSED_ROLES)
+        reveal("Delete snippet")
+        walk_opened_by(report, app, frame(), "Delete snippet",
+                       "settings snippet delete confirmation", PRESSED_ROLES)
+
+    def reveal(name):
+        """A card shows its buttons while the pointer or the focus is on it: Tab to them."""
+        activate("Tavrin Settings")
+        events = app.events
+        for _ in range(40):
+            if find_node(frame(), name, PRESSED_ROLES) is not None:
+                return
+            before = events.focus_count
+            key("ctrl+Tab" if events.focused is not None
+                and states(events.focused).contains(S.MULTI_LINE) else "Tab")
+            pump(lambda: events.focus_count > before, 3)
+
+    def add_snippet(opener):
+        """One snippet, typed into the new-snippet sheet and saved through AT-SPI."""
+        sheet = open_popup(app, press_node(find_node(frame(), opener, PRESSED_ROLES)))
+        if sheet is None:
+            report.problems.append("settings snippet editor: it did not open again")
+            return
+        # The sheet opens on its name field.
+        subprocess.run(["xdotool", "type", "Signature"], check=True)
+        expansion = next((n for n in collect(sheet) if n.role == R.TEXT
+                          and states(n.acc).contains(S.MULTI_LINE)), None)
+        if expansion is not None:
+            try:
+                expansion.acc.get_component_iface().grab_focus()
+            except GLib.Error:
+                pass
+            pump(lambda: False, 0.3)
+            subprocess.run(["xdotool", "type", "Best regards"], check=True)
+        save = find_node(sheet, "Save", PRESSED_ROLES)
+        if save is None or not save.enabled or not press_node(save)() or not gone(app, sheet):
+            report.problems.append("settings snippet editor: Save did not add the snippet")
+        pump(lambda: find_node(frame(), "Edit snippet", PRESSED_ROLES) is not None, 5)
 
     extras = {"AI Shortcuts": ai_shortcuts,
               "Snippets": snippets}
@@ -942,11 +991,20 @@ def walk_notes(report, app, popups=False):
         return
 
     def open_menu():
-        try:
-            rows[0].acc.get_component_iface().grab_focus()
-        except GLib.Error:
+        # Tab to the list as a keyboard user does (AT-SPI's grab_focus on a row of Qt's list
+        # view only raises the window), then the menu key on its current row.
+        activate(name_of(win))
+        events = app.events
+        for _ in range(12):
+            before = events.focus_count
+            key("ctrl+Tab" if events.focused is not None
+                and states(events.focused).contains(S.MULTI_LINE) else "Tab")
+            if not pump(lambda: events.focus_count > before, 3):
+                return False
+            if role_of(events.focused) in (R.LIST, R.LIST_ITEM):
+                break
+        else:
             return False
-        pump(lambda: False, 0.3)
         key("Menu")
         return True
     menu = open_popup(app, open_menu)
@@ -962,27 +1020,40 @@ def walk_notes(report, app, popups=False):
 
 
 def walk_edit_popup(report, app):
-    """The popup a selection in a note's text shows."""
+    """The popup a selection in a note's text shows beside it. It leaves the keyboard in the
+    text, where the selection can still grow; Ctrl+Tab from the text enters it."""
     win = notes_window(app)
     texts = [n for n in collect(win) if n.role in (R.TEXT, R.DOCUMENT_TEXT, R.ENTRY)
              and states(n.acc).contains(S.MULTI_LINE)] if win else []
     if not texts:
         report.problems.append("edit popup: no note text to select in")
         return
+    try:
+        texts[0].acc.get_component_iface().grab_focus()
+    except GLib.Error:
+        pass
+    pump(lambda: False, 0.3)
+    subprocess.run(["xdotool", "type", "hello wrold"], check=True)
+    key("shift+Home")
+    found = []
 
-    def select():
-        try:
-            texts[0].acc.get_component_iface().grab_focus()
-        except GLib.Error:
-            return False
-        pump(lambda: False, 0.3)
-        subprocess.run(["xdotool", "type", "hello wrold"], check=True)
-        key("shift+Home")
-        return True
-    popup = open_popup(app, select)
-    if popup is None:
+    def shown():
+        for n in collect(notes_window(app) or win):
+            if n.role == R.DIALOG:
+                found.append(n.acc)
+                return True
+        return False
+    if not pump(shown, 10):
         report.problems.append("edit popup: a selection in a note showed no popup")
         return
+    popup = found[0]
+    events = app.events
+    before = events.focus_count
+    key("ctrl+Tab")
+    inside = pump(lambda: events.focus_count > before
+                  and node_key(popup_around(events.focused)) == node_key(popup), 3)
+    if not inside:
+        report.problems.append("edit popup: Ctrl+Tab from the text did not enter the popup")
     walk_popup(report, app, "edit popup", popup, close=None)
 
 
@@ -1015,7 +1086,11 @@ def walk_omnibar_ai(report, app):
         return
     report.rows[-1] = report.rows[-1][:5] + ("1/1; Run Shortcut answered",)
     walk_window(report, app, "Omnibar", "omnibar AI result", press=False)
+    # Back to the search, then away.
     key("Escape")
+    pump(lambda: find_node(app.window("Omnibar", 1), "Copy") is None, 5)
+    key("Escape")
+    pump(lambda: app.window("Omnibar", 0.1) is None, 5)
 
 
 KEY_ATTRIBUTES = ["service", "com.zundra.ai", "account", "openrouter-api-key"]
@@ -1047,10 +1122,8 @@ def start_fake_ai(program, root):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
-    # "popups" adds the sheets, pickers, menus and dialogs the windows open, and the edit popup;
-    # "ai" the omnibar's AI views (needs --fake-ai). Neither walks clean yet, so the test suite
-    # leaves them out.
-    parser.add_argument("--only", default="settings,onboarding,omnibar,notes,recorder,screenshot")
+    parser.add_argument("--only", default="settings,onboarding,omnibar,notes,recorder,screenshot,"
+                                           "popups,ai")
     parser.add_argument("--fake-ai", help="the fake AI service program, for the omnibar's answer")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--log")
@@ -1087,9 +1160,12 @@ def main():
             if "recorder" in only:
                 walk_recorder(report, app)
             if "omnibar" in only:
-                walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
+                # The answer view first: once the omnibar has been shown and hidden, the session's
+                # only application in front is Tavrin itself, and the text capture's visit to it
+                # leaves Qt's idea of the active window behind (no focus events at all).
                 if fake is not None and "ai" in only:
                     walk_omnibar_ai(report, app)
+                walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
             if "notes" in only:
                 walk_notes(report, app, "popups" in only)
                 if "popups" in only:
