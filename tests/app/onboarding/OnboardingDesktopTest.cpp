@@ -34,8 +34,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,26 +46,7 @@ std::optional<QString> keyringLookup()
 // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close key does.
 void askWindowManagerToClose(QWidget *window)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(connection));
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, uint16_t(strlen("_NET_CLOSE_WINDOW")), "_NET_CLOSE_WINDOW"),
-        nullptr);
-    ASSERT_TRUE(reply);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = reply->atom;
-    free(reply);
-    event.data.data32[0] = XCB_CURRENT_TIME;
-    event.data.data32[1] = 2; // from a pager or other direct user action
-    xcb_send_event(connection, 0, root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
+    ASSERT_TRUE(DesktopTools::askWindowManagerToClose(quint32(window->winId())));
 }
 
 class OnboardingDesktopTest : public ::testing::Test

@@ -16,7 +16,10 @@ bool activate(quint32 window);
 quint32 activeWindow();
 // Presses the first button at from, moves through the midpoint to `to` and lets go there.
 bool drag(QPoint from, QPoint to);
-// The close request a window manager sends the client itself (WM_DELETE_WINDOW).
+// The close request a window manager sends the client itself (WM_DELETE_WINDOW). Both return
+// once the X server has delivered the request.
 bool sendDeleteWindow(quint32 window);
+// What a window manager's close button or a pager asks for: _NET_CLOSE_WINDOW to the root.
+bool askWindowManagerToClose(quint32 window);
 
 } // namespace DesktopTools
