@@ -183,34 +183,6 @@ bool noWindowTitled(Window w, int timeoutMs)
     return waitUntil([&] { return visibleWindows(title(w)).isEmpty(); }, timeoutMs);
 }
 
-// What a window manager's close button (or a pager) asks for: _NET_CLOSE_WINDOW to the root.
-bool askWindowManagerToClose(quint32 window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const char *atomName = "_NET_CLOSE_WINDOW";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(strlen(atomName)), atomName), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    event.data.data32[0] = XCB_CURRENT_TIME;
-    event.data.data32[1] = 2;
-    free(atom);
-    xcb_send_event(c, 0, root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&event));
-    const bool ok = xcb_flush(c) > 0;
-    xcb_disconnect(c);
-    return ok;
-}
-
 class WindowSoak : public ::testing::Test
 {
 protected:
@@ -341,7 +313,8 @@ protected:
         // them, as a window manager's would.
         const bool frameless = w == Window::editor || w == Window::omnibar;
         const auto requestClose = [&] {
-            return frameless ? DesktopTools::sendDeleteWindow(id) : askWindowManagerToClose(id);
+            return frameless ? DesktopTools::sendDeleteWindow(id)
+                             : DesktopTools::askWindowManagerToClose(id);
         };
         if (w == Window::editor) {
             // It asks "Discard screenshot?" first; a request it missed is made again, and Return
@@ -408,11 +381,7 @@ protected:
 
 // 20 rounds by default, about 100 s in the sanitizer build: the suite runs on two cores within
 // its time budget. TAVRIN_SOAK_ROUNDS=50 (about 260 s) is the longer soak to run by hand.
-// Disabled: green on its own branch (five runs of 50 rounds), but after this round's merge of the
-// accessibility and Wayland changes round 9 (the screenshot editor closed by the window manager)
-// fails every time: the editor logs no close question for the WM_DELETE_WINDOW requests. The
-// cause is not found yet; the editor's own close tests pass.
-TEST_F(WindowSoak, DISABLED_SeededRoundsOfOpeningAndClosingEveryWindow)
+TEST_F(WindowSoak, SeededRoundsOfOpeningAndClosingEveryWindow)
 {
     const int rounds = qEnvironmentVariableIsSet("TAVRIN_SOAK_ROUNDS")
         ? qEnvironmentVariableIntValue("TAVRIN_SOAK_ROUNDS")
