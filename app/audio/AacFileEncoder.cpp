@@ -1,10 +1,24 @@
 #include "app/audio/AacFileEncoder.h"
 
 #include "app/audio/FFmpegLibrary.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 
 #include <cstring>
+
+namespace {
+// The steps that write the file, where a full disk or a read-only folder shows.
+bool writesTheFile(const char *step)
+{
+    for (const char *name : {"open", "header", "write", "trailer"}) {
+        if (std::strcmp(step, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
 
 AacFileEncoder::AacFileEncoder(const FFmpegLibrary *library) : av(library)
 {
@@ -19,7 +33,21 @@ QString AacFileEncoder::describe(const char *step, int status) const
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av->av_strerror(status, text, sizeof text);
-    return QStringLiteral("AAC encoder: %1: %2").arg(QLatin1String(step), QString::fromUtf8(text));
+    const QString detail
+        = QStringLiteral("AAC encoder: %1: %2").arg(QLatin1String(step), QString::fromUtf8(text));
+    // FFmpeg's own codes are tags far beyond the range of errno values.
+    const int systemError = AVUNERROR(status);
+    if (writesTheFile(step) && systemError > 0 && systemError < 4096) {
+        Log::line(QStringLiteral("❌ ") + detail);
+        return qt_error_string(systemError);
+    }
+    return fail(detail);
+}
+
+QString AacFileEncoder::fail(const QString &detail)
+{
+    Log::line(QStringLiteral("❌ ") + detail);
+    return encoderFailedText;
 }
 
 void AacFileEncoder::release()
@@ -45,7 +73,8 @@ bool AacFileEncoder::open(const QString &path, QString *error)
         av = &FFmpegLibrary::shared();
     }
     if (!av->isLoaded()) {
-        *error = QStringLiteral("AAC encoder: FFmpeg not available: ") + av->failure();
+        Log::line(QStringLiteral("❌ AAC encoder: FFmpeg not available: ") + av->failure());
+        *error = unavailableText;
         return false;
     }
     const QByteArray file = QFile::encodeName(path);
@@ -57,12 +86,12 @@ bool AacFileEncoder::open(const QString &path, QString *error)
     }
     const AVCodec *aac = av->avcodec_find_encoder_by_name("aac");
     if (!aac) {
-        *error = QStringLiteral("AAC encoder: not available");
+        *error = fail(QStringLiteral("AAC encoder: not available"));
         return false;
     }
     codec = av->avcodec_alloc_context3(aac);
     if (!codec) {
-        *error = QStringLiteral("AAC encoder: out of memory");
+        *error = fail(QStringLiteral("AAC encoder: out of memory"));
         return false;
     }
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -78,7 +107,7 @@ bool AacFileEncoder::open(const QString &path, QString *error)
     }
     stream = av->avformat_new_stream(container, nullptr);
     if (!stream) {
-        *error = QStringLiteral("AAC encoder: no stream");
+        *error = fail(QStringLiteral("AAC encoder: no stream"));
         return false;
     }
     stream->time_base = AVRational {1, sourceRate};
@@ -98,7 +127,7 @@ bool AacFileEncoder::open(const QString &path, QString *error)
     frame = av->av_frame_alloc();
     packet = av->av_packet_alloc();
     if (!frame || !packet) {
-        *error = QStringLiteral("AAC encoder: out of memory");
+        *error = fail(QStringLiteral("AAC encoder: out of memory"));
         return false;
     }
     frame->format = codec->sample_fmt;
@@ -170,7 +199,7 @@ bool AacFileEncoder::drainPackets(QString *error)
 bool AacFileEncoder::write(const float *samples, qint64 count, QString *error)
 {
     if (!headerWritten) {
-        *error = QStringLiteral("AAC encoder: not open");
+        *error = fail(QStringLiteral("AAC encoder: not open"));
         return false;
     }
     pending.insert(pending.end(), samples, samples + count);
@@ -185,7 +214,7 @@ bool AacFileEncoder::write(const float *samples, qint64 count, QString *error)
 bool AacFileEncoder::finish(QString *error)
 {
     if (!headerWritten) {
-        *error = QStringLiteral("AAC encoder: not open");
+        *error = fail(QStringLiteral("AAC encoder: not open"));
         return false;
     }
     if (!encodeFrame(true, error)) {

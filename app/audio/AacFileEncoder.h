@@ -21,6 +21,12 @@ public:
     explicit AacFileEncoder(const FFmpegLibrary *library = nullptr);
     ~AacFileEncoder() override;
 
+    // What a failure says, in words for the recorder bar: a file that cannot be made or
+    // written fails in the system's words ("No space left on device"); FFmpeg's own text, and
+    // the library paths of a failed load, go to the log only.
+    static inline const QString encoderFailedText = QStringLiteral("AAC encoder error");
+    static inline const QString unavailableText = QStringLiteral("FFmpeg libraries not found");
+
     bool open(const QString &path, QString *error) override;
     bool write(const float *samples, qint64 count, QString *error) override;
     bool finish(QString *error) override;
@@ -31,6 +37,7 @@ private:
     bool drainPackets(QString *error);
     void release();
     QString describe(const char *step, int status) const;
+    static QString fail(const QString &detail);
 
     const FFmpegLibrary *av = nullptr;
     AVFormatContext *container = nullptr;

@@ -1,5 +1,6 @@
 #include "app/audio/AacFileEncoder.h"
 #include "app/audio/FFmpegLibrary.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,12 +82,35 @@ TEST(AacFileEncoderLoadingTest, WithoutFFmpegTheM4aFileFailsWithTheReason)
         const QString path = dir.filePath(QStringLiteral("a.m4a"));
         AacFileEncoder encoder(&library);
         QString error;
+        Log::Capture log;
         EXPECT_FALSE(encoder.open(path, &error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("AAC encoder: FFmpeg not available: ")));
-        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        // The reason names library files: the log keeps it, the recorder bar gets plain words.
+        EXPECT_EQ(error, AacFileEncoder::unavailableText);
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("❌ AAC encoder: FFmpeg not available: ") + c.reason))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
         const auto samples = tone(0.1);
         EXPECT_FALSE(encoder.write(samples.data(), static_cast<qint64>(samples.size()), &error));
         EXPECT_FALSE(encoder.finish(&error));
         EXPECT_FALSE(QFile::exists(path));
     }
+}
+
+// FFmpeg's AAC encoder refuses samples that are not numbers: its own text is for the log, the
+// recorder bar gets the encoder's plain words.
+TEST(AacFileEncoderLoadingTest, AnEncoderFailureIsToldPlainlyAndLoggedInFull)
+{
+    QTemporaryDir dir;
+    AacFileEncoder encoder;
+    QString error;
+    ASSERT_TRUE(encoder.open(dir.filePath(QStringLiteral("a.m4a")), &error)) << error.toStdString();
+    std::vector<float> samples = tone(0.5);
+    std::fill(samples.begin(), samples.begin() + 4000, std::nanf(""));
+    Log::Capture log;
+    const bool written = encoder.write(samples.data(), static_cast<qint64>(samples.size()), &error)
+        && encoder.finish(&error);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, AacFileEncoder::encoderFailedText);
+    EXPECT_TRUE(log.contains(QStringLiteral("❌ AAC encoder: encode: ")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }

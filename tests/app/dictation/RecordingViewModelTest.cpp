@@ -1,6 +1,7 @@
 #include "DictationTestSupport.h"
 
 #include "app/ai/AIError.h"
+#include "app/audio/AacFileEncoder.h"
 #include "app/audio/AudioManager.h"
 #include "app/audio/AudioRecorder.h"
 #include "app/audio/RecordingFiles.h"
@@ -762,37 +763,85 @@ TEST_F(RecordingViewModelTest, DISABLED_InNamespace_NothingWrittenIsToldAndKeptF
     }
 }
 
-// Two inodes: the folder's and the streamed WAV file's; the compressed copy gets none.
+// Two inodes: the folder's and the streamed WAV file's; the compressed copy gets none. Either
+// encoder fails in the system's words, and the bar says where the WAV file is.
 TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AFailedConversionHandsOnTheWavFile)
 {
-    audio.setPreferredAudioFormat(AudioFormat::opus);
-    mountRecordings(0, "nr_inodes=2");
-    // Every message as it is shown: the drive loop moves the fake clock on while the
-    // transcription runs, and under load enough of it passes for the message to time out.
-    QStringList shown;
-    QObject::connect(vm.get(), &RecordingViewModel::messageChanged, vm.get(), [&] {
-        if (vm->statusMessage()) {
-            shown.append(*vm->statusMessage());
+    for (const AudioFormat format : {AudioFormat::opus, AudioFormat::aac}) {
+        SCOPED_TRACE(AudioFormats::label(format).toStdString());
+        audio.setPreferredAudioFormat(format);
+        mountRecordings(0, "nr_inodes=2");
+        // Every message as it is shown: the drive loop moves the fake clock on while the
+        // transcription runs, and under load enough of it passes for the message to time out.
+        QStringList shown;
+        const QMetaObject::Connection watch
+            = QObject::connect(vm.get(), &RecordingViewModel::messageChanged, vm.get(), [&] {
+                  if (vm->statusMessage()) {
+                      shown.append(*vm->statusMessage());
+                  }
+              });
+        Log::Capture log;
+        record();
+        vm->toggleRecording();
+        ASSERT_TRUE(drive([&] { return paste.texts.size() == 1; }))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("❌ Error during audio conversion: ")));
+        EXPECT_TRUE(shown.contains(RecordingViewModel::conversionFailedText(
+            QStringLiteral("No space left on device"), Paths::recordingsDir())))
+            << shown.join(QLatin1Char('\n')).toStdString();
+        const QStringList files = recordingFiles();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files.first().endsWith(QStringLiteral(".wav")));
+        ASSERT_FALSE(history.transcripts().isEmpty());
+        EXPECT_EQ(history.transcripts().first().audioFileURL,
+            QUrl::fromLocalFile(Paths::recordingsDir() + QLatin1Char('/') + files.first()));
+        ASSERT_TRUE(drive([&] { return vm->state() == State::idle(); }));
+        QObject::disconnect(watch);
+        paste.texts.clear();
+        history.clearAll();
+        const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+        ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+        QDir(Paths::recordingsDir()).removeRecursively();
+    }
+}
+
+// An M4A file in a folder that takes nothing, or whose disk fills while it is written: the
+// system's words, never FFmpeg's own text.
+TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AnM4aFileThatCannotBeWrittenSaysWhy)
+{
+    const struct
+    {
+        const char *name;
+        unsigned long flags;
+        const char *options;
+        QString error;
+    } cases[] = {
+        {"read-only folder", MS_RDONLY, "nr_inodes=100", QStringLiteral("Read-only file system")},
+        {"no inode left", 0, "nr_inodes=1", QStringLiteral("No space left on device")},
+        // The file is made, its data fills the 8 KiB.
+        {"disk fills", 0, "size=8k,nr_inodes=100", QStringLiteral("No space left on device")},
+    };
+    std::vector<float> samples(CompressedAudioEncoder::sourceRate * 4);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.3f * float(std::sin(2 * M_PI * 300 * double(i) / 16000.0));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mountRecordings(c.flags, c.options);
+        {
+            // Gone before the unmount: a failed file stays open until then.
+            AacFileEncoder encoder;
+            QString error;
+            const bool written
+                = encoder.open(Paths::recordingsDir() + QStringLiteral("/a.m4a"), &error)
+                && encoder.write(samples.data(), qint64(samples.size()), &error)
+                && encoder.finish(&error);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, c.error);
         }
-    });
-    Log::Capture log;
-    record();
-    vm->toggleRecording();
-    ASSERT_TRUE(drive([&] { return paste.texts.size() == 1; }))
-        << log.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("❌ Error during audio conversion: ")));
-    EXPECT_TRUE(shown.contains(RecordingViewModel::conversionFailedText(
-        QStringLiteral("No space left on device"), Paths::recordingsDir())))
-        << shown.join(QLatin1Char('\n')).toStdString();
-    const QStringList files = recordingFiles();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files.first().endsWith(QStringLiteral(".wav")));
-    ASSERT_FALSE(history.transcripts().isEmpty());
-    EXPECT_EQ(history.transcripts().first().audioFileURL,
-        QUrl::fromLocalFile(Paths::recordingsDir() + QLatin1Char('/') + files.first()));
-    ASSERT_TRUE(drive([&] { return vm->state() == State::idle(); }));
-    const QByteArray path = QFile::encodeName(Paths::recordingsDir());
-    ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+        const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+        ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+    }
 }
 
 // Starts the tests above in a mount namespace of their own, in a root of their own.
@@ -814,7 +863,7 @@ TEST(RecordingOnAFullDisk, IsToldAndNothingIsLost)
     ASSERT_TRUE(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests.")) << output.toStdString();
 }
 
 // What a crash left behind comes back as history rows to transcribe, told once in the bar.
