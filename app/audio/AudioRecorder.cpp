@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 namespace {
 constexpr qint64 framesPerTap = 1024;
@@ -132,7 +133,6 @@ qint64 AudioRecorder::pendingEncodeSamples() const
 
 bool AudioRecorder::startRecording()
 {
-    held.reset();
     saveFailure.reset();
     if (recording.load()) {
         // A cancel still waiting for the input to start is taken back: this is its recording now.
@@ -562,7 +562,6 @@ QCoro::Task<std::optional<QString>> AudioRecorder::stopRecordingAsync()
 QCoro::Task<std::optional<QString>> AudioRecorder::saveReporting(std::shared_ptr<Capture> capture)
 {
     saveFailure.reset();
-    held.reset();
     auto failure = std::make_shared<std::optional<SaveFailure>>();
     QFuture<std::optional<QString>> saving = QtConcurrent::run(
         [capture, failure]() -> std::optional<QString> { return save(*capture, failure.get()); });
@@ -570,27 +569,46 @@ QCoro::Task<std::optional<QString>> AudioRecorder::saveReporting(std::shared_ptr
     const std::optional<QString> result = co_await saving;
     if (self) {
         saveFailure = *failure;
-        if (!result) {
+        if (result) {
+            held.removeOne(capture);
+        } else if (!held.contains(capture)) {
             // Nothing reached the disk: the samples are all there is of it.
-            held = capture;
+            held.append(capture);
         }
     }
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> AudioRecorder::saveHeldRecordingAsync()
+QCoro::Task<QStringList> AudioRecorder::saveHeldRecordingsAsync()
 {
-    if (!held) {
-        co_return std::nullopt;
+    QStringList files;
+    QPointer<AudioRecorder> self(this);
+    // One at a time: two would write the same recording twice.
+    while (self && savingHeld) {
+        co_await qCoro(this, &AudioRecorder::heldSaveEnded);
     }
-    std::shared_ptr<Capture> capture = held;
-    const std::optional<QString> result = co_await saveReporting(std::move(capture));
-    co_return result;
+    if (!self) {
+        co_return files;
+    }
+    savingHeld = true;
+    // A copy: a stop meanwhile may hold another.
+    const QList<std::shared_ptr<Capture>> waiting = held;
+    for (const std::shared_ptr<Capture> &capture : waiting) {
+        const std::optional<QString> file = co_await saveReporting(capture);
+        if (!self || !file) {
+            break;
+        }
+        files.append(*file);
+    }
+    if (self) {
+        savingHeld = false;
+        emit heldSaveEnded();
+    }
+    co_return files;
 }
 
 void AudioRecorder::cancelRecording()
 {
-    held.reset();
     saveFailure.reset();
     if (recording.load() && !setupTask.isFinished()) {
         if (!cancelQueued) {

@@ -68,19 +68,21 @@ public:
 
     // A stop that could not save as asked: the system's words, the WAV file handed on in place
     // of the compressed copy that failed, or, with keptWav empty, nothing written at all, and
-    // the recording held in memory for saveHeldRecordingAsync().
+    // the recording held in memory for saveHeldRecordingsAsync().
     struct SaveFailure
     {
         QString error;
         QString keptWav;
         QString folder;
     };
-    // Of the last stopRecordingAsync() or saveHeldRecordingAsync(); none when it saved.
+    // Of the last stopRecordingAsync() or saveHeldRecordingsAsync(); none when it saved.
     const std::optional<SaveFailure> &lastSaveFailure() const { return saveFailure; }
-    bool holdsUnsavedRecording() const { return held != nullptr; }
-    // Saves the held recording again, as a stop would; it stays held while nothing can be
-    // written. A start or a cancel drops it.
-    QCoro::Task<std::optional<QString>> saveHeldRecordingAsync();
+    bool holdsUnsavedRecording() const { return !held.isEmpty(); }
+    qsizetype unsavedRecordingCount() const { return held.size(); }
+    // Saves the recordings held in memory, oldest first, as a stop would, up to the first that
+    // still cannot be written; each stays held until it is. The files written, oldest first.
+    // Held recordings are the only copy of what was said: starts and cancels keep them.
+    QCoro::Task<QStringList> saveHeldRecordingsAsync();
     double recordingSampleRate() const;
     QByteArray wavHeader() const;
     // Samples waiting for the compressed-file encoder (benchmarks).
@@ -102,6 +104,8 @@ signals:
     void inputInterrupted(const QString &reason);
     // A save of cancelRecording() finished (path empty when nothing was saved).
     void backgroundSaveFinished(const QString &path);
+    // A saveHeldRecordingsAsync() ended; the next one waits for it.
+    void heldSaveEnded();
 
 private:
     struct Capture;
@@ -144,7 +148,8 @@ private:
     QList<QFuture<void>> backgroundSaves;
     // GUI thread only.
     std::optional<SaveFailure> saveFailure;
-    std::shared_ptr<Capture> held;
+    QList<std::shared_ptr<Capture>> held;
+    bool savingHeld = false;
 
     // Shared with the set-up task and the capture thread.
     mutable std::mutex mutex;

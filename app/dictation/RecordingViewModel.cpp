@@ -90,6 +90,7 @@ RecordingViewModel::~RecordingViewModel()
 {
     Clock::shared().cancel(messageTimer);
     Clock::shared().cancel(permissionTimer);
+    Clock::shared().cancel(heldSaveTimer);
 }
 
 void RecordingViewModel::setupBindings()
@@ -166,6 +167,11 @@ void RecordingViewModel::cancelRecording()
     recordingStartTime.reset();
     lastRecordedAudio.reset();
     setState(State::idle());
+    if (recorder->holdsUnsavedRecording()) {
+        // A cancel ends the retry offer, not the only copy of what was said.
+        showMessage(keptInMemoryText, MessageType::info, false, {}, 6.0);
+        scheduleHeldSave();
+    }
 }
 
 void RecordingViewModel::saveRecordingBeforeQuit()
@@ -241,6 +247,10 @@ QCoro::Task<> RecordingViewModel::performStopAndTranscribe()
         co_return;
     }
     reportSaveFailure();
+    if (recorder->holdsUnsavedRecording()) {
+        // This one was written: there is room again for the older ones.
+        saveHeldInBackground();
+    }
     const QFileInfo info(*file);
     if (info.exists()) {
         dictationLine("🔴", stamp,
@@ -397,20 +407,76 @@ QString RecordingViewModel::conversionFailedText(const QString &error, const QSt
 QCoro::Task<> RecordingViewModel::saveHeldAndTranscribe(quint64 mine)
 {
     QPointer<RecordingViewModel> self(this);
-    const std::optional<QString> file = co_await recorder->saveHeldRecordingAsync();
-    if (!self || mine != dictation) {
+    QStringList files = co_await recorder->saveHeldRecordingsAsync();
+    if (!self) {
         co_return;
     }
-    if (!file) {
+    if (mine != dictation) {
+        // Cancelled meanwhile: what was written is not lost for it.
+        addUntranscribed(files);
+        co_return;
+    }
+    if (recorder->holdsUnsavedRecording()) {
+        addUntranscribed(files);
         if (!reportSaveFailure()) {
             setState(State::idle());
         }
         co_return;
     }
-    Log::line(QStringLiteral("💾 Saved the recording kept in memory: ") + fileName(*file));
+    if (files.isEmpty()) {
+        setState(State::idle());
+        co_return;
+    }
+    // The newest is the one the error was about; older ones a cancel had left in memory.
+    const QString file = files.takeLast();
+    addUntranscribed(files);
+    Log::line(QStringLiteral("💾 Saved the recording kept in memory: ") + fileName(file));
     reportSaveFailure();
-    lastRecordedAudio = *file;
-    co_await transcribeAudio(*file, std::nullopt, std::nullopt);
+    lastRecordedAudio = file;
+    co_await transcribeAudio(file, std::nullopt, std::nullopt);
+}
+
+void RecordingViewModel::scheduleHeldSave()
+{
+    if (heldSaveTimer != 0) {
+        return;
+    }
+    heldSaveTimer = Clock::shared().after(heldSaveIntervalMs, this, [this] {
+        heldSaveTimer = 0;
+        // Under a retry offer the retry is the user's to press; a cancel of it asks again.
+        if (currentState.value != State::Case::error) {
+            saveHeldInBackground();
+        }
+    });
+}
+
+QCoro::Task<> RecordingViewModel::saveHeldInBackground()
+{
+    QPointer<RecordingViewModel> self(this);
+    const QStringList files = co_await recorder->saveHeldRecordingsAsync();
+    if (!self) {
+        co_return;
+    }
+    addUntranscribed(files);
+    // The error a retry offers is the user's to answer; one left behind waits for room.
+    if (recorder->holdsUnsavedRecording() && currentState.value != State::Case::error) {
+        scheduleHeldSave();
+    }
+}
+
+void RecordingViewModel::addUntranscribed(const QStringList &files)
+{
+    if (files.isEmpty()) {
+        return;
+    }
+    for (const QString &file : files) {
+        Log::line(QStringLiteral("💾 Saved the recording kept in memory: ") + fileName(file));
+        TranscriptItem item = TranscriptItem::make(
+            notTranscribedText, QUrl::fromLocalFile(file), std::nullopt, std::nullopt);
+        item.wordCount = 0;
+        history->add(item);
+    }
+    showMessage(keptRecordingSavedText, MessageType::info, false, {}, 6.0);
 }
 
 void RecordingViewModel::retryTranscription()

@@ -109,6 +109,14 @@ public:
     // system's words), and when only its compressed copy failed and the WAV file was kept.
     static QString unsavedRecordingText(const QString &error);
     static QString conversionFailedText(const QString &error, const QString &folder);
+    // A recording that could not be written outlives a cancel of its error, or a newer
+    // dictation: the bar says so, and it is written once there is room, every
+    // heldSaveIntervalMs, into the history as "(not transcribed)" for its row's retry.
+    static constexpr qint64 heldSaveIntervalMs = 15000;
+    static inline const QString keptInMemoryText
+        = QStringLiteral("The recording is kept in memory and saved once there is room");
+    static inline const QString keptRecordingSavedText
+        = QStringLiteral("Saved the recording kept in memory - retry it in the history");
 
     void showMessage(const QString &text, MessageType type, bool persistent = false,
         Action action = {}, double durationSeconds = 3.0);
@@ -136,6 +144,10 @@ private:
     // nothing was written: the view model is then in the error state, for a retry.
     bool reportSaveFailure();
     QCoro::Task<> saveHeldAndTranscribe(quint64 mine);
+    void scheduleHeldSave();
+    QCoro::Task<> saveHeldInBackground();
+    // Recordings written from memory that no dictation transcribes.
+    void addUntranscribed(const QStringList &files);
     void handlePasteOutcome(const PasteOutcome &outcome);
     void startPermissionPoll();
     void stopPermissionPoll();
@@ -169,6 +181,7 @@ private:
     std::optional<QDateTime> recordingStartTime;
     Clock::TimerId messageTimer = 0;
     Clock::TimerId permissionTimer = 0;
+    Clock::TimerId heldSaveTimer = 0;
     bool permissionPolling = false;
     QString lastDictionary;
     QString lastInstructions;

@@ -763,6 +763,89 @@ TEST_F(RecordingViewModelTest, DISABLED_InNamespace_NothingWrittenIsToldAndKeptF
     }
 }
 
+// What could not be written is the only copy of what was said: a cancel of the retry offer and
+// a newer dictation keep it, and once there is room it is written, by the retry or on its own,
+// into the history for its row's retry.
+TEST_F(RecordingViewModelTest, DISABLED_InNamespace_ACancelKeepsTheUnwrittenRecordingForLater)
+{
+    mountRecordings(0, "nr_inodes=1");
+    QStringList shown;
+    QObject::connect(vm.get(), &RecordingViewModel::messageChanged, vm.get(), [&] {
+        if (vm->statusMessage()) {
+            shown.append(*vm->statusMessage());
+        }
+    });
+    const int requestsBefore = ai.requests();
+    Log::Capture log;
+    const auto failedSaves = [&] {
+        return log.lines().filter(QStringLiteral("❌ Error during audio conversion: ")).size();
+    };
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(waitForError()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    vm->cancelRecording();
+    EXPECT_EQ(vm->state(), State::idle());
+    ASSERT_TRUE(vm->statusMessage());
+    EXPECT_EQ(*vm->statusMessage(), RecordingViewModel::keptInMemoryText);
+    EXPECT_EQ(recorder.unsavedRecordingCount(), 1);
+
+    // Still no room: it is tried again and again, and kept.
+    const qsizetype failed = failedSaves();
+    ASSERT_TRUE(drive([&] { return failedSaves() >= failed + 2; }));
+    EXPECT_EQ(recorder.unsavedRecordingCount(), 1);
+    EXPECT_TRUE(history.transcripts().isEmpty());
+
+    // A newer dictation that cannot be written either: both are held.
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(waitForError());
+    EXPECT_EQ(recorder.unsavedRecordingCount(), 2);
+
+    // Room again: the retry writes both and transcribes the newer; the older enters the
+    // history untranscribed.
+    remountWithRoom();
+    vm->toggleRecording();
+    ASSERT_TRUE(drive([&] { return paste.texts.size() == 1; }))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(recorder.holdsUnsavedRecording());
+    EXPECT_EQ(ai.requests(), requestsBefore + 1);
+    ASSERT_EQ(history.transcripts().size(), 2);
+    QStringList texts;
+    for (const TranscriptItem &item : history.transcripts()) {
+        texts.append(item.transcriptionText);
+        const auto file = TranscriptHistoryManager::ownRecordingPath(item.audioFileURL);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(QFileInfo::exists(*file));
+    }
+    texts.sort();
+    EXPECT_EQ(texts,
+        QStringList(
+            {QStringLiteral("(not transcribed)"), QStringLiteral("Hello from the fake service")}));
+    ASSERT_TRUE(drive([&] { return vm->state() == State::idle(); }));
+
+    // A cancel, then room before the user does anything: it is written on its own.
+    const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+    ASSERT_EQ(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << strerror(errno);
+    record();
+    vm->toggleRecording();
+    ASSERT_TRUE(waitForError());
+    vm->cancelRecording();
+    ASSERT_EQ(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT, nullptr), 0)
+        << strerror(errno);
+    shown.clear();
+    ASSERT_TRUE(drive([&] { return history.transcripts().size() == 3; }));
+    EXPECT_EQ(
+        history.transcripts().first().transcriptionText, RecordingViewModel::notTranscribedText);
+    EXPECT_FALSE(recorder.holdsUnsavedRecording());
+    EXPECT_TRUE(shown.contains(RecordingViewModel::keptRecordingSavedText))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ai.requests(), requestsBefore + 1);
+    EXPECT_EQ(paste.texts.size(), 1);
+    history.clearAll();
+    ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+}
+
 // Two inodes: the folder's and the streamed WAV file's; the compressed copy gets none. Either
 // encoder fails in the system's words, and the bar says where the WAV file is.
 TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AFailedConversionHandsOnTheWavFile)
@@ -863,7 +946,7 @@ TEST(RecordingOnAFullDisk, IsToldAndNothingIsLost)
     ASSERT_TRUE(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests.")) << output.toStdString();
 }
 
 // What a crash left behind comes back as history rows to transcribe, told once in the bar.
