@@ -426,6 +426,13 @@ TEST_F(FloatingPanelDesktop, DiskAndRecoveryMessagesShowWhole)
                 QStringLiteral("/home/ada/Documents/Recordings")),
             MessageType::error},
         {"recovered", State::idle(), RecordingViewModel::recoveredText, MessageType::info},
+        {"kept-in-memory", State::idle(), RecordingViewModel::keptInMemoryText, MessageType::info},
+        {"kept-recording-saved", State::idle(), RecordingViewModel::keptRecordingSavedText,
+            MessageType::info},
+        {"m4a-encoder-error", State::processing(),
+            RecordingViewModel::conversionFailedText(QStringLiteral("AAC encoder error"),
+                QStringLiteral("/home/ada/Documents/Recordings")),
+            MessageType::error},
     };
     for (const Shown &each : shown) {
         SCOPED_TRACE(each.name);
