@@ -18,6 +18,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -669,6 +670,42 @@ std::optional<QString> AudioRecorder::stopRecordingWithin(std::chrono::milliseco
         return std::nullopt;
     }
     return result.get();
+}
+
+QStringList AudioRecorder::saveHeldRecordingsWithin(std::chrono::milliseconds limit)
+{
+    if (held.isEmpty()) {
+        return {};
+    }
+    const QList<std::shared_ptr<Capture>> waiting = held;
+    struct Progress
+    {
+        std::mutex mutex;
+        std::condition_variable advanced;
+        QStringList files;
+        bool finished = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    // Detached: past the deadline the process ends with the save still running.
+    std::thread([waiting, progress] {
+        for (const std::shared_ptr<Capture> &capture : waiting) {
+            const std::optional<QString> file = save(*capture);
+            std::lock_guard lock(progress->mutex);
+            if (!file) {
+                break;
+            }
+            progress->files.append(*file);
+            progress->advanced.notify_all();
+        }
+        std::lock_guard lock(progress->mutex);
+        progress->finished = true;
+        progress->advanced.notify_all();
+    }).detach();
+    std::unique_lock lock(progress->mutex);
+    progress->advanced.wait_for(lock, limit, [&] { return progress->finished; });
+    const QStringList files = progress->files;
+    held.remove(0, std::min(files.size(), held.size()));
+    return files;
 }
 
 void AudioRecorder::waitForBackgroundSaves()

@@ -83,6 +83,10 @@ public:
     // still cannot be written; each stays held until it is. The files written, oldest first.
     // Held recordings are the only copy of what was said: starts and cancels keep them.
     QCoro::Task<QStringList> saveHeldRecordingsAsync();
+    // The quit path for them: written one after the other within limit, on a thread of their
+    // own. The files written, oldest first; what is not written by then is lost with the
+    // process.
+    QStringList saveHeldRecordingsWithin(std::chrono::milliseconds limit);
     double recordingSampleRate() const;
     QByteArray wavHeader() const;
     // Samples waiting for the compressed-file encoder (benchmarks).

@@ -22,6 +22,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 // A quit waits this long at most for the recording in progress to be saved.
 constexpr std::chrono::milliseconds quitSaveLimit {2000};
@@ -176,17 +179,31 @@ void RecordingViewModel::cancelRecording()
 
 void RecordingViewModel::saveRecordingBeforeQuit()
 {
-    if (!(currentState == State::recording())) {
+    const auto deadline = std::chrono::steady_clock::now() + quitSaveLimit;
+    if (currentState == State::recording()) {
+        ++dictation;
+        recordingStartTime.reset();
+        const std::optional<QString> file = recorder->stopRecordingWithin(quitSaveLimit);
+        if (file) {
+            Log::line(QStringLiteral("💾 Saved the recording in progress before quitting: ")
+                + QFileInfo(*file).fileName());
+        }
+        setState(State::idle());
+    }
+    if (!recorder->holdsUnsavedRecording()) {
         return;
     }
-    ++dictation;
-    recordingStartTime.reset();
-    const std::optional<QString> file = recorder->stopRecordingWithin(quitSaveLimit);
-    if (file) {
-        Log::line(QStringLiteral("💾 Saved the recording in progress before quitting: ")
-            + QFileInfo(*file).fileName());
+    // What is only in memory is gone with the process: one last try, in the time left.
+    const auto left = std::max(std::chrono::milliseconds(0),
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
+    addUntranscribed(recorder->saveHeldRecordingsWithin(left));
+    if (recorder->holdsUnsavedRecording()) {
+        Log::line(
+            QStringLiteral("⚠️ %1 recording(s) kept in memory could not be written before "
+                           "quitting")
+                .arg(recorder->unsavedRecordingCount()));
     }
-    setState(State::idle());
 }
 
 void RecordingViewModel::startRecording()

@@ -846,6 +846,39 @@ TEST_F(RecordingViewModelTest, DISABLED_InNamespace_ACancelKeepsTheUnwrittenReco
     ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
 }
 
+// A quit is the last chance for what is only in memory: written if there is room, and said in
+// the log if not.
+TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AQuitWritesWhatIsKeptInMemory)
+{
+    mountRecordings(0, "nr_inodes=1");
+    Log::Capture log;
+    for (int i = 0; i < 2; ++i) {
+        record();
+        vm->toggleRecording();
+        ASSERT_TRUE(waitForError()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        vm->cancelRecording();
+    }
+    ASSERT_EQ(recorder.unsavedRecordingCount(), 2);
+    vm->saveRecordingBeforeQuit();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "⚠️ 2 recording(s) kept in memory could not be written before quitting")));
+    EXPECT_EQ(recorder.unsavedRecordingCount(), 2);
+
+    remountWithRoom();
+    vm->saveRecordingBeforeQuit();
+    EXPECT_FALSE(recorder.holdsUnsavedRecording());
+    ASSERT_EQ(history.transcripts().size(), 2);
+    for (const TranscriptItem &item : history.transcripts()) {
+        EXPECT_EQ(item.transcriptionText, RecordingViewModel::notTranscribedText);
+        const auto file = TranscriptHistoryManager::ownRecordingPath(item.audioFileURL);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(QFileInfo::exists(*file));
+    }
+    history.clearAll();
+    const QByteArray path = QFile::encodeName(Paths::recordingsDir());
+    ASSERT_EQ(::umount(path.constData()), 0) << strerror(errno);
+}
+
 // Two inodes: the folder's and the streamed WAV file's; the compressed copy gets none. Either
 // encoder fails in the system's words, and the bar says where the WAV file is.
 TEST_F(RecordingViewModelTest, DISABLED_InNamespace_AFailedConversionHandsOnTheWavFile)
@@ -946,7 +979,7 @@ TEST(RecordingOnAFullDisk, IsToldAndNothingIsLost)
     ASSERT_TRUE(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 5 tests.")) << output.toStdString();
 }
 
 // What a crash left behind comes back as history rows to transcribe, told once in the bar.
