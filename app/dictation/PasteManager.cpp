@@ -44,7 +44,7 @@ bool PasteManager::pasteText(const QString &text)
         const QString reason = backend().facilityReason(DesktopFacility::Paste);
         Log::line(QStringLiteral("Automatic paste needs an X11 session with the XTest extension (")
             + (reason.isEmpty() ? backend().unavailableReason() : reason) + QStringLiteral(")"));
-        PasteboardSnapshot::putText(text);
+        PasteboardSnapshot::putText(text, QClipboard::Clipboard, backend().clipboardControl());
         Log::line(
             QStringLiteral("✓ Text copied to clipboard. You can paste it manually with Ctrl+V"));
         return false;

@@ -45,13 +45,20 @@ void PasteQueue::enqueue(Job job)
         running = true;
         failed = false;
         firstStyle = job.style;
-        clipboardSnapshot = PasteboardSnapshot::take(QClipboard::Clipboard);
+        control = backend().clipboardControl();
         primarySnapshot.reset();
+        if (control) {
+            // Reading another program's clipboard takes round trips: run() saves it first.
+            jobs.push_back(std::move(job));
+            run(true);
+            return;
+        }
+        clipboardSnapshot = PasteboardSnapshot::take(QClipboard::Clipboard);
         logSaved(job.style);
         // The text goes on the clipboard now, as the caller expects when the call returns.
         PasteboardSnapshot::putText(job.text);
         jobs.push_back(std::move(job));
-        run();
+        run(false);
         return;
     }
     Log::line(QStringLiteral("📋 Paste queued behind the paste in progress (")
@@ -59,14 +66,18 @@ void PasteQueue::enqueue(Job job)
     jobs.push_back(std::move(job));
 }
 
-QCoro::Task<> PasteQueue::run()
+QCoro::Task<> PasteQueue::run(bool takeSnapshot)
 {
-    bool first = true;
+    if (takeSnapshot) {
+        clipboardSnapshot = co_await PasteboardSnapshot::read(control, QClipboard::Clipboard);
+        logSaved(firstStyle);
+    }
+    bool first = !takeSnapshot;
     while (!jobs.empty()) {
         Job job = std::move(jobs.front());
         jobs.pop_front();
         if (!first) {
-            PasteboardSnapshot::putText(job.text);
+            PasteboardSnapshot::putText(job.text, QClipboard::Clipboard, control);
         }
         first = false;
 
@@ -76,9 +87,9 @@ QCoro::Task<> PasteQueue::run()
         const PasteKeystroke keystroke = PasteKeystroke::forApplication(target);
         if (keystroke.pastesPrimary()) {
             if (!primarySnapshot) {
-                primarySnapshot = PasteboardSnapshot::take(QClipboard::Selection);
+                primarySnapshot = co_await PasteboardSnapshot::read(control, QClipboard::Selection);
             }
-            PasteboardSnapshot::putText(job.text, QClipboard::Selection);
+            PasteboardSnapshot::putText(job.text, QClipboard::Selection, control);
         }
         const KeyChord chord = keystroke.pasteChord();
         const std::optional<SelectionReads> readsBefore = backend().selectionReads();
@@ -128,6 +139,7 @@ QCoro::Task<> PasteQueue::run()
     }
     restore();
     running = false;
+    control = nullptr;
     clipboardSnapshot.reset();
     primarySnapshot.reset();
     emit idle();
@@ -144,11 +156,11 @@ void PasteQueue::restore()
     }
     // PRIMARY only carried the text for the terminal's Shift+Insert: with nothing selected
     // before, nothing stays selected after.
-    if (primarySnapshot && PasteboardSnapshot::holdsOwnData(QClipboard::Selection)) {
+    if (primarySnapshot && PasteboardSnapshot::holdsOwnData(QClipboard::Selection, control)) {
         if (primarySnapshot->isEmpty()) {
-            QGuiApplication::clipboard()->clear(QClipboard::Selection);
+            PasteboardSnapshot::clear(QClipboard::Selection, control);
         } else {
-            primarySnapshot->restore(QClipboard::Selection);
+            primarySnapshot->restore(QClipboard::Selection, control);
         }
     }
     if (!clipboardSnapshot || clipboardSnapshot->isEmpty()) {
@@ -156,12 +168,12 @@ void PasteQueue::restore()
         return;
     }
     // A copy the user made after our paste is theirs to keep.
-    if (!PasteboardSnapshot::holdsOwnData(QClipboard::Clipboard)) {
+    if (!PasteboardSnapshot::holdsOwnData(QClipboard::Clipboard, control)) {
         Log::line(QStringLiteral("📋 ") + tag
             + QStringLiteral("Clipboard changed since the paste - keeping the new contents"));
         return;
     }
-    const int written = clipboardSnapshot->restore(QClipboard::Clipboard);
+    const int written = clipboardSnapshot->restore(QClipboard::Clipboard, control);
     Log::line(QStringLiteral("📋 ") + tag + QStringLiteral("Restored ") + QString::number(written)
         + QStringLiteral(" clipboard item(s)"));
 }

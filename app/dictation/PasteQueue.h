@@ -44,7 +44,7 @@ signals:
     void idle();
 
 private:
-    QCoro::Task<> run();
+    QCoro::Task<> run(bool takeSnapshot);
     DesktopBackend &backend() const;
     void logSaved(Style style) const;
     void restore();
@@ -56,4 +56,6 @@ private:
     std::optional<PasteboardSnapshot> primarySnapshot;
     bool failed = false;
     DesktopBackend *backendOverride = nullptr;
+    // The backend's clipboard control for the whole run; nullptr uses QClipboard.
+    ClipboardControl *control = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/ClipboardControl.h"
 #include "platform/desktop/KeyboardShortcut.h"
 
 #include <QCoro/QCoroTask>
@@ -135,6 +136,10 @@ public:
     // The reads of our CLIPBOARD and PRIMARY by other programs so far; none when they cannot be
     // seen. A paste's target reads some time after the keys, later still on a loaded machine.
     virtual std::optional<SelectionReads> selectionReads() const { return std::nullopt; }
+
+    // The session's clipboard where the backend reaches it without a focused window of ours;
+    // nullptr leaves it to QClipboard.
+    virtual ClipboardControl *clipboardControl() { return nullptr; }
 
 signals:
     void hotKeyReleased(int id);

@@ -1,6 +1,9 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandDataControl.h"
+#include "platform/wayland/WaylandVirtualKeyboard.h"
 #include "platform/x11/X11DesktopBackend.h"
 
 namespace {
@@ -46,15 +49,62 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
     connect(registry, &WaylandRegistryProbe::done, this, &WaylandDesktopBackend::takeAnswers);
     portal = new DesktopPortalProbe(options.bus, this);
     connect(portal, &DesktopPortalProbe::answered, this, &WaylandDesktopBackend::takeAnswers);
+    // Created now, not at the first paste: the compositor drops the first keys of a new
+    // keyboard.
+    wayland = new WaylandConnection(this);
+    keyboard = new WaylandVirtualKeyboard(*wayland, this);
+    dataControl = new WaylandDataControl(*wayland, this);
+    connect(keyboard, &WaylandVirtualKeyboard::changed, this, &WaylandDesktopBackend::takeAnswers);
+    connect(dataControl, &WaylandDataControl::changed, this, &WaylandDesktopBackend::takeAnswers);
     registry->start(options.waylandSocket);
     portal->start(options.portalTimeoutMs);
+    wayland->start(options.waylandSocket);
 }
 
-WaylandDesktopBackend::~WaylandDesktopBackend() = default;
+WaylandDesktopBackend::~WaylandDesktopBackend()
+{
+    // Their objects live on the connection and go before it.
+    delete keyboard;
+    delete dataControl;
+    delete wayland;
+}
+
+bool WaylandDesktopBackend::canSynthesizeKeys() const
+{
+    return keyboard->isReady();
+}
+
+bool WaylandDesktopBackend::pasteLeftToUser() const
+{
+    return !keyboard->isReady();
+}
+
+ClipboardControl *WaylandDesktopBackend::clipboardControl()
+{
+    return usesDataControl() ? dataControl : nullptr;
+}
+
+std::optional<SelectionReads> WaylandDesktopBackend::selectionReads() const
+{
+    // The compositor asks our source for the data once per paste: the restore waits for it.
+    if (!usesDataControl()) {
+        return std::nullopt;
+    }
+    return dataControl->reads();
+}
+
+bool WaylandDesktopBackend::usesDataControl() const
+{
+    // Only beside the virtual keyboard, as on wlroots: after a data-control copy on KWin 5.27
+    // a focused Qt 6.4 client read an empty clipboard, which would spoil the Ctrl+V left to
+    // the user there.
+    return dataControl->isReady() && keyboard->isReady();
+}
 
 bool WaylandDesktopBackend::probed() const
 {
-    return registry->isFinished() && portal->isFinished();
+    return registry->isFinished() && portal->isFinished() && keyboard->settled()
+        && dataControl->settled();
 }
 
 void WaylandDesktopBackend::takeAnswers()
@@ -64,6 +114,10 @@ void WaylandDesktopBackend::takeAnswers()
     found.globalShortcuts = portal->globalShortcuts;
     found.remoteDesktop = portal->remoteDesktop;
     found.screenshot = portal->screenshot;
+    found.typing = keyboard->isReady();
+    found.typingFailure = keyboard->failure();
+    found.clipboardControl = usesDataControl();
+    found.primaryControl = usesDataControl() && dataControl->hasPrimary();
     if (probed()) {
         Log::line(QStringLiteral("🖥️ Wayland session on ")
             + (found.desktop.isEmpty() ? QStringLiteral("an unnamed desktop") : found.desktop)
@@ -77,8 +131,9 @@ void WaylandDesktopBackend::takeAnswers()
             + (found.globals.has(WaylandFacilities::dataControl) ? QStringLiteral("yes")
                                                                  : QStringLiteral("no"))
             + QStringLiteral(", virtual keyboard ")
-            + (found.globals.has(WaylandFacilities::virtualKeyboard) ? QStringLiteral("yes")
-                                                                     : QStringLiteral("no"))
+            + (found.typing ? QStringLiteral("in use")
+                    : found.globals.has(WaylandFacilities::virtualKeyboard) ? QStringLiteral("yes")
+                                                                            : QStringLiteral("no"))
             + QStringLiteral(", screencopy ")
             + (found.globals.has(WaylandFacilities::screencopy) ? QStringLiteral("yes")
                                                                 : QStringLiteral("no"))
@@ -122,13 +177,16 @@ quint32 WaylandDesktopBackend::lastHotKeyTime() const
     return x11 ? x11->lastHotKeyTime() : 0;
 }
 
-QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord)
+QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord chord)
 {
+    if (keyboard->isReady()) {
+        co_return co_await keyboard->send(chord);
+    }
     // XTest under XWayland would reach X11 programs only, and a paste that may have gone
     // nowhere must not be reported as sent.
     co_return KeySendResult {false,
-        QStringLiteral("nothing can type into other programs on "
-                       "this Wayland session")};
+        QStringLiteral("nothing can type into other programs on this Wayland session (")
+            + keyboard->failure() + QLatin1Char(')')};
 }
 
 QCoro::Task<AccessibleSelection> WaylandDesktopBackend::accessibleSelection(qint64)

@@ -5,10 +5,15 @@
 
 #include <QDBusConnection>
 
+class WaylandConnection;
+class WaylandDataControl;
+class WaylandVirtualKeyboard;
+
 // A Wayland session. What the compositor and the desktop portal offer is probed at start, each
 // facility on its own; hot keys come through XWayland's X server where there is one (they then
-// fire only while an X11 window has the focus). Nothing here types into other programs, so
-// pasted text is left on the clipboard.
+// fire only while an X11 window has the focus). On wlroots compositors a virtual keyboard types
+// the paste keys and data-control sets the clipboard; elsewhere pasted text is left on the
+// clipboard.
 class WaylandDesktopBackend final : public DesktopBackend
 {
     Q_OBJECT
@@ -33,9 +38,9 @@ public:
     bool isAvailable() const override { return x11 != nullptr; }
     QString unavailableReason() const override;
     std::vector<FacilityStatus> facilities() const override;
-    bool pasteLeftToUser() const override { return true; }
+    bool pasteLeftToUser() const override;
     bool desktopOwnsHotKeys() const override { return true; }
-    bool canSynthesizeKeys() const override { return false; }
+    bool canSynthesizeKeys() const override;
     bool canCaptureScreen() override { return false; }
 
     GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) override;
@@ -49,6 +54,8 @@ public:
     }
     QCoro::Task<AccessibleSelection> accessibleSelection(qint64 processId) override;
     quint32 lastHotKeyTime() const override;
+    ClipboardControl *clipboardControl() override;
+    std::optional<SelectionReads> selectionReads() const override;
 
     // Both probes have answered (or timed out).
     bool probed() const;
@@ -56,9 +63,13 @@ public:
 
 private:
     void takeAnswers();
+    bool usesDataControl() const;
 
     WaylandSessionProbe found;
     WaylandRegistryProbe *registry = nullptr;
     DesktopPortalProbe *portal = nullptr;
     std::unique_ptr<DesktopBackend> x11;
+    WaylandConnection *wayland = nullptr;
+    WaylandVirtualKeyboard *keyboard = nullptr;
+    WaylandDataControl *dataControl = nullptr;
 };

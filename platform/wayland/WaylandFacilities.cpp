@@ -69,15 +69,30 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
                    .arg(desktop);
     list.push_back({DesktopFacility::HotKeys, false, hotKeys});
 
-    QString paste = QStringLiteral("Tavrin cannot type into other programs on %1: dictated text "
-                                   "stays on the clipboard. Press Ctrl+V to paste it.")
-                        .arg(desktop);
-    paste += portalSentence(probe.remoteDesktop, QStringLiteral("a remote-desktop keyboard"),
-        QStringLiteral("remote-desktop keyboard"), "RemoteDesktop");
-    paste += compositorSentence(probe, virtualKeyboard, QStringLiteral("a virtual keyboard"));
-    list.push_back({DesktopFacility::Paste, false, paste});
+    if (probe.typing) {
+        list.push_back({DesktopFacility::Paste, true,
+            QStringLiteral("Tavrin types Ctrl+V into the focused program through the "
+                           "compositor's virtual keyboard.")});
+    } else {
+        QString paste = QStringLiteral("Tavrin cannot type into other programs on %1: dictated "
+                                       "text stays on the clipboard. Press Ctrl+V to paste it.")
+                            .arg(desktop);
+        paste += portalSentence(probe.remoteDesktop, QStringLiteral("a remote-desktop keyboard"),
+            QStringLiteral("remote-desktop keyboard"), "RemoteDesktop");
+        if (!probe.globalsListed) {
+            paste += compositorSentence(probe, virtualKeyboard, QString());
+        } else if (probe.globals.has(virtualKeyboard) && !probe.typingFailure.isEmpty()) {
+            paste += QStringLiteral(" The compositor's virtual keyboard could not be used: %1.")
+                         .arg(probe.typingFailure);
+        }
+        list.push_back({DesktopFacility::Paste, false, paste});
+    }
 
-    if (probe.xwayland) {
+    if (probe.clipboardControl) {
+        list.push_back({DesktopFacility::Clipboard, true,
+            QStringLiteral("Tavrin sets and restores the clipboard through the compositor's "
+                           "clipboard control.")});
+    } else if (probe.xwayland) {
         list.push_back({DesktopFacility::Clipboard, true,
             QStringLiteral("Tavrin sets and restores the clipboard through its own X11 "
                            "(XWayland) windows.")});

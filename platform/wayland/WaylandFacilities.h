@@ -16,6 +16,12 @@ struct WaylandSessionProbe
     PortalInterface globalShortcuts;
     PortalInterface remoteDesktop;
     PortalInterface screenshot;
+    // The virtual keyboard is bound and types the paste keys; else why not.
+    bool typing = false;
+    QString typingFailure;
+    // Data-control sets and reads the clipboard (and PRIMARY, with version 2).
+    bool clipboardControl = false;
+    bool primaryControl = false;
 };
 
 namespace WaylandFacilities {

@@ -242,8 +242,9 @@ TEST_F(WaylandDesktopBackendTest, TheCompositorsGlobalsAreListedOnAConnectionOfI
         EXPECT_EQ(probe.globals.has(WaylandFacilities::dataControl), row.dataControl);
         EXPECT_EQ(probe.globals.has(WaylandFacilities::virtualKeyboard), row.virtualKeyboard);
         EXPECT_EQ(probe.globals.has(WaylandFacilities::screencopy), row.screencopy);
+        // These globals serve no requests: binding the keyboard fails, and says so.
         EXPECT_EQ(wayland.facilityReason(DesktopFacility::Paste)
-                      .contains(QLatin1String("The compositor offers a virtual keyboard")),
+                      .contains(QLatin1String("virtual keyboard could not be used")),
             row.virtualKeyboard);
         EXPECT_EQ(wayland.facilityReason(DesktopFacility::Capture)
                       .contains(QLatin1String("The compositor offers screen copying")),
