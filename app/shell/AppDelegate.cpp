@@ -155,6 +155,14 @@ void AppDelegate::applicationDidFinishLaunching()
     createStatusItem();
     updateStatusIcon();
     setupMenu();
+    if (env.startServices) {
+        // A Wayland session's virtual keyboard is bound a moment after start: the icon and the
+        // menu follow it at once, not at the next periodic check.
+        connect(&DesktopBackend::shared(), &DesktopBackend::facilitiesChanged, this, [this] {
+            updateStatusIcon();
+            setupMenu();
+        });
+    }
 
     if (env.createRecordingViewModel) {
         // After this handler returns, as the hot keys expect: until then they find no view model.

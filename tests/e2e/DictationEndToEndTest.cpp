@@ -1,10 +1,14 @@
 #include "platform/core/UserDefaults.h"
+#include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/e2e/TavrinProcess.h"
+#include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
+#include "tests/support/lib/SwaySession.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/UnreachableWayland.h"
 #include "tests/support/lib/XtermProcess.h"
 
 #include <QBuffer>
@@ -23,6 +27,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdlib>
 #include <optional>
@@ -362,6 +367,172 @@ TEST_F(DictationEndToEnd, OnAWaylandSessionTheTextStaysOnTheClipboardForCtrlV)
     ASSERT_TRUE(press("ctrl+v"));
     ASSERT_TRUE(field.waitForText(QStringLiteral("marker") + spokenText, 10000))
         << field.text().toStdString();
+    ASSERT_TRUE(app.quit());
+    EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+}
+
+bool runWith(const QProcessEnvironment &env, const QString &program, const QStringList &args,
+    QByteArray *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// What a Wayland client of the sway session reads as the clipboard, through data-control: every
+// type with its bytes.
+std::optional<TextFieldProcess::Formats> waylandClipboard(const SwaySession &sway)
+{
+    const QProcessEnvironment env = sway.clientEnvironment();
+    QByteArray listed;
+    if (!runWith(env, QStringLiteral("wl-paste"), {QStringLiteral("--list-types")}, &listed)) {
+        return std::nullopt;
+    }
+    TextFieldProcess::Formats formats;
+    for (const QByteArray &type : listed.split('\n')) {
+        if (type.isEmpty()) {
+            continue;
+        }
+        QByteArray bytes;
+        if (!runWith(env, QStringLiteral("wl-paste"),
+                {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromUtf8(type)},
+                &bytes)) {
+            return std::nullopt;
+        }
+        formats.insert(QString::fromUtf8(type), bytes);
+    }
+    return formats;
+}
+
+// sway 1.7 headless with XWayland: Tavrin's windows on XWayland, the recording toggled by the
+// command-line action (sway has no global-shortcut service), the text typed by the compositor's
+// virtual keyboard into Wayland-native fields of Qt and GTK, and the user's clipboard, set by
+// the Qt field as a copy would, back byte for byte through data-control.
+TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardComesBack)
+{
+    SwaySession sway;
+    QString failure;
+    ASSERT_TRUE(sway.start(&failure)) << failure.toStdString();
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+
+    QProcessEnvironment qtField = sway.clientEnvironment();
+    qtField.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // Qt's Wayland platform keeps the clipboard's data past the end of the field's run.
+    qtField.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    TextFieldProcess owner(QStringLiteral(TAVRIN_TEXT_FIELD),
+        {QStringLiteral("--title"), QStringLiteral("clipboard owner")}, qtField);
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(waitUntil([&] { return sway.focusedProcessId() == owner.processId(); }, 10000));
+    // The user's keyboard: a Wayland client copies with the serial of its last key, so the
+    // owner gets a key (End) before it copies, as a Ctrl+C would give it.
+    QTemporaryDir keyboardFolder;
+    WaylandDesktopBackend::Options keyboardOptions
+        = unreachableWayland(keyboardFolder, QStringLiteral("sway"));
+    keyboardOptions.waylandSocket = sway.waylandSocket();
+    WaylandDesktopBackend usersKeyboard(keyboardOptions);
+    ASSERT_TRUE(waitUntil([&] { return usersKeyboard.probed(); }, 10000));
+    const std::optional<KeySendResult> pressed
+        = awaitTask(usersKeyboard.sendKeyChord({XKB_KEY_End, 0}));
+    ASSERT_TRUE(pressed && pressed->sent);
+    const TextFieldProcess::Formats clipboard = usersClipboard();
+    ASSERT_TRUE(owner.setClipboard(clipboard));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = waylandClipboard(sway);
+            return now && now->value(QStringLiteral("text/html")) == clipboard.value("text/html");
+        },
+        10000))
+        << "the Qt field owns the Wayland clipboard";
+
+    TavrinProcess app;
+    const QProcessEnvironment session = sway.clientEnvironment(QProcessEnvironment());
+    for (const QString &name : session.keys()) {
+        app.extraEnvironment.insert(name, session.value(name));
+    }
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("virtual keyboard in use", 10000)) << app.output.toStdString();
+    EXPECT_EQ(app.count("🪟 Window platform: xcb (Wayland session with XWayland at "), 1)
+        << app.output.toStdString();
+
+    // The status icon follows the keyboard bound after start: the warning triangle goes.
+    const QString frame = root.filePath(QStringLiteral("sway-frame.png"));
+    const auto warningPixels = [&] {
+        if (!sway.screenshot(frame)) {
+            return -1;
+        }
+        const QImage image = QImage(frame).convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                count += std::abs(qRed(line[x]) - 0xD2) <= 6
+                    && std::abs(qGreen(line[x]) - 0x99) <= 6
+                    && std::abs(qBlue(line[x]) - 0x22) <= 6;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return warningPixels() == 0; }, 10000)) << warningPixels();
+
+    QProcessEnvironment gtkField = sway.clientEnvironment();
+    gtkField.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    const struct
+    {
+        const char *name;
+        QString program;
+        QProcessEnvironment environment;
+    } rows[] = {
+        {"Qt on Wayland", QStringLiteral(TAVRIN_TEXT_FIELD), qtField},
+        {"GTK 3 on Wayland", QStringLiteral(TAVRIN_GTK_ENTRY), gtkField},
+    };
+    int dictations = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TextFieldProcess field(row.program, {}, row.environment);
+        ASSERT_TRUE(field.start());
+        ASSERT_TRUE(waitUntil([&] { return sway.focusedProcessId() == field.processId(); }, 10000))
+            << "sway focuses the new field";
+
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000, dictations + 1))
+            << app.output.toStdString();
+        settle(300);
+        const QString shots = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/sway-%1-%2.png");
+        const QString kind = row.program.endsWith(QLatin1String(".py")) ? QStringLiteral("gtk")
+                                                                        : QStringLiteral("qt");
+        EXPECT_TRUE(sway.screenshot(shots.arg(kind, QStringLiteral("recording"))));
+        speak();
+        EXPECT_EQ(sway.focusedProcessId(), field.processId()) << "the panel never takes focus";
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+        ASSERT_TRUE(field.waitForText(spokenText, 20000)) << field.text().toStdString() << "\n"
+                                                          << app.output.toStdString();
+        ++dictations;
+        settle(200);
+        EXPECT_TRUE(sway.screenshot(shots.arg(kind, QStringLiteral("pasted"))));
+        EXPECT_EQ(app.count("PASTE SUCCESS"), dictations);
+        EXPECT_EQ(sway.focusedProcessId(), field.processId()) << "the field kept the focus";
+        for (const SwaySession::Window &window : sway.windows()) {
+            if (window.processId == app.pid()) {
+                EXPECT_TRUE(window.xwayland) << window.name.toStdString();
+            }
+        }
+
+        ASSERT_TRUE(app.waitFor("Restored 1 clipboard item(s)", 10000, dictations))
+            << app.output.toStdString();
+        const std::optional<TextFieldProcess::Formats> restored = waylandClipboard(sway);
+        ASSERT_TRUE(restored.has_value());
+        for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
+            EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }

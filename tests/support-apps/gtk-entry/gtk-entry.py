@@ -74,7 +74,10 @@ GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_input)
 
 
 def on_mapped(widget, event):
-    say("ready %d %d" % (window.get_window().get_xid(), os.getpid()))
+    # A Wayland window has no X id; any non-zero id tells the driver it is mapped.
+    gdk_window = window.get_window()
+    xid = gdk_window.get_xid() if hasattr(gdk_window, "get_xid") else 1
+    say("ready %d %d" % (xid, os.getpid()))
     return False
 
 

@@ -24,8 +24,8 @@ constexpr uid_t nobody = 65534;
 const char config[] = R"(xwayland enable
 output HEADLESS-1 resolution 1280x800 position 0 0
 default_border none
-for_window [class="(?i)trayer"] floating enable
-no_focus [class="(?i)trayer"]
+for_window [shell="xwayland" title="^panel$"] floating enable
+no_focus [shell="xwayland" title="^panel$"]
 exec trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true --SetPartialStrut true
 exec sh -c 'xhost +si:localuser:root && echo "$DISPLAY" > "$XDG_RUNTIME_DIR/display.tmp" && mv "$XDG_RUNTIME_DIR/display.tmp" "$XDG_RUNTIME_DIR/display"'
 )";
@@ -238,6 +238,15 @@ qint64 SwaySession::focusedProcessId() const
         }
     }
     return 0;
+}
+
+bool SwaySession::screenshot(const QString &path) const
+{
+    QProcess grim;
+    grim.setProcessEnvironment(clientEnvironment());
+    grim.start(QStringLiteral("grim"), {path});
+    return grim.waitForFinished(10000) && grim.exitStatus() == QProcess::NormalExit
+        && grim.exitCode() == 0;
 }
 
 QString SwaySession::log() const

@@ -42,6 +42,9 @@ public:
     };
     QList<Window> windows() const;
 
+    // The output as sway composes it (grim, through screencopy) saved as PNG.
+    bool screenshot(const QString &path) const;
+
     QString log() const;
 
 private:
