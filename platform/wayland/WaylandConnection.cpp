@@ -105,6 +105,21 @@ void *WaylandConnection::bind(const wl_interface *interface, uint32_t version)
     return nullptr;
 }
 
+std::vector<void *> WaylandConnection::bindAll(const wl_interface *interface, uint32_t version)
+{
+    std::vector<void *> bound;
+    if (!registry) {
+        return bound;
+    }
+    for (const Global &global : globals) {
+        if (global.interface == QLatin1String(interface->name)) {
+            bound.push_back(wl_registry_bind(
+                registry, global.name, interface, std::min(version, global.version)));
+        }
+    }
+    return bound;
+}
+
 void WaylandConnection::flush()
 {
     if (display) {

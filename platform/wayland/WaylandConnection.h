@@ -35,6 +35,8 @@ public:
     // Binds the global at the lower of its advertised version and `version`; nullptr when the
     // compositor has none.
     void *bind(const wl_interface *interface, uint32_t version);
+    // Every global of the interface (outputs, say), bound the same way.
+    std::vector<void *> bindAll(const wl_interface *interface, uint32_t version);
     // Sends the queued requests.
     void flush();
     // done() runs once the compositor has handled every request sent before this one.

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDataControl.h"
+#include "platform/wayland/WaylandScreenCapture.h"
 #include "platform/wayland/WaylandVirtualKeyboard.h"
 #include "platform/x11/X11DesktopBackend.h"
 
@@ -56,6 +57,15 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
     dataControl = new WaylandDataControl(*wayland, this);
     connect(keyboard, &WaylandVirtualKeyboard::changed, this, &WaylandDesktopBackend::takeAnswers);
     connect(dataControl, &WaylandDataControl::changed, this, &WaylandDesktopBackend::takeAnswers);
+    installsCapture = options.installCapture;
+    capture = new WaylandScreenCapture(*wayland, this);
+    connect(capture, &WaylandScreenCapture::changed, this, [this] {
+        // The app's screenshots take the shared capture source: this one, once it can copy.
+        if (installsCapture) {
+            ScreenCaptureSource::setShared(capture->isAvailable() ? capture : nullptr);
+        }
+        takeAnswers();
+    });
     registry->start(options.waylandSocket);
     portal->start(options.portalTimeoutMs);
     wayland->start(options.waylandSocket);
@@ -63,10 +73,19 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
 
 WaylandDesktopBackend::~WaylandDesktopBackend()
 {
+    if (installsCapture) {
+        ScreenCaptureSource::setShared(nullptr);
+    }
     // Their objects live on the connection and go before it.
     delete keyboard;
     delete dataControl;
+    delete capture;
     delete wayland;
+}
+
+bool WaylandDesktopBackend::canCaptureScreen()
+{
+    return capture->isAvailable();
 }
 
 bool WaylandDesktopBackend::canSynthesizeKeys() const
@@ -104,7 +123,7 @@ bool WaylandDesktopBackend::usesDataControl() const
 bool WaylandDesktopBackend::probed() const
 {
     return registry->isFinished() && portal->isFinished() && keyboard->settled()
-        && dataControl->settled();
+        && dataControl->settled() && capture->settled();
 }
 
 void WaylandDesktopBackend::takeAnswers()
@@ -118,6 +137,8 @@ void WaylandDesktopBackend::takeAnswers()
     found.typingFailure = keyboard->failure();
     found.clipboardControl = usesDataControl();
     found.primaryControl = usesDataControl() && dataControl->hasPrimary();
+    found.capturing = capture->isAvailable();
+    found.capturingFailure = capture->unavailableReason();
     if (probed()) {
         Log::line(QStringLiteral("🖥️ Wayland session on ")
             + (found.desktop.isEmpty() ? QStringLiteral("an unnamed desktop") : found.desktop)

@@ -7,6 +7,7 @@
 
 class WaylandConnection;
 class WaylandDataControl;
+class WaylandScreenCapture;
 class WaylandVirtualKeyboard;
 
 // A Wayland session. What the compositor and the desktop portal offer is probed at start, each
@@ -27,6 +28,8 @@ public:
         // Try XWayland's X server (DISPLAY) for hot keys.
         bool useXWayland = !qEnvironmentVariableIsEmpty("DISPLAY");
         int portalTimeoutMs = 5000;
+        // Make the screencopy source the app's shared capture source once it can copy.
+        bool installCapture = true;
     };
 
     WaylandDesktopBackend();
@@ -41,7 +44,7 @@ public:
     bool pasteLeftToUser() const override;
     bool desktopOwnsHotKeys() const override { return true; }
     bool canSynthesizeKeys() const override;
-    bool canCaptureScreen() override { return false; }
+    bool canCaptureScreen() override;
 
     GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) override;
     void ungrabHotKey(int id) override;
@@ -72,4 +75,6 @@ private:
     WaylandConnection *wayland = nullptr;
     WaylandVirtualKeyboard *keyboard = nullptr;
     WaylandDataControl *dataControl = nullptr;
+    WaylandScreenCapture *capture = nullptr;
+    bool installsCapture = true;
 };

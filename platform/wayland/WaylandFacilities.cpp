@@ -109,14 +109,24 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
                 .arg(desktop)
             + compositorSentence(probe, dataControl, QStringLiteral("the primary selection"))});
 
-    list.push_back({DesktopFacility::Capture, false,
-        QStringLiteral("Screen capture needs the desktop's permission, which Tavrin cannot ask "
-                       "for on %1 yet. For screenshots, log out and choose an X11 (Xorg) "
-                       "session.")
-                .arg(desktop)
-            + portalSentence(probe.screenshot, QStringLiteral("screenshots"),
-                QStringLiteral("screenshots"), "Screenshot")
-            + compositorSentence(probe, screencopy, QStringLiteral("screen copying"))});
+    if (probe.capturing) {
+        list.push_back({DesktopFacility::Capture, true,
+            QStringLiteral("Tavrin copies the screens through the compositor's screen "
+                           "copying.")});
+    } else {
+        list.push_back({DesktopFacility::Capture, false,
+            QStringLiteral("Screen capture needs the desktop's permission, which Tavrin cannot ask "
+                           "for on %1 yet. For screenshots, log out and choose an X11 (Xorg) "
+                           "session.")
+                    .arg(desktop)
+                + portalSentence(probe.screenshot, QStringLiteral("screenshots"),
+                    QStringLiteral("screenshots"), "Screenshot")
+                + (probe.globalsListed && probe.globals.has(screencopy)
+                        ? QStringLiteral(" The compositor's screen copying could not be used: "
+                                         "%1.")
+                              .arg(probe.capturingFailure)
+                        : compositorSentence(probe, screencopy, QString()))});
+    }
     return list;
 }
 

@@ -22,6 +22,9 @@ struct WaylandSessionProbe
     // Data-control sets and reads the clipboard (and PRIMARY, with version 2).
     bool clipboardControl = false;
     bool primaryControl = false;
+    // Screencopy copies the outputs; else why not.
+    bool capturing = false;
+    QString capturingFailure;
 };
 
 namespace WaylandFacilities {

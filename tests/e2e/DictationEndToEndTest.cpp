@@ -533,6 +533,23 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
             EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
         }
     }
+
+    // The screenshot overlay comes up frozen over the Wayland windows, copied by screencopy.
+    ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
+    ASSERT_TRUE(app.waitFor("📸 Capture overlay up on 1 screens", 10000))
+        << app.output.toStdString();
+    settle(500);
+    const QString overlayShot = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/sway-capture-overlay.png");
+    EXPECT_TRUE(sway.screenshot(overlayShot));
+    EXPECT_EQ(app.count("Failed to capture screens"), 0) << app.output.toStdString();
+    // Frozen: text the field shows now stays hidden under the overlay's picture.
+    owner.setText(QStringLiteral("typed under the overlay"));
+    ASSERT_TRUE(owner.waitForText(QStringLiteral("typed under the overlay")));
+    settle(500);
+    const QString laterShot = root.filePath(QStringLiteral("sway-overlay-later.png"));
+    ASSERT_TRUE(sway.screenshot(laterShot));
+    EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
+        QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }

@@ -1,3 +1,4 @@
+#include "platform/capture/ScreenCaptureSource.h"
 #include "platform/desktop/ShortcutKeyTable.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
@@ -7,6 +8,9 @@
 #include "tests/support/lib/UnreachableWayland.h"
 #include "tests/support/lib/WaitUntil.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@ protected:
         fieldEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         WaylandDesktopBackend::Options options = unreachableWayland(folder, QStringLiteral("sway"));
         options.waylandSocket = sway.waylandSocket();
+        options.installCapture = true;
         backend = std::make_unique<WaylandDesktopBackend>(options);
         ASSERT_TRUE(waitUntil([&] { return backend->probed(); }, 10000));
     }
@@ -134,4 +139,49 @@ TEST_F(SwayWaylandBackend, AnotherProgramsClipboardIsReadInEveryTypeAndTakesOver
     for (auto it = copy.constBegin(); it != copy.constEnd(); ++it) {
         EXPECT_EQ(seen->value(it.key()), it.value()) << it.key().toStdString();
     }
+}
+
+TEST_F(SwayWaylandBackend, ScreencopyGivesThePictureThatGrimSees)
+{
+    EXPECT_TRUE(backend->canCaptureScreen());
+    EXPECT_EQ(backend->facilityReason(DesktopFacility::Capture), QString());
+    const std::unique_ptr<TextFieldProcess> field = focusedField();
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("a picture of this"));
+    ASSERT_TRUE(field->waitForText(QStringLiteral("a picture of this")));
+    // The field tells its text before it draws it.
+    waitUntil([] { return false; }, 300);
+
+    // The app's screenshots take it as their source.
+    ScreenCaptureSource &source = ScreenCaptureSource::shared();
+    EXPECT_EQ(source.name(), QStringLiteral("wayland"));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    std::optional<ScreenCaptureResult> result;
+    source.captureAllScreens({screen}, [&](ScreenCaptureResult answer) { result = answer; });
+    EXPECT_FALSE(result.has_value()) << "answers from the event loop";
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+    ASSERT_EQ(result->error, QString());
+    ASSERT_EQ(result->images.size(), size_t(1));
+    const QImage ours = result->images.front().image.convertToFormat(QImage::Format_RGB32);
+
+    const QString grimPath = folder.filePath(QStringLiteral("grim.png"));
+    ASSERT_TRUE(sway.screenshot(grimPath));
+    const QImage grim = QImage(grimPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ours.size(), grim.size());
+    EXPECT_EQ(ours.size(), QSize(1280, 800)) << "the output's own pixels";
+    // The field's blinking text cursor may differ between the two copies, nothing else.
+    int differing = 0;
+    for (int y = 0; y < grim.height(); ++y) {
+        for (int x = 0; x < grim.width(); ++x) {
+            differing += ours.pixel(x, y) != grim.pixel(x, y);
+        }
+    }
+    EXPECT_LT(differing, 200);
+    QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOTS));
+    ours.save(QStringLiteral(TAVRIN_SCREENSHOTS "/sway-screencopy.png"));
+    if (differing >= 200) {
+        grim.save(QStringLiteral(TAVRIN_SCREENSHOTS "/sway-screencopy-grim.png"));
+    }
+    EXPECT_GT(grim.width() * grim.height(), 200 * 1000);
 }

@@ -247,7 +247,7 @@ TEST_F(WaylandDesktopBackendTest, TheCompositorsGlobalsAreListedOnAConnectionOfI
                       .contains(QLatin1String("virtual keyboard could not be used")),
             row.virtualKeyboard);
         EXPECT_EQ(wayland.facilityReason(DesktopFacility::Capture)
-                      .contains(QLatin1String("The compositor offers screen copying")),
+                      .contains(QLatin1String("screen copying could not be used")),
             row.screencopy);
         EXPECT_FALSE(wayland.facilityReason(DesktopFacility::Paste)
                          .contains(QLatin1String("could not be asked")));
