@@ -43,7 +43,8 @@ public:
     virtual ~ScreenCaptureSource() = default;
 
     static ScreenCaptureSource &shared();
-    // Tests only; nullptr goes back to the backend chosen for the session.
+    // Tests, and a desktop backend that finds the session's own way to capture (Wayland's
+    // screencopy); nullptr goes back to the backend chosen for the session.
     static void setShared(ScreenCaptureSource *source);
     static std::unique_ptr<ScreenCaptureSource> create();
 

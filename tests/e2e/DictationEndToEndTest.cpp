@@ -437,6 +437,7 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
     WaylandDesktopBackend::Options keyboardOptions
         = unreachableWayland(keyboardFolder, QStringLiteral("sway"));
     keyboardOptions.waylandSocket = sway.waylandSocket();
+    keyboardOptions.installCapture = false;
     WaylandDesktopBackend usersKeyboard(keyboardOptions);
     ASSERT_TRUE(waitUntil([&] { return usersKeyboard.probed(); }, 10000));
     const std::optional<KeySendResult> pressed
