@@ -432,7 +432,7 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
     ASSERT_TRUE(owner.start());
     ASSERT_TRUE(waitUntil([&] { return sway.focusedProcessId() == owner.processId(); }, 10000));
     // The user's keyboard: a Wayland client copies with the serial of its last key, so the
-    // owner gets a key (End) before it copies, as a Ctrl+C would give it.
+    // owner gets a key it has surely handled before it copies, as a Ctrl+C would give it.
     QTemporaryDir keyboardFolder;
     WaylandDesktopBackend::Options keyboardOptions
         = unreachableWayland(keyboardFolder, QStringLiteral("sway"));
@@ -441,8 +441,9 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
     WaylandDesktopBackend usersKeyboard(keyboardOptions);
     ASSERT_TRUE(waitUntil([&] { return usersKeyboard.probed(); }, 10000));
     const std::optional<KeySendResult> pressed
-        = awaitTask(usersKeyboard.sendKeyChord({XKB_KEY_End, 0}));
+        = awaitTask(usersKeyboard.sendKeyChord({XKB_KEY_a, 0}));
     ASSERT_TRUE(pressed && pressed->sent);
+    ASSERT_TRUE(owner.waitForText(QStringLiteral("a")));
     const TextFieldProcess::Formats clipboard = usersClipboard();
     ASSERT_TRUE(owner.setClipboard(clipboard));
     ASSERT_TRUE(waitUntil(

@@ -115,9 +115,10 @@ TEST_F(SwayWaylandBackend, AnotherProgramsClipboardIsReadInEveryTypeAndTakesOver
         {QStringLiteral("application/octet-stream"), large},
     };
     // A Wayland client copies with the serial of its last key: the user's Ctrl+C has one, a
-    // field that was never typed into sets nothing. A harmless key gives it one.
-    const std::optional<KeySendResult> pressed = awaitTask(backend->sendKeyChord({XKB_KEY_End, 0}));
+    // field that was never typed into sets nothing. A key it has surely handled gives it one.
+    const std::optional<KeySendResult> pressed = awaitTask(backend->sendKeyChord({XKB_KEY_a, 0}));
     ASSERT_TRUE(pressed && pressed->sent);
+    ASSERT_TRUE(field->waitForText(QStringLiteral("a")));
     ASSERT_TRUE(field->setClipboard(copy));
     // The user's copy cancels ours: a restore must leave it alone.
     ASSERT_TRUE(waitUntil([&] { return !control->holdsOwn(Selection::Clipboard); }, 10000));
