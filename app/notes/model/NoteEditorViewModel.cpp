@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 
 #include <QSet>
+#include <utility>
 
 #include <algorithm>
 
@@ -182,6 +183,12 @@ void NoteEditorViewModel::tick()
     tickTimer = 0;
     if (invalidated)
         return;
+    saveChanges();
+    scheduleTick();
+}
+
+void NoteEditorViewModel::saveChanges()
+{
     // A change still waiting out its debounce counts: steady typing restarts the debounce at
     // every key, and would otherwise keep the note unsaved until the first pause.
     if (markDirtyTimer != 0) {
@@ -191,16 +198,18 @@ void NoteEditorViewModel::tick()
     }
     if (dirty)
         save();
-    scheduleTick();
 }
 
 void NoteEditorViewModel::save()
 {
     if (!dirty || invalidated || readOnly)
         return;
-    // One write at a time: a tick that finds one in flight leaves the note dirty for the next.
-    if (pendingGeneration != 0)
+    // One write at a time: a tick that finds one in flight leaves the note dirty, and the
+    // write's completion starts the next at once.
+    if (pendingGeneration != 0) {
+        tickSkipped = true;
         return;
+    }
     writeWorkingState(false);
 }
 
@@ -251,6 +260,10 @@ bool NoteEditorViewModel::writeWorkingState(bool wait)
         [this, generation, result, rev = pendingRevision](const QString &failure) {
             result->error = failure;
             finishSave(generation, *result, rev);
+            // Without this, a write slower than the tick (a loaded disk) would leave two
+            // seconds of typing unsaved; a failed one is retried by the ticks.
+            if (std::exchange(tickSkipped, false) && failure.isEmpty() && !invalidated)
+                saveChanges();
         });
     return true;
 }

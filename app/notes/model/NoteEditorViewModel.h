@@ -87,6 +87,7 @@ private:
     void load();
     void setDirty(bool on);
     void tick();
+    void saveChanges();
     bool writeWorkingState(bool wait);
     void finishSave(quint64 generation, const SaveResult &result, quint64 revisionAtConversion);
     void scheduleTick();
@@ -109,6 +110,8 @@ private:
     quint64 revision = 0;
     // The write in flight (0: none); its completion is handled once, here or by forceSave.
     quint64 pendingGeneration = 0;
+    // A tick found a write in flight and saved nothing: its completion saves instead.
+    bool tickSkipped = false;
     quint64 nextGeneration = 1;
     QFuture<QString> pendingWrite;
     std::shared_ptr<SaveResult> pendingResult;

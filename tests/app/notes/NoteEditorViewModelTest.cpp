@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace NotesTestSupport;
@@ -158,6 +160,35 @@ TEST_F(NoteFileTest, SteadyTypingIsWrittenEverySecond)
             blocks.isEmpty() ? QString() : blocks.first().content.textValue());
     }
     EXPECT_GE(writes, 9) << "one write of new text per second";
+}
+
+// A write slower than the tick (a loaded disk): the tick that finds it in flight writes
+// nothing, so its completion writes what was typed meanwhile at once, not a tick later.
+TEST_F(NoteFileTest, AWriteSlowerThanTheTickIsFollowedAtOnceByTheNext)
+{
+    NoteEditorViewModel model(QUuid::createUuid(), store());
+    QString screen = QStringLiteral("first");
+    bool unsynced = true;
+    model.setSyncContentFunction([&] {
+        if (!std::exchange(unsynced, false))
+            return;
+        RichTextDocument next = model.richDocument();
+        next.text.text = screen;
+        model.setRichDocument(next);
+    });
+    model.markDirty();
+    // The first write starts; its completion is not handled before the next tick.
+    time.clock.advance(1000);
+    screen = QStringLiteral("first second");
+    unsynced = true;
+    model.markDirty();
+    time.clock.advance(1000);
+    settle(model);
+    settle(model);
+    const QList<Block> blocks = stored().blocks;
+    ASSERT_FALSE(blocks.isEmpty());
+    EXPECT_EQ(blocks.first().content.textValue(), QStringLiteral("first second"));
+    EXPECT_FALSE(model.isDirty());
 }
 
 TEST_F(NoteFileTest, AFailedWriteIsRetriedEverySecondUntilItSucceeds)
