@@ -22,24 +22,23 @@ AudioManager &AudioManager::shared()
 }
 
 AudioManager::AudioManager(UserDefaults &defaults, QObject *parent)
-    : QObject(parent), defaults(defaults), deviceList(new AudioDeviceList(this))
+    : QObject(parent), defaults(defaults)
 {
     if (const auto stored = defaults.stringValue(selectedAudioInputDeviceKey)) {
-        setPreferredDeviceUID(*stored);
+        deviceUID = *stored;
     }
     if (const auto raw = defaults.stringValue(preferredAudioFormatKey)) {
         if (const auto stored = AudioFormats::fromRawValue(*raw)) {
             setPreferredAudioFormat(*stored);
         }
     }
-    refreshDevices();
-    observeDeviceChanges();
 }
 
 AudioManager::~AudioManager() = default;
 
 QList<AudioInputDevice> AudioManager::availableInputDevices() const
 {
+    const_cast<AudioManager *>(this)->observeDeviceChanges();
     QMutexLocker lock(&mutex);
     return devices;
 }
@@ -85,6 +84,7 @@ void AudioManager::setPreferredDeviceUID(const QString &uid)
 
 void AudioManager::handleDeviceChange()
 {
+    observeDeviceChanges();
     QString uid;
     QString name;
     {
@@ -119,12 +119,14 @@ bool AudioManager::isKnownLocked(const QString &uid) const
 
 bool AudioManager::isUsingFallback() const
 {
+    const_cast<AudioManager *>(this)->observeDeviceChanges();
     QMutexLocker lock(&mutex);
     return usingFallback;
 }
 
 QString AudioManager::effectiveDeviceUID() const
 {
+    const_cast<AudioManager *>(this)->observeDeviceChanges();
     QMutexLocker lock(&mutex);
     return isKnownLocked(deviceUID) ? deviceUID : QStringLiteral("default");
 }
@@ -145,6 +147,10 @@ void AudioManager::updateFallbackState()
 
 void AudioManager::refreshDevices()
 {
+    observeDeviceChanges();
+    if (!deviceList) {
+        return;
+    }
     QList<AudioInputDevice> list {
         AudioInputDevice::systemDefault(), AudioInputDevice::deviceNative()};
     const QList<AudioDeviceInfo> inputs = deviceList->inputs();
@@ -161,5 +167,11 @@ void AudioManager::refreshDevices()
 
 void AudioManager::observeDeviceChanges()
 {
+    // The listener lives on the manager's thread; a reader elsewhere uses the list as it is.
+    if (QThread::currentThread() != thread() || deviceList) {
+        return;
+    }
+    deviceList = new AudioDeviceList(this);
     connect(deviceList, &AudioDeviceList::inputsChanged, this, &AudioManager::refreshDevices);
+    refreshDevices();
 }

@@ -35,6 +35,10 @@ public:
 
     void updateFallbackState();
     void refreshDevices();
+    // Lists the inputs and watches them from now on. The list starts Qt's sound-server engine
+    // (a thread, a context and its memory pool: 0.8 MiB), so an idle Tavrin that never
+    // records does without it: the first reader on the main thread calls this, and so does the
+    // start of a recording, before its set-up reads the list off the main thread.
     void observeDeviceChanges();
 
     static inline const QString preferredAudioFormatKey = QStringLiteral("preferredAudioFormat");
@@ -54,7 +58,7 @@ private:
     bool isKnownLocked(const QString &uid) const;
 
     UserDefaults &defaults;
-    AudioDeviceList *deviceList;
+    AudioDeviceList *deviceList = nullptr;
     mutable QMutex mutex;
     QList<AudioInputDevice> devices;
     AudioFormat format = AudioFormat::opus;

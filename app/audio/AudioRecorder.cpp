@@ -142,7 +142,7 @@ bool AudioRecorder::startRecording()
     }
     setupTask.waitForFinished();
     // Made here, on the caller's thread, rather than by the first use in the set-up task.
-    manager();
+    manager().observeDeviceChanges();
     AudioInputEngine &input = engine();
     disconnect(&input, &AudioInputEngine::interrupted, this, nullptr);
     connect(&input, &AudioInputEngine::interrupted, this, &AudioRecorder::handleInterruption,
