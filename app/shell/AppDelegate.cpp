@@ -44,7 +44,18 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // The widget a window shows as its content: the only child of its layout, else its first
 // child widget.
@@ -172,7 +183,12 @@ void AppDelegate::applicationDidFinishLaunching()
     if (env.startServices) {
         // The index is built now, so that the first search finds every application at once;
         // the window itself waits for the first request.
-        ApplicationIndexer::shared();
+        // Once the first scan is in, the launch's scratch (the scan, the parsed settings and
+        // sounds) is freed, but glibc keeps the pages: handed back to the system once, they
+        // were 0.4 MiB of an idle Tavrin's resident memory.
+        connect(
+            &ApplicationIndexer::shared(), &ApplicationIndexer::applicationsChanged, this,
+            [] { returnFreedMemory(); }, Qt::SingleShotConnection);
         ApplicationsMonitor::shared().onApplicationsChanged
             = [] { ApplicationIndexer::shared().reindex(); };
         ApplicationsMonitor::shared().startMonitoring();
