@@ -195,6 +195,47 @@ TEST_F(RecorderSessionTest, MissingOrRemovedDevicesFallBackAndKeepTheRecording)
     EXPECT_TRUE(waitUntil([this] { return manager->isUsingFallback(); }, 5000));
 }
 
+TEST_F(RecorderSessionTest, AChosenMicrophoneRecordsFromTheFirstRecording)
+{
+    // A fresh manager lists no device until it is read; the recording's set-up reads it off the
+    // main thread, where a list made too late would take the chosen microphone for unplugged
+    // and record from the default one.
+    recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });
+    const auto pactl = [](const QStringList &arguments) {
+        QProcess process;
+        process.start("pactl", arguments);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    };
+    const QString module = pactl({"load-module", "module-remap-source",
+        "master=" + qEnvironmentVariable("TAVRIN_MIC_FEED_SINK") + ".monitor",
+        "source_name=tavrin_chosen_mic"});
+    ASSERT_FALSE(module.isEmpty());
+    defaults.set(AudioManager::selectedAudioInputDeviceKey, QStringLiteral("tavrin_chosen_mic"));
+    manager = std::make_unique<AudioManager>(defaults);
+    recorder.setAudioManager(manager.get());
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
+    // The source each capture stream reads, by the server's own index.
+    QString chosenIndex;
+    for (const QString &line : pactl({"list", "short", "sources"}).split('\n')) {
+        if (line.section('\t', 1, 1) == QLatin1String("tavrin_chosen_mic")) {
+            chosenIndex = line.section('\t', 0, 0);
+        }
+    }
+    QStringList streamSources;
+    for (const QString &line : pactl({"list", "short", "source-outputs"}).split('\n')) {
+        if (line.section('\t', 3, 3) == QLatin1String("protocol-native.c")) {
+            streamSources.append(line.section('\t', 1, 1));
+        }
+    }
+    recorder.cancelRecording();
+    pactl({"unload-module", module});
+    EXPECT_FALSE(chosenIndex.isEmpty());
+    EXPECT_EQ(streamSources, QStringList {chosenIndex});
+    EXPECT_FALSE(manager->isUsingFallback());
+}
+
 TEST_F(RecorderSessionTest, DeviceNativeRecordsFromTheBuiltInMicrophone)
 {
     recorder.setStartSoundSettings([] { return StartSoundSettings {false, "Frog", 0.5}; });

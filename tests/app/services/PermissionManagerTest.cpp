@@ -57,6 +57,25 @@ TEST(PermissionManager, TheMicrophoneDialogNamesTheSoundServer)
     EXPECT_TRUE(text.contains(QStringLiteral("audio input"))) << text.toStdString();
 }
 
+TEST(PermissionManager, TheMicrophoneIsThereExactlyWhileTheSoundServerListsOne)
+{
+    if (qEnvironmentVariableIsEmpty("TAVRIN_MIC_SOURCE")) {
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private session's sound server";
+    }
+    EXPECT_TRUE(PermissionManager::isMicrophoneAvailable());
+    // A server that does not answer lists no microphone; the check returns instead of hanging.
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tavrin-no-sound-server");
+    EXPECT_FALSE(PermissionManager::isMicrophoneAvailable());
+    if (hadServer) {
+        qputenv("PULSE_SERVER", server);
+    } else {
+        qunsetenv("PULSE_SERVER");
+    }
+    EXPECT_TRUE(PermissionManager::isMicrophoneAvailable());
+}
+
 TEST(PermissionManager, ScreenRecordingAlreadyGrantedOnX11WritesOneLine)
 {
     if (!DesktopTools::hasX11Desktop()) {
