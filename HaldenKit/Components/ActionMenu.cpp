@@ -18,6 +18,10 @@ ActionMenu::ActionMenu(
         // Rows inside read this to tell assistive technology they are menu items.
         content->setProperty("_hui_menu_content", true);
         setAccessibleRole(content, QAccessible::PopupMenu);
+        // Open, the menu is what the focus is in: named after its button unless told otherwise.
+        if (content->accessibleName().isEmpty()) {
+            content->setAccessibleName(buttonLabel);
+        }
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

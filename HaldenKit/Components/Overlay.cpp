@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/Overlay.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/FocusTrap.h"
 #include "HaldenKit/Components/PortalContainerView.h"
 #include "HaldenKit/Components/ScrollBarStyle.h"
@@ -275,6 +276,7 @@ void Overlay::setPanelContent(QWidget *content)
     }
     if (body) {
         body->removeEventFilter(this);
+        panelWidget->setFocusProxy(nullptr);
         delete scroller->takeWidget();
     }
     body = content;
@@ -292,6 +294,7 @@ QWidget *Overlay::takePanelContent()
     QWidget *taken = body;
     if (taken) {
         taken->removeEventFilter(this);
+        panelWidget->setFocusProxy(nullptr);
         scroller->takeWidget();
         taken->setParent(nullptr);
         body = nullptr;
@@ -379,6 +382,7 @@ void Overlay::contentMounted()
     slideOffset
         = config.anchorSide ? slideVector(*config.anchorSide) * theme.spacing().small : QPointF();
     place();
+    holdFocusOnContent();
     if (!slideOffset.isNull()) {
         slide->setStartValue(slideOffset);
         slide->setEndValue(QPointF());
@@ -389,6 +393,18 @@ void Overlay::contentMounted()
         });
     }
     trap->open({initialFocus, config.preventFocusOnOpen, std::exchange(fromKeyboard, false)});
+}
+
+void Overlay::holdFocusOnContent()
+{
+    // The panel takes the focus when opened by the pointer or clicked between rows. Content
+    // with a role of its own (a menu, a list, a dialog) holds it instead, so a screen reader
+    // announces the menu rather than an anonymous container around it.
+    QWidget *holder = body && accessibleRole(body) != QAccessible::Client ? body.data() : nullptr;
+    panelWidget->setFocusProxy(holder);
+    if (holder && holder->focusPolicy() == Qt::NoFocus) {
+        holder->setFocusPolicy(Qt::ClickFocus);
+    }
 }
 
 void Overlay::contentUnmounted(bool)

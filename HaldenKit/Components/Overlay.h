@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void holdFocusOnContent();
+
     friend class OverlayBackdrop;
     friend class OverlayPanel;
     struct Config

@@ -109,6 +109,11 @@ Select::Select(Binding<QString> selection, std::optional<QString> placeholder, Q
     open.observe(this, [this] {
         if (open.get()) {
             rows->prepare();
+            // Named as its trigger reads, by whatever label names it now, before the focus
+            // enters it.
+            if (QAccessibleInterface *trigger = QAccessible::queryAccessibleInterface(button)) {
+                rows->setAccessibleName(trigger->text(QAccessible::Name));
+            }
         }
     });
     menu = new AnchoredOverlay(open, button, rows, this);

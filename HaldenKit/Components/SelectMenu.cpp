@@ -28,7 +28,7 @@ public:
         , isChosen(std::move(isChosen))
         , close(std::move(close))
     {
-        setAccessibleRole(this, QAccessible::ListItem);
+        setAccessibleRole(this, QAccessible::MenuItem);
         setAccessibleName(this->option.label);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -145,7 +145,9 @@ SelectMenu::SelectMenu(Select *owner)
 {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    setAccessibleRole(this, QAccessible::List);
+    // Open, it is the menu of its select (named as the select is when it opens), as the
+    // generic select's and action menus are: a screen reader finds the focus in a menu of items.
+    setAccessibleRole(this, QAccessible::PopupMenu);
 }
 
 void SelectMenu::rebuild()

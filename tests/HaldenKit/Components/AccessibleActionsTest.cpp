@@ -1,5 +1,7 @@
 // What a screen reader can do with HaldenKit's controls and windows: the first action of every
 // Pressable does what a click does, and a plain top-level widget is a window named by its title.
+#include "OverlayFixture.h"
+
 #include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/ActionList.h"
 #include "HaldenKit/Components/ActionMenu.h"
@@ -8,6 +10,7 @@
 #include "HaldenKit/Components/Checkbox.h"
 #include "HaldenKit/Components/FormControl.h"
 #include "HaldenKit/Components/NavListItem.h"
+#include "HaldenKit/Components/Overlay.h"
 #include "HaldenKit/Components/Select.h"
 #include "HaldenKit/Components/SelectPanel.h"
 #include "HaldenKit/Components/SelectV2.h"
@@ -246,4 +249,66 @@ TEST(AccessibleActions, AGenericSelectsMenuIsANamedMenuOfNamedItems)
         names << item->text(QAccessible::Name);
     }
     EXPECT_EQ(names, QStringList({QStringLiteral("2 pt"), QStringLiteral("4 pt")}));
+}
+
+// A menu opened by the pointer put the focus on the panel that holds it: an unnamed, focusable
+// filler in the window's tree, which a screen reader announced as nothing. The focus is on the
+// named menu, and the panel is no stop of its own.
+TEST(AccessibleActions, AMenuOpenedByAClickHoldsTheFocusOnTheNamedMenu)
+{
+    OverlayWindow w;
+    Binding<QString> theme(QStringLiteral("light"));
+    auto *select = new Select(theme, std::nullopt);
+    select->addOption(QStringLiteral("Light"), QStringLiteral("light"))
+        .addOption(QStringLiteral("Dark"), QStringLiteral("dark"));
+    w.pageLayout->insertWidget(0, new FormControl(select, QStringLiteral("Theme")));
+    Binding<double> width(2.0);
+    SelectV2<double> stroke(width, new Text(QStringLiteral("2 pt")));
+    stroke.option(2.0, new Text(QStringLiteral("2 pt")))
+        .option(4.0, new Text(QStringLiteral("4 pt")));
+    stroke.widget()->setAccessibleName(QStringLiteral("Stroke width"));
+    w.pageLayout->insertWidget(0, stroke.widget());
+    Binding<bool> menuOpen(false);
+    auto *menu = new ActionMenu(menuOpen, QStringLiteral("Actions"), new ActionList);
+    w.pageLayout->insertWidget(0, menu);
+    QCoreApplication::processEvents();
+    struct Case
+    {
+        const char *name;
+        QWidget *trigger;
+        QString menuName;
+        std::function<HUI::Overlay *()> overlay;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"select", select->trigger(), QStringLiteral("Theme"),
+            [&] { return select->anchored()->overlay(); }, [&] { select->setOpen(false); }},
+        {"generic select", stroke.widget()->trigger(), QStringLiteral("Stroke width"),
+            [&] { return stroke.widget()->anchored()->overlay(); },
+            [&] { stroke.widget()->setOpen(false); }},
+        {"action menu", menu->trigger(), QStringLiteral("Actions"),
+            [&] { return menu->anchored()->overlay(); }, [&] { menuOpen.set(false); }},
+    };
+    for (const Case &c : cases) {
+        QTest::mouseClick(c.trigger, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        HUI::Overlay *overlay = c.overlay();
+        ASSERT_TRUE(overlay->isMounted()) << c.name << ": the click opened it";
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << c.name;
+        EXPECT_TRUE(overlay->panel()->isAncestorOf(focus)) << c.name << ": the focus is inside";
+        QAccessibleInterface *held = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(held, nullptr) << c.name;
+        EXPECT_EQ(held->role(), QAccessible::PopupMenu) << c.name;
+        EXPECT_EQ(held->text(QAccessible::Name), c.menuName) << c.name;
+        EXPECT_TRUE(held->state().focused) << c.name;
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(overlay->panel());
+        ASSERT_NE(panel, nullptr) << c.name;
+        EXPECT_FALSE(panel->state().focusable) << c.name << ": the panel is no stop of its own";
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(overlay->isMounted()) << c.name << ": Escape in the menu closes it";
+        c.close();
+        QCoreApplication::processEvents();
+    }
 }

@@ -226,8 +226,9 @@ TEST(ActionMenu, OneClickOpensOnceUnderTheTriggerAndAnOutsideClickCloses)
     EXPECT_EQ(frame.left(), trigger.left());
     EXPECT_EQ(frame.top(), trigger.bottom() + 1 + 4);
     EXPECT_EQ(frame.width(), 480);
-    EXPECT_EQ(QApplication::focusWidget(), overlay->panel())
-        << "a pointer opening focuses the panel";
+    EXPECT_EQ(QApplication::focusWidget(), overlay->panelContent())
+        << "a pointer opening focuses the menu the panel shows";
+    EXPECT_TRUE(overlay->panel()->hasFocus());
 
     w.clickAt(rightEnd(w.field, w.view));
     EXPECT_FALSE(open.get());

@@ -287,31 +287,31 @@ TEST_F(OverlaysWindow, SelectsFlipNearTheBottomAndScrollToTheirLastOption)
     ASSERT_TRUE(theme);
     ASSERT_TRUE(tabTo(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Theme")));
     key(QStringLiteral("space"));
-    ASSERT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("High contrast")));
-    EXPECT_TRUE(focusIs(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Light")))
+    ASSERT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("High contrast")));
+    EXPECT_TRUE(focusIs(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Light")))
         << "a keyboard opening focuses the chosen option";
     for (const QString &option : {QStringLiteral("Light"), QStringLiteral("High contrast")}) {
-        const std::optional<Seen> row = find(ATSPI_ROLE_LIST_ITEM, option);
+        const std::optional<Seen> row = find(ATSPI_ROLE_MENU_ITEM, option);
         ASSERT_TRUE(row);
         EXPECT_LE(row->rect.bottom(), theme->rect.top()) << option.toStdString() << " is not above";
     }
     screenshot(QStringLiteral("select-flipped"));
     key(QStringLiteral("Escape"));
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("High contrast"), false));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("High contrast"), false));
     EXPECT_TRUE(focusIs(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Theme")));
 
     ASSERT_TRUE(tabTo(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Size")));
     key(QStringLiteral("Down"));
-    ASSERT_TRUE(focusIs(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 1")));
+    ASSERT_TRUE(focusIs(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Size 1")));
     key(QStringLiteral("End"));
-    ASSERT_TRUE(focusIs(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40")));
+    ASSERT_TRUE(focusIs(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Size 40")));
     screenshot(QStringLiteral("select-scrolled-to-last"));
     const QRect frame = geometry();
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40"), true, [&](const Seen &s) {
+    EXPECT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Size 40"), true, [&](const Seen &s) {
         return frame.contains(s.rect);
     })) << "the last option is not scrolled into the window";
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Size 40"), false));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Size 40"), false));
     EXPECT_TRUE(focusIs(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Size")));
 }
 
@@ -377,9 +377,9 @@ TEST_F(OverlaysWindow, DialogKeepsTheFocusAndEscapeClosesItsSelectFirst)
     }
     ASSERT_TRUE(onLanguage) << "Tab never came back to the first control";
     key(QStringLiteral("space"));
-    ASSERT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("German")));
+    ASSERT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("German")));
     key(QStringLiteral("Escape"));
-    EXPECT_TRUE(becomes(ATSPI_ROLE_LIST_ITEM, QStringLiteral("German"), false));
+    EXPECT_TRUE(becomes(ATSPI_ROLE_MENU_ITEM, QStringLiteral("German"), false));
     EXPECT_TRUE(find(ATSPI_ROLE_DIALOG, QStringLiteral("Rename note")))
         << "Escape closed the dialog too";
     key(QStringLiteral("Escape"));
