@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QSet>
 #include <QVBoxLayout>
@@ -264,6 +265,8 @@ SelectPanel::SelectPanel(Binding<bool> isOpen, const QString &title,
     surface->footer = footerWidget;
     setAccessibleRole(panelWidget, QAccessible::Dialog);
     panelWidget->setAccessibleName(title);
+    // The rows are the panel's list of choices: a screen reader entering it hears whose.
+    filtered->listView()->setAccessibleName(title);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
