@@ -126,6 +126,15 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::captureText()
         Log::line(QStringLiteral("⚠️ [DeferredTextCapture] No previous app stored"));
         co_return std::nullopt;
     }
+    if (app->processId == QCoreApplication::applicationPid()) {
+        // Our own focused widget was read when the omnibar opened. Reading on would ask
+        // ourselves over the bus, or activate our own window (the omnibar itself, when it was
+        // the last one in front) and send the copy keys into the panel: Qt then counts no
+        // window as active, and the panel gets no focus events at all.
+        Log::line(QStringLiteral(
+            "📭 [DeferredTextCapture] Previous app is zundra - no text selected in it"));
+        co_return std::nullopt;
+    }
     const QString name = nameOf(app, QStringLiteral("Unknown"));
     Log::line(QStringLiteral("🎯 [DeferredTextCapture] Capturing text from ") + name
         + QStringLiteral(" (PID: ") + QString::number(app->processId) + QStringLiteral(")"));

@@ -168,6 +168,35 @@ TEST_F(DeferredTextCaptureTest, OurOwnSelectionIsCapturedAtOnceAndKept)
         log.count(QStringLiteral("✅ [DeferredTextCapture] Using pre-captured text: 3 chars")), 2);
 }
 
+// With our own window last in front (the omnibar itself, when no other application has a
+// window) and nothing selected in it, the fallback activated that window and sent the copy keys
+// into it: Qt then counted no window as active. Nothing of ours is read after the focused widget.
+TEST_F(DeferredTextCaptureTest, OurOwnWindowWithNothingSelectedIsNeverSentTheCopyKeys)
+{
+    TextFieldProcess owner(QStringLiteral(TAVRIN_TEXT_FIELD));
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(owner.setClipboard(usersClipboard));
+    QLineEdit line;
+    line.setText(QStringLiteral("our own words"));
+    line.show();
+    ASSERT_TRUE(DesktopTools::activate(quint32(line.winId())));
+    line.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &line; }, 5000));
+    Log::Capture log;
+
+    EXPECT_EQ(capture(DeferredTextCapture::AllSources), std::nullopt);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("📭 [DeferredTextCapture] Previous app is zundra - no text selected in it")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Using clipboard method")));
+    EXPECT_FALSE(log.contains(QStringLiteral("[AT-SPI DEBUG]"))) << "we never ask ourselves";
+    EXPECT_EQ(restorePosts, 0);
+    const std::optional<TextFieldProcess::Formats> dump = owner.dumpClipboard();
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_EQ(
+        dump->value(QStringLiteral("text/html")), usersClipboard.value(QStringLiteral("text/html")))
+        << "the user's clipboard is as it was";
+}
+
 TEST_F(DeferredTextCaptureTest, NothingStoredMeansNoText)
 {
     Log::Capture log;
