@@ -377,6 +377,15 @@ class Problems(list):
         super().append(problem)
 
 
+# Containers a screen reader announces as the focus enters them: they need a name too.
+NAMED_CONTAINERS = {R.LIST, R.LIST_BOX, R.LIST_ITEM, R.MENU, R.POPUP_MENU}
+
+
+def unnamed_nodes(nodes):
+    return [n for n in nodes if not n.name and (n.interactive or n.role in NAMED_CONTAINERS)
+            and n.role not in (R.TREE, R.TABLE, R.SCROLL_BAR)]
+
+
 class Report:
     def __init__(self):
         self.rows = []
@@ -384,8 +393,7 @@ class Report:
 
     def add(self, title, nodes, reached, pressed, worked, notes):
         interactive = [n for n in nodes if n.interactive]
-        unnamed = [n for n in interactive if not n.name and n.role not in (R.LIST, R.TREE, R.TABLE,
-                                                                            R.SCROLL_BAR)]
+        unnamed = unnamed_nodes(nodes)
         wrong = [(n, n.wrong_role()) for n in interactive if n.wrong_role()]
         self.rows.append((title, len(interactive), len(unnamed), len(wrong), reached,
                           f"{worked}/{pressed}"))
@@ -608,10 +616,11 @@ def gone(app, popup, timeout=5):
     return pump(lambda: not states(popup).contains(S.SHOWING), timeout)
 
 
-def walk_popup(report, app, label, popup, close="Cancel"):
+def walk_popup(report, app, label, popup, close="Cancel", choose=None):
     """A dialog, alert, sheet or menu a press opened: names, roles and the keyboard inside it
     (Tab, or the arrows in a menu); then closed by its close button through AT-SPI (the
-    press's effect: the popup gone), or by Escape."""
+    press's effect: the popup gone), by choose(nodes) (which returns the presses made and those
+    that worked), or by Escape."""
     notes = []
     role = role_of(popup)
     if role not in POPUP_ROLES | {R.FRAME}:
@@ -620,7 +629,14 @@ def walk_popup(report, app, label, popup, close="Cancel"):
     interactive = [n for n in nodes if n.interactive]
     enabled = [n for n in interactive if n.enabled]
     step = "Down" if role in MENU_ROLES else "Tab"
-    focused = tab_walk(app, popup, nodes, len(interactive) + 4, step)
+    limit = len(interactive) + 4
+    if role in MENU_ROLES:
+        notes += window_around_problems(popup, nodes)
+        # A select's menu stops at its last row: one Down more would only wait for a focus
+        # that never moves.
+        choices = len([n for n in interactive if n.enabled and n.role in CHOICE_ROLES])
+        limit = max(1, choices - 1) if choices else limit
+    focused = tab_walk(app, popup, nodes, limit, step)
     screenshot(label)
     missing = unreached(nodes, focused)
     for n in missing:
@@ -628,7 +644,9 @@ def walk_popup(report, app, label, popup, close="Cancel"):
     reached = f"{len(enabled) - len(missing)} of {len(enabled)}"
     pressed = worked = 0
     closer = next((n for n in nodes if n.role == R.PUSH_BUTTON and n.name == close), None)
-    if closer is not None:
+    if choose is not None:
+        pressed, worked = choose(nodes, notes)
+    elif closer is not None:
         pressed = 1
         press_node(closer)()
         if gone(app, popup):
@@ -642,6 +660,40 @@ def walk_popup(report, app, label, popup, close="Cancel"):
     report.add(label, nodes, reached, pressed, worked, notes)
     if role not in POPUP_ROLES | {R.FRAME}:
         report.rows[-1] = report.rows[-1][:3] + (report.rows[-1][3] + 1,) + report.rows[-1][4:]
+
+
+def window_of(node):
+    """The top-level window node is shown in (node itself for a window of its own)."""
+    while node is not None:
+        try:
+            parent = node.get_parent()
+        except GLib.Error:
+            return None
+        if parent is None or role_of(parent) == R.APPLICATION:
+            return node
+        node = parent
+    return None
+
+
+def window_around_problems(popup, popup_nodes):
+    """A menu shown inside its window brings parts of its own into the window's tree (the
+    panel that holds it, which takes the focus on a click): the whole tree is checked while the
+    menu is open, the menu's own nodes apart."""
+    win = window_of(popup)
+    if win is None or node_key(win) == node_key(popup):
+        return []
+    inside = {n.key for n in popup_nodes}
+    problems = []
+    for n in collect(win):
+        if n.key in inside or not n.interactive and n.role not in NAMED_CONTAINERS:
+            continue
+        if n in unnamed_nodes([n]):
+            problems.append(f"while the menu is open, unnamed {n.label()} in its window at "
+                            f"{n.path}")
+        if n.wrong_role():
+            problems.append(f"while the menu is open, wrong role in its window: {n.label()} is "
+                            f"{n.wrong_role()}")
+    return problems
 
 
 def walk_opened_by(report, app, root, name, label, roles=None, close="Cancel"):
@@ -673,6 +725,64 @@ def walk_combos(report, app, find_root, label):
             continue
         walk_opened_by(report, app, root, combo.name, f"{label}: '{combo.name}' picker",
                        {R.COMBO_BOX}, close=None)
+
+
+CHOICE_ROLES = {R.MENU_ITEM, R.CHECK_MENU_ITEM, R.RADIO_MENU_ITEM, R.LIST_ITEM}
+
+
+def choose_other(app, popup):
+    """Chooses, through AT-SPI, the item after the checked one of a select's menu: the choice
+    is written to the settings file and the menu closes."""
+    def choose(nodes, notes):
+        items = [n for n in nodes if n.role in CHOICE_ROLES and n.enabled and n.actions]
+        checked = [i for i, n in enumerate(items) if states(n.acc).contains(S.CHECKED)]
+        if len(items) < 2:
+            # One microphone or one choice: nothing else to choose; Escape closes it.
+            return 0, 0
+        target = items[(checked[0] + 1) % len(items) if checked else 0]
+        try:
+            mtime = os.stat(app.settings_path).st_mtime_ns
+        except OSError:
+            mtime = None
+
+        def written():
+            try:
+                return os.stat(app.settings_path).st_mtime_ns != mtime
+            except OSError:
+                return False
+        if not press_node(target)():
+            notes.append(f"{target.label()} has no press action")
+            return 1, 0
+        if not pump(written, 10):
+            notes.append(f"choosing {target.label()} wrote no setting")
+            return 1, 0
+        if not gone(app, popup):
+            notes.append(f"choosing {target.label()} left the menu open")
+            return 1, 0
+        return 1, 1
+    return choose
+
+
+def walk_selects(report, app, find_root, label):
+    """Each select of a pane opened by its press action, its menu walked and another item
+    chosen through AT-SPI; a picker that opens a panel is walked and closed by Escape."""
+    root = find_root()
+    combos = [n for n in collect(root) if n.role == R.COMBO_BOX and n.enabled and n.actions] \
+        if root is not None else []
+    for combo in combos:
+        root = find_root()
+        fresh = resolve(root, combo.path) if root is not None else None
+        if fresh is None or name_of(fresh) != combo.name:
+            continue
+        title = f"{label}: '{combo.name}' select"
+        popup = open_popup(app, press_node(Node(fresh, combo.path, None)))
+        if popup is None:
+            report.problems.append(f"{title}: pressing it opened nothing")
+            report.rows.append((title, 0, 0, 0, "-", "0/1"))
+            continue
+        menu = role_of(popup) in MENU_ROLES
+        walk_popup(report, app, title, popup, close=None,
+                   choose=choose_other(app, popup) if menu else None)
 
 
 def walk_window(report, app, title, label, reopen=lambda: None, press=True, skip=(), tab=True):
@@ -863,6 +973,8 @@ def walk_settings(report, app, exe, popups=False):
         if select(pane):
             walk_window(report, app, "Tavrin Settings", f"settings {pane}",
                         lambda p=pane: select(p), skip=SETTINGS_PANES)
+            if popups:
+                walk_selects(report, app, frame, f"settings {pane}")
             if popups and pane in extras:
                 extras[pane]()
 
@@ -1160,9 +1272,9 @@ def main():
             if "recorder" in only:
                 walk_recorder(report, app)
             if "omnibar" in only:
-                # The answer view first: once the omnibar has been shown and hidden, the session's
-                # only application in front is Tavrin itself, and the text capture's visit to it
-                # leaves Qt's idea of the active window behind (no focus events at all).
+                # The answer view first: once the omnibar has been shown and hidden, the active
+                # window the window manager names is the hidden omnibar itself, and a panel shown
+                # again over it gets the keyboard but no focus events at all from Qt.
                 if fake is not None and "ai" in only:
                     walk_omnibar_ai(report, app)
                 walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
