@@ -126,11 +126,7 @@ WaylandDataControl::WaylandDataControl(WaylandConnection &connection, QObject *p
     : QObject(parent), connection(connection)
 {
     connect(&connection, &WaylandConnection::listed, this, &WaylandDataControl::create);
-    connect(&connection, &WaylandConnection::failed, this, [this](const QString &why) {
-        reason = why;
-        state = State::Failed;
-        emit changed();
-    });
+    connect(&connection, &WaylandConnection::failed, this, &WaylandDataControl::fail);
     if (connection.isListed()) {
         create();
     }
@@ -164,15 +160,11 @@ void WaylandDataControl::create()
         return;
     }
     if (!connection.advertised(WaylandFacilities::dataControl)) {
-        reason = QStringLiteral("the compositor offers no clipboard control");
-        state = State::Failed;
-        emit changed();
+        fail(QStringLiteral("the compositor offers no clipboard control"));
         return;
     }
     if (!connection.advertised("wl_seat")) {
-        reason = QStringLiteral("the compositor has no seat");
-        state = State::Failed;
-        emit changed();
+        fail(QStringLiteral("the compositor has no seat"));
         return;
     }
     seat = static_cast<wl_seat *>(connection.bind(&wl_seat_interface, 1));
@@ -259,9 +251,7 @@ void WaylandDataControl::deviceFinished()
     offers.clear();
     zwlr_data_control_device_v1_destroy(device);
     device = nullptr;
-    state = State::Failed;
-    reason = QStringLiteral("the compositor withdrew the clipboard control of its seat");
-    emit changed();
+    fail(QStringLiteral("the compositor withdrew the clipboard control of its seat"));
 }
 
 QStringList WaylandDataControl::offeredTypes(Selection selection) const
@@ -388,4 +378,11 @@ void WaylandDataControl::cancel(Source *source)
             owned.reset();
         }
     }
+}
+
+void WaylandDataControl::fail(const QString &why)
+{
+    reason = why;
+    state = State::Failed;
+    emit changed();
 }

@@ -84,6 +84,7 @@ signals:
 
 private:
     void create();
+    void fail(const QString &why);
     void dropOffer(Offer *offer);
     static int index(Selection selection) { return selection == Selection::Primary ? 1 : 0; }
 

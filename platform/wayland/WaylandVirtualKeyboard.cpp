@@ -59,11 +59,7 @@ WaylandVirtualKeyboard::WaylandVirtualKeyboard(WaylandConnection &connection, QO
 {
     clock.start();
     connect(&connection, &WaylandConnection::listed, this, &WaylandVirtualKeyboard::create);
-    connect(&connection, &WaylandConnection::failed, this, [this](const QString &why) {
-        reason = why;
-        state = State::Failed;
-        emit changed();
-    });
+    connect(&connection, &WaylandConnection::failed, this, &WaylandVirtualKeyboard::fail);
     if (connection.isListed()) {
         create();
     }
@@ -91,15 +87,11 @@ void WaylandVirtualKeyboard::create()
         return;
     }
     if (!connection.advertised(WaylandFacilities::virtualKeyboard)) {
-        reason = QStringLiteral("the compositor offers no virtual keyboard");
-        state = State::Failed;
-        emit changed();
+        fail(QStringLiteral("the compositor offers no virtual keyboard"));
         return;
     }
     if (!connection.advertised("wl_seat")) {
-        reason = QStringLiteral("the compositor has no seat");
-        state = State::Failed;
-        emit changed();
+        fail(QStringLiteral("the compositor has no seat"));
         return;
     }
     context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -109,9 +101,7 @@ void WaylandVirtualKeyboard::create()
                      : nullptr;
     char *text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     if (!text) {
-        reason = QStringLiteral("no keyboard map could be compiled (xkbcommon)");
-        state = State::Failed;
-        emit changed();
+        fail(QStringLiteral("no keyboard map could be compiled (xkbcommon)"));
         return;
     }
     const std::unique_ptr<char, decltype(&free)> owned(text, &free);
@@ -122,9 +112,7 @@ void WaylandVirtualKeyboard::create()
         if (fd >= 0) {
             ::close(fd);
         }
-        reason = QStringLiteral("the keyboard map could not be handed to the compositor");
-        state = State::Failed;
-        emit changed();
+        fail(QStringLiteral("the keyboard map could not be handed to the compositor"));
         return;
     }
     seat = static_cast<wl_seat *>(connection.bind(&wl_seat_interface, 1));
@@ -245,4 +233,11 @@ QCoro::Task<KeySendResult> WaylandVirtualKeyboard::send(KeyChord chord)
         co_await QCoro::sleepFor(5ms);
     }
     co_return KeySendResult {true, {}};
+}
+
+void WaylandVirtualKeyboard::fail(const QString &why)
+{
+    reason = why;
+    state = State::Failed;
+    emit changed();
 }

@@ -41,6 +41,7 @@ signals:
 
 private:
     void create();
+    void fail(const QString &why);
     std::vector<quint32> keycodes(quint32 keysym) const;
     void key(quint32 keycode, bool pressed);
 
