@@ -128,9 +128,8 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::captureText()
     }
     if (app->processId == QCoreApplication::applicationPid()) {
         // Our own focused widget was read when the omnibar opened. Reading on would ask
-        // ourselves over the bus, or activate our own window (the omnibar itself, when it was
-        // the last one in front) and send the copy keys into the panel: Qt then counts no
-        // window as active, and the panel gets no focus events at all.
+        // ourselves over the bus, or activate our own window and send it the copy keys while
+        // the omnibar waits to come back.
         Log::line(QStringLiteral(
             "📭 [DeferredTextCapture] Previous app is zundra - no text selected in it"));
         co_return std::nullopt;

@@ -117,6 +117,8 @@ public:
     virtual GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) = 0;
     virtual void ungrabHotKey(int id) = 0;
 
+    // The application of the window that holds the focus; none when no window on screen does
+    // (the one the window manager still names may have been hidden since).
     virtual std::optional<FrontmostApplication> frontmostApplication() = 0;
     // Asks the window manager to bring the application's window to the front.
     virtual bool activate(const FrontmostApplication &application) = 0;

@@ -317,6 +317,14 @@ std::optional<FrontmostApplication> X11DesktopBackend::frontmostApplication()
     if (app.window == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
+    // Openbox leaves the property on a window that was withdrawn while focused when nothing else
+    // takes the focus: the hidden omnibar would be named as the application the user came from,
+    // and shown again over it Tavrin would hand the focus back to itself.
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, app.window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        return std::nullopt;
+    }
     const QByteArray pid = property(app.window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
     if (pid.size() >= 4) {
         app.processId = *reinterpret_cast<const quint32 *>(pid.constData());

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,28 @@ TEST_F(X11DesktopBackendTest, NamesTheFrontmostApplicationAndActivatesAnother)
             return now && now->processId == second.processId();
         },
         10000));
+}
+
+// Openbox still names a window hidden with the focus as the active one when no other window
+// takes the focus: the omnibar, shown again, took itself for the application the user came from.
+TEST_F(X11DesktopBackendTest, AWindowHiddenWithTheFocusIsNoApplicationInFront)
+{
+    QWidget panel;
+    panel.setWindowTitle(QStringLiteral("Hidden with the focus"));
+    panel.resize(240, 120);
+    panel.show();
+    const quint32 window = quint32(panel.winId());
+    ASSERT_TRUE(DesktopTools::activate(window));
+    const std::optional<FrontmostApplication> shown = backend.frontmostApplication();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->window, window);
+    EXPECT_EQ(shown->processId, QCoreApplication::applicationPid());
+
+    panel.hide();
+    EXPECT_TRUE(waitUntil([&] { return !backend.frontmostApplication().has_value(); }, 5000))
+        << "the hidden window is still named";
+    EXPECT_EQ(DesktopTools::activeWindow(), window)
+        << "the window manager moved the focus elsewhere: the case is not met";
 }
 
 TEST_F(X11DesktopBackendTest, SendsKeysOnlyAfterTheUserLetsGoOfTheModifiers)
