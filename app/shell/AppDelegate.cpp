@@ -31,6 +31,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/DesktopBackend.h"
+#include "platform/x11/ActivationMend.h"
 #include "platform/x11/GlobalShortcutService.h"
 #include "platform/x11/X11KeyLookup.h"
 
@@ -136,6 +137,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     ThemeManager::shared();
+    ActivationMend::install();
     installReduceMotionSetting(AppearancePortal::shared());
 
     closeUnwantedWindows();
