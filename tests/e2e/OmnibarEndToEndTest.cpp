@@ -17,7 +17,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -174,6 +177,160 @@ TEST(OmnibarEndToEnd, AnAIShortcutOnAGtkEntrysSelectionAnswersRoundAfterRound)
         << "every read of the accessibility bus answered";
     EXPECT_EQ(app.count("did not answer in time"), 0);
     screenshot(QStringLiteral("omnibar-gtk-entry"));
+    ASSERT_TRUE(app.quit());
+}
+
+// The first node of the app with process id pid that match holds, depth first, with a reference
+// the caller drops.
+AtspiAccessible *findAccessible(qint64 pid, const std::function<bool(AtspiAccessible *)> &match)
+{
+    std::function<AtspiAccessible *(AtspiAccessible *, int)> walk
+        = [&](AtspiAccessible *node, int depth) -> AtspiAccessible * {
+        if (match(node)) {
+            return static_cast<AtspiAccessible *>(g_object_ref(node));
+        }
+        const gint count = depth < 40 ? atspi_accessible_get_child_count(node, nullptr) : 0;
+        for (gint i = 0; i < count; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
+            AtspiAccessible *found = child ? walk(child, depth + 1) : nullptr;
+            if (child) {
+                g_object_unref(child);
+            }
+            if (found) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    AtspiAccessible *found = nullptr;
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < apps && !found; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (app && atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
+            found = walk(app, 0);
+        }
+        if (app) {
+            g_object_unref(app);
+        }
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+bool hasState(AtspiAccessible *node, AtspiStateType state)
+{
+    AtspiStateSet *states = atspi_accessible_get_state_set(node);
+    const bool has = states && atspi_state_set_contains(states, state);
+    if (states) {
+        g_object_unref(states);
+    }
+    return has;
+}
+
+// The search field of a shown omnibar, named by its placeholder.
+AtspiAccessible *searchField(qint64 pid)
+{
+    return findAccessible(pid, [](AtspiAccessible *node) {
+        gchar *name = atspi_accessible_get_name(node, nullptr);
+        const bool named = name && QString::fromUtf8(name).startsWith(QStringLiteral("Search"));
+        g_free(name);
+        return named && atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_TEXT
+            && hasState(node, ATSPI_STATE_SHOWING);
+    });
+}
+
+// A field with the keyboard focus shows its caret blinking: two pictures of it differ. Both are
+// kept under the name given, when one is.
+bool caretBlinks(AtspiAccessible *field, const QString &name = {})
+{
+    AtspiRect *box = atspi_component_get_extents(
+        atspi_accessible_get_component_iface(field), ATSPI_COORD_TYPE_SCREEN, nullptr);
+    if (!box) {
+        return false;
+    }
+    const QRect area(box->x, box->y, box->width, box->height);
+    g_free(box);
+    const auto grab = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage();
+    };
+    const QImage first = grab();
+    QImage later;
+    const bool blinks
+        = !area.isEmpty() && waitUntil([&] { return (later = grab()) != first; }, 3000);
+    if (!name.isEmpty()) {
+        QDir().mkpath(QStringLiteral(TAVRIN_E2E_SCREENSHOTS));
+        first.save(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/") + name + QStringLiteral("-a.png"));
+        later.save(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/") + name + QStringLiteral("-b.png"));
+    }
+    return blinks;
+}
+
+// Escape and the hot key at once: the panel is shown again before Qt has counted it as
+// inactive, and while the window manager still names the hidden panel as the active window.
+// Every show gives the search field the keyboard focus, as AT-SPI and the screen see it, and
+// the hidden panel is never taken for the application the user came from.
+TEST(OmnibarEndToEnd, ShownAgainAtOnceTheSearchFieldHasTheFocus)
+{
+    if (!DesktopTools::hasX11Desktop()) {
+        TAVRIN_SKIP_OUTSIDE_SESSION() << "needs the private desktop session";
+    }
+    ASSERT_LE(atspi_init(), 1) << "no accessibility bus";
+    QTemporaryDir root;
+    const QString config = root.filePath(QStringLiteral("config/Zundra"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/settings.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    const QJsonObject values {{QStringLiteral("onboardingCompleted"), true},
+        {QStringLiteral("KeyboardShortcuts_showOmnibar"),
+            QString::fromUtf8(
+                KeyboardShortcut::fromFlags(49, KeyboardShortcut::flagOption).toJson())}};
+    settings.write(QJsonDocument(values).toJson());
+    settings.close();
+    TavrinProcess app;
+    ASSERT_TRUE(app.start(root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << app.output.toStdString();
+
+    constexpr int shows = 3;
+    for (int show = 0; show < shows; ++show) {
+        SCOPED_TRACE(show);
+        // The hot key's grab may come a little after the tray: asked again until the panel shows.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (app.count("Window shown") <= show) {
+                    press("alt+space");
+                }
+                return app.waitFor("Window shown", 3000, show + 1);
+            },
+            20000))
+            << app.output.toStdString();
+        AtspiAccessible *field = nullptr;
+        const bool focused = waitUntil(
+            [&] {
+                if (field) {
+                    g_object_unref(field);
+                }
+                field = searchField(app.pid());
+                return field && hasState(field, ATSPI_STATE_FOCUSED);
+            },
+            10000);
+        EXPECT_TRUE(focused) << "the search field has the focus";
+        EXPECT_TRUE(field
+            && caretBlinks(
+                field, show == 1 ? QStringLiteral("omnibar-shown-again-field") : QString()))
+            << "its caret shows";
+        if (field) {
+            g_object_unref(field);
+        }
+        if (show == 1) {
+            screenshot(QStringLiteral("omnibar-shown-again"));
+        }
+        ASSERT_TRUE(press("Escape"));
+        ASSERT_TRUE(app.waitFor("hideWindow called", 10000, show + 1)) << app.output.toStdString();
+    }
+    EXPECT_EQ(app.count("Stored previous app"), 0) << "no window had the focus before";
     ASSERT_TRUE(app.quit());
 }
 

@@ -1172,11 +1172,16 @@ def walk_edit_popup(report, app):
 def walk_omnibar_ai(report, app):
     """The omnibar's answer view: an AI shortcut run on typed text against the fake service."""
     answered = wait_line(app, "AI API success", 30)
+    # Shown again at once after the search view's Escape: the hot key alone gives the search
+    # field the focus.
     key("alt+space")
-    if app.window("Omnibar") is None:
+    win = app.window("Omnibar")
+    if win is None:
         report.problems.append("omnibar AI result: the omnibar did not open")
         return
-    activate("Omnibar")
+    search = [n for n in collect(win) if n.role == R.TEXT]
+    if not search or not pump(lambda: states(search[0].acc).contains(S.FOCUSED), 5):
+        report.problems.append("omnibar shown again: the search field has no focus")
     manual = wait_line(app, "manual input mode", 20)
     subprocess.run(["xdotool", "type", "fix gram"], check=True)
     key("Return")
@@ -1272,12 +1277,9 @@ def main():
             if "recorder" in only:
                 walk_recorder(report, app)
             if "omnibar" in only:
-                # The answer view first: once the omnibar has been shown and hidden, the active
-                # window the window manager names is the hidden omnibar itself, and a panel shown
-                # again over it gets the keyboard but no focus events at all from Qt.
+                walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
                 if fake is not None and "ai" in only:
                     walk_omnibar_ai(report, app)
-                walk_hotkey_window(report, app, "alt+space", "Omnibar", "omnibar")
             if "notes" in only:
                 walk_notes(report, app, "popups" in only)
                 if "popups" in only:
