@@ -8,6 +8,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/core/ProcessEnd.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/session/QtPlatformChoice.h"
 
@@ -83,33 +84,10 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The application's whole life; everything it made is gone when this returns.
+int runApplication(
+    int &argc, char **argv, const CommandLine::Parsed &parsed, const QByteArray &command)
 {
-    // Read before any application object: help, version and a refused argument need neither a
-    // display nor the running instance.
-    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv));
-    switch (parsed.outcome) {
-    case CommandLine::Parsed::Outcome::help:
-        std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    case CommandLine::Parsed::Outcome::version:
-        std::fputs("Tavrin " TAVRIN_VERSION "\n", stdout);
-        return 0;
-    case CommandLine::Parsed::Outcome::error:
-        std::fprintf(stderr, "tavrin: %s\nTry 'tavrin --help' for the actions it knows.\n",
-            parsed.error.toLocal8Bit().constData());
-        return 2;
-    case CommandLine::Parsed::Outcome::start:
-        break;
-    }
-    // A plain start that finds Tavrin running opens its settings window.
-    const QByteArray command
-        = parsed.command.isEmpty() ? SingleInstance::openSettingsCommand : parsed.command;
-    if (handedOverToRunningInstance(argc, argv, command)) {
-        return 0;
-    }
     QtPlatformChoice::apply();
     QApplication app(argc, argv);
     nameApplication();
@@ -165,4 +143,36 @@ int main(int argc, char **argv)
     const int status = app.exec();
     delegate.applicationWillTerminate();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Read before any application object: help, version and a refused argument need neither a
+    // display nor the running instance.
+    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv));
+    switch (parsed.outcome) {
+    case CommandLine::Parsed::Outcome::help:
+        std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Parsed::Outcome::version:
+        std::fputs("Tavrin " TAVRIN_VERSION "\n", stdout);
+        return 0;
+    case CommandLine::Parsed::Outcome::error:
+        std::fprintf(stderr, "tavrin: %s\nTry 'tavrin --help' for the actions it knows.\n",
+            parsed.error.toLocal8Bit().constData());
+        return 2;
+    case CommandLine::Parsed::Outcome::start:
+        break;
+    }
+    // A plain start that finds Tavrin running opens its settings window.
+    const QByteArray command
+        = parsed.command.isEmpty() ? SingleInstance::openSettingsCommand : parsed.command;
+    if (handedOverToRunningInstance(argc, argv, command)) {
+        return 0;
+    }
+    // Past the application's own teardown, the libraries' exit-time destructors are skipped: Qt
+    // Multimedia's sound-server engine would otherwise be torn down racing its own loop thread.
+    ProcessEnd::now(runApplication(argc, argv, parsed, command));
 }

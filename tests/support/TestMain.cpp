@@ -1,3 +1,5 @@
+#include "platform/core/ProcessEnd.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,7 +13,8 @@
 
 #include <gtest/gtest.h>
 
-int main(int argc, char **argv)
+namespace {
+int runTests(int &argc, char **argv)
 {
     // A private root for every program: settings, data, cache and documents go there.
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tavrin-test-XXXXXX"));
@@ -29,4 +32,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 #endif
     return RUN_ALL_TESTS();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the app ends: a test that started Qt Multimedia's sound-server engine would otherwise
+    // abort now and then in that engine's teardown, after every test passed.
+    ProcessEnd::now(runTests(argc, argv));
 }
