@@ -5,6 +5,7 @@
 #include "app/audio/AudioManager.h"
 #include "app/audio/AudioRecorder.h"
 #include "platform/audio/MemoryAudioInputEngine.h"
+#include "platform/core/ProcessEnd.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -119,9 +120,7 @@ void deviceCapture(benchmark::State &state)
     }
     state.counters["cpu_percent_of_core"] = bestDeviceShare * 100;
 }
-} // namespace
-
-int main(int argc, char **argv)
+int runBench(int argc, char **argv)
 {
     int repeats = 3;
     std::vector<char *> rest {argv[0]};
@@ -161,4 +160,11 @@ int main(int argc, char **argv)
         std::printf("capture_cpu_share_device: %.3f %% of one core\n", bestDeviceShare * 100);
     }
     return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the app ends: Qt Multimedia's sound-server engine is never torn down beside its loop.
+    ProcessEnd::now(runBench(argc, argv));
 }

@@ -23,6 +23,7 @@
 #include "bench/support/DamageProbe.h"
 #include "bench/support/DrawnAfterMark.h"
 #include "bench/support/XTestInput.h"
+#include "platform/core/ProcessEnd.h"
 #include "platform/core/UserDefaults.h"
 
 #include "HaldenKit/Components/NavList.h"
@@ -430,9 +431,7 @@ WindowFigures measureWindow()
     return figures;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int runBench(int argc, char **argv)
 {
     // The window's stores are the app's own, over a settings file of this run.
     QTemporaryDir home;
@@ -472,4 +471,12 @@ int main(int argc, char **argv)
     bench::printHeadline("history_frame_p99_ms", window.historyFrameP99Ms, "ms", 2);
     bench::printHeadline("dictionary_keystroke_ms", window.dictionaryKeystrokeMs, "ms");
     return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the app ends: Qt Multimedia's sound-server engine (the audio pane's device list) is
+    // never torn down beside its loop.
+    ProcessEnd::now(runBench(argc, argv));
 }

@@ -5,6 +5,7 @@
 #include "app/audio/AudioManager.h"
 #include "app/audio/AudioRecorder.h"
 #include "platform/audio/MemoryAudioInputEngine.h"
+#include "platform/core/ProcessEnd.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -90,9 +91,7 @@ void stopLatency(benchmark::State &state)
     }
     results[seconds] = best;
 }
-} // namespace
-
-int main(int argc, char **argv)
+int runBench(int argc, char **argv)
 {
     bool smoke = false;
     std::vector<char *> rest {argv[0]};
@@ -127,4 +126,11 @@ int main(int argc, char **argv)
         std::printf("stop_latency_%ds: %.1f ms\n", seconds, best * 1000);
     }
     return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the app ends: Qt Multimedia's sound-server engine is never torn down beside its loop.
+    ProcessEnd::now(runBench(argc, argv));
 }
