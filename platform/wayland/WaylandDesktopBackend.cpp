@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/wayland/RemoteDesktopPortal.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDataControl.h"
 #include "platform/wayland/WaylandScreenCapture.h"
@@ -57,6 +58,10 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
     dataControl = new WaylandDataControl(*wayland, this);
     connect(keyboard, &WaylandVirtualKeyboard::changed, this, &WaylandDesktopBackend::takeAnswers);
     connect(dataControl, &WaylandDataControl::changed, this, &WaylandDesktopBackend::takeAnswers);
+    remoteDesktop = new RemoteDesktopPortal(options.bus, this);
+    connect(
+        remoteDesktop, &RemoteDesktopPortal::changed, this, &WaylandDesktopBackend::takeAnswers);
+    portalTimeoutMs = options.portalTimeoutMs;
     installsCapture = options.installCapture;
     capture = new WaylandScreenCapture(*wayland, this);
     connect(capture, &WaylandScreenCapture::changed, this, [this] {
@@ -90,12 +95,17 @@ bool WaylandDesktopBackend::canCaptureScreen()
 
 bool WaylandDesktopBackend::canSynthesizeKeys() const
 {
-    return keyboard->isReady();
+    return typesKeys();
 }
 
 bool WaylandDesktopBackend::pasteLeftToUser() const
 {
-    return !keyboard->isReady();
+    return !typesKeys();
+}
+
+bool WaylandDesktopBackend::typesKeys() const
+{
+    return keyboard->isReady() || remoteDesktop->isReady();
 }
 
 ClipboardControl *WaylandDesktopBackend::clipboardControl()
@@ -114,20 +124,27 @@ std::optional<SelectionReads> WaylandDesktopBackend::selectionReads() const
 
 bool WaylandDesktopBackend::usesDataControl() const
 {
-    // Only beside the virtual keyboard, as on wlroots: after a data-control copy on KWin 5.27
-    // a focused Qt 6.4 client read an empty clipboard, which would spoil the Ctrl+V left to
-    // the user there.
-    return dataControl->isReady() && keyboard->isReady();
+    // Only beside something that types the paste keys: KWin 5.27 hands the X11 clipboard of an
+    // XWayland window to Wayland clients only while an X11 window is active, so there the text
+    // left for the user's Ctrl+V goes through the X11 clipboard, which a Tavrin window can own
+    // at least while it has the focus.
+    return dataControl->isReady() && typesKeys();
 }
 
 bool WaylandDesktopBackend::probed() const
 {
     return registry->isFinished() && portal->isFinished() && keyboard->settled()
-        && dataControl->settled() && capture->settled();
+        && dataControl->settled() && capture->settled() && remoteDesktop->settled();
 }
 
 void WaylandDesktopBackend::takeAnswers()
 {
+    // The portal's keyboard only where the compositor's cannot type: a desktop may ask the user
+    // before it gives one.
+    if (portal->remoteDesktop.answer == PortalInterface::Answer::Offered && keyboard->settled()
+        && !keyboard->isReady() && remoteDesktop->state() == RemoteDesktopPortal::State::Idle) {
+        remoteDesktop->start(portalTimeoutMs);
+    }
     found.globalsListed = registry->isFinished() && registry->globals().reached;
     found.globals = registry->globals();
     found.globalShortcuts = portal->globalShortcuts;
@@ -135,6 +152,9 @@ void WaylandDesktopBackend::takeAnswers()
     found.screenshot = portal->screenshot;
     found.typing = keyboard->isReady();
     found.typingFailure = keyboard->failure();
+    found.remoteTyping = remoteDesktop->isReady();
+    found.remoteTypingAsked = remoteDesktop->state() != RemoteDesktopPortal::State::Idle;
+    found.remoteTypingFailure = remoteDesktop->settled() ? remoteDesktop->failure() : QString();
     found.clipboardControl = usesDataControl();
     found.primaryControl = usesDataControl() && dataControl->hasPrimary();
     found.capturing = capture->isAvailable();
@@ -160,7 +180,13 @@ void WaylandDesktopBackend::takeAnswers()
                                                                 : QStringLiteral("no"))
             + QStringLiteral("; portals: GlobalShortcuts ") + portalLog(found.globalShortcuts)
             + QStringLiteral(", RemoteDesktop ") + portalLog(found.remoteDesktop)
-            + QStringLiteral(", Screenshot ") + portalLog(found.screenshot));
+            + QStringLiteral(", Screenshot ") + portalLog(found.screenshot)
+            + QStringLiteral("; remote-desktop keyboard ")
+            + (found.remoteTyping                         ? QStringLiteral("in use")
+                    : !found.remoteTypingAsked            ? QStringLiteral("not asked for")
+                    : found.remoteTypingFailure.isEmpty() ? QStringLiteral("asked for")
+                                                          : QStringLiteral("unavailable (")
+                        + found.remoteTypingFailure + QLatin1Char(')')));
     }
     emit facilitiesChanged();
 }
@@ -203,11 +229,17 @@ QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord chord)
     if (keyboard->isReady()) {
         co_return co_await keyboard->send(chord);
     }
+    if (remoteDesktop->isReady()) {
+        co_return co_await remoteDesktop->send(chord);
+    }
     // XTest under XWayland would reach X11 programs only, and a paste that may have gone
     // nowhere must not be reported as sent.
     co_return KeySendResult {false,
         QStringLiteral("nothing can type into other programs on this Wayland session (")
-            + keyboard->failure() + QLatin1Char(')')};
+            + (remoteDesktop->state() == RemoteDesktopPortal::State::Idle
+                    ? keyboard->failure()
+                    : remoteDesktop->failure())
+            + QLatin1Char(')')};
 }
 
 QCoro::Task<AccessibleSelection> WaylandDesktopBackend::accessibleSelection(qint64)

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 
 class WaylandConnection;
+class RemoteDesktopPortal;
 class WaylandDataControl;
 class WaylandScreenCapture;
 class WaylandVirtualKeyboard;
@@ -13,8 +14,9 @@ class WaylandVirtualKeyboard;
 // A Wayland session. What the compositor and the desktop portal offer is probed at start, each
 // facility on its own; hot keys come through XWayland's X server where there is one (they then
 // fire only while an X11 window has the focus). On wlroots compositors a virtual keyboard types
-// the paste keys and data-control sets the clipboard; elsewhere pasted text is left on the
-// clipboard.
+// the paste keys, elsewhere the desktop portal's remote-desktop keyboard (KDE) where it is
+// granted; data-control sets the clipboard beside either. Where nothing types, pasted text is
+// left on the clipboard.
 class WaylandDesktopBackend final : public DesktopBackend
 {
     Q_OBJECT
@@ -67,6 +69,7 @@ public:
 private:
     void takeAnswers();
     bool usesDataControl() const;
+    bool typesKeys() const;
 
     WaylandSessionProbe found;
     WaylandRegistryProbe *registry = nullptr;
@@ -76,5 +79,7 @@ private:
     WaylandVirtualKeyboard *keyboard = nullptr;
     WaylandDataControl *dataControl = nullptr;
     WaylandScreenCapture *capture = nullptr;
+    RemoteDesktopPortal *remoteDesktop = nullptr;
+    int portalTimeoutMs = 5000;
     bool installsCapture = true;
 };

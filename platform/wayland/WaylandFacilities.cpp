@@ -73,12 +73,27 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
         list.push_back({DesktopFacility::Paste, true,
             QStringLiteral("Tavrin types Ctrl+V into the focused program through the "
                            "compositor's virtual keyboard.")});
+    } else if (probe.remoteTyping) {
+        list.push_back({DesktopFacility::Paste, true,
+            QStringLiteral("Tavrin types Ctrl+V into the focused program through the desktop "
+                           "portal's remote-desktop keyboard.")});
     } else {
         QString paste = QStringLiteral("Tavrin cannot type into other programs on %1: dictated "
                                        "text stays on the clipboard. Press Ctrl+V to paste it.")
                             .arg(desktop);
-        paste += portalSentence(probe.remoteDesktop, QStringLiteral("a remote-desktop keyboard"),
-            QStringLiteral("remote-desktop keyboard"), "RemoteDesktop");
+        if (probe.remoteTypingAsked) {
+            paste += probe.remoteTypingFailure.isEmpty()
+                ? QStringLiteral(" Tavrin has asked %1 for a remote-desktop keyboard: allow it "
+                                 "if the desktop asks you.")
+                      .arg(desktop)
+                : QStringLiteral(" The desktop portal's remote-desktop keyboard could not be "
+                                 "used: %1. Quit and start Tavrin again to ask once more.")
+                      .arg(probe.remoteTypingFailure);
+        } else {
+            paste
+                += portalSentence(probe.remoteDesktop, QStringLiteral("a remote-desktop keyboard"),
+                    QStringLiteral("remote-desktop keyboard"), "RemoteDesktop");
+        }
         if (!probe.globalsListed) {
             paste += compositorSentence(probe, virtualKeyboard, QString());
         } else if (probe.globals.has(virtualKeyboard) && !probe.typingFailure.isEmpty()) {

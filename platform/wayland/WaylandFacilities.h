@@ -19,6 +19,11 @@ struct WaylandSessionProbe
     // The virtual keyboard is bound and types the paste keys; else why not.
     bool typing = false;
     QString typingFailure;
+    // The desktop portal's remote-desktop keyboard types the paste keys; else whether it was
+    // asked for, and why it does not type (empty while the desktop has not answered).
+    bool remoteTyping = false;
+    bool remoteTypingAsked = false;
+    QString remoteTypingFailure;
     // Data-control sets and reads the clipboard (and PRIMARY, with version 2).
     bool clipboardControl = false;
     bool primaryControl = false;

@@ -1,4 +1,6 @@
+#include "platform/desktop/ShortcutKeyTable.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
+#include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/KWinSession.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 // The Wayland backend against KWin 5.27 on a virtual output, with the desktop portal and its KDE
 // backend on the session's bus: what a Plasma session offers an application that is not
@@ -66,4 +70,40 @@ TEST_F(KWinWaylandBackend, TestKeysReachTheActiveWaylandField)
         }
     }
     EXPECT_TRUE(listed);
+}
+
+// KWin has no virtual keyboard for clients: the portal's remote-desktop session types Ctrl+V
+// into the active Wayland field, with no dialog for a program that is not sandboxed, and the
+// text comes from data-control, which KWin serves.
+TEST_F(KWinWaylandBackend, ThePortalsKeyboardPastesWhatDataControlPutOnTheClipboard)
+{
+    WaylandDesktopBackend::Options options;
+    options.bus = kwin.bus();
+    options.waylandSocket = kwin.waylandSocket();
+    options.desktop = QStringLiteral("KDE");
+    options.useXWayland = false;
+    options.installCapture = false;
+    options.portalTimeoutMs = 20000;
+    WaylandDesktopBackend backend(options);
+    ASSERT_TRUE(waitUntil([&] { return backend.probed(); }, 30000))
+        << kwin.log().right(3000).toStdString();
+    EXPECT_EQ(backend.probe().remoteDesktop.answer, PortalInterface::Answer::Offered);
+    EXPECT_TRUE(backend.canSynthesizeKeys())
+        << backend.facilityReason(DesktopFacility::Paste).toStdString();
+    EXPECT_FALSE(backend.pasteLeftToUser());
+    EXPECT_EQ(backend.facilityReason(DesktopFacility::Paste), QString());
+    ClipboardControl *control = backend.clipboardControl();
+    ASSERT_NE(control, nullptr) << backend.facilityReason(DesktopFacility::Clipboard).toStdString();
+
+    const std::unique_ptr<TextFieldProcess> field = activeField();
+    ASSERT_NE(field, nullptr);
+    control->write(ClipboardControl::Selection::Clipboard,
+        {{QStringLiteral("text/plain;charset=utf-8"), QByteArrayLiteral("through the portal")}});
+    const std::optional<KeySendResult> sent
+        = awaitTask(backend.sendKeyChord(KeyChord {XKB_KEY_v, ShortcutKeyTable::xControl}));
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(sent->sent) << sent->failure.toStdString();
+    EXPECT_TRUE(field->waitForText(QStringLiteral("through the portal")))
+        << field->text().toStdString();
+    EXPECT_EQ(kwin.activeProcessId(), field->processId()) << "the field kept the focus";
 }

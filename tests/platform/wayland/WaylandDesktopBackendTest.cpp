@@ -1,5 +1,7 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 
+#include "platform/desktop/ShortcutKeyTable.h"
+#include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/FakeDesktopPortal.h"
 #include "tests/support/lib/PrivateBus.h"
 #include "tests/support/lib/SessionFacility.h"
@@ -133,9 +135,10 @@ TEST_F(WaylandDesktopBackendTest, EachPortalAnswerLeadsToItsOwnReasonPerFacility
             {Behaviour::Refuse}, "refused to tell the version of its GlobalShortcuts portal",
             "of its RemoteDesktop portal (org.freedesktop.DBus.Error.AccessDenied",
             "refused to tell the version of its Screenshot portal"},
-        {"offered, not used yet", true, {Behaviour::Offer, 1}, {Behaviour::Offer, 2},
+        {"offered, the keyboard declined", true, {Behaviour::Offer, 1}, {Behaviour::Offer, 2},
             {Behaviour::Offer, 4}, "offers global shortcuts (version 1), which Tavrin does not use",
-            "offers a remote-desktop keyboard (version 2)", "offers screenshots (version 4)"},
+            "remote-desktop keyboard could not be used: the request was declined (Start)",
+            "offers screenshots (version 4)"},
         {"mixed", true, {Behaviour::Offer, 1}, {Behaviour::Refuse}, {},
             "global shortcuts (version 1)", "refused to tell", "offers no screenshots"},
     };
@@ -182,6 +185,90 @@ TEST_F(WaylandDesktopBackendTest, EachPortalAnswerLeadsToItsOwnReasonPerFacility
         EXPECT_TRUE(lines[0].startsWith(QLatin1String("Hot keys: ")));
         EXPECT_TRUE(lines[4].startsWith(QLatin1String("Screen capture: ")));
     }
+}
+
+// Where the compositor has no keyboard for clients (KWin, GNOME), the portal's remote-desktop
+// session types the paste keys; each way it can fail leaves the text for the user's Ctrl+V.
+TEST_F(WaylandDesktopBackendTest, ThePortalsRemoteDesktopKeyboardTypesOrTheUserPastes)
+{
+    using Answer = FakeDesktopPortal::SessionAnswer;
+    const struct
+    {
+        const char *name;
+        Answer answer;
+        int timeoutMs;
+        // Empty where the keyboard types.
+        const char *paste;
+    } rows[] = {
+        {"granted", Answer::Grant, 60000, ""},
+        {"declined by the user", Answer::Decline, 60000,
+            "could not be used: the request was declined (Start). Quit and start Tavrin again"},
+        {"refused by the portal", Answer::Refuse, 60000,
+            "could not be used: the desktop portal refused CreateSession: Remote desktop is not "
+            "allowed."},
+        {"never answered", Answer::NeverAnswer, 300,
+            "could not be used: the desktop portal did not answer."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeDesktopPortal portal(bus.address());
+        ASSERT_TRUE(portal.isServing());
+        portal.set(remotePortal, {Behaviour::Offer, 1});
+        portal.setRemoteDesktop(row.answer);
+        WaylandDesktopBackend &wayland = open(noCompositor(), row.timeoutMs);
+        ASSERT_TRUE(waitUntil([&] { return wayland.probed(); }));
+        EXPECT_EQ(portal.remoteDesktopSessions(), row.answer == Answer::Refuse ? 0 : 1);
+        const QString paste = wayland.facilityReason(DesktopFacility::Paste);
+        const std::optional<KeySendResult> answered
+            = awaitTask(wayland.sendKeyChord(KeyChord {0x76, ShortcutKeyTable::xControl}));
+        ASSERT_TRUE(answered.has_value());
+        const KeySendResult &sent = *answered;
+        if (*row.paste == '\0') {
+            EXPECT_TRUE(wayland.canSynthesizeKeys()) << paste.toStdString();
+            EXPECT_FALSE(wayland.pasteLeftToUser());
+            EXPECT_EQ(paste, QString());
+            EXPECT_TRUE(sent.sent) << sent.failure.toStdString();
+            // Ctrl down, V down, V up, Ctrl up, as the kernel numbers the keys.
+            EXPECT_EQ(portal.keys(),
+                (QList<FakeDesktopPortal::Key> {{29, 1}, {47, 1}, {47, 0}, {29, 0}}));
+            SCOPED_TRACE("the desktop ends the session");
+            portal.closeRemoteDesktopSessions();
+            ASSERT_TRUE(waitUntil([&] { return !wayland.canSynthesizeKeys(); }));
+            EXPECT_TRUE(wayland.facilityReason(DesktopFacility::Paste)
+                            .contains(QLatin1String("the desktop ended the remote-desktop "
+                                                    "session. Quit and start Tavrin again")))
+                << wayland.facilityReason(DesktopFacility::Paste).toStdString();
+            EXPECT_TRUE(wayland.pasteLeftToUser());
+        } else {
+            EXPECT_FALSE(wayland.canSynthesizeKeys());
+            EXPECT_TRUE(wayland.pasteLeftToUser());
+            EXPECT_TRUE(paste.startsWith(QLatin1String("Tavrin cannot type into other programs "
+                                                       "on sway: dictated text stays on the "
+                                                       "clipboard. Press Ctrl+V to paste it.")))
+                << paste.toStdString();
+            EXPECT_TRUE(paste.contains(QLatin1String(row.paste))) << paste.toStdString();
+            EXPECT_FALSE(sent.sent);
+            EXPECT_TRUE(portal.keys().isEmpty());
+        }
+    }
+}
+
+TEST_F(WaylandDesktopBackendTest, ARemoteDesktopKeyboardAskedForIsSaidToWaitOnTheDesktop)
+{
+    FakeDesktopPortal portal(bus.address());
+    ASSERT_TRUE(portal.isServing());
+    portal.set(remotePortal, {Behaviour::Offer, 1});
+    portal.setRemoteDesktop(FakeDesktopPortal::SessionAnswer::NeverAnswer);
+    WaylandDesktopBackend &wayland = open(noCompositor());
+    ASSERT_TRUE(waitUntil([&] { return portal.remoteDesktopSessions() == 1; }));
+    ASSERT_TRUE(handleWhatIsQueued());
+    EXPECT_FALSE(wayland.probed());
+    EXPECT_TRUE(wayland.pasteLeftToUser());
+    EXPECT_TRUE(wayland.facilityReason(DesktopFacility::Paste)
+                    .contains(QLatin1String("Press Ctrl+V to paste it. Tavrin has asked sway for "
+                                            "a remote-desktop keyboard: allow it if the desktop "
+                                            "asks you.")))
+        << wayland.facilityReason(DesktopFacility::Paste).toStdString();
 }
 
 TEST_F(WaylandDesktopBackendTest, APortalThatNeverAnswersIsToldAsSuchOnceTheQuestionTimesOut)

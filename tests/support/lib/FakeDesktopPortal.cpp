@@ -1,5 +1,7 @@
 #include "tests/support/lib/FakeDesktopPortal.h"
 
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QUuid>
 
@@ -21,6 +23,9 @@ FakeDesktopPortal::~FakeDesktopPortal()
 bool FakeDesktopPortal::handleMessage(
     const QDBusMessage &message, const QDBusConnection &connection)
 {
+    if (message.interface() == QLatin1String("org.freedesktop.portal.RemoteDesktop")) {
+        return remoteDesktop(message, connection);
+    }
     if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")
         || message.member() != QLatin1String("Get") || message.arguments().size() != 2) {
         return false;
@@ -55,6 +60,81 @@ bool FakeDesktopPortal::handleMessage(
         return true;
     }
     return false;
+}
+
+void FakeDesktopPortal::respond(const QDBusMessage &message, const QDBusConnection &connection,
+    uint code, const QVariantMap &results)
+{
+    // The request's path, as a portal makes it from the caller's name and token.
+    const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().last());
+    QString sender = message.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString request
+        = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+              .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+    connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+    if (code == uint(-1)) {
+        return;
+    }
+    QDBusMessage response = QDBusMessage::createTargetedSignal(message.service(), request,
+        QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    response << code << results;
+    connection.send(response);
+}
+
+bool FakeDesktopPortal::remoteDesktop(
+    const QDBusMessage &message, const QDBusConnection &connection)
+{
+    const QString method = message.member();
+    if (method == QLatin1String("CreateSession")) {
+        if (remoteDesktopAnswer == SessionAnswer::Refuse) {
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                    QStringLiteral("Remote desktop is not allowed")));
+            return true;
+        }
+        ++createdSessions;
+        const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/fake/s%1")
+                                    .arg(createdSessions);
+        sessions.append(session);
+        respond(message, connection, 0, {{QStringLiteral("session_handle"), session}});
+        return true;
+    }
+    if (method == QLatin1String("SelectDevices")) {
+        respond(message, connection, 0, {});
+        return true;
+    }
+    if (method == QLatin1String("Start")) {
+        switch (remoteDesktopAnswer) {
+        case SessionAnswer::Grant:
+            respond(message, connection, 0, {{QStringLiteral("devices"), 1u}});
+            break;
+        case SessionAnswer::Decline:
+            respond(message, connection, 1, {});
+            break;
+        case SessionAnswer::Refuse:
+        case SessionAnswer::NeverAnswer:
+            respond(message, connection, uint(-1), {});
+            break;
+        }
+        return true;
+    }
+    if (method == QLatin1String("NotifyKeyboardKeycode") && message.arguments().size() == 4) {
+        notifiedKeys.append(
+            {message.arguments().at(2).toInt(), message.arguments().at(3).toUInt()});
+        connection.send(message.createReply());
+        return true;
+    }
+    return false;
+}
+
+void FakeDesktopPortal::closeRemoteDesktopSessions()
+{
+    for (const QString &session : std::as_const(sessions)) {
+        bus.send(QDBusMessage::createSignal(
+            session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed")));
+    }
+    sessions.clear();
 }
 
 QString FakeDesktopPortal::introspect(const QString &) const

@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // org.freedesktop.portal.Desktop for what a real portal will not show on demand: each interface
-// offered at a version, refusing the question, never answering it, or absent. Only the
-// `version` property is served.
+// offered at a version, refusing the question, never answering it, or absent. The `version`
+// property is served, and RemoteDesktop's keyboard sessions.
 class FakeDesktopPortal final : public QDBusVirtualObject
 {
     Q_OBJECT
@@ -30,6 +30,23 @@ public:
     // The interfaces whose version was asked, in order.
     QStringList asked() const { return askedInterfaces; }
 
+    // How RemoteDesktop sessions go: granted with a keyboard, declined by the user at Start,
+    // refused by the portal at CreateSession (an error reply), or Start never answered (a
+    // question the user leaves open).
+    enum class SessionAnswer { Grant, Decline, Refuse, NeverAnswer };
+    void setRemoteDesktop(SessionAnswer answer) { remoteDesktopAnswer = answer; }
+    int remoteDesktopSessions() const { return createdSessions; }
+    // The keys NotifyKeyboardKeycode was given, in order: the kernel's code, 1 pressed, 0 not.
+    struct Key
+    {
+        int keycode = 0;
+        uint state = 0;
+        bool operator==(const Key &other) const = default;
+    };
+    QList<Key> keys() const { return notifiedKeys; }
+    // Ends every session as a desktop does when the user stops sharing.
+    void closeRemoteDesktopSessions();
+
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
     QString introspect(const QString &path) const override;
 
@@ -39,6 +56,14 @@ private:
     bool serving = false;
     QHash<QString, Interface> interfaces;
     QStringList askedInterfaces;
+    bool remoteDesktop(const QDBusMessage &message, const QDBusConnection &connection);
+    void respond(const QDBusMessage &message, const QDBusConnection &connection, uint code,
+        const QVariantMap &results);
+    // A portal that serves a version need not give a keyboard.
+    SessionAnswer remoteDesktopAnswer = SessionAnswer::Decline;
+    int createdSessions = 0;
+    QStringList sessions;
+    QList<Key> notifiedKeys;
     // Questions never answered, kept so that the bus does not answer them either.
     QList<QDBusMessage> held;
 };
