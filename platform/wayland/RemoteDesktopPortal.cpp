@@ -248,16 +248,17 @@ QCoro::Task<KeySendResult> RemoteDesktopPortal::send(KeyChord chord)
              << uint(pressed ? 1 : 0);
         return bus.asyncCall(call, 5000);
     };
-    // Sent in order on one connection, so the portal takes them in order.
-    std::vector<QDBusPendingCall> calls;
+    // One key at a time, each taken before the next: with the keys sent at once, KWin 5.27
+    // now and then gave the field a bare "v" (about one paste in five).
+    std::vector<std::pair<int, bool>> steps;
     for (int code : keys) {
-        calls.push_back(notify(code, true));
+        steps.emplace_back(code, true);
     }
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        calls.push_back(notify(*it, false));
+        steps.emplace_back(*it, false);
     }
-    for (QDBusPendingCall &call : calls) {
-        const QDBusMessage reply = co_await call;
+    for (const auto &[code, pressed] : steps) {
+        const QDBusMessage reply = co_await notify(code, pressed);
         if (reply.type() == QDBusMessage::ErrorMessage) {
             co_return KeySendResult {false,
                 QStringLiteral("the desktop portal did not take the keys: ")

@@ -8,7 +8,19 @@
 #include "platform/wayland/WaylandVirtualKeyboard.h"
 #include "platform/x11/X11DesktopBackend.h"
 
+#include <QCoro/QCoroSignal>
+
+#include <chrono>
+
 namespace {
+
+// The compositor's answer to a sync, as a signal a coroutine can await.
+class CompositorCaughtUp : public QObject
+{
+    Q_OBJECT
+signals:
+    void done();
+};
 
 QString portalLog(const PortalInterface &portal)
 {
@@ -124,11 +136,10 @@ std::optional<SelectionReads> WaylandDesktopBackend::selectionReads() const
 
 bool WaylandDesktopBackend::usesDataControl() const
 {
-    // Only beside something that types the paste keys: KWin 5.27 hands the X11 clipboard of an
-    // XWayland window to Wayland clients only while an X11 window is active, so there the text
-    // left for the user's Ctrl+V goes through the X11 clipboard, which a Tavrin window can own
-    // at least while it has the focus.
-    return dataControl->isReady() && typesKeys();
+    // Also for the Ctrl+V left to the user: KWin 5.27 hands the X11 clipboard of an XWayland
+    // window to Wayland clients only while an X11 window is active, and a Qt 6.4 Wayland field
+    // there pastes a data-control copy.
+    return dataControl->isReady();
 }
 
 bool WaylandDesktopBackend::probed() const
@@ -230,6 +241,19 @@ QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord chord)
         co_return co_await keyboard->send(chord);
     }
     if (remoteDesktop->isReady()) {
+        // The keys go by the portal's own connection, the clipboard by ours: the compositor has
+        // to have taken our clipboard before the keys can reach the field, or it pastes the old
+        // one.
+        CompositorCaughtUp caughtUp;
+        bool done = false;
+        wayland->sync([&] {
+            done = true;
+            emit caughtUp.done();
+        });
+        wayland->flush();
+        if (!done) {
+            co_await qCoro(&caughtUp, &CompositorCaughtUp::done, std::chrono::seconds(2));
+        }
         co_return co_await remoteDesktop->send(chord);
     }
     // XTest under XWayland would reach X11 programs only, and a paste that may have gone
@@ -249,3 +273,5 @@ QCoro::Task<AccessibleSelection> WaylandDesktopBackend::accessibleSelection(qint
                                        "session");
     co_return selection;
 }
+
+#include "WaylandDesktopBackend.moc"

@@ -4,6 +4,7 @@
 #include "tests/support/lib/KWinSession.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/TextFieldProcess.h"
+#include "tests/support/lib/UnreachableWayland.h"
 #include "tests/support/lib/WaitUntil.h"
 
 #include <QTemporaryDir>
@@ -106,4 +107,31 @@ TEST_F(KWinWaylandBackend, ThePortalsKeyboardPastesWhatDataControlPutOnTheClipbo
     EXPECT_TRUE(field->waitForText(QStringLiteral("through the portal")))
         << field->text().toStdString();
     EXPECT_EQ(kwin.activeProcessId(), field->processId()) << "the field kept the focus";
+}
+
+// With no portal to type, the text waits on the clipboard for the user's own Ctrl+V. KWin hands
+// an XWayland owner's clipboard to Wayland clients only while an X11 window is active, so the
+// text is put there through data-control, which the active Wayland field pastes.
+TEST_F(KWinWaylandBackend, WithoutThePortalTheUsersCtrlVPastesWhatDataControlLeft)
+{
+    QTemporaryDir folder;
+    WaylandDesktopBackend::Options options = unreachableWayland(folder, QStringLiteral("KDE"));
+    options.waylandSocket = kwin.waylandSocket();
+    options.installCapture = false;
+    WaylandDesktopBackend backend(options);
+    ASSERT_TRUE(waitUntil([&] { return backend.probed(); }, 30000));
+    EXPECT_FALSE(backend.canSynthesizeKeys());
+    EXPECT_TRUE(backend.pasteLeftToUser());
+    EXPECT_TRUE(backend.facilityReason(DesktopFacility::Paste)
+                    .contains(QLatin1String("Press Ctrl+V to paste it.")));
+    ClipboardControl *control = backend.clipboardControl();
+    ASSERT_NE(control, nullptr) << backend.facilityReason(DesktopFacility::Clipboard).toStdString();
+
+    const std::unique_ptr<TextFieldProcess> field = activeField();
+    ASSERT_NE(field, nullptr);
+    control->write(ClipboardControl::Selection::Clipboard,
+        {{QStringLiteral("text/plain;charset=utf-8"), QByteArrayLiteral("left for the user")}});
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("ctrl+v")}));
+    EXPECT_TRUE(field->waitForText(QStringLiteral("left for the user")))
+        << field->text().toStdString();
 }
