@@ -4,6 +4,7 @@
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/KWinSession.h"
 #include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/SwaySession.h"
@@ -709,4 +710,145 @@ TEST_F(DictationEndToEnd, ARecordingCutShortByACrashComesBackInTheHistory)
     EXPECT_GT(probeSeconds(file), probeSeconds(speech) * 0.5) << "the speech is in the file";
     EXPECT_TRUE(service.chatRequests().isEmpty()) << "nothing is sent until the user asks";
     EXPECT_EQ(app.count("Recovered an interrupted recording"), 1);
+}
+
+namespace {
+
+// What a Wayland client of a session reads as the clipboard, through data-control: every type
+// with its bytes.
+std::optional<TextFieldProcess::Formats> clipboardThroughDataControl(const QProcessEnvironment &env)
+{
+    QByteArray listed;
+    if (!runWith(env, QStringLiteral("wl-paste"), {QStringLiteral("--list-types")}, &listed)) {
+        return std::nullopt;
+    }
+    TextFieldProcess::Formats formats;
+    for (const QByteArray &type : listed.split('\n')) {
+        if (type.isEmpty()) {
+            continue;
+        }
+        QByteArray bytes;
+        if (!runWith(env, QStringLiteral("wl-paste"),
+                {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromUtf8(type)},
+                &bytes)) {
+            return std::nullopt;
+        }
+        formats.insert(QString::fromUtf8(type), bytes);
+    }
+    return formats;
+}
+
+} // namespace
+
+// KWin 5.27 on a virtual output with XWayland and the desktop portal's KDE backend, as a Plasma
+// session has them: Tavrin's windows on XWayland, the recording toggled by the command-line
+// action, Ctrl+V typed by the portal's remote-desktop keyboard into Wayland-native fields of Qt
+// and GTK, the text put on the clipboard by data-control, and the user's clipboard, set by the
+// Qt field as a copy would, back byte for byte. Which window is active is KWin's own word.
+TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheClipboardComesBack)
+{
+    KWinSession kwin;
+    QString failure;
+    ASSERT_TRUE(kwin.start(&failure)) << failure.toStdString();
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    // The app's keyring is the session's own.
+    QProcess store;
+    store.setProcessEnvironment(kwin.clientEnvironment());
+    store.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"),
+            QStringLiteral("service"), QStringLiteral("com.zundra.ai"), QStringLiteral("account"),
+            QStringLiteral("openrouter-api-key")});
+    ASSERT_TRUE(store.waitForStarted(5000));
+    store.write(testKey);
+    store.closeWriteChannel();
+    ASSERT_TRUE(store.waitForFinished(10000) && store.exitCode() == 0)
+        << store.readAllStandardError().toStdString();
+
+    QProcessEnvironment qtField = kwin.clientEnvironment();
+    qtField.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // Qt's Wayland platform keeps the clipboard's data past the end of the field's run.
+    qtField.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    TextFieldProcess owner(QStringLiteral(TAVRIN_TEXT_FIELD),
+        {QStringLiteral("--title"), QStringLiteral("clipboard owner")}, qtField);
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == owner.processId(); }, 10000));
+    // A Wayland client copies with the serial of its last key, as a Ctrl+C would give it.
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("a")}));
+    ASSERT_TRUE(owner.waitForText(QStringLiteral("a")));
+    const TextFieldProcess::Formats clipboard = usersClipboard();
+    ASSERT_TRUE(owner.setClipboard(clipboard));
+    const QProcessEnvironment reader = kwin.clientEnvironment();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = clipboardThroughDataControl(reader);
+            return now && now->value(QStringLiteral("text/html")) == clipboard.value("text/html");
+        },
+        10000))
+        << "the Qt field owns the Wayland clipboard";
+
+    TavrinProcess app;
+    const QProcessEnvironment session = kwin.clientEnvironment(QProcessEnvironment());
+    for (const QString &name : session.keys()) {
+        app.extraEnvironment.insert(name, session.value(name));
+    }
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("remote-desktop keyboard in use", 20000)) << app.output.toStdString();
+    EXPECT_EQ(app.count("🪟 Window platform: xcb (Wayland session with XWayland at "), 1)
+        << app.output.toStdString();
+
+    QProcessEnvironment gtkField = kwin.clientEnvironment();
+    gtkField.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    const struct
+    {
+        const char *name;
+        QString program;
+        QProcessEnvironment environment;
+    } rows[] = {
+        {"Qt on Wayland", QStringLiteral(TAVRIN_TEXT_FIELD), qtField},
+        {"GTK 3 on Wayland", QStringLiteral(TAVRIN_GTK_ENTRY), gtkField},
+    };
+    int dictations = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TextFieldProcess field(row.program, {}, row.environment);
+        ASSERT_TRUE(field.start());
+        ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == field.processId(); }, 10000))
+            << "KWin activates the new field";
+
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000, dictations + 1))
+            << app.output.toStdString();
+        settle(300);
+        const QString shots = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-%1-%2.png");
+        const QString kind = row.program.endsWith(QLatin1String(".py")) ? QStringLiteral("gtk")
+                                                                        : QStringLiteral("qt");
+        EXPECT_TRUE(kwin.screenshot(shots.arg(kind, QStringLiteral("recording"))));
+        speak();
+        EXPECT_EQ(kwin.activeProcessId(), field.processId()) << "the panel never takes focus";
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+        ASSERT_TRUE(field.waitForText(spokenText, 20000)) << field.text().toStdString() << "\n"
+                                                          << app.output.toStdString();
+        ++dictations;
+        settle(200);
+        EXPECT_TRUE(kwin.screenshot(shots.arg(kind, QStringLiteral("pasted"))));
+        EXPECT_EQ(app.count("PASTE SUCCESS"), dictations);
+        EXPECT_EQ(kwin.activeProcessId(), field.processId()) << "the field kept the focus";
+        for (const KWinSession::Window &window : kwin.windows()) {
+            if (window.processId == app.pid()) {
+                EXPECT_TRUE(window.x11) << window.caption.toStdString();
+            }
+        }
+
+        ASSERT_TRUE(app.waitFor("Restored 1 clipboard item(s)", 10000, dictations))
+            << app.output.toStdString();
+        const std::optional<TextFieldProcess::Formats> restored
+            = clipboardThroughDataControl(reader);
+        ASSERT_TRUE(restored.has_value());
+        for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
+            EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    ASSERT_TRUE(app.quit());
+    EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }

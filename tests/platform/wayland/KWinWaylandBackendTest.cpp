@@ -7,6 +7,7 @@
 #include "tests/support/lib/UnreachableWayland.h"
 #include "tests/support/lib/WaitUntil.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ TEST_F(KWinWaylandBackend, ThePortalsKeyboardPastesWhatDataControlPutOnTheClipbo
     EXPECT_TRUE(field->waitForText(QStringLiteral("through the portal")))
         << field->text().toStdString();
     EXPECT_EQ(kwin.activeProcessId(), field->processId()) << "the field kept the focus";
+    const QString shot = QStringLiteral(TAVRIN_SCREENSHOTS "/kwin-portal-paste.png");
+    QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOTS));
+    EXPECT_TRUE(kwin.screenshot(shot));
 }
 
 // With no portal to type, the text waits on the clipboard for the user's own Ctrl+V. KWin hands

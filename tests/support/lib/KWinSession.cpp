@@ -2,11 +2,15 @@
 
 #include "tests/support/lib/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +23,9 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +178,8 @@ bool KWinSession::start(QString *failure)
     }
     addDesktopEntry(QStringLiteral("tavrin-fake-input"), QStringLiteral(TAVRIN_FAKE_INPUT),
         {QStringLiteral("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input")});
+    addDesktopEntry(QStringLiteral("tavrin-test-program"), QCoreApplication::applicationFilePath(),
+        {QStringLiteral("X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2")});
     // The installed program carries a file capability (CAP_SYS_RESOURCE, for its real-time
     // thread) that a container's bounding set refuses to exec with; a copy carries none.
     const QString program = folder.filePath(QStringLiteral("kwin_wayland"));
@@ -345,6 +353,47 @@ qint64 KWinSession::activeProcessId() const
         }
     }
     return 0;
+}
+
+bool KWinSession::screenshot(const QString &path) const
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    QDBusMessage reply;
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"),
+            QStringLiteral("/org/kde/KWin/ScreenShot2"), QStringLiteral("org.kde.KWin.ScreenShot2"),
+            QStringLiteral("CaptureArea"));
+        call << 0 << 0 << 1280u << 800u << QVariantMap()
+             << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+        ::close(fds[1]);
+        // KWin answers first and writes the picture from a thread of its own after.
+        reply = bus().call(call, QDBus::Block, 10000);
+    }
+    // The call's copies of the write end are gone with it: KWin's closing ends the file.
+    QByteArray bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    ::close(fds[0]);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning("KWin's screenshot failed: %s", qPrintable(reply.errorMessage()));
+        return false;
+    }
+    const QVariantMap results = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    const int width = results.value(QStringLiteral("width")).toInt();
+    const int height = results.value(QStringLiteral("height")).toInt();
+    const int stride = results.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(results.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || bytes.size() < qsizetype(stride) * height) {
+        return false;
+    }
+    const QImage image(
+        reinterpret_cast<const uchar *>(bytes.constData()), width, height, stride, format);
+    return image.copy().save(path);
 }
 
 QString KWinSession::log() const

@@ -53,6 +53,10 @@ public:
     QList<Window> windows() const;
     qint64 activeProcessId() const;
 
+    // The screen as KWin composes it (org.kde.KWin.ScreenShot2, which KWin grants the test
+    // program through a desktop entry of the session's) saved as PNG.
+    bool screenshot(const QString &path) const;
+
     QString log() const;
 
 private:
