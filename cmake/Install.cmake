@@ -52,7 +52,16 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/app/resources/sounds" DESTINATION ${TAV
 # named after the project, "Tavrin").
 install(FILES "${PROJECT_SOURCE_DIR}/app/resources/emojis.LICENSE"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
-install(FILES "${PROJECT_SOURCE_DIR}/packaging/tavrin.desktop"
+# Exec names the installed program by its full path, under the prefix of the install itself (a
+# package's is not the build's): KWin matches the entry to a program by that path
+# (X-KDE-DBUS-Restricted-Interfaces).
+install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/packaging/tavrin.desktop\" entry)
+    string(REPLACE \"Exec=tavrin\" \"Exec=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavrin\"
+        entry \"\${entry}\")
+    file(WRITE \"${PROJECT_BINARY_DIR}/tavrin.desktop\" \"\${entry}\")
+")
+install(FILES "${PROJECT_BINARY_DIR}/tavrin.desktop"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/app/resources/Logo.svg"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tavrin.svg)

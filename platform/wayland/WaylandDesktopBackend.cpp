@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/wayland/KWinScreenShot.h"
 #include "platform/wayland/RemoteDesktopPortal.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDataControl.h"
@@ -77,14 +78,17 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
     installsCapture = options.installCapture;
     capture = new WaylandScreenCapture(*wayland, this);
     connect(capture, &WaylandScreenCapture::changed, this, [this] {
-        // The app's screenshots take the shared capture source: this one, once it can copy.
-        if (installsCapture) {
-            ScreenCaptureSource::setShared(capture->isAvailable() ? capture : nullptr);
-        }
+        installCaptureSource();
+        takeAnswers();
+    });
+    kwinScreenShot = new KWinScreenShot(options.bus, this);
+    connect(kwinScreenShot, &KWinScreenShot::changed, this, [this] {
+        installCaptureSource();
         takeAnswers();
     });
     registry->start(options.waylandSocket);
     portal->start(options.portalTimeoutMs);
+    kwinScreenShot->start(options.portalTimeoutMs);
     wayland->start(options.waylandSocket);
 }
 
@@ -102,7 +106,23 @@ WaylandDesktopBackend::~WaylandDesktopBackend()
 
 bool WaylandDesktopBackend::canCaptureScreen()
 {
-    return capture->isAvailable();
+    return capture->isAvailable() || kwinScreenShot->isAvailable();
+}
+
+void WaylandDesktopBackend::installCaptureSource()
+{
+    // The app's screenshots take the shared capture source: the compositor's screen copying,
+    // else KWin's screenshot service, once either can copy.
+    if (!installsCapture) {
+        return;
+    }
+    ScreenCaptureSource *source = nullptr;
+    if (capture->isAvailable()) {
+        source = capture;
+    } else if (kwinScreenShot->isAvailable()) {
+        source = kwinScreenShot;
+    }
+    ScreenCaptureSource::setShared(source);
 }
 
 bool WaylandDesktopBackend::canSynthesizeKeys() const
@@ -145,7 +165,8 @@ bool WaylandDesktopBackend::usesDataControl() const
 bool WaylandDesktopBackend::probed() const
 {
     return registry->isFinished() && portal->isFinished() && keyboard->settled()
-        && dataControl->settled() && capture->settled() && remoteDesktop->settled();
+        && dataControl->settled() && capture->settled() && remoteDesktop->settled()
+        && kwinScreenShot->settled();
 }
 
 void WaylandDesktopBackend::takeAnswers()
@@ -170,6 +191,10 @@ void WaylandDesktopBackend::takeAnswers()
     found.primaryControl = usesDataControl() && dataControl->hasPrimary();
     found.capturing = capture->isAvailable();
     found.capturingFailure = capture->unavailableReason();
+    found.kwinScreenShot = kwinScreenShot->isAvailable();
+    found.kwinScreenShotFailure = kwinScreenShot->settled() && kwinScreenShot->kwinAnswered()
+        ? kwinScreenShot->unavailableReason()
+        : QString();
     if (probed()) {
         Log::line(QStringLiteral("🖥️ Wayland session on ")
             + (found.desktop.isEmpty() ? QStringLiteral("an unnamed desktop") : found.desktop)
@@ -197,7 +222,12 @@ void WaylandDesktopBackend::takeAnswers()
                     : !found.remoteTypingAsked            ? QStringLiteral("not asked for")
                     : found.remoteTypingFailure.isEmpty() ? QStringLiteral("asked for")
                                                           : QStringLiteral("unavailable (")
-                        + found.remoteTypingFailure + QLatin1Char(')')));
+                        + found.remoteTypingFailure + QLatin1Char(')'))
+            + QStringLiteral("; KWin screenshots ")
+            + (found.kwinScreenShot                         ? QStringLiteral("allowed")
+                    : found.kwinScreenShotFailure.isEmpty() ? QStringLiteral("not served")
+                                                            : QStringLiteral("refused (")
+                        + found.kwinScreenShotFailure + QLatin1Char(')')));
     }
     emit facilitiesChanged();
 }

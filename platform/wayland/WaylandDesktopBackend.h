@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 
 class WaylandConnection;
+class KWinScreenShot;
 class RemoteDesktopPortal;
 class WaylandDataControl;
 class WaylandScreenCapture;
@@ -70,6 +71,7 @@ private:
     void takeAnswers();
     bool usesDataControl() const;
     bool typesKeys() const;
+    void installCaptureSource();
 
     WaylandSessionProbe found;
     WaylandRegistryProbe *registry = nullptr;
@@ -80,6 +82,7 @@ private:
     WaylandDataControl *dataControl = nullptr;
     WaylandScreenCapture *capture = nullptr;
     RemoteDesktopPortal *remoteDesktop = nullptr;
+    KWinScreenShot *kwinScreenShot = nullptr;
     int portalTimeoutMs = 5000;
     bool installsCapture = true;
 };

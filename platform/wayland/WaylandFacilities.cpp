@@ -128,6 +128,15 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
         list.push_back({DesktopFacility::Capture, true,
             QStringLiteral("Tavrin copies the screens through the compositor's screen "
                            "copying.")});
+    } else if (probe.kwinScreenShot) {
+        list.push_back({DesktopFacility::Capture, true,
+            QStringLiteral("Tavrin takes screenshots through KWin's screenshot service.")});
+    } else if (!probe.kwinScreenShotFailure.isEmpty()) {
+        list.push_back({DesktopFacility::Capture, false,
+            QStringLiteral("Screen capture needs the desktop's permission: %1. Install Tavrin from "
+                           "its package, whose desktop entry asks KWin for it, and start it "
+                           "again.")
+                .arg(probe.kwinScreenShotFailure)});
     } else {
         list.push_back({DesktopFacility::Capture, false,
             QStringLiteral("Screen capture needs the desktop's permission, which Tavrin cannot ask "

@@ -30,6 +30,9 @@ struct WaylandSessionProbe
     // Screencopy copies the outputs; else why not.
     bool capturing = false;
     QString capturingFailure;
+    // KWin's screenshot service lets Tavrin capture; else why not, empty where no KWin answers.
+    bool kwinScreenShot = false;
+    QString kwinScreenShotFailure;
 };
 
 namespace WaylandFacilities {

@@ -748,6 +748,17 @@ std::optional<TextFieldProcess::Formats> clipboardThroughDataControl(const QProc
 TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheClipboardComesBack)
 {
     KWinSession kwin;
+    // KWin's screenshot service, asked for as the package's entry asks, for the test's binary.
+    QFile entry(QStringLiteral(TAVRIN_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QStringList restricted;
+    for (const QByteArray &line : entry.readAll().split('\n')) {
+        if (line.startsWith("X-KDE-DBUS-Restricted-Interfaces=")) {
+            restricted.append(QString::fromUtf8(line));
+        }
+    }
+    ASSERT_EQ(restricted.size(), 1) << "the package's entry asks KWin for screenshots";
+    kwin.addDesktopEntry(QStringLiteral("tavrin"), QStringLiteral(TAVRIN_EXECUTABLE), restricted);
     QString failure;
     ASSERT_TRUE(kwin.start(&failure)) << failure.toStdString();
     FakeServiceProcess service;
@@ -849,6 +860,24 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
             EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
         }
     }
+
+    // The screenshot overlay comes up frozen over the Wayland windows, taken by KWin.
+    EXPECT_EQ(app.count("KWin screenshots allowed"), 1) << app.output.toStdString();
+    ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
+    ASSERT_TRUE(app.waitFor("📸 Capture overlay up on 1 screens", 10000))
+        << app.output.toStdString();
+    settle(500);
+    const QString overlayShot = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-capture-overlay.png");
+    ASSERT_TRUE(kwin.screenshot(overlayShot));
+    EXPECT_EQ(app.count("Failed to capture screens"), 0) << app.output.toStdString();
+    // Frozen: text the field shows now stays hidden under the overlay's picture.
+    owner.setText(QStringLiteral("typed under the overlay"));
+    ASSERT_TRUE(owner.waitForText(QStringLiteral("typed under the overlay")));
+    settle(500);
+    const QString laterShot = root.filePath(QStringLiteral("kwin-overlay-later.png"));
+    ASSERT_TRUE(kwin.screenshot(laterShot));
+    EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
+        QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }

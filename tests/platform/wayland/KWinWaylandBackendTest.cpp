@@ -1,4 +1,5 @@
 #include "platform/desktop/ShortcutKeyTable.h"
+#include "platform/wayland/KWinScreenShot.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/KWinSession.h"
@@ -50,6 +51,7 @@ protected:
     }
 
     KWinSession kwin;
+    QTemporaryDir folder;
     QProcessEnvironment fieldEnvironment;
 };
 
@@ -118,7 +120,6 @@ TEST_F(KWinWaylandBackend, ThePortalsKeyboardPastesWhatDataControlPutOnTheClipbo
 // text is put there through data-control, which the active Wayland field pastes.
 TEST_F(KWinWaylandBackend, WithoutThePortalTheUsersCtrlVPastesWhatDataControlLeft)
 {
-    QTemporaryDir folder;
     WaylandDesktopBackend::Options options = unreachableWayland(folder, QStringLiteral("KDE"));
     options.waylandSocket = kwin.waylandSocket();
     options.installCapture = false;
@@ -138,4 +139,69 @@ TEST_F(KWinWaylandBackend, WithoutThePortalTheUsersCtrlVPastesWhatDataControlLef
     ASSERT_TRUE(kwin.pressKeys({QStringLiteral("ctrl+v")}));
     EXPECT_TRUE(field->waitForText(QStringLiteral("left for the user")))
         << field->text().toStdString();
+}
+
+// KWin's screenshot service, for a program its desktop entry lets in (the test program here): the
+// picture is KWin's own composition, the one the harness reads, Wayland windows included.
+TEST_F(KWinWaylandBackend, KWinsScreenshotServiceGivesTheComposedScreen)
+{
+    const std::unique_ptr<TextFieldProcess> field = activeField();
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("on the screen"));
+    ASSERT_TRUE(field->waitForText(QStringLiteral("on the screen")));
+    KWinScreenShot service(kwin.bus());
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return service.settled(); }));
+    ASSERT_TRUE(service.isAvailable()) << service.unavailableReason().toStdString();
+    std::optional<KWinScreenShot::Shot> shot;
+    service.captureArea(QRect(0, 0, 1280, 800), 10000,
+        [&](KWinScreenShot::Shot taken) { shot = std::move(taken); });
+    ASSERT_TRUE(waitUntil([&] { return shot.has_value(); }));
+    ASSERT_EQ(shot->error, QString());
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("harness.png"));
+    ASSERT_TRUE(kwin.screenshot(path));
+    const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot->image.size(), expected.size());
+    // The field's text cursor may blink between the two pictures.
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            differing += shot->image.pixel(x, y) != expected.pixel(x, y);
+        }
+    }
+    EXPECT_LT(differing, 40);
+    // The field is in it: the light window on the black desktop.
+    const QRgb centre = shot->image.pixel(640, 400);
+    EXPECT_GT(qGray(centre), 200) << std::hex << centre;
+}
+
+// A program that no entry lets in is refused, and the capture reason says what to do.
+TEST(KWinWaylandBackendRefusal, WithoutItsDesktopEntryScreenCaptureIsRefusedAndSaysWhy)
+{
+    KWinSession kwin;
+    kwin.testProgramTakesScreenshots = false;
+    QString failure;
+    if (!kwin.start(&failure)) {
+        TAVRIN_SKIP_OUTSIDE_SESSION() << failure.toStdString();
+    }
+    WaylandDesktopBackend::Options options;
+    options.bus = kwin.bus();
+    options.waylandSocket = kwin.waylandSocket();
+    options.desktop = QStringLiteral("KDE");
+    options.useXWayland = false;
+    options.installCapture = false;
+    options.portalTimeoutMs = 20000;
+    WaylandDesktopBackend backend(options);
+    ASSERT_TRUE(waitUntil([&] { return backend.probed(); }, 30000));
+    EXPECT_FALSE(backend.canCaptureScreen());
+    const QString capture = backend.facilityReason(DesktopFacility::Capture);
+    EXPECT_TRUE(
+        capture.startsWith(QLatin1String("Screen capture needs the desktop's permission: "
+                                         "KWin lets only programs installed with a "
+                                         "desktop entry that asks for it take screenshots")))
+        << capture.toStdString();
+    EXPECT_TRUE(capture.endsWith(QLatin1String("Install Tavrin from its package, whose desktop "
+                                               "entry asks KWin for it, and start it again.")))
+        << capture.toStdString();
+    EXPECT_FALSE(kwin.screenshot(QDir::temp().filePath(QStringLiteral("refused.png"))));
 }

@@ -178,8 +178,11 @@ bool KWinSession::start(QString *failure)
     }
     addDesktopEntry(QStringLiteral("tavrin-fake-input"), QStringLiteral(TAVRIN_FAKE_INPUT),
         {QStringLiteral("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input")});
-    addDesktopEntry(QStringLiteral("tavrin-test-program"), QCoreApplication::applicationFilePath(),
-        {QStringLiteral("X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2")});
+    if (testProgramTakesScreenshots) {
+        addDesktopEntry(QStringLiteral("tavrin-test-program"),
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2")});
+    }
     // The installed program carries a file capability (CAP_SYS_RESOURCE, for its real-time
     // thread) that a container's bounding set refuses to exec with; a copy carries none.
     const QString program = folder.filePath(QStringLiteral("kwin_wayland"));

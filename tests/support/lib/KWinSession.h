@@ -25,6 +25,10 @@ public:
     // lines (e.g. "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2") follow.
     void addDesktopEntry(const QString &id, const QString &program, const QStringList &lines);
 
+    // Whether the test program may use KWin's screenshot service (screenshot()); set before
+    // start().
+    bool testProgramTakesScreenshots = true;
+
     // True once KWin, XWayland, the tray host and the keyring are up; else why not.
     bool start(QString *failure);
 
