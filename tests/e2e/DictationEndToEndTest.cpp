@@ -881,3 +881,67 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }
+
+// KWin with a desktop portal that has no backend, so nothing types for Tavrin: the text waits on
+// the clipboard, put there through data-control, the recorder says "Press Ctrl+V to paste", and
+// the user's own Ctrl+V pastes it into the Wayland field. KWin hands an XWayland window's
+// clipboard to Wayland programs only while an X11 window is active, so the X11 clipboard would
+// have left the user's old text there.
+TEST_F(DictationEndToEnd, OnKWinWithoutThePortalsKeyboardTheUsersCtrlVPastesTheText)
+{
+    KWinSession kwin;
+    kwin.portalBackends = false;
+    QString failure;
+    ASSERT_TRUE(kwin.start(&failure)) << failure.toStdString();
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    QProcess store;
+    store.setProcessEnvironment(kwin.clientEnvironment());
+    store.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"),
+            QStringLiteral("service"), QStringLiteral("com.zundra.ai"), QStringLiteral("account"),
+            QStringLiteral("openrouter-api-key")});
+    ASSERT_TRUE(store.waitForStarted(5000));
+    store.write(testKey);
+    store.closeWriteChannel();
+    ASSERT_TRUE(store.waitForFinished(10000) && store.exitCode() == 0);
+
+    QProcessEnvironment qtField = kwin.clientEnvironment();
+    qtField.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    qtField.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD), {}, qtField);
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == field.processId(); }, 10000));
+    // The user's old clipboard, from the field as a copy would make it.
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("a")}));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("a")));
+    ASSERT_TRUE(field.setClipboard({{QStringLiteral("text/plain"), QByteArrayLiteral("old")}}));
+
+    TavrinProcess app;
+    const QProcessEnvironment session = kwin.clientEnvironment(QProcessEnvironment());
+    for (const QString &name : session.keys()) {
+        app.extraEnvironment.insert(name, session.value(name));
+    }
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("RemoteDesktop missing", 20000)) << app.output.toStdString();
+
+    ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    settle(300);
+    speak();
+    ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+    ASSERT_TRUE(app.waitFor("PASTE FAILED", 20000)) << app.output.toStdString();
+    settle(300);
+    EXPECT_TRUE(kwin.screenshot(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-press-ctrl-v.png")));
+    EXPECT_EQ(app.count("PASTE SUCCESS"), 0);
+    EXPECT_EQ(kwin.activeProcessId(), field.processId());
+    // Nothing was typed: a marker typed now is all the field holds besides the "a".
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("m")}));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("am"))) << field.text().toStdString();
+    // The user pastes it.
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("ctrl+v")}));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("am") + spokenText, 10000))
+        << field.text().toStdString();
+    ASSERT_TRUE(app.quit());
+    EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+}

@@ -35,7 +35,7 @@ namespace {
 const char startup[] = R"(#!/bin/sh
 dbus-update-activation-environment XDG_RUNTIME_DIR DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP \
     XDG_SESSION_TYPE XDG_DATA_DIRS XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME HOME \
-    QT_QPA_PLATFORM=wayland || exit 1
+    XDG_DESKTOP_PORTAL_DIR QT_QPA_PLATFORM=wayland || exit 1
 # Without a password gnome-keyring creates no login keyring, and a store then waits for a prompt.
 head -c 18 /dev/urandom | base64 | tr -d '\n' | gnome-keyring-daemon --foreground --unlock \
     --components=secrets --control-directory="$XDG_RUNTIME_DIR/keyring" >"$XDG_RUNTIME_DIR/keyring.log" 2>&1 &
@@ -209,6 +209,10 @@ bool KWinSession::start(QString *failure)
         folder.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/local/share:/usr/share"));
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    const QString noPortals = folder.filePath(QStringLiteral("no-portals"));
+    QDir().mkpath(noPortals);
+    env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"),
+        portalBackends ? QStringLiteral("/usr/share/xdg-desktop-portal/portals") : noPortals);
     // A script's errors, in the session's log.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwin_scripting.debug=true"));
     env.insert(QStringLiteral("KWIN"), program);

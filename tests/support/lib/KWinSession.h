@@ -28,6 +28,9 @@ public:
     // Whether the test program may use KWin's screenshot service (screenshot()); set before
     // start().
     bool testProgramTakesScreenshots = true;
+    // Whether the desktop portal finds its KDE backend; without it the portal offers none of
+    // the interfaces the backend serves (RemoteDesktop, GlobalShortcuts, Screenshot).
+    bool portalBackends = true;
 
     // True once KWin, XWayland, the tray host and the keyring are up; else why not.
     bool start(QString *failure);
