@@ -64,7 +64,13 @@ RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus, QObject *parent)
 {
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, this, [this] {
-        if (current == State::Starting) {
+        if (current == State::Starting && startAsked) {
+            current = State::Asking;
+            reason = QStringLiteral("the desktop is asking whether Tavrin may type");
+            Log::line(
+                QStringLiteral("⌨️ Remote-desktop keyboard: the desktop is asking the user"));
+            emit changed();
+        } else if (current == State::Starting) {
             fail(State::NotAnswering, QStringLiteral("the desktop portal did not answer"));
         }
     });
@@ -124,6 +130,7 @@ void RemoteDesktopPortal::selectDevices()
 
 void RemoteDesktopPortal::startSession()
 {
+    startAsked = true;
     // No parent window: Tavrin's windows are X11 ones the portal could not place a dialog over.
     request(QStringLiteral("Start"),
         {QVariant::fromValue(QDBusObjectPath(session)), QString(), QVariantMap()},

@@ -26,7 +26,10 @@ public:
         Ready,
         // The user or the desktop declined; not asked again this run.
         Refused,
-        // No answer within the deadline; a late one is still taken.
+        // The desktop took the request to start and has not answered within the deadline: it
+        // is asking the user (GNOME's dialog, say). A late answer is still taken.
+        Asking,
+        // The portal did not answer within the deadline; a late answer is still taken.
         NotAnswering,
         // The portal failed, or ended the session.
         Failed,
@@ -39,7 +42,7 @@ public:
     void start(int timeoutMs = 5000);
     State state() const { return current; }
     bool isReady() const { return current == State::Ready; }
-    // Started and answered (or given up on), or never started.
+    // Started and answered (or given up on, or left with the user), or never started.
     bool settled() const { return current != State::Starting; }
     // Why no keys can be typed; empty when ready or idle.
     QString failure() const { return reason; }
@@ -69,4 +72,5 @@ private:
     QHash<QString, Answer> pending;
     QTimer deadline;
     int tokens = 0;
+    bool startAsked = false;
 };

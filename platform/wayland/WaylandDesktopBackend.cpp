@@ -186,7 +186,11 @@ void WaylandDesktopBackend::takeAnswers()
     found.typingFailure = keyboard->failure();
     found.remoteTyping = remoteDesktop->isReady();
     found.remoteTypingAsked = remoteDesktop->state() != RemoteDesktopPortal::State::Idle;
-    found.remoteTypingFailure = remoteDesktop->settled() ? remoteDesktop->failure() : QString();
+    // Empty while the desktop may still be asking the user.
+    found.remoteTypingFailure
+        = remoteDesktop->settled() && remoteDesktop->state() != RemoteDesktopPortal::State::Asking
+        ? remoteDesktop->failure()
+        : QString();
     found.clipboardControl = usesDataControl();
     found.primaryControl = usesDataControl() && dataControl->hasPrimary();
     found.capturing = capture->isAvailable();
@@ -275,12 +279,15 @@ QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord chord)
         // to have taken our clipboard before the keys can reach the field, or it pastes the old
         // one.
         CompositorCaughtUp caughtUp;
-        bool done = false;
-        wayland->sync([&] {
-            done = true;
-            emit caughtUp.done();
-        });
-        wayland->flush();
+        // Without a connection there is no clipboard of ours to wait for.
+        bool done = !wayland->handle() || !wayland->failure().isEmpty();
+        if (!done) {
+            wayland->sync([&] {
+                done = true;
+                emit caughtUp.done();
+            });
+            wayland->flush();
+        }
         if (!done) {
             co_await qCoro(&caughtUp, &CompositorCaughtUp::done, std::chrono::seconds(2));
         }

@@ -206,7 +206,10 @@ TEST_F(WaylandDesktopBackendTest, ThePortalsRemoteDesktopKeyboardTypesOrTheUserP
         {"refused by the portal", Answer::Refuse, 60000,
             "could not be used: the desktop portal refused CreateSession: Remote desktop is not "
             "allowed."},
-        {"never answered", Answer::NeverAnswer, 300,
+        {"left with the user", Answer::NeverAnswer, 300,
+            "Tavrin has asked sway for a remote-desktop keyboard: allow it if the desktop asks "
+            "you."},
+        {"a portal that hangs", Answer::Silent, 300,
             "could not be used: the desktop portal did not answer."},
     };
     for (const auto &row : rows) {
@@ -249,6 +252,12 @@ TEST_F(WaylandDesktopBackendTest, ThePortalsRemoteDesktopKeyboardTypesOrTheUserP
             EXPECT_TRUE(paste.contains(QLatin1String(row.paste))) << paste.toStdString();
             EXPECT_FALSE(sent.sent);
             EXPECT_TRUE(portal.keys().isEmpty());
+        }
+        if (row.answer == Answer::NeverAnswer) {
+            SCOPED_TRACE("the user allows it late");
+            portal.grantHeldStarts();
+            ASSERT_TRUE(waitUntil([&] { return wayland.canSynthesizeKeys(); }));
+            EXPECT_EQ(wayland.facilityReason(DesktopFacility::Paste), QString());
         }
     }
 }

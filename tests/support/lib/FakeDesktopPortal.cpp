@@ -94,6 +94,10 @@ bool FakeDesktopPortal::remoteDesktop(
             return true;
         }
         ++createdSessions;
+        if (remoteDesktopAnswer == SessionAnswer::Silent) {
+            respond(message, connection, uint(-1), {});
+            return true;
+        }
         const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/fake/s%1")
                                     .arg(createdSessions);
         sessions.append(session);
@@ -112,8 +116,12 @@ bool FakeDesktopPortal::remoteDesktop(
         case SessionAnswer::Decline:
             respond(message, connection, 1, {});
             break;
-        case SessionAnswer::Refuse:
         case SessionAnswer::NeverAnswer:
+            heldStarts.append(message);
+            respond(message, connection, uint(-1), {});
+            break;
+        case SessionAnswer::Refuse:
+        case SessionAnswer::Silent:
             respond(message, connection, uint(-1), {});
             break;
         }
@@ -126,6 +134,22 @@ bool FakeDesktopPortal::remoteDesktop(
         return true;
     }
     return false;
+}
+
+void FakeDesktopPortal::grantHeldStarts()
+{
+    for (const QDBusMessage &start : std::as_const(heldStarts)) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(start.arguments().last());
+        QString sender = start.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        QDBusMessage response = QDBusMessage::createTargetedSignal(start.service(),
+            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                .arg(sender, options.value(QStringLiteral("handle_token")).toString()),
+            QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        response << 0u << QVariantMap {{QStringLiteral("devices"), 1u}};
+        bus.send(response);
+    }
+    heldStarts.clear();
 }
 
 void FakeDesktopPortal::closeRemoteDesktopSessions()

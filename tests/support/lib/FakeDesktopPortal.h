@@ -31,9 +31,9 @@ public:
     QStringList asked() const { return askedInterfaces; }
 
     // How RemoteDesktop sessions go: granted with a keyboard, declined by the user at Start,
-    // refused by the portal at CreateSession (an error reply), or Start never answered (a
-    // question the user leaves open).
-    enum class SessionAnswer { Grant, Decline, Refuse, NeverAnswer };
+    // refused by the portal at CreateSession (an error reply), Start never answered (a question
+    // the user leaves open), or CreateSession never answered (a portal that hangs).
+    enum class SessionAnswer { Grant, Decline, Refuse, NeverAnswer, Silent };
     void setRemoteDesktop(SessionAnswer answer) { remoteDesktopAnswer = answer; }
     int remoteDesktopSessions() const { return createdSessions; }
     // The keys NotifyKeyboardKeycode was given, in order: the kernel's code, 1 pressed, 0 not.
@@ -46,6 +46,8 @@ public:
     QList<Key> keys() const { return notifiedKeys; }
     // Ends every session as a desktop does when the user stops sharing.
     void closeRemoteDesktopSessions();
+    // Answers the Starts left open (NeverAnswer) as a user allowing them late.
+    void grantHeldStarts();
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
     QString introspect(const QString &path) const override;
@@ -64,6 +66,7 @@ private:
     int createdSessions = 0;
     QStringList sessions;
     QList<Key> notifiedKeys;
+    QList<QDBusMessage> heldStarts;
     // Questions never answered, kept so that the bus does not answer them either.
     QList<QDBusMessage> held;
 };
