@@ -131,7 +131,7 @@ void RemoteDesktopPortal::selectDevices()
 void RemoteDesktopPortal::startSession()
 {
     startAsked = true;
-    // No parent window: Tavrin's windows are X11 ones the portal could not place a dialog over.
+    // No parent window: the session starts at launch, with no window of Tavrin's in front.
     request(QStringLiteral("Start"),
         {QVariant::fromValue(QDBusObjectPath(session)), QString(), QVariantMap()},
         [this](uint, const QVariantMap &results) {
