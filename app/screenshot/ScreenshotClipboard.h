@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/ClipboardControl.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,6 +11,7 @@ class QMimeData;
 // (text/uri-list and the GNOME file managers' own type) and the same PNG bytes for image editors.
 namespace ScreenshotClipboard {
 QMimeData *makeMimeData(const QString &filePath, const QByteArray &png);
-// Clears the clipboard and puts the data on it.
-void copy(const QString &filePath, const QByteArray &png);
+// Clears the clipboard and puts the data on it: through the session's clipboard control where
+// the backend has one, else through QClipboard.
+void copy(const QString &filePath, const QByteArray &png, ClipboardControl *control);
 } // namespace ScreenshotClipboard

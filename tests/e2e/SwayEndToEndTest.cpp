@@ -1,5 +1,7 @@
 #include "platform/core/UserDefaults.h"
+#include "platform/desktop/ShortcutKeyTable.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
+#include "tests/e2e/SwayPointer.h"
 #include "tests/e2e/TavrinProcess.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/CommandTool.h"
@@ -49,6 +51,7 @@ struct Desktop
     FakeAIService service;
     QTemporaryDir keyboardFolder;
     std::unique_ptr<WaylandDesktopBackend> keyboard;
+    SwayPointer pointer;
     TavrinProcess app;
     QProcessEnvironment qtField;
     QProcessEnvironment gtkField;
@@ -130,6 +133,9 @@ protected:
         if (!waitUntil([&] { return made->keyboard->probed(); }, 10000)
             || !made->keyboard->canSynthesizeKeys()) {
             desktopFailure = QStringLiteral("the user's virtual keyboard was not bound");
+            return;
+        }
+        if (!made->pointer.start(made->sway.waylandSocket(), QSize(1280, 800), &desktopFailure)) {
             return;
         }
         {
@@ -225,6 +231,70 @@ TEST_F(OnSway, ASnippetChosenInTheOmnibarIsPastedIntoTheFocusedWaylandField)
     ASSERT_TRUE(d.app.waitFor("Restored 1 clipboard item(s)", 10000)) << d.app.output.toStdString();
     EXPECT_EQ(d.paste(QStringLiteral("text/plain")), QByteArray("the user's clipboard"));
     EXPECT_TRUE(d.sway.screenshot(shotPath(QStringLiteral("snippet-pasted"))));
+}
+
+// The screenshot overlay on XWayland over Wayland windows: a region dragged with the pointer and
+// copied, the PNG read back through data-control as a Wayland client would paste it.
+TEST_F(OnSway, AScreenshotRegionIsCopiedToTheWaylandClipboard)
+{
+    Desktop &d = *desktop;
+    const std::unique_ptr<TextFieldProcess> target = field(false);
+    ASSERT_TRUE(target);
+    target->setText(QStringLiteral("pixels under the region"));
+    ASSERT_TRUE(target->waitForText(QStringLiteral("pixels under the region")));
+    settle(300);
+    const QString before = shotPath(QStringLiteral("before-capture"));
+    ASSERT_TRUE(d.sway.screenshot(before));
+    const int overlays = d.app.count("📸 Capture overlay up");
+    ASSERT_TRUE(d.app.launchAgain({QStringLiteral("--take-screenshot")}));
+    ASSERT_TRUE(d.app.waitFor("📸 Capture overlay up", 10000, overlays + 1))
+        << d.app.output.toStdString();
+    settle(500);
+    EXPECT_TRUE(d.sway.screenshot(shotPath(QStringLiteral("capture-overlay"))));
+    ASSERT_TRUE(d.pointer.drag({200, 300}, {420, 460}));
+    ASSERT_TRUE(d.app.waitFor("✅ Editor shown", 10000)) << d.app.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return d.sway.focusedProcessId() == d.app.pid(); }, 10000))
+        << "the editor takes the keyboard";
+    settle(300);
+    EXPECT_TRUE(d.sway.screenshot(shotPath(QStringLiteral("editor"))));
+    const int copies = d.app.count("✅ Copied screenshot to clipboard");
+    ASSERT_TRUE(d.press({XKB_KEY_c, ShortcutKeyTable::xControl}));
+    ASSERT_TRUE(d.app.waitFor("✅ Copied screenshot to clipboard", 10000, copies + 1))
+        << d.app.output.toStdString();
+
+    std::optional<QByteArray> png;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            png = d.paste(QStringLiteral("image/png"));
+            return png && !png->isEmpty();
+        },
+        10000))
+        << "no PNG on the Wayland clipboard";
+    const QImage copy = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copy.size(), QSize(220, 160));
+    const QImage screen = QImage(before).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(copy, screen.copy(QRect(200, 300, 220, 160))) << "the screen's own pixels";
+    EXPECT_TRUE(d.sway.screenshot(shotPath(QStringLiteral("copied"))));
+}
+
+// Escape on the overlay closes it: the keyboard reaches an XWayland window sway does not manage.
+TEST_F(OnSway, EscapeClosesTheCaptureOverlay)
+{
+    Desktop &d = *desktop;
+    const std::unique_ptr<TextFieldProcess> target = field(true);
+    ASSERT_TRUE(target);
+    const int overlays = d.app.count("📸 Capture overlay up");
+    ASSERT_TRUE(d.app.launchAgain({QStringLiteral("--take-screenshot")}));
+    ASSERT_TRUE(d.app.waitFor("📸 Capture overlay up", 10000, overlays + 1))
+        << d.app.output.toStdString();
+    settle(300);
+    ASSERT_TRUE(d.press({XKB_KEY_Escape, 0}));
+    ASSERT_TRUE(d.app.waitFor("🔵 OVERLAY: Local ESC detected", 10000))
+        << d.app.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return d.sway.focusedProcessId() == target->processId(); }, 10000))
+        << "the field has the keyboard again";
+    ASSERT_TRUE(d.type(QStringLiteral("z")));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("z"))) << target->text().toStdString();
 }
 
 } // namespace
