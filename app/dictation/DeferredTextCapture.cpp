@@ -83,9 +83,19 @@ std::optional<FrontmostApplication> DeferredTextCapture::previousApp() const
 void DeferredTextCapture::storePreviousApp()
 {
     const std::optional<FrontmostApplication> front = backend().frontmostApplication();
+    ClipboardControl *control = front ? nullptr : backend().clipboardControl();
     QMutexLocker locker(&lock);
     storedApp = front;
     preCapturedText.reset();
+    if (control) {
+        const bool fresh
+            = primaryFreshness.begin(control->ownerChanges(ClipboardControl::Selection::Primary),
+                control->holdsOwn(ClipboardControl::Selection::Primary));
+        Log::line(fresh
+                ? QStringLiteral("📋 [DeferredTextCapture] PRIMARY is new since the last capture")
+                : QStringLiteral(
+                    "📋 [DeferredTextCapture] PRIMARY is unchanged since the last capture"));
+    }
     if (!front) {
         Log::line(QStringLiteral("⚠️ [DeferredTextCapture] No frontmost app to store"));
         return;
@@ -123,8 +133,7 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::captureText()
         app = storedApp;
     }
     if (!app) {
-        Log::line(QStringLiteral("⚠️ [DeferredTextCapture] No previous app stored"));
-        co_return std::nullopt;
+        co_return co_await readWithoutApp();
     }
     if (app->processId == QCoreApplication::applicationPid()) {
         // Our own focused widget was read when the omnibar opened. Reading on would ask
@@ -207,6 +216,59 @@ std::optional<QString> DeferredTextCapture::primaryRead(const FrontmostApplicati
     Log::line(QStringLiteral("✅ [DeferredTextCapture] PRIMARY selection: ")
         + QString::number(Text::characterCount(text)) + QStringLiteral(" chars"));
     return text;
+}
+
+QCoro::Task<std::optional<QString>> DeferredTextCapture::readWithoutApp()
+{
+    if (backend().clipboardControl() && (enabledSources & PrimarySelectionSource)) {
+        if (std::optional<QString> text = co_await freshPrimaryRead()) {
+            co_return text;
+        }
+    }
+    if (backend().clipboardControl() && (enabledSources & AccessibilitySource)) {
+        // Any application's focused element but ours.
+        FrontmostApplication anyone;
+        if (const std::optional<QString> text = co_await accessibilityRead(anyone)) {
+            Log::line(QStringLiteral("✅ [DeferredTextCapture] AT-SPI success: ")
+                + QString::number(Text::characterCount(*text)) + QStringLiteral(" chars"));
+            co_return text;
+        }
+    }
+    Log::line(QStringLiteral("⚠️ [DeferredTextCapture] No previous app stored"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> DeferredTextCapture::freshPrimaryRead()
+{
+    ClipboardControl *control = backend().clipboardControl();
+    const ClipboardControl::Selection primary = ClipboardControl::Selection::Primary;
+    bool mayRead = false;
+    {
+        QMutexLocker locker(&lock);
+        mayRead = primaryFreshness.mayRead(control->ownerChanges(primary));
+    }
+    if (!mayRead) {
+        Log::line(QStringLiteral("🔍 [DeferredTextCapture] PRIMARY selection is not new since "
+                                 "the omnibar opened - ignoring it"));
+        co_return std::nullopt;
+    }
+    const QStringList offered = control->offeredTypes(primary);
+    for (const QString &type : {QStringLiteral("text/plain;charset=utf-8"),
+             QStringLiteral("text/plain"), QStringLiteral("UTF8_STRING")}) {
+        if (!offered.contains(type)) {
+            continue;
+        }
+        const std::optional<QByteArray> bytes = co_await control->read(primary, type);
+        if (!bytes || bytes->isEmpty()) {
+            continue;
+        }
+        const QString text = QString::fromUtf8(*bytes);
+        Log::line(QStringLiteral("✅ [DeferredTextCapture] PRIMARY selection: ")
+            + QString::number(Text::characterCount(text)) + QStringLiteral(" chars"));
+        co_return text;
+    }
+    Log::line(QStringLiteral("🔍 [DeferredTextCapture] PRIMARY selection holds no text"));
+    co_return std::nullopt;
 }
 
 void DeferredTextCapture::logKeyWindow(const QString &when)

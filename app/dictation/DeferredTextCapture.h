@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/PrimaryFreshness.h"
 #include "platform/desktop/DesktopBackend.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,9 @@
 // Reads the text the user had selected in the application that was in front when the omnibar
 // opened: through the accessibility bus, else PRIMARY when that application owns it, else by
 // sending it the copy keys and reading the clipboard (the user's clipboard is written back).
+// Where the application in front is not known (Wayland): PRIMARY through the session's clipboard
+// control when it is new since the previous capture, else the accessibility bus's focused
+// element in any other application.
 class DeferredTextCapture : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,8 @@ private:
     DesktopBackend &backend() const;
     QCoro::Task<std::optional<QString>> accessibilityRead(FrontmostApplication app);
     std::optional<QString> primaryRead(const FrontmostApplication &app);
+    QCoro::Task<std::optional<QString>> readWithoutApp();
+    QCoro::Task<std::optional<QString>> freshPrimaryRead();
     QCoro::Task<std::optional<QString>> clipboardFallback();
     void logKeyWindow(const QString &when);
 
@@ -51,6 +57,7 @@ private:
     std::optional<QString> preCapturedText;
     std::atomic<bool> capturing {false};
     quint64 changeCount = 0;
+    PrimaryFreshness primaryFreshness;
     int enabledSources = AllSources;
     DesktopBackend *backendOverride = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "platform/desktop/AtspiSelectionReader.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroDBusPendingCall>
 #include <QCoro/QCoroSignal>
 #include <QDBusArgument>
@@ -189,7 +190,8 @@ bool isFocused(const QDBusMessage &reply)
     return !words.isEmpty() && (words.constFirst() & focusedStateBit);
 }
 
-QCoro::Task<std::optional<ObjectRef>> applicationOf(const Calls &calls, qint64 processId)
+// The process's application on the bus; for 0, every application but ours.
+QCoro::Task<std::vector<ObjectRef>> applicationsOf(const Calls &calls, qint64 processId)
 {
     const QDBusPendingCall listed = calls.send(registryRoot, accessibleInterface, getChildren);
     const std::vector<ObjectRef> apps = objectRefs(co_await replyOf(listed));
@@ -197,13 +199,21 @@ QCoro::Task<std::optional<ObjectRef>> applicationOf(const Calls &calls, qint64 p
     for (const ObjectRef &app : apps) {
         owners.push_back(calls.send(busDaemon, busInterface, getProcessId, {app.service}));
     }
+    std::vector<ObjectRef> found;
     for (size_t i = 0; i < apps.size(); ++i) {
         const QVariant pid = firstArgument(co_await replyOf(owners[i]));
-        if (pid.isValid() && qint64(pid.toUInt()) == processId) {
-            co_return apps[i];
+        if (!pid.isValid()) {
+            continue;
+        }
+        const qint64 owner = qint64(pid.toUInt());
+        if (processId == 0 ? owner != QCoreApplication::applicationPid() : owner == processId) {
+            found.push_back(apps[i]);
+            if (processId != 0) {
+                break;
+            }
         }
     }
-    co_return std::nullopt;
+    co_return found;
 }
 
 // Looks at a node's children, then below each in turn; the states of one node's children are
@@ -268,8 +278,8 @@ QCoro::Task<AccessibleSelection> AtspiSelectionReader::read(qint64 processId, in
         co_return selection;
     }
     const Calls calls(*bus.bus, deadline);
-    const std::optional<ObjectRef> app = co_await applicationOf(calls, processId);
-    if (!app) {
+    const std::vector<ObjectRef> apps = co_await applicationsOf(calls, processId);
+    if (apps.empty()) {
         if (calls.expired()) {
             markLate(selection);
         } else {
@@ -279,7 +289,13 @@ QCoro::Task<AccessibleSelection> AtspiSelectionReader::read(qint64 processId, in
         co_return selection;
     }
     int visited = 0;
-    const std::optional<ObjectRef> focused = co_await findFocused(calls, *app, 0, visited);
+    std::optional<ObjectRef> focused;
+    for (const ObjectRef &app : apps) {
+        focused = co_await findFocused(calls, app, 0, visited);
+        if (focused) {
+            break;
+        }
+    }
     if (!focused) {
         if (calls.expired()) {
             markLate(selection);

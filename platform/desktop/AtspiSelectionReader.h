@@ -12,7 +12,8 @@ class AtspiSelectionReader
 public:
     static constexpr int defaultDeadlineMs = 500;
 
-    // Use from one thread only (the GUI thread).
+    // Use from one thread only (the GUI thread). Process 0 reads the focused element of any
+    // application but this one, where the desktop does not say which is in front.
     static QCoro::Task<AccessibleSelection> read(
         qint64 processId, int deadlineMs = defaultDeadlineMs);
 };

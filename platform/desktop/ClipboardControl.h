@@ -28,4 +28,7 @@ public:
     virtual void write(Selection selection, const Contents &contents) = 0;
     // True while the selection is still the one written last.
     virtual bool holdsOwn(Selection selection) const = 0;
+    // How many times the selection has had a new owner since the control was ready; what was
+    // selected before then counts as no change. 0 when it cannot tell.
+    virtual quint64 ownerChanges(Selection selection) const { return 0; }
 };

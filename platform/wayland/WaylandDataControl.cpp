@@ -227,6 +227,9 @@ void WaylandDataControl::select(Selection selection, zwlr_data_control_offer_v1 
         }
     }
     ++generation[i];
+    if (state == State::Ready) {
+        ++changes[i];
+    }
     if (previous && previous != current[0] && previous != current[1]) {
         dropOffer(previous);
     }

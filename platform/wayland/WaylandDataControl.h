@@ -56,6 +56,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> read(Selection selection, QString type) override;
     void write(Selection selection, const Contents &contents) override;
     bool holdsOwn(Selection selection) const override;
+    quint64 ownerChanges(Selection selection) const override { return changes[index(selection)]; }
     // Other programs' reads of what we put on either selection.
     SelectionReads reads() const { return readsSoFar; }
 
@@ -96,6 +97,8 @@ private:
     std::array<Offer *, 2> current {};
     // Changes with each selection event, so a read can tell it still reads the same one.
     std::array<quint64, 2> generation {};
+    // Selection events once ready: the first ones tell what was selected before we came.
+    std::array<quint64, 2> changes {};
     std::array<std::unique_ptr<Source>, 2> own;
     enum class State { Waiting, Ready, Failed };
     // Ready only once the compositor has taken the binding without a protocol error.

@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/desktop/AtspiSelectionReader.h"
 #include "platform/wayland/KWinScreenShot.h"
 #include "platform/wayland/RemoteDesktopPortal.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -303,12 +304,9 @@ QCoro::Task<KeySendResult> WaylandDesktopBackend::sendKeyChord(KeyChord chord)
             + QLatin1Char(')')};
 }
 
-QCoro::Task<AccessibleSelection> WaylandDesktopBackend::accessibleSelection(qint64)
+QCoro::Task<AccessibleSelection> WaylandDesktopBackend::accessibleSelection(qint64 processId)
 {
-    AccessibleSelection selection;
-    selection.failure = QStringLiteral("the application in front is not known on this Wayland "
-                                       "session");
-    co_return selection;
+    co_return co_await AtspiSelectionReader::read(processId);
 }
 
 #include "WaylandDesktopBackend.moc"

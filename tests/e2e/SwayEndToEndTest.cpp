@@ -1,3 +1,4 @@
+#include "app/dictation/DeferredTextCapture.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/ShortcutKeyTable.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
@@ -295,6 +296,124 @@ TEST_F(OnSway, EscapeClosesTheCaptureOverlay)
         << "the field has the keyboard again";
     ASSERT_TRUE(d.type(QStringLiteral("z")));
     EXPECT_TRUE(target->waitForText(QStringLiteral("z"))) << target->text().toStdString();
+}
+
+// An AI shortcut of the omnibar on text selected with the keyboard in a Wayland-native field: the
+// selection comes through PRIMARY, the answer replaces it. Opened again with nothing newly
+// selected, the omnibar asks for the text instead of taking PRIMARY's old one.
+TEST_F(OnSway, AnAIShortcutRunsOnTextSelectedInAWaylandField)
+{
+    Desktop &d = *desktop;
+    int rounds = 0;
+    for (const bool gtk : {false, true}) {
+        SCOPED_TRACE(gtk ? "GTK 3 on Wayland" : "Qt on Wayland");
+        const std::unique_ptr<TextFieldProcess> target = field(gtk);
+        ASSERT_TRUE(target);
+        target->setText(QStringLiteral("I wrote teh text"));
+        ASSERT_TRUE(target->waitForText(QStringLiteral("I wrote teh text")));
+        ASSERT_TRUE(d.press({XKB_KEY_End, 0}));
+        for (int word = 0; word < 2; ++word) {
+            ASSERT_TRUE(
+                d.press({XKB_KEY_Left, ShortcutKeyTable::xShift | ShortcutKeyTable::xControl}));
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] { return d.paste(QStringLiteral("text/plain"), true) == QByteArray("teh text"); },
+            10000))
+            << "the field's selection is PRIMARY";
+
+        const int shown = d.app.count("Window shown");
+        ASSERT_TRUE(d.app.launchAgain({QStringLiteral("--show-omnibar")}));
+        ASSERT_TRUE(d.app.waitFor("Window shown", 10000, shown + 1)) << d.app.output.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return d.sway.focusedProcessId() == d.app.pid(); }, 10000));
+        ASSERT_TRUE(d.type(QStringLiteral("fix gram")));
+        ASSERT_TRUE(d.press({XKB_KEY_Return, 0}));
+        ASSERT_TRUE(d.app.waitFor("AI API success", 20000, ++rounds)) << d.app.output.toStdString();
+        ASSERT_EQ(d.service.requestCount("/chat/completions"), rounds);
+        EXPECT_TRUE(d.service.requests("/chat/completions").back().body.contains("teh text"))
+            << "the selection was sent";
+        settle(300);
+        EXPECT_TRUE(d.sway.screenshot(
+            shotPath(gtk ? QStringLiteral("ai-answer-gtk") : QStringLiteral("ai-answer-qt"))));
+        ASSERT_TRUE(d.press({XKB_KEY_Return, 0}));
+        EXPECT_TRUE(target->waitForText(QStringLiteral("I wrote the text"), 15000))
+            << target->text().toStdString() << "\n"
+            << d.app.output.toStdString();
+        EXPECT_TRUE(
+            waitUntil([&] { return d.sway.focusedProcessId() == target->processId(); }, 10000))
+            << "the field has the keyboard again";
+
+        // Nothing selected since: PRIMARY still holds "teh text", which is not taken again.
+        const int manual = d.app.count("No text captured, enabling manual input mode");
+        ASSERT_TRUE(d.app.launchAgain({QStringLiteral("--show-omnibar")}));
+        ASSERT_TRUE(d.app.waitFor("Window shown", 10000, shown + 2)) << d.app.output.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return d.sway.focusedProcessId() == d.app.pid(); }, 10000));
+        ASSERT_TRUE(d.type(QStringLiteral("fix gram")));
+        ASSERT_TRUE(d.press({XKB_KEY_Return, 0}));
+        ASSERT_TRUE(
+            d.app.waitFor("No text captured, enabling manual input mode", 10000, manual + 1))
+            << d.app.output.toStdString();
+        EXPECT_EQ(d.service.requestCount("/chat/completions"), rounds);
+        settle(300);
+        EXPECT_TRUE(d.sway.screenshot(
+            shotPath(gtk ? QStringLiteral("ai-asks-gtk") : QStringLiteral("ai-asks-qt"))));
+        const int hidden = d.app.count("hideWindow called");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                d.press({XKB_KEY_Escape, 0});
+                return d.app.waitFor("hideWindow called", 1000, hidden + 1);
+            },
+            10000))
+            << d.app.output.toStdString();
+    }
+    EXPECT_FALSE(d.app.output.contains("teh text")) << "the selection never reaches the log";
+}
+
+// The rule itself, on sway's real PRIMARY: what was selected before the app came, what was
+// taken once, what changed after the omnibar opened and our own data are never taken.
+TEST_F(OnSway, PrimaryIsTakenOnlyWhenNewSinceThePreviousCapture)
+{
+    Desktop &d = *desktop;
+    ASSERT_TRUE(d.copy(QStringLiteral("selected before the start"), true));
+    QTemporaryDir folder;
+    WaylandDesktopBackend::Options options = unreachableWayland(folder, QStringLiteral("sway"));
+    options.waylandSocket = d.sway.waylandSocket();
+    options.installCapture = false;
+    WaylandDesktopBackend backend(options);
+    ASSERT_TRUE(waitUntil([&] { return backend.probed(); }, 10000));
+    ClipboardControl *control = backend.clipboardControl();
+    ASSERT_NE(control, nullptr);
+    DeferredTextCapture capture;
+    capture.setBackend(&backend);
+    capture.setSources(DeferredTextCapture::PrimarySelectionSource);
+    const auto captured = [&] {
+        return awaitTask(capture.captureText())
+            .value_or(std::optional<QString> {QStringLiteral("?")});
+    };
+    const auto selectElsewhere = [&](const QString &text) {
+        const quint64 before = control->ownerChanges(ClipboardControl::Selection::Primary);
+        return d.copy(text, true) && waitUntil([&] {
+            return control->ownerChanges(ClipboardControl::Selection::Primary) > before;
+        });
+    };
+
+    capture.storePreviousApp();
+    EXPECT_EQ(captured(), std::nullopt) << "selected before the app came";
+
+    ASSERT_TRUE(selectElsewhere(QStringLiteral("newly selected")));
+    capture.storePreviousApp();
+    EXPECT_EQ(captured(), QStringLiteral("newly selected"));
+    capture.storePreviousApp();
+    EXPECT_EQ(captured(), std::nullopt) << "taken by the previous capture";
+
+    capture.storePreviousApp();
+    ASSERT_TRUE(selectElsewhere(QStringLiteral("selected after the opening")));
+    EXPECT_EQ(captured(), std::nullopt) << "a change once the omnibar is open";
+
+    control->write(ClipboardControl::Selection::Primary,
+        {{QStringLiteral("text/plain;charset=utf-8"), QByteArray("our own")}});
+    ASSERT_TRUE(waitUntil([&] { return control->holdsOwn(ClipboardControl::Selection::Primary); }));
+    capture.storePreviousApp();
+    EXPECT_EQ(captured(), std::nullopt) << "our own data";
 }
 
 } // namespace
