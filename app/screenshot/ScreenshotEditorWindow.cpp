@@ -18,6 +18,7 @@
 #include "app/services/ThemeManager.h"
 #include "app/widgets/ThemedView.h"
 #include "platform/core/Log.h"
+#include "platform/session/QtPlatformChoice.h"
 #include "platform/x11/PanelWindowHints.h"
 
 #include <QApplication>
@@ -73,7 +74,10 @@ QSize ScreenshotEditorWindow::preferredContentSize(
 }
 
 ScreenshotEditorWindow::ScreenshotEditorWindow(ScreenshotSession &owner)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(nullptr,
+        // A tiling compositor (sway) gives a normal XWayland window a share of the screen; a
+        // dialog keeps its own size and place there.
+        (QtPlatformChoice::windowsOnXWayland() ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ScreenshotEditorWindow"));
     setWindowTitle(QStringLiteral("Screenshot"));

@@ -2,6 +2,12 @@
 
 #include "platform/core/Log.h"
 
+namespace {
+
+bool onXWayland = false;
+
+} // namespace
+
 QtPlatformChoice QtPlatformChoice::choose(const Environment &environment)
 {
     if (!environment.userPlatform.isEmpty()) {
@@ -38,6 +44,7 @@ QtPlatformChoice QtPlatformChoice::apply()
     QtPlatformChoice choice = choose(environment);
     if (!choice.platform.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", choice.platform);
+        onXWayland = true;
     }
     const QString shown = !choice.platform.isEmpty() ? QString::fromLatin1(choice.platform)
         : !environment.userPlatform.isEmpty()        ? environment.userPlatform
@@ -45,4 +52,9 @@ QtPlatformChoice QtPlatformChoice::apply()
     Log::line(QStringLiteral("🪟 Window platform: ") + shown + QStringLiteral(" (")
         + choice.reason + QStringLiteral(")"));
     return choice;
+}
+
+bool QtPlatformChoice::windowsOnXWayland()
+{
+    return onXWayland;
 }

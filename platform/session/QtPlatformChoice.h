@@ -24,4 +24,6 @@ struct QtPlatformChoice
     static Environment fromProcess();
     // Before QApplication: sets QT_QPA_PLATFORM when a platform was chosen, and logs the choice.
     static QtPlatformChoice apply();
+    // apply() put the windows on XWayland, under a Wayland compositor's own placement rules.
+    static bool windowsOnXWayland();
 };

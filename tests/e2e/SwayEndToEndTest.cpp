@@ -258,6 +258,13 @@ TEST_F(OnSway, AScreenshotRegionIsCopiedToTheWaylandClipboard)
         << "the editor takes the keyboard";
     settle(300);
     EXPECT_TRUE(d.sway.screenshot(shotPath(QStringLiteral("editor"))));
+    bool editorFloats = false;
+    for (const SwaySession::Window &window : d.sway.windows()) {
+        if (window.processId == d.app.pid() && window.name == QLatin1String("Screenshot")) {
+            editorFloats = window.floating;
+        }
+    }
+    EXPECT_TRUE(editorFloats) << "the editor keeps its own size instead of a tile";
     const int copies = d.app.count("✅ Copied screenshot to clipboard");
     ASSERT_TRUE(d.press({XKB_KEY_c, ShortcutKeyTable::xControl}));
     ASSERT_TRUE(d.app.waitFor("✅ Copied screenshot to clipboard", 10000, copies + 1))
