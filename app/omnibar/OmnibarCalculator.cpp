@@ -1,6 +1,7 @@
 #include "app/omnibar/OmnibarCalculator.h"
 
 #include "app/omnibar/OmnibarNotifications.h"
+#include "app/services/SessionClipboard.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Text.h"
 
@@ -119,9 +120,6 @@ QString OmnibarCalculator::formatValue(double value, const QLocale &locale)
 
 void OmnibarCalculator::copyCalculatorResult(const QString &text)
 {
-    if (auto *clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(text);
-    }
+    SessionClipboard::setText(text);
     NotificationCenter::shared().post(OmnibarNotifications::hideOmnibar);
 }

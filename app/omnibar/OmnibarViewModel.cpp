@@ -10,6 +10,7 @@
 #include "app/omnibar/OmnibarCalculator.h"
 #include "app/omnibar/OmnibarNotifications.h"
 #include "app/services/AnalyticsManager.h"
+#include "app/services/SessionClipboard.h"
 #include "app/services/ShellNotifications.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -636,7 +637,7 @@ void OmnibarViewModel::copyAIResult()
         return;
     }
     abortRun();
-    QGuiApplication::clipboard()->setText(aiText);
+    SessionClipboard::setText(aiText);
     setAIViewShown(false);
     post(OmnibarNotifications::hideOmnibar);
 }

@@ -1,6 +1,7 @@
 #include "app/recorder/RecorderMenu.h"
 
 #include "app/dictation/RecordingViewModel.h"
+#include "app/services/SessionClipboard.h"
 #include "app/services/ShellNotifications.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -69,9 +70,7 @@ void copyLastTranscription(RecordingViewModel &viewModel)
     if (!text) {
         return;
     }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(*text);
+    SessionClipboard::setText(*text);
     viewModel.showMessage(
         QStringLiteral("✓ Copied to clipboard"), MessageType::success, false, {}, 1);
 }

@@ -5,6 +5,7 @@
 #include "app/dictation/TranscriptionService.h"
 #include "app/recorder/TranscriptHistoryList.h"
 #include "app/recorder/TranscriptSections.h"
+#include "app/services/SessionClipboard.h"
 
 #include "HaldenKit/Components/ActionList.h"
 #include "HaldenKit/Components/ActionListDivider.h"
@@ -61,7 +62,7 @@ QCoro::Task<> runRetry(TranscriptHistoryView::Retranscriber transcribe, QString 
     try {
         const QString text = co_await transcribe(path);
         history->update(id, text);
-        QGuiApplication::clipboard()->setText(text);
+        SessionClipboard::setText(text);
         Log::line(QStringLiteral("📢 Retranscribed and copied!"));
         ok = true;
     } catch (...) {
@@ -243,7 +244,7 @@ void TranscriptHistoryView::scheduleMidnight()
 
 void TranscriptHistoryView::copyToClipboard(const TranscriptItem &item)
 {
-    QGuiApplication::clipboard()->setText(item.transcriptionText);
+    SessionClipboard::setText(item.transcriptionText);
     Log::line(QStringLiteral("📢 Copied to clipboard"));
 }
 

@@ -1,11 +1,9 @@
 #include "app/screenshot/ScreenshotClipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "app/services/SessionClipboard.h"
+
 #include <QMimeData>
 #include <QUrl>
-
-#include <memory>
 
 QMimeData *ScreenshotClipboard::makeMimeData(const QString &filePath, const QByteArray &png)
 {
@@ -21,18 +19,5 @@ QMimeData *ScreenshotClipboard::makeMimeData(const QString &filePath, const QByt
 void ScreenshotClipboard::copy(
     const QString &filePath, const QByteArray &png, ClipboardControl *control)
 {
-    if (control) {
-        // On Wayland an X11 selection of our XWayland windows reaches Wayland clients only as
-        // the compositor sees fit (sway passed none of a copy made as the editor closed).
-        const std::unique_ptr<QMimeData> data(makeMimeData(filePath, png));
-        ClipboardControl::Contents contents;
-        for (const QString &format : data->formats()) {
-            contents.insert(format, data->data(format));
-        }
-        control->write(ClipboardControl::Selection::Clipboard, contents);
-        return;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setMimeData(makeMimeData(filePath, png));
+    SessionClipboard::setMimeData(makeMimeData(filePath, png), control);
 }

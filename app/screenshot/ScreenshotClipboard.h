@@ -11,7 +11,6 @@ class QMimeData;
 // (text/uri-list and the GNOME file managers' own type) and the same PNG bytes for image editors.
 namespace ScreenshotClipboard {
 QMimeData *makeMimeData(const QString &filePath, const QByteArray &png);
-// Clears the clipboard and puts the data on it: through the session's clipboard control where
-// the backend has one, else through QClipboard.
+// Replaces the clipboard with the data, as SessionClipboard does.
 void copy(const QString &filePath, const QByteArray &png, ClipboardControl *control);
 } // namespace ScreenshotClipboard

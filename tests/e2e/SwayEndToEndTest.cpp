@@ -375,6 +375,36 @@ TEST_F(OnSway, AnAIShortcutRunsOnTextSelectedInAWaylandField)
     EXPECT_FALSE(d.app.output.contains("teh text")) << "the selection never reaches the log";
 }
 
+// The omnibar's answer copied with Ctrl+Enter is on the clipboard of Wayland clients.
+TEST_F(OnSway, AnAIAnswerCopiedFromTheOmnibarReachesWaylandClients)
+{
+    Desktop &d = *desktop;
+    const std::unique_ptr<TextFieldProcess> target = field(false);
+    ASSERT_TRUE(target);
+    target->setText(QStringLiteral("teh words"));
+    ASSERT_TRUE(target->waitForText(QStringLiteral("teh words")));
+    ASSERT_TRUE(d.press({XKB_KEY_End, 0}));
+    ASSERT_TRUE(d.press({XKB_KEY_Home, ShortcutKeyTable::xShift}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return d.paste(QStringLiteral("text/plain"), true) == QByteArray("teh words"); },
+        10000));
+    ASSERT_TRUE(d.copy(QStringLiteral("the user's clipboard")));
+    const int shown = d.app.count("Window shown");
+    const int answers = d.app.count("AI API success");
+    ASSERT_TRUE(d.app.launchAgain({QStringLiteral("--show-omnibar")}));
+    ASSERT_TRUE(d.app.waitFor("Window shown", 10000, shown + 1)) << d.app.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return d.sway.focusedProcessId() == d.app.pid(); }, 10000));
+    ASSERT_TRUE(d.type(QStringLiteral("fix gram")));
+    ASSERT_TRUE(d.press({XKB_KEY_Return, 0}));
+    ASSERT_TRUE(d.app.waitFor("AI API success", 20000, answers + 1)) << d.app.output.toStdString();
+    settle(200);
+    ASSERT_TRUE(d.press({XKB_KEY_Return, ShortcutKeyTable::xControl}));
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.paste(QStringLiteral("text/plain")) == QByteArray("the text"); }, 10000))
+        << d.paste(QStringLiteral("text/plain")).value_or("(none)").toStdString();
+    EXPECT_EQ(target->text(), QStringLiteral("teh words")) << "copied, not pasted";
+}
+
 // The rule itself, on sway's real PRIMARY: what was selected before the app came, what was
 // taken once, what changed after the omnibar opened and our own data are never taken.
 TEST_F(OnSway, PrimaryIsTakenOnlyWhenNewSinceThePreviousCapture)

@@ -14,6 +14,7 @@
 #include "app/notes/model/NoteEditorViewModel.h"
 #include "app/notes/views/RichTextEditor.h"
 #include "app/notes/views/RichTextView.h"
+#include "app/services/SessionClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -251,7 +252,7 @@ void NoteEditorView::copyToClipboard()
         return;
     auto *data = new QMimeData;
     data->setText(exportedText());
-    QApplication::clipboard()->setMimeData(data);
+    SessionClipboard::setMimeData(data);
 }
 
 void NoteEditorView::saveVersion()
