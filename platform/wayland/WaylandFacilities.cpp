@@ -118,11 +118,19 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
                 + compositorSentence(probe, dataControl, QStringLiteral("clipboard control"))});
     }
 
-    list.push_back({DesktopFacility::Selection, false,
-        QStringLiteral("Tavrin cannot read the selected text of other programs on %1 yet: AI "
-                       "shortcuts on selected text need an X11 (Xorg) session.")
-                .arg(desktop)
-            + compositorSentence(probe, dataControl, QStringLiteral("the primary selection"))});
+    if (probe.primaryControl) {
+        // Works, with a word on what it cannot tell: PRIMARY stays after the text is deselected.
+        list.push_back({DesktopFacility::Selection, true,
+            QStringLiteral("Tavrin reads text you select in other programs through the "
+                           "compositor's primary selection when you selected it since the "
+                           "omnibar last opened; otherwise the omnibar asks for the text.")});
+    } else {
+        list.push_back({DesktopFacility::Selection, false,
+            QStringLiteral("Tavrin cannot read the selected text of other programs on %1 yet: "
+                           "AI shortcuts on selected text need an X11 (Xorg) session.")
+                    .arg(desktop)
+                + compositorSentence(probe, dataControl, QStringLiteral("the primary selection"))});
+    }
 
     if (probe.capturing) {
         list.push_back({DesktopFacility::Capture, true,

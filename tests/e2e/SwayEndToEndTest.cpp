@@ -419,6 +419,7 @@ TEST_F(OnSway, PrimaryIsTakenOnlyWhenNewSinceThePreviousCapture)
     ASSERT_TRUE(waitUntil([&] { return backend.probed(); }, 10000));
     ClipboardControl *control = backend.clipboardControl();
     ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(backend.facilities().at(size_t(DesktopFacility::Selection)).works);
     DeferredTextCapture capture;
     capture.setBackend(&backend);
     capture.setSources(DeferredTextCapture::PrimarySelectionSource);
