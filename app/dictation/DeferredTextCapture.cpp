@@ -248,8 +248,8 @@ QCoro::Task<std::optional<QString>> DeferredTextCapture::freshPrimaryRead()
         mayRead = primaryFreshness.mayRead(control->ownerChanges(primary));
     }
     if (!mayRead) {
-        Log::line(QStringLiteral("🔍 [DeferredTextCapture] PRIMARY selection is not new since "
-                                 "the omnibar opened - ignoring it"));
+        Log::line(QStringLiteral("🔍 [DeferredTextCapture] PRIMARY selection predates this "
+                                 "opening of the omnibar or changed since - ignoring it"));
         co_return std::nullopt;
     }
     const QStringList offered = control->offeredTypes(primary);

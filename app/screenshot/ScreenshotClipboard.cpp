@@ -21,3 +21,8 @@ void ScreenshotClipboard::copy(
 {
     SessionClipboard::setMimeData(makeMimeData(filePath, png), control);
 }
+
+void ScreenshotClipboard::copy(const QString &filePath, const QByteArray &png)
+{
+    SessionClipboard::setMimeData(makeMimeData(filePath, png));
+}

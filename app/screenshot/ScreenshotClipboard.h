@@ -12,5 +12,6 @@ class QMimeData;
 namespace ScreenshotClipboard {
 QMimeData *makeMimeData(const QString &filePath, const QByteArray &png);
 // Replaces the clipboard with the data, as SessionClipboard does.
+void copy(const QString &filePath, const QByteArray &png);
 void copy(const QString &filePath, const QByteArray &png, ClipboardControl *control);
 } // namespace ScreenshotClipboard

@@ -5,7 +5,6 @@
 #include "app/screenshot/ScreenshotSession.h"
 #include "app/services/AnalyticsManager.h"
 #include "platform/core/Log.h"
-#include "platform/desktop/DesktopBackend.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -42,7 +41,7 @@ bool ScreenshotSession::copyToClipboard()
         }
         return false;
     }
-    ScreenshotClipboard::copy(*path, png, DesktopBackend::shared().clipboardControl());
+    ScreenshotClipboard::copy(*path, png);
     Log::line(
         QStringLiteral("✅ Copied screenshot to clipboard as file: ") + QFileInfo(*path).fileName());
     AnalyticsManager::shared().track(AnalyticsFeature::screenshot);
