@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QWindow>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -324,6 +326,15 @@ std::optional<FrontmostApplication> X11DesktopBackend::frontmostApplication()
         connection, xcb_get_window_attributes(connection, app.window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
         return std::nullopt;
+    }
+    // Our own unmap travels on Qt's connection and may not have reached the server yet when the
+    // panel is asked for again at once; Qt's own view of our windows is the one that counts.
+    if (QThread::currentThread() == qApp->thread()) {
+        for (const QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->handle() && window->winId() == app.window && !window->isVisible()) {
+                return std::nullopt;
+            }
+        }
     }
     const QByteArray pid = property(app.window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
     if (pid.size() >= 4) {

@@ -330,7 +330,8 @@ TEST(OmnibarEndToEnd, ShownAgainAtOnceTheSearchFieldHasTheFocus)
         ASSERT_TRUE(press("Escape"));
         ASSERT_TRUE(app.waitFor("hideWindow called", 10000, show + 1)) << app.output.toStdString();
     }
-    EXPECT_EQ(app.count("Stored previous app"), 0) << "no window had the focus before";
+    // Another test's window may be in front at the first show; only our own panel must never be.
+    EXPECT_EQ(app.count("Previous app is zundra"), 0) << "the hidden panel was taken as in front";
     ASSERT_TRUE(app.quit());
 }
 
