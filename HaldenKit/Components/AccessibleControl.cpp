@@ -5,6 +5,7 @@
 #include "HaldenKit/Components/AccessibleWindow.h"
 #include "HaldenKit/Components/PressIndicator.h"
 #include "HaldenKit/Components/Pressable.h"
+#include "HaldenKit/Components/Text.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -77,6 +78,9 @@ public:
         }
         const QString own = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && own.isEmpty()) {
+            if (const auto *words = qobject_cast<const Text *>(widget())) {
+                return words->text();
+            }
             // The clickable part of a composite (a select's trigger, the focus proxy of a
             // field) is named where the composite is: by its form label.
             QWidget *holder = widget()->parentWidget();

@@ -1,5 +1,6 @@
 #include "HaldenKit/Components/Text.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Components/PreparedText.h"
 
@@ -236,6 +237,8 @@ void applyInheritedTextStyle(QWidget *widget, const InheritedTextStyle &style)
 Text::Text(const QString &text, QWidget *parent) : QWidget(parent), ThemeClient(this), content(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Painted words: a screen reader reads them as a label, named by the text.
+    setAccessibleRole(this, QAccessible::StaticText);
     configurationChanged();
 }
 
@@ -338,6 +341,10 @@ void Text::setText(const QString &text)
     }
     content = text;
     configurationChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QFont Text::resolvedFont() const

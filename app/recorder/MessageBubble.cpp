@@ -3,6 +3,7 @@
 #include "app/recorder/MessageWithHotkeys.h"
 #include "app/recorder/RecorderFade.h"
 
+#include "HaldenKit/Components/AccessibleRole.h"
 #include "HaldenKit/Components/Icon.h"
 #include "HaldenKit/Theme/Color.h"
 
@@ -72,6 +73,8 @@ MessageBubble::MessageBubble(RecordingViewModel &viewModel, QWidget *parent)
     hide();
     connect(fade, &RecorderFade::changed, this, &MessageBubble::presenceChanged);
     setObjectName(QStringLiteral("recorderMessageBubble"));
+    // The painted message is what a screen reader reads: "Text copied - Press Ctrl+V to paste".
+    HUI::setAccessibleRole(this, QAccessible::StaticText);
     connect(dismiss, &QAbstractButton::clicked, this, [this] { model.clearMessage(); });
     connect(&model, &RecordingViewModel::messageChanged, this, &MessageBubble::refresh);
     refresh();
@@ -136,6 +139,7 @@ void MessageBubble::refresh()
         return;
     }
     text = *message;
+    setAccessibleName(text);
     type = model.messageType();
     const Theme &t = theme();
     const SpacingTokens &sp = t.spacing();

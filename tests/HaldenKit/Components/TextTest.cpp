@@ -1,11 +1,13 @@
 #include "ComponentTestSupport.h"
 
 #include "HaldenKit/Components/Heading.h"
+#include "HaldenKit/Components/NavList.h"
 #include "HaldenKit/Components/Text.h"
 #include "HaldenKit/Components/Truncate.h"
 #include "HaldenKit/Components/VisuallyHidden.h"
 #include "HaldenKit/Theme/ThemeEnvironment.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
@@ -321,4 +323,26 @@ TEST(Text, AParagraphNarrowedAPointAtATimeBreaksAsAFreshLayoutWould)
             }
         }
     }
+}
+
+// Painted words reach a screen reader as a label named by what is drawn now; a name the
+// caller gave wins.
+TEST(Text, AScreenReaderReadsTheWordsAsALabel)
+{
+    Text words(QStringLiteral("This session: Paste: press Ctrl+V"));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&words);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("This session: Paste: press Ctrl+V"));
+    words.setText(QStringLiteral("This session: Screen capture needs the desktop's permission"));
+    EXPECT_EQ(face->text(QAccessible::Name),
+        QStringLiteral("This session: Screen capture needs the desktop's permission"));
+    words.setAccessibleName(QStringLiteral("Reason"));
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Reason"));
+
+    NavListGroup group(QStringLiteral("Pinned"));
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(group.heading());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading) << "a text's own role still wins";
+    EXPECT_EQ(heading->text(QAccessible::Name), QStringLiteral("Pinned"));
 }
