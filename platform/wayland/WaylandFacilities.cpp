@@ -8,6 +8,34 @@ QString desktopName(const WaylandSessionProbe &probe)
                                    : probe.desktop.section(QLatin1Char(':'), 0, 0);
 }
 
+// Where a desktop keeps what the user does by hand: its own keyboard shortcuts, the login
+// screen's choice of an X11 session, and when its portal gains global shortcuts. One row per
+// desktop, matched on any name of XDG_CURRENT_DESKTOP ("ubuntu:GNOME").
+struct DesktopPlaces
+{
+    const char *name;
+    const char *customShortcuts;
+    const char *xorgSession;
+    const char *globalShortcutsSince;
+};
+
+constexpr DesktopPlaces desktopPlaces[] = {
+    {"GNOME", "Settings > Keyboard > View and Customize Shortcuts > Custom Shortcuts",
+        "choose \"GNOME on Xorg\" under the gear button of the login screen", "GNOME 48"},
+};
+
+const DesktopPlaces *placesOf(const WaylandSessionProbe &probe)
+{
+    for (const QString &name : probe.desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        for (const DesktopPlaces &places : desktopPlaces) {
+            if (name.compare(QLatin1String(places.name), Qt::CaseInsensitive) == 0) {
+                return &places;
+            }
+        }
+    }
+    return nullptr;
+}
+
 // What the portal said about one interface, as a sentence.
 QString portalSentence(
     const PortalInterface &portal, const QString &offered, const QString &noun, const char *name)
@@ -56,6 +84,7 @@ namespace WaylandFacilities {
 std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
 {
     const QString desktop = desktopName(probe);
+    const DesktopPlaces *places = placesOf(probe);
     std::vector<FacilityStatus> list;
 
     QString hotKeys = probe.xwayland
@@ -64,9 +93,17 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
         : QStringLiteral("Tavrin cannot listen for hot keys on %1.").arg(desktop);
     hotKeys += portalSentence(probe.globalShortcuts, QStringLiteral("global shortcuts"),
         QStringLiteral("global shortcuts"), "GlobalShortcuts");
-    hotKeys += QStringLiteral(" To use them everywhere, bind the commands shown in Settings > "
-                              "Hotkeys in the keyboard settings of %1.")
-                   .arg(desktop);
+    if (places && probe.globalShortcuts.answer == PortalInterface::Answer::Missing) {
+        hotKeys += QStringLiteral(" %1 and later offer them.")
+                       .arg(QLatin1String(places->globalShortcutsSince));
+    }
+    hotKeys += places
+        ? QStringLiteral(" To use them everywhere, bind the commands shown in Settings > Hotkeys "
+                         "(tavrin --toggle-recording for dictation) in %1's %2.")
+              .arg(QLatin1String(places->name), QLatin1String(places->customShortcuts))
+        : QStringLiteral(" To use them everywhere, bind the commands shown in Settings > "
+                         "Hotkeys in the keyboard settings of %1.")
+              .arg(desktop);
     list.push_back({DesktopFacility::HotKeys, false, hotKeys});
 
     if (probe.typing) {
@@ -126,9 +163,12 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
                            "omnibar last opened; otherwise the omnibar asks for the text.")});
     } else {
         list.push_back({DesktopFacility::Selection, false,
-            QStringLiteral("Tavrin cannot read the selected text of other programs on %1 yet: "
-                           "AI shortcuts on selected text need an X11 (Xorg) session.")
-                    .arg(desktop)
+            QStringLiteral("Tavrin cannot read the selected text of other programs on %1 yet: AI "
+                           "shortcuts on selected text need an X11 (Xorg) session%2.")
+                    .arg(desktop,
+                        places ? QStringLiteral("; to get one, log out and ")
+                                + QLatin1String(places->xorgSession)
+                               : QString())
                 + compositorSentence(probe, dataControl, QStringLiteral("the primary selection"))});
     }
 
@@ -148,9 +188,10 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
     } else {
         list.push_back({DesktopFacility::Capture, false,
             QStringLiteral("Screen capture needs the desktop's permission, which Tavrin cannot ask "
-                           "for on %1 yet. For screenshots, log out and choose an X11 (Xorg) "
-                           "session.")
-                    .arg(desktop)
+                           "for on %1 yet. For screenshots, log out and %2.")
+                    .arg(desktop,
+                        places ? QLatin1String(places->xorgSession)
+                               : QLatin1String("choose an X11 (Xorg) session"))
                 + portalSentence(probe.screenshot, QStringLiteral("screenshots"),
                     QStringLiteral("screenshots"), "Screenshot")
                 + (probe.globalsListed && probe.globals.has(screencopy)
