@@ -34,8 +34,11 @@ OnboardingEnvironment OnboardingEnvironment::completed() const
         env.pasteTrusted = [] { return PermissionManager::isAccessibilityTrusted(); };
     }
     if (!env.sessionReason) {
-        env.sessionReason
-            = [] { return PermissionManager::facilityReason(DesktopFacility::Paste); };
+        // Paste, selected text and hot keys: everything the step stands for that does not work.
+        env.sessionReason = [] {
+            return PermissionManager::sessionLines(
+                DesktopBackend::shared(), PermissionManager::Requirement::Accessibility);
+        };
     }
     if (!env.captureReason) {
         env.captureReason

@@ -70,6 +70,12 @@ QString PermissionManager::facilityReason(DesktopFacility facility)
 
 QString PermissionManager::sessionState(const DesktopBackend &backend, Requirement requirement)
 {
+    const QString lines = sessionLines(backend, requirement);
+    return lines.isEmpty() ? QString() : QStringLiteral("\n\nThis session: ") + lines;
+}
+
+QString PermissionManager::sessionLines(const DesktopBackend &backend, Requirement requirement)
+{
     std::vector<DesktopFacility> shown;
     switch (requirement) {
     case Requirement::Accessibility:
@@ -104,10 +110,7 @@ QString PermissionManager::sessionState(const DesktopBackend &backend, Requireme
             lines = QStringList {first};
         }
     }
-    if (lines.isEmpty()) {
-        return {};
-    }
-    return QStringLiteral("\n\nThis session: ") + lines.join(QStringLiteral("\n"));
+    return lines.join(QStringLiteral("\n"));
 }
 
 QString PermissionManager::requirementText(Requirement requirement)

@@ -31,6 +31,8 @@ public:
     // "\n\nThis session: …" with one line per facility of the requirement that does not work
     // on the backend's session; empty when they all work.
     static QString sessionState(const DesktopBackend &backend, Requirement requirement);
+    // Those lines alone, "Paste: …\nSelected text: …", for a page that introduces them itself.
+    static QString sessionLines(const DesktopBackend &backend, Requirement requirement);
     // The shared backend's reason for the facility; empty when it works.
     static QString facilityReason(DesktopFacility facility);
     // The desktop's settings program (e.g. gnome-control-center), with its arguments; empty

@@ -132,7 +132,12 @@ TEST_F(OnboardingBareSessionTest, NothingIsGrantedAndEachPageSaysWhatThisSession
         EXPECT_EQ(page->wrapper()->continueButton()->label(), QStringLiteral("Skip"));
         if (row.namesTheSession) {
             ASSERT_NE(page->sessionLine(), nullptr);
-            EXPECT_EQ(page->sessionLine()->text(), QStringLiteral("This session: ") + reason);
+            // The paste page tells paste, selected text and hot keys, here one shared reason.
+            const QString expected
+                = row.step == OnboardingStep::accessibility ? reason : env.captureReason();
+            EXPECT_EQ(page->sessionLine()->text(), QStringLiteral("This session: ") + expected);
+            EXPECT_TRUE(expected.startsWith(DesktopBackend::shared().unavailableReason()))
+                << expected.toStdString();
         }
         shootOnboarding(window.get(), QString::fromLatin1(row.name));
     }
