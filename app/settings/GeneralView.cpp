@@ -8,6 +8,7 @@
 #include "app/recorder/FloatingPanel.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/settings/AttentionNotice.h"
+#include "app/settings/DesktopFacilitiesSection.h"
 
 #include "HaldenKit/Components/Button.h"
 #include "HaldenKit/Components/Divider.h"
@@ -22,6 +23,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/x11/GlobalShortcutService.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -80,6 +83,16 @@ GeneralView::GeneralView(
     addItem(new HUI::Divider);
     addItem(keySection());
     addItem(new HUI::Divider);
+    if (stores.shortcuts) {
+        // Hidden where everything works, with the divider that would set it apart.
+        auto *desktop = new DesktopFacilitiesSection(stores.shortcuts->desktop());
+        auto *divider = new HUI::Divider;
+        addItem(desktop);
+        addItem(divider);
+        divider->setVisible(desktop->hasNotices());
+        connect(&stores.shortcuts->desktop(), &DesktopBackend::facilitiesChanged, divider,
+            [desktop, divider] { divider->setVisible(desktop->hasNotices()); });
+    }
 
     auto *onboarding
         = new HUI::Button(QStringLiteral("Show Onboarding Tutorial"), [&defaults, showOnboarding] {
