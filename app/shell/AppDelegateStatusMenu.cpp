@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QSet>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -28,6 +29,25 @@ QString withHotkeyHint(const QString &title, GlobalShortcutService *shortcuts, c
     const std::optional<KeyboardShortcut> keys = shortcuts->shortcut(name);
     const QString hint = keys ? keys->displayText() : QString();
     return hint.isEmpty() ? title : title + QLatin1Char('\t') + hint;
+}
+
+// The menu's word for a facility the session lacks: what the user does instead, short enough
+// for a menu row (Settings > General says it in full). Paste has the warning row of its own.
+QString missingFacilityLine(DesktopFacility facility)
+{
+    switch (facility) {
+    case DesktopFacility::HotKeys:
+        return QStringLiteral("⚠️ Hot keys: bind them in the desktop's keyboard settings");
+    case DesktopFacility::Paste:
+        return {};
+    case DesktopFacility::Clipboard:
+        return QStringLiteral("⚠️ Clipboard: set only while a Tavrin window has the focus");
+    case DesktopFacility::Selection:
+        return QStringLiteral("⚠️ Selected text: AI shortcuts need an X11 session");
+    case DesktopFacility::Capture:
+        return QStringLiteral("⚠️ Screen capture needs the desktop's permission");
+    }
+    return {};
 }
 
 } // namespace
@@ -81,6 +101,23 @@ void AppDelegate::setupMenu()
         warning->setEnabled(false);
         newMenu->addAction(QStringLiteral("Open System Settings..."), this,
             &AppDelegate::openAccessibilitySettings);
+        newMenu->addSeparator();
+    }
+    // One row per facility the session lacks, unless they all lack it for one reason (no
+    // backend at all), which the rows above say.
+    QStringList missing;
+    QSet<QString> reasons;
+    for (const FacilityStatus &status : env.shortcuts->desktop().facilities()) {
+        if (!status.works) {
+            reasons.insert(status.text);
+            missing.append(missingFacilityLine(status.facility));
+        }
+    }
+    missing.removeAll(QString());
+    if (reasons.size() > 1 && !missing.isEmpty()) {
+        for (const QString &line : missing) {
+            newMenu->addAction(line)->setEnabled(false);
+        }
         newMenu->addSeparator();
     }
     newMenu->addAction(

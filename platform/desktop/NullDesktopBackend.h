@@ -4,7 +4,7 @@
 
 // A session without a desktop backend (no display, or turned off): nothing is available, and
 // says why.
-class NullDesktopBackend final : public DesktopBackend
+class NullDesktopBackend : public DesktopBackend
 {
     Q_OBJECT
 public:

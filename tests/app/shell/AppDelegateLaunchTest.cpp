@@ -55,6 +55,18 @@ const QStringList fixedRows {QStringLiteral("Show Omnibar"),
     QStringLiteral("Reset Recorder Position"), QStringLiteral("Settings..."),
     QStringLiteral("Check for Updates..."), QStringLiteral("---"), QStringLiteral("Quit")};
 
+// No desktop, or one whose facilities each say their own thing (a Wayland desktop's).
+class ListedFacilitiesBackend : public NullDesktopBackend
+{
+public:
+    using NullDesktopBackend::NullDesktopBackend;
+    std::vector<FacilityStatus> facilities() const override
+    {
+        return listed.empty() ? NullDesktopBackend::facilities() : listed;
+    }
+    std::vector<FacilityStatus> listed;
+};
+
 class AppDelegateLaunchTest : public ::testing::Test
 {
 protected:
@@ -100,7 +112,7 @@ protected:
     FakeClockScope clock;
     QTemporaryDir dir;
     UserDefaults defaults {dir.filePath("settings.json")};
-    NullDesktopBackend backend {QStringLiteral("no desktop in this test")};
+    ListedFacilitiesBackend backend {QStringLiteral("no desktop in this test")};
     GlobalShortcutService shortcuts {backend, defaults};
     bool trusted = true;
     bool pasteLeftToUser = false;
@@ -150,6 +162,33 @@ TEST_F(AppDelegateLaunchTest, OnASessionThatCannotPasteTheMenuSaysPressCtrlV)
         QStringLiteral("Open System Settings..."), QStringLiteral("---")};
     expected += fixedRows;
     EXPECT_EQ(rows(app.statusMenu()), expected);
+}
+
+// A desktop that lacks several facilities for reasons of their own: the menu names each one
+// with what stands in for it; what works is not listed.
+TEST_F(AppDelegateLaunchTest, OnAWaylandDesktopTheMenuNamesEachMissingFacility)
+{
+    defaults.set(AppDelegate::onboardingCompletedKey, true);
+    trusted = false;
+    pasteLeftToUser = true;
+    backend.listed = {{DesktopFacility::HotKeys, false, QStringLiteral("no global shortcuts")},
+        {DesktopFacility::Paste, false, QStringLiteral("nothing types")},
+        {DesktopFacility::Clipboard, true, QStringLiteral("through XWayland")},
+        {DesktopFacility::Selection, false, QStringLiteral("no primary selection")},
+        {DesktopFacility::Capture, false, QStringLiteral("needs the desktop's permission")}};
+    AppDelegate &app = launch();
+    ASSERT_NE(app.statusMenu(), nullptr);
+    QStringList expected {QStringLiteral("⚠️ Paste with Ctrl+V on this desktop"),
+        QStringLiteral("Open System Settings..."), QStringLiteral("---"),
+        QStringLiteral("⚠️ Hot keys: bind them in the desktop's keyboard settings"),
+        QStringLiteral("⚠️ Selected text: AI shortcuts need an X11 session"),
+        QStringLiteral("⚠️ Screen capture needs the desktop's permission"),
+        QStringLiteral("---")};
+    expected += fixedRows;
+    EXPECT_EQ(rows(app.statusMenu()), expected);
+    for (int row = 3; row < 6; ++row) {
+        EXPECT_FALSE(app.statusMenu()->actions().at(row)->isEnabled()) << row;
+    }
 }
 
 // "Check for Updates..." answers in a modal dialog shown from inside the menu's mouse handling.
