@@ -5,6 +5,7 @@
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
 #include "tests/support/lib/KWinSession.h"
+#include "tests/support/lib/MutterSession.h"
 #include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/SwaySession.h"
@@ -13,6 +14,9 @@
 #include "tests/support/lib/XtermProcess.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -553,6 +557,246 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
     ASSERT_TRUE(sway.screenshot(laterShot));
     EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
         QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(app.quit());
+    EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+}
+
+bool runWithInput(const QProcessEnvironment &env, const QString &program, const QStringList &args,
+    const QByteArray &input, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (output) {
+        *output = process.readAllStandardOutput();
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Tavrin in the GNOME session: its bus (keyring, portal and accessibility bus) and displays.
+bool startUnderGnome(
+    TavrinProcess &app, const MutterSession &gnome, const QString &root, const QString &baseURL)
+{
+    const QProcessEnvironment session = gnome.clientEnvironment(QProcessEnvironment());
+    for (const QString &name : session.keys()) {
+        app.extraEnvironment.insert(name, session.value(name));
+    }
+    return app.start(root, baseURL);
+}
+
+// What the app's windows say over AT-SPI, one "name | text" a line, once a line holds waitFor
+// (after pressing the nodes named in presses, "window/name").
+QString accessibleTexts(const MutterSession &gnome, qint64 pid, const QString &waitFor,
+    const QStringList &presses = {}, bool *found = nullptr)
+{
+    // One argument each: a text may start with "--".
+    QStringList args {QStringLiteral(TAVRIN_ACCESSIBLE_TEXTS), QString::number(pid),
+        QStringLiteral("--wait-for=") + waitFor};
+    for (const QString &press : presses) {
+        args << QStringLiteral("--press=") + press;
+    }
+    QByteArray out;
+    const bool ok = runWithInput(
+        gnome.clientEnvironment(), QStringLiteral("/usr/bin/python3"), args, {}, &out);
+    if (found) {
+        *found = ok;
+    }
+    QStringList lines;
+    for (const QByteArray &line : out.split('\n')) {
+        const QJsonObject node = QJsonDocument::fromJson(line).object();
+        if (!node.isEmpty()) {
+            lines << node.value(QStringLiteral("name")).toString() + QStringLiteral(" | ")
+                    + node.value(QStringLiteral("text")).toString();
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+class GnomeEndToEnd : public DictationEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        DictationEndToEnd::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        QString failure;
+        ASSERT_TRUE(gnome.start(&failure)) << failure.toStdString();
+        // The key in the GNOME session's own keyring, where Tavrin looks there.
+        ASSERT_TRUE(runWithInput(gnome.clientEnvironment(), QStringLiteral("secret-tool"),
+            {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"),
+                QStringLiteral("service"), QStringLiteral("com.zundra.ai"),
+                QStringLiteral("account"), QStringLiteral("openrouter-api-key")},
+            testKey));
+    }
+
+    // A window of the app, by title, saved under the screenshots folder.
+    void shoot(qint64 pid, const QString &title, const QString &name)
+    {
+        for (const MutterSession::Window &window : gnome.x11Windows()) {
+            if (window.processId == pid && window.title == title) {
+                EXPECT_TRUE(gnome.windowImage(
+                    window.id, QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/gnome-%1.png").arg(name)));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no window " << title.toStdString();
+    }
+
+    MutterSession gnome;
+};
+
+// The sentences every page shows for GNOME 43's missing facilities, each with what to do.
+const char hotKeysReason[] = "The desktop portal offers no global shortcuts. GNOME 48 and later "
+                             "offer them.";
+const char hotKeysRemedy[] = "(tavrin --toggle-recording for dictation) in GNOME's Settings > "
+                             "Keyboard > View and Customize Shortcuts > Custom Shortcuts.";
+const char pasteRemedy[] = "dictated text stays on the clipboard. Press Ctrl+V to paste it.";
+const char selectionRemedy[] = "log out and choose \"GNOME on Xorg\" under the gear button of "
+                               "the login screen";
+const char captureReason[] = "Screen capture needs the desktop's permission, which Tavrin cannot "
+                             "ask for on GNOME yet.";
+
+// GNOME 43 (mutter headless) with XWayland, the desktop portal and GNOME's backend on the
+// session's bus. Every facility Tavrin lacks there is named, with what the user can do, in
+// onboarding's checks, in Settings and in the tray menu, read over AT-SPI; the portal is asked
+// only for versions, so no dialog is ever up.
+TEST_F(GnomeEndToEnd, EachMissingFacilityIsNamedWithWhatToDo)
+{
+    QDir().mkpath(root.filePath(QStringLiteral("config/Zundra")));
+    QFile settings(root.filePath(QStringLiteral("config/Zundra/settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"onboardingCompleted":false,"onboardingCurrentStep":{"integer":2}})");
+    settings.close();
+    TavrinProcess app;
+    ASSERT_TRUE(startUnderGnome(app, gnome, root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("🖥️ Wayland session on GNOME: XWayland yes, compositor ", 15000))
+        << app.output.toStdString();
+    EXPECT_EQ(app.count(", data-control no, virtual keyboard no, screencopy no; portals: "
+                        "GlobalShortcuts missing, RemoteDesktop version 1, Screenshot version 2"),
+        1)
+        << app.output.toStdString();
+
+    // Onboarding's paste step: paste, selected text and hot keys, each on its line.
+    bool found = false;
+    QString texts = accessibleTexts(gnome, app.pid(), QString::fromUtf8(hotKeysReason), {}, &found);
+    EXPECT_TRUE(found) << texts.toStdString();
+    for (const char *expected : {pasteRemedy, selectionRemedy, hotKeysReason}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                 << texts.toStdString();
+    }
+    shoot(app.pid(), QStringLiteral("Welcome to Tavrin AI"), QStringLiteral("onboarding-paste"));
+    // The next step, screen capture, says what stands in its way.
+    texts = accessibleTexts(gnome, app.pid(), QString::fromUtf8(captureReason),
+        {QStringLiteral("Welcome to Tavrin AI/Skip")}, &found);
+    EXPECT_TRUE(found) << texts.toStdString();
+    shoot(app.pid(), QStringLiteral("Welcome to Tavrin AI"), QStringLiteral("onboarding-capture"));
+    ASSERT_TRUE(app.quit());
+
+    // Settings > General lists them all; Settings > Hotkeys shows the commands to bind.
+    settings.open(QIODevice::WriteOnly);
+    settings.write(R"({"onboardingCompleted":true})");
+    settings.close();
+    TavrinProcess again;
+    ASSERT_TRUE(startUnderGnome(again, gnome, root.path(), QStringLiteral("http://127.0.0.1:9")))
+        << again.output.toStdString();
+    ASSERT_TRUE(again.waitFor("🖥️ Wayland session on GNOME", 15000));
+    ASSERT_TRUE(again.launchAgain({QStringLiteral("--settings")}));
+    texts = accessibleTexts(gnome, again.pid(), QString::fromUtf8(captureReason),
+        {QStringLiteral("Tavrin Settings/General")}, &found);
+    EXPECT_TRUE(found) << texts.toStdString();
+    for (const char *expected : {hotKeysRemedy, pasteRemedy, selectionRemedy, captureReason,
+             "Hot keys: ", "Paste: ", "Selected text: ", "Screen capture: "}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                 << texts.toStdString();
+    }
+    shoot(again.pid(), QStringLiteral("Tavrin Settings"), QStringLiteral("settings-general"));
+    texts = accessibleTexts(gnome, again.pid(), QStringLiteral("--toggle-recording"),
+        {QStringLiteral("Tavrin Settings/Hotkeys")}, &found);
+    EXPECT_TRUE(found) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(hotKeysRemedy))) << texts.toStdString();
+    shoot(again.pid(), QStringLiteral("Tavrin Settings"), QStringLiteral("settings-hotkeys"));
+
+    // The status item in the tray host on XWayland shows the warning triangle (its menu rows,
+    // one per missing facility, are read offscreen: a click sent to XWayland here opens nothing).
+    QByteArray windows;
+    ASSERT_TRUE(runWithInput(gnome.clientEnvironment(), QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(again.pid())}, {},
+        &windows));
+    const QString iconShot = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/gnome-tray-icon.png");
+    bool shot = false;
+    for (const QByteArray &id : windows.split('\n')) {
+        QByteArray shape;
+        if (!id.isEmpty()
+            && runWithInput(gnome.clientEnvironment(), QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id)}, {}, &shape)
+            && shape.contains("Geometry: 22x22")) {
+            shot = gnome.windowImage(id.toUInt(), iconShot);
+        }
+    }
+    ASSERT_TRUE(shot) << windows.toStdString();
+    const QImage icon = QImage(iconShot).convertToFormat(QImage::Format_RGB32);
+    int warning = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            warning += std::abs(qRed(pixel) - 0xD2) <= 6 && std::abs(qGreen(pixel) - 0x99) <= 6
+                && std::abs(qBlue(pixel) - 0x22) <= 6;
+        }
+    }
+    EXPECT_GT(warning, 10) << "the warning triangle";
+    ASSERT_TRUE(again.quit());
+}
+
+// A dictation on GNOME 43: toggled by the command-line action (no global shortcuts), nothing
+// types it (no virtual keyboard; the remote-desktop portal would put a dialog up), so the text
+// waits on the clipboard, the bar says "Press Ctrl+V to paste" and nothing reports it pasted.
+// The field in front, an X11 one, keeps the focus.
+TEST_F(GnomeEndToEnd, ADictationWaitsOnTheClipboardForCtrlV)
+{
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    QProcessEnvironment x11Field = gnome.clientEnvironment();
+    x11Field.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD), {}, x11Field);
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(waitUntil([&] { return gnome.activeX11Window() != 0; }, 10000));
+    const quint32 front = gnome.activeX11Window();
+
+    TavrinProcess app;
+    ASSERT_TRUE(startUnderGnome(app, gnome, root.path(), service.baseURL()))
+        << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("🖥️ Wayland session on GNOME", 15000)) << app.output.toStdString();
+    ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    speak();
+    EXPECT_EQ(gnome.activeX11Window(), front) << "the panel never takes focus";
+    ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+    ASSERT_TRUE(app.waitFor("PASTE FAILED", 20000)) << app.output.toStdString();
+    bool found = false;
+    const QString texts = accessibleTexts(
+        gnome, app.pid(), QStringLiteral("✓ Text copied - Press Ctrl+V to paste"), {}, &found);
+    EXPECT_TRUE(found) << texts.toStdString();
+    shoot(app.pid(), QStringLiteral("Tavrin Recorder"), QStringLiteral("press-ctrl-v"));
+    EXPECT_EQ(app.count("PASTE SUCCESS"), 0);
+    EXPECT_EQ(gnome.activeX11Window(), front);
+
+    // Any X11 program on XWayland reads the text, as the user's Ctrl+V would.
+    QByteArray clipboard;
+    ASSERT_TRUE(runWithInput(gnome.clientEnvironment(), QStringLiteral("xclip"),
+        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}, {},
+        &clipboard));
+    EXPECT_EQ(clipboard, spokenText.toUtf8());
+    EXPECT_EQ(field.text(), QString()) << "nothing was typed";
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }
