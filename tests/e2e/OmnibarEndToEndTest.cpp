@@ -331,7 +331,8 @@ TEST(OmnibarEndToEnd, ShownAgainAtOnceTheSearchFieldHasTheFocus)
         ASSERT_TRUE(app.waitFor("hideWindow called", 10000, show + 1)) << app.output.toStdString();
     }
     // Another test's window may be in front at the first show; only our own panel must never be.
-    EXPECT_EQ(app.count("Previous app is zundra"), 0) << "the hidden panel was taken as in front";
+    EXPECT_EQ(app.count("Previous app is zundra"), 0) << "the hidden panel was taken as in front\n"
+                                                      << app.output.toStdString();
     ASSERT_TRUE(app.quit());
 }
 

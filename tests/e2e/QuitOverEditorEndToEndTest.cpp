@@ -11,6 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -94,7 +98,16 @@ TEST_P(QuitOverEditor, TheAppEndsAndKeepsTheAnnotatedCapture)
             const QPoint origin = x.rootPosition(editor);
             const QSize size = x.size(editor);
             const QPoint centre = origin + QPoint(size.width() / 2, size.height() / 2);
-            ASSERT_TRUE(DesktopTools::drag(centre - QPoint(60, 40), centre + QPoint(60, 40)));
+            const QRect stroke(centre - QPoint(60, 40), centre + QPoint(60, 40));
+            const auto picture = [&] {
+                return QGuiApplication::primaryScreen()->grabWindow(
+                    0, stroke.x(), stroke.y(), stroke.width(), stroke.height());
+            };
+            const QImage before = picture().toImage();
+            ASSERT_TRUE(DesktopTools::drag(stroke.topLeft(), stroke.bottomRight()));
+            // The signal must find the annotation made, as a user's logout would.
+            ASSERT_TRUE(waitUntil([&] { return picture().toImage() != before; }, 10000))
+                << "the drag drew nothing";
         }
         ASSERT_TRUE(app.running());
         ASSERT_EQ(::kill(app.pid(), c.signal), 0);
