@@ -8,6 +8,7 @@
 #include "platform/audio/PulseSourceInfo.h"
 #include "platform/audio/QtAudioInputEngine.h"
 #include "platform/audio/SampleRateConverter.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Paths.h"
@@ -28,6 +29,9 @@
 namespace {
 constexpr qint64 framesPerTap = 1024;
 constexpr int maxFormatRetries = 3;
+// Qt's sound-server engine tries to reconnect 3 s after it lost the server: retries span that.
+constexpr int maxRestartAttempts = 8;
+constexpr qint64 restartDelayMs = 1000;
 
 QString rateText(double rate)
 {
@@ -148,6 +152,7 @@ bool AudioRecorder::startRecording()
     connect(&input, &AudioInputEngine::interrupted, this, &AudioRecorder::handleInterruption,
         Qt::QueuedConnection);
     const int current = ++generation;
+    restartAttempts = 0;
     {
         std::lock_guard lock(mutex);
         allAudioData.clear();
@@ -303,6 +308,7 @@ bool AudioRecorder::configureAndStartEngine(const QByteArray &deviceId, int curr
             MainThread::post(
                 [this, current] {
                     if (current == generation.load() && recording.load()) {
+                        restartAttempts = 0;
                         engineReady = true;
                         emit isEngineReadyChanged(true);
                     }
@@ -412,8 +418,21 @@ void AudioRecorder::handleStartFailure(int current, const QString &error)
         captured = !allAudioData.isEmpty();
     }
     if (captured) {
-        // The input went away mid-recording and no other came: keep what we have for the stop.
-        emit inputInterrupted(error);
+        // The input went away mid-recording. A sound server that restarts (an update, a resume,
+        // a user's restart of PulseAudio or PipeWire) is back within seconds, so the recording
+        // waits for it a while before it gives the input up; what was captured is kept either way.
+        if (restartAttempts < maxRestartAttempts) {
+            ++restartAttempts;
+            Clock::shared().after(restartDelayMs, this, [this, current] {
+                if (current == generation.load() && recording.load()) {
+                    setupTask.waitForFinished();
+                    runSetup(current, true);
+                }
+            });
+            return;
+        }
+        Log::line(QStringLiteral("❌ Audio input did not come back: ") + error);
+        emit inputLost(error);
         return;
     }
     teardown(false);

@@ -106,6 +106,9 @@ signals:
     void recordingFailed(const QString &message);
     // The input went away while recording; what was captured so far is kept for the stop.
     void inputInterrupted(const QString &reason);
+    // The input did not come back after an interruption; the recording goes on holding what
+    // was captured, for the caller to stop and save.
+    void inputLost(const QString &reason);
     // A save of cancelRecording() finished (path empty when nothing was saved).
     void backgroundSaveFinished(const QString &path);
     // A saveHeldRecordingsAsync() ended; the next one waits for it.
@@ -154,6 +157,8 @@ private:
     std::optional<SaveFailure> saveFailure;
     QList<std::shared_ptr<Capture>> held;
     bool savingHeld = false;
+    // Starts tried again since the input was last lost.
+    int restartAttempts = 0;
 
     // Shared with the set-up task and the capture thread.
     mutable std::mutex mutex;

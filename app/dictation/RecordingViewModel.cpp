@@ -111,6 +111,22 @@ void RecordingViewModel::setupBindings()
             recordingStartFailed();
         }
     });
+    connect(recorder, &AudioRecorder::inputInterrupted, this, [this] {
+        if (currentState == State::recording()) {
+            showMessage(inputLostText, MessageType::error, true, {}, 0.0);
+        }
+    });
+    connect(recorder, &AudioRecorder::isEngineReadyChanged, this, [this](bool ready) {
+        if (ready && message == inputLostText) {
+            clearMessage();
+        }
+    });
+    connect(recorder, &AudioRecorder::inputLost, this, [this] {
+        if (currentState == State::recording()) {
+            // What was said before the microphone went away is still worth its text.
+            performStopAndTranscribe();
+        }
+    });
     connect(paste, &PasteManager::pasteFinished, this, &RecordingViewModel::handlePasteOutcome);
 }
 

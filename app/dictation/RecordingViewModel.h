@@ -115,6 +115,10 @@ public:
     static constexpr qint64 heldSaveIntervalMs = 15000;
     static inline const QString keptInMemoryText
         = QStringLiteral("The recording is kept in memory and saved once there is room");
+    // While the microphone is gone mid-recording (its sound server stopped or restarts); once
+    // it stays gone, the recording is stopped and what was captured transcribed.
+    static inline const QString inputLostText
+        = QStringLiteral("Microphone lost - waiting for the sound server. What you said is kept");
     static inline const QString keptRecordingSavedText
         = QStringLiteral("Saved the recording kept in memory - retry it in the history");
 
