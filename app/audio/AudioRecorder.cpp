@@ -457,6 +457,9 @@ void AudioRecorder::handleInterruption(const QString &reason)
         std::lock_guard lock(mutex);
         engineInitialized = false;
     }
+    // The meter would otherwise hold the last level heard while nothing is captured.
+    level = 0.0f;
+    emit currentLevelChanged(0.0f);
     engineReady = false;
     emit isEngineReadyChanged(false);
     emit inputInterrupted(reason);

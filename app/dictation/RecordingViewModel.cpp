@@ -124,6 +124,7 @@ void RecordingViewModel::setupBindings()
     connect(recorder, &AudioRecorder::inputLost, this, [this] {
         if (currentState == State::recording()) {
             // What was said before the microphone went away is still worth its text.
+            showMessage(inputGoneText, MessageType::error, false, {}, 6.0);
             performStopAndTranscribe();
         }
     });

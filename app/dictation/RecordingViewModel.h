@@ -119,6 +119,8 @@ public:
     // it stays gone, the recording is stopped and what was captured transcribed.
     static inline const QString inputLostText
         = QStringLiteral("Microphone lost - waiting for the sound server. What you said is kept");
+    static inline const QString inputGoneText
+        = QStringLiteral("Microphone lost - the sound server stopped. Transcribing what you said");
     static inline const QString keptRecordingSavedText
         = QStringLiteral("Saved the recording kept in memory - retry it in the history");
 

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +123,15 @@ qint64 recordedBytes(const QString &root)
     return largest;
 }
 
+void screenshot(const QString &name)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QDir().mkpath(QStringLiteral(TAVRIN_E2E_SCREENSHOTS));
+    const QString path = QDir(QStringLiteral(TAVRIN_E2E_SCREENSHOTS)).filePath(name + ".png");
+    EXPECT_TRUE(screen->grabWindow(0).save(path)) << path.toStdString();
+}
+
 QStringList savedWavs(const QString &root)
 {
     return QDir(QDir(root).filePath(QStringLiteral("Documents/Recordings")))
@@ -173,10 +185,14 @@ TEST_F(SoundServerRestart, ARecordingGoesOnOnceTheServerIsBackAndKeepsWhatCameBe
 
 TEST_F(SoundServerRestart, ARecordingWhoseServerStaysAwayIsSavedAndTranscribed)
 {
+    // The second failed start: the bar has had a second to show what happened.
+    ASSERT_TRUE(app.waitFor("Engine start failed", 20000, 2)) << app.output.toStdString();
+    screenshot(QStringLiteral("sound-server-lost-while-recording"));
     ASSERT_TRUE(app.waitFor("Saved recordings to", 40000))
         << "what was captured before the server died was not saved\n"
         << app.output.toStdString();
     EXPECT_TRUE(app.waitFor("transcribeAudio() CALLED", 20000)) << app.output.toStdString();
+    screenshot(QStringLiteral("sound-server-gone-recording-transcribed"));
     const QStringList wavs = savedWavs(root.path());
     ASSERT_EQ(wavs.size(), 1) << wavs.join(' ').toStdString();
     EXPECT_TRUE(app.running()) << app.output.toStdString();
