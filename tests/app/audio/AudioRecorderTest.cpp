@@ -4,6 +4,7 @@
 #include "app/audio/AudioRecorder.h"
 #include "app/audio/RecordingFiles.h"
 #include "platform/audio/MemoryAudioInputEngine.h"
+#include "platform/core/FakeClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -276,6 +277,64 @@ TEST_F(RecorderTest, CancelSavesInTheBackgroundAndALostInputKeepsWhatWasCaptured
     const auto opus = AudioFileChecks::readOpus(path);
     ASSERT_TRUE(opus);
     EXPECT_NEAR(opus->seconds, 1.0, 0.05);
+}
+
+TEST_F(RecorderTest, ALostInputIsTriedAgainForAWhileThenGivenUpKeepingWhatWasCaptured)
+{
+    struct Case
+    {
+        const char *name;
+        // Failed starts before the input answers again; none when it never does.
+        std::optional<int> failuresBeforeBack;
+    };
+    for (const Case &c :
+        {Case {"server back after three seconds", 3}, Case {"server never back", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        FakeClockScope scope;
+        startSoundOn = false;
+        MemoryAudioInputEngine &input = feed(float48k, AudioFileChecks::sineFrames(0.5));
+        recordAll();
+        QSignalSpy lost(&recorder, &AudioRecorder::inputLost);
+        QSignalSpy ready(&recorder, &AudioRecorder::isEngineReadyChanged);
+        input.setFailStart(true);
+        emit input.interrupted(QStringLiteral("sound server gone"));
+        int failures = 0;
+        for (int second = 0; second < 20 && lost.isEmpty(); ++second) {
+            // Each failed start schedules the next try on the clock.
+            ASSERT_TRUE(waitUntil([&] {
+                return scope.clock.pendingCount() > 0 || !lost.isEmpty();
+            })) << "no further try after "
+                << second << " s";
+            if (!lost.isEmpty()) {
+                break;
+            }
+            ++failures;
+            if (c.failuresBeforeBack && failures == *c.failuresBeforeBack) {
+                input.setFailStart(false);
+            }
+            scope.clock.advance(1000);
+            if (c.failuresBeforeBack && failures == *c.failuresBeforeBack) {
+                ASSERT_TRUE(waitUntil([this] { return recorder.isEngineReady(); }));
+                break;
+            }
+        }
+        EXPECT_TRUE(recorder.isRecording());
+        if (c.failuresBeforeBack) {
+            EXPECT_TRUE(lost.isEmpty());
+            engine->waitUntilDelivered();
+        } else {
+            EXPECT_EQ(lost.count(), 1);
+            // Tried for some seconds, not for ever.
+            EXPECT_GE(failures, 3);
+            EXPECT_LE(failures, 10);
+        }
+        const std::optional<QString> file = recorder.stopRecording();
+        ASSERT_TRUE(file);
+        const auto opus = AudioFileChecks::readOpus(*file);
+        ASSERT_TRUE(opus);
+        // What came before the loss, and once more what the input gave after it came back.
+        EXPECT_NEAR(opus->seconds, c.failuresBeforeBack ? 1.0 : 0.5, 0.05);
+    }
 }
 
 TEST_F(RecorderTest, AStopOrCancelDuringAHeldStartWaitsWithoutBlockingAndKeepsTheRecording)
