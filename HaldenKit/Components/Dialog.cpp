@@ -8,6 +8,7 @@
 #include "HaldenKit/Components/Surface.h"
 #include "HaldenKit/Components/Text.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -292,9 +293,15 @@ void Dialog::relayout()
     const double w = HUI::width(widthCase);
     // A nested layout keeps its measure until its own turn comes: a subtitle shown just now
     // would not count yet.
+    QWidget *header = static_cast<DialogPanel *>(panelWidget)->header;
     titles->invalidate();
-    static_cast<DialogPanel *>(panelWidget)->header->layout()->invalidate();
+    header->layout()->invalidate();
+    header->layout()->activate();
     panelWidget->layout()->activate();
+    // What was invalidated above is measured afresh now, and the layout requests it posted
+    // would only bring the panel back here on the next turn, and again, each time repainted.
+    QCoreApplication::removePostedEvents(header, QEvent::LayoutRequest);
+    QCoreApplication::removePostedEvents(panelWidget, QEvent::LayoutRequest);
     double h = 0;
     if (auto fixed = HUI::height(heightCase)) {
         h = *fixed;

@@ -7,6 +7,7 @@
 #include "HaldenKit/Components/Dialog.h"
 #include "HaldenKit/Components/Overlay.h"
 #include "HaldenKit/Components/Select.h"
+#include "tests/support/lib/WaitUntil.h"
 
 #include <QShortcut>
 
@@ -20,6 +21,24 @@ QPoint corner(const QWidget *in)
 {
     return QPoint(in->width() - 5, in->height() - 5);
 }
+
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type) : type(type) { }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == type;
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+};
 
 } // namespace
 
@@ -85,6 +104,47 @@ TEST(Dialog, ReturnRunsConfirmElseTheLastButtonAndAFocusedButtonRunsItself)
     QTest::keyClick(dialog->panel(), Qt::Key_Return);
     EXPECT_EQ(ran, (QStringList {QStringLiteral("confirm")}));
     EXPECT_TRUE(presented.get()) << "Return does not close";
+}
+
+// Laid out, an open dialog waits for the next change: a layout pass that set off another
+// repainted the whole host on every turn of the event loop and kept a core busy.
+TEST(Dialog, AnOpenDialogRestsUntilItsContentChanges)
+{
+    OverlayWindow w;
+    Binding<bool> presented(true);
+    auto *dialog = new Dialog(presented, QStringLiteral("Edit"), new QLineEdit, w.page);
+    dialog->footerButtons({{QStringLiteral("Save"), ButtonVariant::primary, [] {}}});
+    ASSERT_TRUE(handleWhatIsQueued());
+    ASSERT_TRUE(dialog->isVisible());
+    EventCounter layouts(QEvent::LayoutRequest);
+    EventCounter paints(QEvent::Paint);
+    const auto rested = [&] {
+        layouts.count = paints.count = 0;
+        for (int turn = 0; turn < 5; ++turn) {
+            if (!handleWhatIsQueued()) {
+                return false;
+            }
+        }
+        return layouts.count == 0 && paints.count == 0;
+    };
+    // A turn or two to settle what opening queued.
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_TRUE(handleWhatIsQueued());
+    }
+    dialog->panel()->installEventFilter(&layouts);
+    dialog->installEventFilter(&paints);
+    EXPECT_TRUE(rested()) << layouts.count << " layout passes and " << paints.count
+                          << " repaints of an unchanged dialog";
+
+    // A subtitle shown late still counts: the panel grows by its line, then rests again.
+    const int before = dialog->panelGeometry().height();
+    dialog->subtitle(QStringLiteral("Shown on the next open"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->panelGeometry().height() > before; }));
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_TRUE(handleWhatIsQueued());
+    }
+    EXPECT_TRUE(rested()) << layouts.count << " layout passes and " << paints.count
+                          << " repaints after the subtitle";
 }
 
 TEST(Dialog, FocusStaysInsideAndTheHostsShortcutsStayQuiet)
