@@ -200,18 +200,43 @@ protected:
         ASSERT_TRUE(focusIs(ATSPI_ROLE_TEXT, QStringLiteral("Note title")));
     }
 
+    // The control with the keyboard focus, a window's frame aside.
+    std::optional<Seen> focused()
+    {
+        for (const Seen &s : walk(gallery.processId())) {
+            if (s.focused && s.role != ATSPI_ROLE_FRAME) {
+                return s;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Presses Tab and returns the control the focus moved to: waits for the move itself, so a
+    // Tab that lands elsewhere costs one walk of the tree, not a timeout.
+    std::optional<Seen> tab()
+    {
+        const std::optional<Seen> before = focused();
+        key(QStringLiteral("Tab"));
+        std::optional<Seen> after;
+        waitUntil(
+            [&] {
+                after = focused();
+                return after.has_value() != before.has_value()
+                    || (after
+                        && (after->role != before->role || after->name != before->name
+                            || after->rect != before->rect));
+            },
+            5000);
+        return after;
+    }
+
     // Tabs from the field until the named control has the focus.
     ::testing::AssertionResult tabTo(AtspiRole role, const QString &name)
     {
         focusField();
         for (int i = 0; i < 12; ++i) {
-            key(QStringLiteral("Tab"));
-            if (waitUntil(
-                    [&] {
-                        const std::optional<Seen> s = find(role, name);
-                        return s && s->focused;
-                    },
-                    2000)) {
+            const std::optional<Seen> s = tab();
+            if (s && s->role == role && s->name == name) {
                 return ::testing::AssertionSuccess();
             }
         }
@@ -366,14 +391,8 @@ TEST_F(OverlaysWindow, DialogKeepsTheFocusAndEscapeClosesItsSelectFirst)
     }
     bool onLanguage = false;
     for (int i = 0; i < 8 && !onLanguage; ++i) {
-        key(QStringLiteral("Tab"));
-        onLanguage = waitUntil(
-            [&] {
-                const std::optional<Seen> language
-                    = find(ATSPI_ROLE_COMBO_BOX, QStringLiteral("Language"));
-                return language && language->focused;
-            },
-            2000);
+        const std::optional<Seen> s = tab();
+        onLanguage = s && s->role == ATSPI_ROLE_COMBO_BOX && s->name == QStringLiteral("Language");
     }
     ASSERT_TRUE(onLanguage) << "Tab never came back to the first control";
     key(QStringLiteral("space"));
