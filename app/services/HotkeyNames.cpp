@@ -44,7 +44,7 @@ const Definition *find(const QString &name)
 void define(GlobalShortcutService &service)
 {
     for (const Definition &definition : all()) {
-        service.define(definition.name, definition.defaultShortcut);
+        service.define(definition.name, definition.defaultShortcut, definition.title);
     }
 }
 

@@ -116,6 +116,9 @@ public:
     // Grabs the shortcut for every lock-key state; hotKeyReleased(id) follows each release.
     virtual GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) = 0;
     virtual void ungrabHotKey(int id) = 0;
+    // The hot key's stable name and what it does, for a desktop that lists the bindings it
+    // keeps for the app (a Wayland desktop's global shortcuts).
+    virtual void describeHotKey(int id, const QString &name, const QString &description) { }
 
     // The application of the window that holds the focus; none when no window on screen does
     // (the one the window manager still names may have been hidden since).
@@ -149,4 +152,7 @@ signals:
     void activeWindowChanged();
     // A probe of the session answered: facilities() may say something else now.
     void facilitiesChanged();
+    // Grabs made before may come out otherwise now (the desktop bound or refused them): they
+    // are worth making again.
+    void hotKeyGrabsChanged();
 };

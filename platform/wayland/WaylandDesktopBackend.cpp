@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/desktop/AtspiSelectionReader.h"
+#include "platform/wayland/GlobalShortcutsPortal.h"
 #include "platform/wayland/KWinScreenShot.h"
 #include "platform/wayland/RemoteDesktopPortal.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -43,7 +44,36 @@ QString portalLog(const PortalInterface &portal)
     return {};
 }
 
+QString sessionLog(const GlobalShortcutsPortal &portal)
+{
+    switch (portal.state()) {
+    case GlobalShortcutsPortal::State::Idle:
+    case GlobalShortcutsPortal::State::Binding:
+        return QStringLiteral("binding");
+    case GlobalShortcutsPortal::State::Bound:
+        return QString::number(portal.triggers().size()) + QStringLiteral(" bound");
+    case GlobalShortcutsPortal::State::NoPortal:
+        return QStringLiteral("no portal (") + portal.failure() + QLatin1Char(')');
+    case GlobalShortcutsPortal::State::Missing:
+        return QStringLiteral("missing (") + portal.failure() + QLatin1Char(')');
+    case GlobalShortcutsPortal::State::Refused:
+        return QStringLiteral("refused (") + portal.failure() + QLatin1Char(')');
+    case GlobalShortcutsPortal::State::NotAnswering:
+        return QStringLiteral("not answering (") + portal.failure() + QLatin1Char(')');
+    }
+    return {};
+}
+
 } // namespace
+
+QDBusConnection WaylandDesktopBackend::portalBus()
+{
+    const QString address = qEnvironmentVariable("TAVRIN_PORTAL_BUS");
+    if (address.isEmpty()) {
+        return QDBusConnection::sessionBus();
+    }
+    return QDBusConnection::connectToBus(address, QStringLiteral("tavrin-portal-bus"));
+}
 
 WaylandDesktopBackend::WaylandDesktopBackend() : WaylandDesktopBackend(Options {})
 {
@@ -87,6 +117,33 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
         installCaptureSource();
         takeAnswers();
     });
+    shortcuts = new GlobalShortcutsPortal(options.bus, this);
+    shortcuts->setDeadline(options.portalTimeoutMs);
+    connect(shortcuts, &GlobalShortcutsPortal::stateChanged, this, [this] {
+        if (shortcuts->state() != GlobalShortcutsPortal::State::Binding) {
+            Log::line(QStringLiteral("⌨️ Global shortcuts portal: ") + sessionLog(*shortcuts));
+        }
+        portalPressed.clear();
+        takeAnswers();
+        if (shortcuts->state() != GlobalShortcutsPortal::State::Binding) {
+            emit hotKeyGrabsChanged();
+        }
+    });
+    connect(shortcuts, &GlobalShortcutsPortal::activated, this, [this](const QString &name) {
+        const int id = portalHotKey(name);
+        if (portalKeys.value(id).active) {
+            portalPressed.insert(id);
+        }
+    });
+    connect(shortcuts, &GlobalShortcutsPortal::deactivated, this, [this](const QString &name) {
+        const int id = portalHotKey(name);
+        if (portalPressed.remove(id) && portalKeys.value(id).active) {
+            emit hotKeyReleased(id);
+        }
+    });
+    portalRebind.setSingleShot(true);
+    portalRebind.setInterval(0);
+    connect(&portalRebind, &QTimer::timeout, this, &WaylandDesktopBackend::bindPortalKeys);
     registry->start(options.waylandSocket);
     portal->start(options.portalTimeoutMs);
     kwinScreenShot->start(options.portalTimeoutMs);
@@ -183,6 +240,8 @@ void WaylandDesktopBackend::takeAnswers()
     found.globalShortcuts = portal->globalShortcuts;
     found.remoteDesktop = portal->remoteDesktop;
     found.screenshot = portal->screenshot;
+    found.shortcutsSession = shortcuts->state();
+    found.shortcutsFailure = shortcuts->failure();
     found.typing = keyboard->isReady();
     found.typingFailure = keyboard->failure();
     found.remoteTyping = remoteDesktop->isReady();
@@ -253,9 +312,43 @@ QString WaylandDesktopBackend::unavailableReason() const
     return lines.join(QLatin1Char('\n'));
 }
 
+bool WaylandDesktopBackend::isAvailable() const
+{
+    return x11 != nullptr || shortcuts->state() == GlobalShortcutsPortal::State::Bound;
+}
+
+bool WaylandDesktopBackend::portalMayServe() const
+{
+    switch (shortcuts->state()) {
+    case GlobalShortcutsPortal::State::Idle:
+    case GlobalShortcutsPortal::State::Binding:
+        // The session's own answer is to come; the version question may have told already.
+        return portal->globalShortcuts.answer != PortalInterface::Answer::NoPortal
+            && portal->globalShortcuts.answer != PortalInterface::Answer::Missing;
+    case GlobalShortcutsPortal::State::Bound:
+        return true;
+    default:
+        return false;
+    }
+}
+
 GrabResult WaylandDesktopBackend::grabHotKey(int id, const KeyboardShortcut &shortcut)
 {
-    return x11 ? x11->grabHotKey(id, shortcut) : GrabResult::Unavailable;
+    const GrabResult xwayland = x11 ? x11->grabHotKey(id, shortcut) : GrabResult::Unavailable;
+    PortalHotKey &key = portalKeys[id];
+    if (key.name.isEmpty()) {
+        key.name = QStringLiteral("hotkey-") + QString::number(id);
+        key.description = key.name;
+    }
+    key.active = true;
+    // Taking the same keys back (after a recorder let go of them) leaves the session alone:
+    // a desktop that asks the user would ask again.
+    if (key.keys != shortcut || shortcuts->state() == GlobalShortcutsPortal::State::Idle) {
+        key.keys = shortcut;
+        portalRebind.start();
+    }
+    // Whether another X11 client holds the keys says nothing of the desktop's own bindings.
+    return portalMayServe() ? GrabResult::Grabbed : xwayland;
 }
 
 void WaylandDesktopBackend::ungrabHotKey(int id)
@@ -263,6 +356,39 @@ void WaylandDesktopBackend::ungrabHotKey(int id)
     if (x11) {
         x11->ungrabHotKey(id);
     }
+    portalPressed.remove(id);
+    if (auto it = portalKeys.find(id); it != portalKeys.end()) {
+        it->active = false;
+    }
+}
+
+void WaylandDesktopBackend::describeHotKey(int id, const QString &name, const QString &description)
+{
+    PortalHotKey &key = portalKeys[id];
+    key.name = name;
+    key.description = description;
+}
+
+int WaylandDesktopBackend::portalHotKey(const QString &name) const
+{
+    for (auto it = portalKeys.constBegin(); it != portalKeys.constEnd(); ++it) {
+        if (it->name == name) {
+            return it.key();
+        }
+    }
+    return 0;
+}
+
+void WaylandDesktopBackend::bindPortalKeys()
+{
+    QList<GlobalShortcutsPortal::Shortcut> list;
+    for (auto it = portalKeys.constBegin(); it != portalKeys.constEnd(); ++it) {
+        if (it->active && it->keys) {
+            list.append({it->name, it->description, *it->keys});
+        }
+    }
+    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+    shortcuts->bind(list);
 }
 
 quint32 WaylandDesktopBackend::lastHotKeyTime() const

@@ -77,6 +77,75 @@ QString compositorSentence(
         : QString();
 }
 
+// The desktop's global shortcuts, once Tavrin asked for them; the portal's version answer
+// before.
+QString shortcutsSentence(const WaylandSessionProbe &probe, const QString &desktop)
+{
+    using State = GlobalShortcutsPortal::State;
+    switch (probe.shortcutsSession) {
+    case State::Idle:
+    case State::Binding:
+    case State::Bound:
+        break;
+    case State::NoPortal:
+        return portalSentence(
+            PortalInterface {PortalInterface::Answer::NoPortal, 0, {}}, {}, {}, "");
+    case State::Missing:
+        // The bus's words help no user here; the log keeps them.
+        return QStringLiteral(" The desktop portal offers no global shortcuts.");
+    case State::Refused:
+        return QStringLiteral(" %1 refused Tavrin's global shortcuts (%2): allow them in its "
+                              "settings, then start Tavrin again.")
+            .arg(probe.desktop.isEmpty() ? QStringLiteral("The desktop") : desktop,
+                probe.shortcutsFailure);
+    case State::NotAnswering:
+        return QStringLiteral(" The desktop portal did not answer Tavrin's global shortcuts (%1); "
+                              "restart it or log in again.")
+            .arg(probe.shortcutsFailure);
+    }
+    if (probe.globalShortcuts.answer == PortalInterface::Answer::Offered) {
+        return probe.shortcutsSession == State::Idle
+            ? QStringLiteral(" The desktop portal offers global shortcuts (version %1); no hot "
+                             "key was bound through them yet.")
+                  .arg(probe.globalShortcuts.version)
+            : QStringLiteral(" The desktop portal offers global shortcuts (version %1) and has "
+                             "not bound them yet.")
+                  .arg(probe.globalShortcuts.version);
+    }
+    return portalSentence(probe.globalShortcuts, QStringLiteral("global shortcuts"),
+        QStringLiteral("global shortcuts"), "GlobalShortcuts");
+}
+
+FacilityStatus hotKeyStatus(
+    const WaylandSessionProbe &probe, const QString &desktop, const DesktopPlaces *places)
+{
+    if (probe.shortcutsSession == GlobalShortcutsPortal::State::Bound) {
+        return {DesktopFacility::HotKeys, true,
+            QStringLiteral("Tavrin's hot keys are bound through the global shortcuts of %1, "
+                           "whose keyboard settings show them and can change them.")
+                .arg(desktop)};
+    }
+    QString text = probe.xwayland
+        ? QStringLiteral("Hot keys reach Tavrin only while a window of an X11 program "
+                         "(XWayland) has the focus.")
+        : QStringLiteral("Tavrin cannot listen for hot keys on %1.").arg(desktop);
+    text += shortcutsSentence(probe, desktop);
+    const bool missing = probe.shortcutsSession == GlobalShortcutsPortal::State::Missing
+        || probe.globalShortcuts.answer == PortalInterface::Answer::Missing;
+    if (places && missing) {
+        text += QStringLiteral(" %1 and later offer them.")
+                    .arg(QLatin1String(places->globalShortcutsSince));
+    }
+    text += places
+        ? QStringLiteral(" To use them everywhere, bind the commands shown in Settings > Hotkeys "
+                         "(tavrin --toggle-recording for dictation) in %1's %2.")
+              .arg(QLatin1String(places->name), QLatin1String(places->customShortcuts))
+        : QStringLiteral(" To use them everywhere, bind the commands shown in Settings > "
+                         "Hotkeys in the keyboard settings of %1.")
+              .arg(desktop);
+    return {DesktopFacility::HotKeys, false, text};
+}
+
 } // namespace
 
 namespace WaylandFacilities {
@@ -87,24 +156,7 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
     const DesktopPlaces *places = placesOf(probe);
     std::vector<FacilityStatus> list;
 
-    QString hotKeys = probe.xwayland
-        ? QStringLiteral("Hot keys reach Tavrin only while a window of an X11 program "
-                         "(XWayland) has the focus.")
-        : QStringLiteral("Tavrin cannot listen for hot keys on %1.").arg(desktop);
-    hotKeys += portalSentence(probe.globalShortcuts, QStringLiteral("global shortcuts"),
-        QStringLiteral("global shortcuts"), "GlobalShortcuts");
-    if (places && probe.globalShortcuts.answer == PortalInterface::Answer::Missing) {
-        hotKeys += QStringLiteral(" %1 and later offer them.")
-                       .arg(QLatin1String(places->globalShortcutsSince));
-    }
-    hotKeys += places
-        ? QStringLiteral(" To use them everywhere, bind the commands shown in Settings > Hotkeys "
-                         "(tavrin --toggle-recording for dictation) in %1's %2.")
-              .arg(QLatin1String(places->name), QLatin1String(places->customShortcuts))
-        : QStringLiteral(" To use them everywhere, bind the commands shown in Settings > "
-                         "Hotkeys in the keyboard settings of %1.")
-              .arg(desktop);
-    list.push_back({DesktopFacility::HotKeys, false, hotKeys});
+    list.push_back(hotKeyStatus(probe, desktop, places));
 
     if (probe.typing) {
         list.push_back({DesktopFacility::Paste, true,

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/wayland/DesktopPortalProbe.h"
+#include "platform/wayland/GlobalShortcutsPortal.h"
 #include "platform/wayland/WaylandRegistryProbe.h"
 
 // What a Wayland session was found to offer.
@@ -16,6 +17,9 @@ struct WaylandSessionProbe
     PortalInterface globalShortcuts;
     PortalInterface remoteDesktop;
     PortalInterface screenshot;
+    // How the global shortcuts session went; Idle until the first hot key is asked for.
+    GlobalShortcutsPortal::State shortcutsSession = GlobalShortcutsPortal::State::Idle;
+    QString shortcutsFailure;
     // The virtual keyboard is bound and types the paste keys; else why not.
     bool typing = false;
     QString typingFailure;

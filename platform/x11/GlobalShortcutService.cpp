@@ -14,6 +14,16 @@ GlobalShortcutService::GlobalShortcutService(
     : QObject(parent), backend(backend), defaults(defaults)
 {
     connect(&backend, &DesktopBackend::hotKeyReleased, this, &GlobalShortcutService::fire);
+    connect(&backend, &DesktopBackend::hotKeyGrabsChanged, this, [this] {
+        if (suspensions > 0) {
+            return;
+        }
+        const QStringList names = entries.keys();
+        for (const QString &name : names) {
+            entries[name].grabbed.reset();
+            apply(name);
+        }
+    });
     // The settings pane may write the key directly; the keys follow it.
     connect(&defaults, &UserDefaults::changed, this, [this](const QString &key) {
         if (key.startsWith(prefix) && entries.contains(key.mid(prefix.size()))) {
@@ -34,8 +44,8 @@ QString GlobalShortcutService::storageKey(const QString &name)
     return prefix + name;
 }
 
-void GlobalShortcutService::define(
-    const QString &name, std::optional<KeyboardShortcut> defaultShortcut)
+void GlobalShortcutService::define(const QString &name,
+    std::optional<KeyboardShortcut> defaultShortcut, const QString &description)
 {
     auto it = entries.find(name);
     if (it == entries.end()) {
@@ -43,6 +53,9 @@ void GlobalShortcutService::define(
         entry.id = nextId++;
         namesById.insert(entry.id, name);
         it = entries.insert(name, entry);
+        backend.describeHotKey(entry.id, name, description.isEmpty() ? name : description);
+    } else if (!description.isEmpty()) {
+        backend.describeHotKey(it->id, name, description);
     }
     it->defaultShortcut = defaultShortcut;
     if (!it->handlers.empty()) {

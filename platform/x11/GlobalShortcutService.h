@@ -39,7 +39,9 @@ public:
 
     static QString storageKey(const QString &name);
 
-    void define(const QString &name, std::optional<KeyboardShortcut> defaultShortcut);
+    // The description is what a desktop that keeps the bindings lists for the name.
+    void define(const QString &name, std::optional<KeyboardShortcut> defaultShortcut,
+        const QString &description = {});
     std::optional<KeyboardShortcut> defaultShortcut(const QString &name) const;
 
     // Adds one handler (each call adds another) and makes sure the name's keys are grabbed.

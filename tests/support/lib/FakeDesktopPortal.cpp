@@ -1,22 +1,85 @@
 #include "tests/support/lib/FakeDesktopPortal.h"
 
+#include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QUuid>
+
+namespace {
+
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+// One entry of a(sa{sv}), for the answers.
+struct ListedShortcut
+{
+    QString id;
+    QVariantMap properties;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ListedShortcut &shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ListedShortcut &shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QVariantMap mapOf(const QVariant &value)
+{
+    return value.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(value.value<QDBusArgument>())
+                                             : value.toMap();
+}
+
+QList<QPair<QString, QVariantMap>> shortcutsOf(const QVariant &value)
+{
+    QList<QPair<QString, QVariantMap>> list;
+    if (!value.canConvert<QDBusArgument>()) {
+        return list;
+    }
+    for (const ListedShortcut &shortcut :
+        qdbus_cast<QList<ListedShortcut>>(value.value<QDBusArgument>())) {
+        list.append({shortcut.id, shortcut.properties});
+    }
+    return list;
+}
+
+QString senderPart(const QDBusMessage &message)
+{
+    QString sender = message.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return sender;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListedShortcut)
 
 FakeDesktopPortal::FakeDesktopPortal(const QString &busAddress)
     : connectionName(QStringLiteral("fake-portal-") + QUuid::createUuid().toString(QUuid::Id128))
     , bus(QDBusConnection::connectToBus(busAddress, connectionName))
 {
+    qDBusRegisterMetaType<ListedShortcut>();
+    qDBusRegisterMetaType<QList<ListedShortcut>>();
+    // Sub-paths too: a session's Close goes to the session's own path.
     serving = bus.isConnected()
-        && bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this)
+        && bus.registerVirtualObject(portalPath, this, QDBusConnection::SubPath)
         && bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
 FakeDesktopPortal::~FakeDesktopPortal()
 {
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    bus.unregisterObject(portalPath, QDBusConnection::UnregisterTree);
     QDBusConnection::disconnectFromBus(connectionName);
 }
 
@@ -25,6 +88,11 @@ bool FakeDesktopPortal::handleMessage(
 {
     if (message.interface() == QLatin1String("org.freedesktop.portal.RemoteDesktop")) {
         return remoteDesktop(message, connection);
+    }
+    if (message.interface() == shortcutsInterface
+        || (message.interface() == QLatin1String("org.freedesktop.portal.Session")
+            && message.path() == openSession)) {
+        return handleShortcuts(message, connection);
     }
     if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")
         || message.member() != QLatin1String("Get") || message.arguments().size() != 2) {
@@ -164,4 +232,106 @@ void FakeDesktopPortal::closeRemoteDesktopSessions()
 QString FakeDesktopPortal::introspect(const QString &) const
 {
     return {};
+}
+
+void FakeDesktopPortal::respond(
+    const QString &requestPath, uint response, const QVariantMap &results)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    signal << response << results;
+    bus.send(signal);
+}
+
+bool FakeDesktopPortal::handleShortcuts(
+    const QDBusMessage &message, const QDBusConnection &connection)
+{
+    const QString method = message.member();
+    const QList<QVariant> arguments = message.arguments();
+    if (method == QLatin1String("Close")) {
+        calls.append({method, message.path().section(QLatin1Char('/'), -1), {}});
+        if (message.path() == openSession) {
+            openSession.clear();
+            bound.clear();
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    // Listing is no question to the user: it is answered whenever sessions are.
+    const Behaviour how = method == QLatin1String("CreateSession") ? shortcutsHow.createSession
+        : method == QLatin1String("BindShortcuts")                 ? shortcutsHow.bindShortcuts
+                                                                   : Behaviour::Offer;
+    if (how == Behaviour::Absent || shortcutsHow.createSession == Behaviour::Absent) {
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                QStringLiteral("No such method “%1”").arg(method)));
+        return true;
+    }
+    QVariantMap options;
+    ShortcutsCall call {method, {}, {}};
+    QString session;
+    if (method == QLatin1String("CreateSession") && arguments.size() == 1) {
+        options = mapOf(arguments.at(0));
+        call.sessionToken = options.value(QStringLiteral("session_handle_token")).toString();
+        call.shortcuts = shortcutsOf(options.value(QStringLiteral("shortcuts")));
+    } else if (method == QLatin1String("BindShortcuts") && arguments.size() == 4) {
+        session = qdbus_cast<QDBusObjectPath>(arguments.at(0)).path();
+        call.shortcuts = shortcutsOf(arguments.at(1));
+        options = mapOf(arguments.at(3));
+    } else if (method == QLatin1String("ListShortcuts") && arguments.size() == 2) {
+        session = qdbus_cast<QDBusObjectPath>(arguments.at(0)).path();
+        options = mapOf(arguments.at(1));
+    } else {
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                QStringLiteral("Unexpected arguments for %1").arg(method)));
+        return true;
+    }
+    calls.append(call);
+    const QString requestPath = portalPath + QStringLiteral("/request/") + senderPart(message)
+        + QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString();
+    connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath))));
+    if (how == Behaviour::NeverAnswer) {
+        return true;
+    }
+    if (how == Behaviour::Refuse) {
+        respond(requestPath, 2, {});
+        return true;
+    }
+    const auto listed = [this] {
+        QList<ListedShortcut> list;
+        for (const auto &[id, properties] : std::as_const(bound)) {
+            list.append({id,
+                {{QStringLiteral("description"), properties.value(QStringLiteral("description"))},
+                    {QStringLiteral("trigger_description"),
+                        properties.value(QStringLiteral("preferred_trigger"))}}});
+        }
+        return QVariant::fromValue(list);
+    };
+    if (method == QLatin1String("CreateSession")) {
+        openSession = portalPath + QStringLiteral("/session/") + senderPart(message)
+            + QLatin1Char('/') + call.sessionToken;
+        bound = shortcutsHow.bindsCreated ? call.shortcuts : QList<QPair<QString, QVariantMap>> {};
+        respond(requestPath, 0, {{QStringLiteral("session_handle"), openSession}});
+    } else if (session != openSession) {
+        respond(requestPath, 2, {});
+    } else if (method == QLatin1String("ListShortcuts")) {
+        respond(requestPath, 0, {{QStringLiteral("shortcuts"), listed()}});
+    } else {
+        bound = call.shortcuts;
+        respond(requestPath, 0, {{QStringLiteral("shortcuts"), listed()}});
+    }
+    return true;
+}
+
+bool FakeDesktopPortal::sendShortcutSignal(const char *name, const QString &shortcutId)
+{
+    if (openSession.isEmpty()) {
+        return false;
+    }
+    QDBusMessage signal
+        = QDBusMessage::createSignal(portalPath, shortcutsInterface, QString::fromLatin1(name));
+    signal << QVariant::fromValue(QDBusObjectPath(openSession)) << shortcutId
+           << quint64(QDateTime::currentMSecsSinceEpoch()) << QVariantMap {};
+    return bus.send(signal);
 }

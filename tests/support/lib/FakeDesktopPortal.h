@@ -5,11 +5,14 @@
 #include <QDBusVirtualObject>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QVariantMap>
 
 // org.freedesktop.portal.Desktop for what a real portal will not show on demand: each interface
-// offered at a version, refusing the question, never answering it, or absent. The `version`
-// property is served, and RemoteDesktop's keyboard sessions.
+// offered at a version, refusing the question, never answering it, or absent, through its
+// `version` property; RemoteDesktop's keyboard sessions; and GlobalShortcuts sessions, answered,
+// refused, never answered or absent, with Activated and Deactivated sent on demand.
 class FakeDesktopPortal final : public QDBusVirtualObject
 {
     Q_OBJECT
@@ -19,6 +22,25 @@ public:
     {
         Behaviour behaviour = Behaviour::Absent;
         uint version = 1;
+    };
+
+    // How GlobalShortcuts sessions go. Offer answers; Refuse answers the request with response 2;
+    // NeverAnswer returns the request yet never answers it; Absent has no such method.
+    struct ShortcutsSessions
+    {
+        Behaviour createSession = Behaviour::Absent;
+        Behaviour bindShortcuts = Behaviour::Offer;
+        // As KWin 5.27: the shortcuts given to CreateSession are bound and listed at once; else,
+        // as the portal's documentation has it, only those given to BindShortcuts.
+        bool bindsCreated = true;
+    };
+    // One call of the GlobalShortcuts interface, or a session's Close.
+    struct ShortcutsCall
+    {
+        QString method;
+        QString sessionToken;
+        // Each shortcut's id with its description and preferred_trigger, as sent.
+        QList<QPair<QString, QVariantMap>> shortcuts;
     };
 
     // Takes the portal's name on the bus and serves its object there.
@@ -49,10 +71,25 @@ public:
     // Answers the Starts left open (NeverAnswer) as a user allowing them late.
     void grantHeldStarts();
 
+    void setShortcutsSessions(ShortcutsSessions how) { shortcutsHow = how; }
+    QList<ShortcutsCall> shortcutsCalls() const { return calls; }
+    // The session open now (its object path); empty when none.
+    QString shortcutsSession() const { return openSession; }
+    // Sends Activated or Deactivated for the open session; false without one.
+    bool activate(const QString &shortcutId) { return sendShortcutSignal("Activated", shortcutId); }
+    bool deactivate(const QString &shortcutId)
+    {
+        return sendShortcutSignal("Deactivated", shortcutId);
+    }
+
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
     QString introspect(const QString &path) const override;
 
 private:
+    bool handleShortcuts(const QDBusMessage &message, const QDBusConnection &connection);
+    bool sendShortcutSignal(const char *name, const QString &shortcutId);
+    void respond(const QString &requestPath, uint response, const QVariantMap &results);
+
     QString connectionName;
     QDBusConnection bus;
     bool serving = false;
@@ -69,4 +106,9 @@ private:
     QList<QDBusMessage> heldStarts;
     // Questions never answered, kept so that the bus does not answer them either.
     QList<QDBusMessage> held;
+    ShortcutsSessions shortcutsHow;
+    QList<ShortcutsCall> calls;
+    QString openSession;
+    // What the open session binds, as sent.
+    QList<QPair<QString, QVariantMap>> bound;
 };
