@@ -72,7 +72,25 @@ QString HotkeysView::programName()
 QString HotkeysView::shownCommand(const QString &shortcutName) const
 {
     auto *line = findChild<HUI::Text *>(commandObjectName(shortcutName));
-    return line ? line->text() : QString();
+    return line && !line->isHidden() ? line->text() : QString();
+}
+
+void HotkeysView::showDesktopBinding()
+{
+    FacilityStatus hotKeys;
+    for (const FacilityStatus &status : service.desktop().facilities()) {
+        if (status.facility == DesktopFacility::HotKeys) {
+            hotKeys = status;
+        }
+    }
+    // Bound through the desktop, the notice says where the desktop shows the bindings; the
+    // commands are for a desktop that would not bind them.
+    notice->setMessage(hotKeys.text);
+    for (const HotkeyRow &row : hotkeyRows) {
+        if (auto *line = findChild<HUI::Text *>(commandObjectName(*row.name))) {
+            line->setHidden(hotKeys.works);
+        }
+    }
 }
 
 QString HotkeysView::takenMessage(const QString &keys)
@@ -99,13 +117,9 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
     column->setSpacing(int(spacing.large));
     const bool desktopOwnsKeys = service.desktop().desktopOwnsHotKeys();
     if (desktopOwnsKeys) {
-        notice = new AttentionNotice(service.desktop().facilityReason(DesktopFacility::HotKeys));
+        notice = new AttentionNotice(QString());
         notice->setObjectName(QStringLiteral("desktopHotKeyNotice"));
         column->addWidget(notice);
-        // The portal's answer may come after the pane is built.
-        connect(&service.desktop(), &DesktopBackend::facilitiesChanged, notice, [this] {
-            notice->setMessage(this->service.desktop().facilityReason(DesktopFacility::HotKeys));
-        });
     }
     const QString program = desktopOwnsKeys ? programName() : QString();
     QVBoxLayout *section = nullptr;
@@ -154,6 +168,12 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
     // Rows are found through the content, so keys taken at open are told only once it is set.
     for (const HotkeyRow &row : hotkeyRows) {
         showStatus(*row.name);
+    }
+    if (desktopOwnsKeys) {
+        showDesktopBinding();
+        // The portal's answer may come after the pane is built.
+        connect(&service.desktop(), &DesktopBackend::facilitiesChanged, this,
+            &HotkeysView::showDesktopBinding);
     }
     connect(&service, &GlobalShortcutService::statusChanged, this,
         [this](const QString &name) { showStatus(name); });

@@ -31,13 +31,15 @@ public:
     static QString commandFor(const QString &shortcutName, const QString &program);
     // "tavrin" when that is what PATH finds, else this program's full path.
     static QString programName();
-    // On a desktop that owns the global bindings: the hot-key reason above the rows.
+    // On a desktop that owns the global bindings: how the hot keys reach Tavrin there, or why
+    // they do not, above the rows.
     AttentionNotice *desktopNotice() const { return notice; }
     // The command shown under a row, empty when none is.
     QString shownCommand(const QString &shortcutName) const;
 
 private:
     void showStatus(const QString &name);
+    void showDesktopBinding();
 
     GlobalShortcutService &service;
     AttentionNotice *notice = nullptr;
