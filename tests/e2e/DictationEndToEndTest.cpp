@@ -4,8 +4,10 @@
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
+#include "tests/support/lib/FakeDesktopPortal.h"
 #include "tests/support/lib/KWinSession.h"
 #include "tests/support/lib/MutterSession.h"
+#include "tests/support/lib/PrivateBus.h"
 #include "tests/support/lib/SecretTool.h"
 #include "tests/support/lib/SessionFacility.h"
 #include "tests/support/lib/SwaySession.h"
@@ -374,6 +376,74 @@ TEST_F(DictationEndToEnd, OnAWaylandSessionTheTextStaysOnTheClipboardForCtrlV)
         << field.text().toStdString();
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+}
+
+// A KDE-like Wayland session whose desktop portal is the test's fake on a bus of its own: the
+// hot keys are bound through its global shortcuts, and its Activated and Deactivated, as the
+// desktop sends them for a key pressed anywhere, start and stop a dictation. A portal that
+// refuses leaves the hot keys to the commands, and says so.
+TEST_F(DictationEndToEnd, OnAWaylandDesktopWithGlobalShortcutsItsKeyPressesDictate)
+{
+    using Behaviour = FakeDesktopPortal::Behaviour;
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    const auto waylandApp = [&](TavrinProcess &app) {
+        app.extraEnvironment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        app.extraEnvironment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        app.extraEnvironment.insert(
+            QStringLiteral("WAYLAND_DISPLAY"), root.filePath(QStringLiteral("no-compositor")));
+        app.extraEnvironment.insert(QStringLiteral("TAVRIN_PORTAL_BUS"), bus.address());
+    };
+    {
+        SCOPED_TRACE("the portal binds the keys");
+        FakeDesktopPortal portal(bus.address());
+        ASSERT_TRUE(portal.isServing());
+        portal.set(DesktopPortalProbe::globalShortcutsInterface, {Behaviour::Offer, 1});
+        portal.setShortcutsSessions({Behaviour::Offer, Behaviour::Offer, true});
+        TavrinProcess app;
+        waylandApp(app);
+        ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+        ASSERT_TRUE(app.waitFor("⌨️ Global shortcuts portal: 5 bound", 10000))
+            << app.output.toStdString();
+        EXPECT_EQ(portal.shortcutsCalls().front().sessionToken, QStringLiteral("tavrin_hot_keys"));
+        settle(1000);
+
+        ASSERT_TRUE(portal.activate(QStringLiteral("toggleRecording")));
+        ASSERT_TRUE(portal.deactivate(QStringLiteral("toggleRecording")));
+        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+        settle(300);
+        screenshot(QStringLiteral("wayland-portal-recording"));
+        speak();
+        settle(300);
+        ASSERT_TRUE(portal.activate(QStringLiteral("toggleRecording")));
+        ASSERT_TRUE(portal.deactivate(QStringLiteral("toggleRecording")));
+        // Nothing types into Wayland clients here: the text waits on the clipboard.
+        ASSERT_TRUE(app.waitFor("PASTE FAILED", 20000)) << app.output.toStdString();
+        EXPECT_EQ(service.chatRequests().size(), 1);
+        ASSERT_TRUE(app.quit());
+        EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
+    }
+    {
+        SCOPED_TRACE("the portal refuses");
+        FakeDesktopPortal portal(bus.address());
+        ASSERT_TRUE(portal.isServing());
+        portal.set(DesktopPortalProbe::globalShortcutsInterface, {Behaviour::Offer, 1});
+        portal.setShortcutsSessions({Behaviour::Refuse});
+        TavrinProcess app;
+        waylandApp(app);
+        ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+        ASSERT_TRUE(app.waitFor("⌨️ Global shortcuts portal: refused (the desktop turned the "
+                                "request down)",
+            10000))
+            << app.output.toStdString();
+        // The command that stands in for the hot key works all the same.
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--cancel-recording")}));
+        ASSERT_TRUE(app.quit());
+    }
 }
 
 bool runWith(const QProcessEnvironment &env, const QString &program, const QStringList &args,
