@@ -46,6 +46,11 @@ QString commandObjectName(const QString &shortcutName)
     return shortcutName + QStringLiteral("Command");
 }
 
+QString bindingObjectName(const QString &shortcutName)
+{
+    return shortcutName + QStringLiteral("DesktopBinding");
+}
+
 } // namespace
 
 QString HotkeysView::commandFor(const QString &shortcutName, const QString &program)
@@ -75,6 +80,12 @@ QString HotkeysView::shownCommand(const QString &shortcutName) const
     return line && !line->isHidden() ? line->text() : QString();
 }
 
+QString HotkeysView::shownDesktopBinding(const QString &shortcutName) const
+{
+    auto *line = findChild<HUI::Text *>(bindingObjectName(shortcutName));
+    return line && !line->isHidden() ? line->text() : QString();
+}
+
 void HotkeysView::showDesktopBinding()
 {
     FacilityStatus hotKeys;
@@ -89,6 +100,12 @@ void HotkeysView::showDesktopBinding()
     for (const HotkeyRow &row : hotkeyRows) {
         if (auto *line = findChild<HUI::Text *>(commandObjectName(*row.name))) {
             line->setHidden(hotKeys.works);
+        }
+        // The desktop may keep a binding the user changed there over the keys recorded here.
+        if (auto *line = findChild<HUI::Text *>(bindingObjectName(*row.name))) {
+            const QString keys = service.desktopBinding(*row.name);
+            line->setText(QStringLiteral("The desktop binds it to ") + keys);
+            line->setHidden(!hotKeys.works || keys.isEmpty());
         }
     }
 }
@@ -156,6 +173,11 @@ HotkeysView::HotkeysView(GlobalShortcutService &service, QWidget *parent)
             command->setToolTip(
                 QStringLiteral("Bind this command in the desktop's keyboard settings"));
             section->addWidget(command);
+            auto *binding = new HUI::Text(QString());
+            binding->setObjectName(bindingObjectName(*row.name));
+            binding->variant(HUI::TextVariant::muted).multiline();
+            binding->setHidden(true);
+            section->addWidget(binding);
         }
         connect(field, &ShortcutRecorderField::takenByAnotherProgram, form,
             [form](const KeyboardShortcut &keys) {

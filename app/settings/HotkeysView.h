@@ -36,6 +36,8 @@ public:
     AttentionNotice *desktopNotice() const { return notice; }
     // The command shown under a row, empty when none is.
     QString shownCommand(const QString &shortcutName) const;
+    // "The desktop binds it to …" under a row whose keys the desktop bound; empty when none is.
+    QString shownDesktopBinding(const QString &shortcutName) const;
 
 private:
     void showStatus(const QString &name);

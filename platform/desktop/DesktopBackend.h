@@ -119,6 +119,9 @@ public:
     // The hot key's stable name and what it does, for a desktop that lists the bindings it
     // keeps for the app (a Wayland desktop's global shortcuts).
     virtual void describeHotKey(int id, const QString &name, const QString &description) { }
+    // The keys the desktop binds the hot key to, in the desktop's words ("Ctrl+Alt+Space"), where
+    // the desktop keeps the binding and says; empty otherwise.
+    virtual QString desktopBinding(int id) const { return {}; }
 
     // The application of the window that holds the focus; none when no window on screen does
     // (the one the window manager still names may have been hidden since).

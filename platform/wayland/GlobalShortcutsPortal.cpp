@@ -94,6 +94,8 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject *paren
             QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
         this->bus.connect(portalService, portalPath, shortcutsInterface,
             QStringLiteral("Deactivated"), this, SLOT(onDeactivated(QDBusMessage)));
+        this->bus.connect(portalService, portalPath, shortcutsInterface,
+            QStringLiteral("ShortcutsChanged"), this, SLOT(onShortcutsChanged(QDBusMessage)));
     }
 }
 
@@ -326,6 +328,16 @@ void GlobalShortcutsPortal::onDeactivated(const QDBusMessage &message)
     if (current == State::Bound && arguments.size() >= 2
         && qdbus_cast<QDBusObjectPath>(arguments.at(0)).path() == session) {
         emit deactivated(arguments.at(1).toString());
+    }
+}
+
+void GlobalShortcutsPortal::onShortcutsChanged(const QDBusMessage &message)
+{
+    const QList<QVariant> arguments = message.arguments();
+    if (current == State::Bound && arguments.size() >= 2
+        && qdbus_cast<QDBusObjectPath>(arguments.at(0)).path() == session) {
+        takeShortcuts(arguments.at(1));
+        emit triggersChanged();
     }
 }
 

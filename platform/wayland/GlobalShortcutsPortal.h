@@ -55,8 +55,8 @@ public:
     State state() const { return current; }
     // The bus's or the portal's words for NoPortal, Missing, Refused and NotAnswering.
     QString failure() const { return failureText; }
-    // What the desktop says each bound shortcut's keys are ("Alt+D"), by id; may be empty for
-    // an id the desktop bound without saying how.
+    // What the desktop says each bound shortcut's keys are ("Alt+D"), by id, as bound or as
+    // changed in the desktop's settings since; may be empty for an id bound without saying how.
     QHash<QString, QString> triggers() const { return boundTriggers; }
     // The shortcuts of the last bind(), as sent.
     const QList<Shortcut> &shortcuts() const { return wanted; }
@@ -66,6 +66,8 @@ public:
 
 signals:
     void stateChanged();
+    // The desktop changed what keys its bindings have.
+    void triggersChanged();
     void activated(const QString &id);
     void deactivated(const QString &id);
 
@@ -73,6 +75,7 @@ private slots:
     void onResponse(uint response, const QVariantMap &results, const QDBusMessage &message);
     void onActivated(const QDBusMessage &message);
     void onDeactivated(const QDBusMessage &message);
+    void onShortcutsChanged(const QDBusMessage &message);
 
 private:
     enum class Step { None, CreateSession, ListShortcuts, BindShortcuts };

@@ -141,6 +141,8 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
             emit hotKeyReleased(id);
         }
     });
+    connect(shortcuts, &GlobalShortcutsPortal::triggersChanged, this,
+        &DesktopBackend::facilitiesChanged);
     portalRebind.setSingleShot(true);
     portalRebind.setInterval(0);
     connect(&portalRebind, &QTimer::timeout, this, &WaylandDesktopBackend::bindPortalKeys);
@@ -367,6 +369,14 @@ void WaylandDesktopBackend::describeHotKey(int id, const QString &name, const QS
     PortalHotKey &key = portalKeys[id];
     key.name = name;
     key.description = description;
+}
+
+QString WaylandDesktopBackend::desktopBinding(int id) const
+{
+    if (shortcuts->state() != GlobalShortcutsPortal::State::Bound) {
+        return {};
+    }
+    return shortcuts->triggers().value(portalKeys.value(id).name);
 }
 
 int WaylandDesktopBackend::portalHotKey(const QString &name) const

@@ -60,6 +60,7 @@ public:
     GrabResult grabHotKey(int id, const KeyboardShortcut &shortcut) override;
     void ungrabHotKey(int id) override;
     void describeHotKey(int id, const QString &name, const QString &description) override;
+    QString desktopBinding(int id) const override;
     std::optional<FrontmostApplication> frontmostApplication() override { return std::nullopt; }
     bool activate(const FrontmostApplication &application) override { return false; }
     QCoro::Task<KeySendResult> sendKeyChord(KeyChord chord) override;

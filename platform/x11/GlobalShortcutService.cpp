@@ -212,6 +212,12 @@ GlobalShortcutService::Status GlobalShortcutService::status(const QString &name)
     return it == entries.constEnd() ? Status::Inactive : it->status;
 }
 
+QString GlobalShortcutService::desktopBinding(const QString &name) const
+{
+    const auto it = entries.constFind(name);
+    return it == entries.constEnd() ? QString() : backend.desktopBinding(it->id);
+}
+
 QStringList GlobalShortcutService::takenNames() const
 {
     QStringList names;

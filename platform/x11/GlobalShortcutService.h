@@ -66,6 +66,8 @@ public:
     bool isSuspended() const { return suspensions > 0; }
 
     Status status(const QString &name) const;
+    // The keys the desktop binds the name to, where the desktop keeps the bindings; else empty.
+    QString desktopBinding(const QString &name) const;
     // The backend the keys are grabbed through.
     DesktopBackend &desktop() const { return backend; }
     QStringList takenNames() const;

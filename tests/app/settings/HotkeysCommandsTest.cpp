@@ -151,6 +151,17 @@ TEST_F(HotkeysCommandsTest, TheCommandsAreShownWhereTheDesktopDidNotBindTheKeys)
                     row.bound ? QString() : HotkeysView::commandFor(name, program))
                     << name.toStdString();
             }
+            EXPECT_EQ(pane.shownDesktopBinding(HotkeyNames::toggleRecording),
+                row.bound ? QStringLiteral("The desktop binds it to CTRL+ALT+space") : QString());
+            if (row.bound) {
+                // Changed in the desktop's own settings, the row follows.
+                ASSERT_TRUE(
+                    portal.rebindInDesktop(HotkeyNames::toggleRecording, QStringLiteral("Meta+D")));
+                EXPECT_TRUE(waitUntil([&] {
+                    return pane.shownDesktopBinding(HotkeyNames::toggleRecording)
+                        == QLatin1String("The desktop binds it to Meta+D");
+                })) << pane.shownDesktopBinding(HotkeyNames::toggleRecording).toStdString();
+            }
             QDir().mkpath(QStringLiteral(TAVRIN_SCREENSHOT_DIR));
             EXPECT_TRUE(pane.grab().save(QStringLiteral(TAVRIN_SCREENSHOT_DIR)
                 + QStringLiteral("/settings-hotkeys-portal-")

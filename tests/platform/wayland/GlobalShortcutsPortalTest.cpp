@@ -182,6 +182,7 @@ TEST_F(GlobalShortcutsPortalTest, OnKWinTheShortcutsGoInCreateSessionAndTheRelea
     EXPECT_TRUE(hotKeys.text.contains(QLatin1String("global shortcuts of KDE")));
     EXPECT_EQ(
         service->status(QStringLiteral("toggleRecording")), GlobalShortcutService::Status::Active);
+    EXPECT_EQ(service->desktopBinding(QStringLiteral("toggleRecording")), QStringLiteral("ALT+D"));
 
     // The press alone runs nothing; its release does, once.
     ASSERT_TRUE(kwin.activate(QStringLiteral("toggleRecording")));

@@ -335,3 +335,24 @@ bool FakeDesktopPortal::sendShortcutSignal(const char *name, const QString &shor
            << quint64(QDateTime::currentMSecsSinceEpoch()) << QVariantMap {};
     return bus.send(signal);
 }
+
+bool FakeDesktopPortal::rebindInDesktop(const QString &shortcutId, const QString &trigger)
+{
+    if (openSession.isEmpty()) {
+        return false;
+    }
+    QList<ListedShortcut> list;
+    for (auto &[id, properties] : bound) {
+        if (id == shortcutId) {
+            properties.insert(QStringLiteral("preferred_trigger"), trigger);
+        }
+        list.append({id,
+            {{QStringLiteral("description"), properties.value(QStringLiteral("description"))},
+                {QStringLiteral("trigger_description"),
+                    properties.value(QStringLiteral("preferred_trigger"))}}});
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(
+        portalPath, shortcutsInterface, QStringLiteral("ShortcutsChanged"));
+    signal << QVariant::fromValue(QDBusObjectPath(openSession)) << QVariant::fromValue(list);
+    return bus.send(signal);
+}

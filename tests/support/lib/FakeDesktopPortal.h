@@ -81,6 +81,9 @@ public:
     {
         return sendShortcutSignal("Deactivated", shortcutId);
     }
+    // The user gave the shortcut other keys in the desktop's settings: ShortcutsChanged with
+    // every bound shortcut, that one described as trigger says. False without a session.
+    bool rebindInDesktop(const QString &shortcutId, const QString &trigger);
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
     QString introspect(const QString &path) const override;
