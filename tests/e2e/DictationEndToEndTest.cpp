@@ -438,6 +438,21 @@ TEST_F(DictationEndToEnd, OnAWaylandDesktopWithGlobalShortcutsItsKeyPressesDicta
                                 "request down)",
             10000))
             << app.output.toStdString();
+        // Settings > Hotkeys says so, and what to bind instead, as a screen reader reads it.
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--settings")}));
+        const QByteArray refused = QByteArrayLiteral(
+            "KDE refused Tavrin's global shortcuts (the desktop turned the request down): allow "
+            "them in its settings, then start Tavrin again.");
+        QByteArray pane;
+        ASSERT_TRUE(run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(TAVRIN_ACCESSIBLE_TEXTS), QString::number(app.pid()),
+                QStringLiteral("--press=Tavrin Settings/Hotkeys"),
+                QStringLiteral("--wait-for=") + QString::fromUtf8(refused)},
+            {}, &pane))
+            << pane.toStdString();
+        EXPECT_TRUE(pane.contains(refused)) << pane.toStdString();
+        EXPECT_TRUE(pane.contains(" --toggle-recording")) << pane.toStdString();
+        screenshot(QStringLiteral("wayland-portal-refused-hotkeys"));
         // The command that stands in for the hot key works all the same.
         ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
         ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
