@@ -461,6 +461,62 @@ TEST_F(DictationEndToEnd, OnAWaylandDesktopWithGlobalShortcutsItsKeyPressesDicta
     }
 }
 
+// KWin 5.27 with its own portal and KDE backend: the default hot key, pressed through KWin's
+// fake input while a Wayland-native field has the focus, starts and stops a dictation through
+// the GlobalShortcuts portal.
+TEST_F(DictationEndToEnd, OnKWinTheDefaultHotKeysWorkThroughItsPortal)
+{
+    KWinSession kwin;
+    QString failure;
+    ASSERT_TRUE(kwin.start(&failure)) << failure.toStdString();
+    const QProcessEnvironment session = kwin.clientEnvironment(QProcessEnvironment());
+    {
+        // The key in the session's own keyring, as the user would have stored it.
+        QProcess store;
+        store.setProcessEnvironment(kwin.clientEnvironment());
+        store.start(QStringLiteral("secret-tool"),
+            {QStringLiteral("store"), QStringLiteral("--label=Tavrin AI e2e"),
+                QStringLiteral("service"), QStringLiteral("com.zundra.ai"),
+                QStringLiteral("account"), QStringLiteral("openrouter-api-key")});
+        ASSERT_TRUE(store.waitForStarted(5000));
+        store.write(testKey);
+        store.closeWriteChannel();
+        ASSERT_TRUE(store.waitForFinished(10000) && store.exitCode() == 0)
+            << store.readAllStandardError().toStdString();
+    }
+    FakeServiceProcess service;
+    ASSERT_TRUE(service.start(0));
+    QProcessEnvironment fieldEnvironment = kwin.clientEnvironment();
+    fieldEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    fieldEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    TextFieldProcess field(QStringLiteral(TAVRIN_TEXT_FIELD), QStringList {}, fieldEnvironment);
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == field.processId(); }, 10000))
+        << kwin.log().right(2000).toStdString();
+
+    TavrinProcess app;
+    for (const QString &name : session.keys()) {
+        app.extraEnvironment.insert(name, session.value(name));
+    }
+    ASSERT_TRUE(app.start(root.path(), service.baseURL())) << app.output.toStdString();
+    ASSERT_TRUE(app.waitFor("⌨️ Global shortcuts portal: 5 bound", 15000))
+        << app.output.toStdString() << kwin.log().right(2000).toStdString();
+    settle(500);
+    EXPECT_EQ(kwin.activeProcessId(), field.processId());
+
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("ctrl+alt+space")}));
+    ASSERT_TRUE(app.waitFor("Engine started successfully", 10000)) << app.output.toStdString();
+    speak();
+    settle(300);
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("ctrl+alt+space")}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.count("PASTE FAILED") + app.count("PASTE SUCCESS") == 1; }, 20000))
+        << app.output.toStdString();
+    EXPECT_EQ(service.chatRequests().size(), 1);
+    EXPECT_EQ(kwin.activeProcessId(), field.processId()) << "the panel never takes focus";
+    ASSERT_TRUE(app.quit());
+}
+
 bool runWith(const QProcessEnvironment &env, const QString &program, const QStringList &args,
     QByteArray *output)
 {
