@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -183,6 +185,74 @@ protected:
     {
         ASSERT_TRUE(run(QStringLiteral("paplay"),
             {QStringLiteral("-d"), qEnvironmentVariable("TAVRIN_MIC_FEED_SINK"), speech}));
+    }
+
+    // What a Wayland compositor's test session tells of itself.
+    struct WaylandDesk
+    {
+        // "sway", "kwin": the screenshots' prefix.
+        QString name;
+        QProcessEnvironment qtField;
+        QProcessEnvironment gtkField;
+        std::function<qint64()> focusedProcessId;
+        std::function<bool(const QString &)> screenshot;
+        // Names of the app's windows the compositor does not show through XWayland.
+        std::function<QStringList(qint64)> nativeWindowsOf;
+        std::function<std::optional<TextFieldProcess::Formats>()> clipboard;
+    };
+
+    // A dictation toggled by the command line into a Wayland-native Qt field and a GTK 3 one:
+    // typed in, the field keeping the focus throughout, the user's clipboard back byte for byte.
+    void dictateIntoWaylandFields(
+        TavrinProcess &app, const WaylandDesk &desk, const TextFieldProcess::Formats &clipboard)
+    {
+        const struct
+        {
+            const char *name;
+            QString program;
+            QProcessEnvironment environment;
+        } rows[] = {
+            {"Qt on Wayland", QStringLiteral(TAVRIN_TEXT_FIELD), desk.qtField},
+            {"GTK 3 on Wayland", QStringLiteral(TAVRIN_GTK_ENTRY), desk.gtkField},
+        };
+        int dictations = 0;
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            TextFieldProcess field(row.program, {}, row.environment);
+            ASSERT_TRUE(field.start());
+            ASSERT_TRUE(
+                waitUntil([&] { return desk.focusedProcessId() == field.processId(); }, 10000))
+                << "the compositor focuses the new field";
+
+            ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+            ASSERT_TRUE(app.waitFor("Engine started successfully", 10000, dictations + 1))
+                << app.output.toStdString();
+            settle(300);
+            const QString shots
+                = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/%1-%2-%3.png").arg(desk.name);
+            const QString kind = row.program.endsWith(QLatin1String(".py")) ? QStringLiteral("gtk")
+                                                                            : QStringLiteral("qt");
+            EXPECT_TRUE(desk.screenshot(shots.arg(kind, QStringLiteral("recording"))));
+            speak();
+            EXPECT_EQ(desk.focusedProcessId(), field.processId()) << "the panel never takes focus";
+            ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
+            ASSERT_TRUE(field.waitForText(spokenText, 20000)) << field.text().toStdString() << "\n"
+                                                              << app.output.toStdString();
+            ++dictations;
+            settle(200);
+            EXPECT_TRUE(desk.screenshot(shots.arg(kind, QStringLiteral("pasted"))));
+            EXPECT_EQ(app.count("PASTE SUCCESS"), dictations);
+            EXPECT_EQ(desk.focusedProcessId(), field.processId()) << "the field kept the focus";
+            EXPECT_EQ(desk.nativeWindowsOf(app.pid()), QStringList()) << "all on XWayland";
+
+            ASSERT_TRUE(app.waitFor("Restored 1 clipboard item(s)", 10000, dictations))
+                << app.output.toStdString();
+            const std::optional<TextFieldProcess::Formats> restored = desk.clipboard();
+            ASSERT_TRUE(restored.has_value());
+            for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
+                EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
+            }
+        }
     }
 
     void screenshot(const QString &name)
@@ -632,55 +702,20 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
 
     QProcessEnvironment gtkField = sway.clientEnvironment();
     gtkField.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-    const struct
-    {
-        const char *name;
-        QString program;
-        QProcessEnvironment environment;
-    } rows[] = {
-        {"Qt on Wayland", QStringLiteral(TAVRIN_TEXT_FIELD), qtField},
-        {"GTK 3 on Wayland", QStringLiteral(TAVRIN_GTK_ENTRY), gtkField},
-    };
-    int dictations = 0;
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        TextFieldProcess field(row.program, {}, row.environment);
-        ASSERT_TRUE(field.start());
-        ASSERT_TRUE(waitUntil([&] { return sway.focusedProcessId() == field.processId(); }, 10000))
-            << "sway focuses the new field";
-
-        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
-        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000, dictations + 1))
-            << app.output.toStdString();
-        settle(300);
-        const QString shots = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/sway-%1-%2.png");
-        const QString kind = row.program.endsWith(QLatin1String(".py")) ? QStringLiteral("gtk")
-                                                                        : QStringLiteral("qt");
-        EXPECT_TRUE(sway.screenshot(shots.arg(kind, QStringLiteral("recording"))));
-        speak();
-        EXPECT_EQ(sway.focusedProcessId(), field.processId()) << "the panel never takes focus";
-        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
-        ASSERT_TRUE(field.waitForText(spokenText, 20000)) << field.text().toStdString() << "\n"
-                                                          << app.output.toStdString();
-        ++dictations;
-        settle(200);
-        EXPECT_TRUE(sway.screenshot(shots.arg(kind, QStringLiteral("pasted"))));
-        EXPECT_EQ(app.count("PASTE SUCCESS"), dictations);
-        EXPECT_EQ(sway.focusedProcessId(), field.processId()) << "the field kept the focus";
-        for (const SwaySession::Window &window : sway.windows()) {
-            if (window.processId == app.pid()) {
-                EXPECT_TRUE(window.xwayland) << window.name.toStdString();
+    const WaylandDesk desk {QStringLiteral("sway"), qtField, gtkField,
+        [&] { return sway.focusedProcessId(); },
+        [&](const QString &path) { return sway.screenshot(path); },
+        [&](qint64 pid) {
+            QStringList native;
+            for (const SwaySession::Window &window : sway.windows()) {
+                if (window.processId == pid && !window.xwayland) {
+                    native.append(window.name);
+                }
             }
-        }
-
-        ASSERT_TRUE(app.waitFor("Restored 1 clipboard item(s)", 10000, dictations))
-            << app.output.toStdString();
-        const std::optional<TextFieldProcess::Formats> restored = waylandClipboard(sway);
-        ASSERT_TRUE(restored.has_value());
-        for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
-            EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
-        }
-    }
+            return native;
+        },
+        [&] { return waylandClipboard(sway); }};
+    ASSERT_NO_FATAL_FAILURE(dictateIntoWaylandFields(app, desk, clipboard));
 
     // The screenshot overlay comes up frozen over the Wayland windows, copied by screencopy.
     ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
@@ -1195,56 +1230,20 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
 
     QProcessEnvironment gtkField = kwin.clientEnvironment();
     gtkField.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-    const struct
-    {
-        const char *name;
-        QString program;
-        QProcessEnvironment environment;
-    } rows[] = {
-        {"Qt on Wayland", QStringLiteral(TAVRIN_TEXT_FIELD), qtField},
-        {"GTK 3 on Wayland", QStringLiteral(TAVRIN_GTK_ENTRY), gtkField},
-    };
-    int dictations = 0;
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        TextFieldProcess field(row.program, {}, row.environment);
-        ASSERT_TRUE(field.start());
-        ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == field.processId(); }, 10000))
-            << "KWin activates the new field";
-
-        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
-        ASSERT_TRUE(app.waitFor("Engine started successfully", 10000, dictations + 1))
-            << app.output.toStdString();
-        settle(300);
-        const QString shots = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-%1-%2.png");
-        const QString kind = row.program.endsWith(QLatin1String(".py")) ? QStringLiteral("gtk")
-                                                                        : QStringLiteral("qt");
-        EXPECT_TRUE(kwin.screenshot(shots.arg(kind, QStringLiteral("recording"))));
-        speak();
-        EXPECT_EQ(kwin.activeProcessId(), field.processId()) << "the panel never takes focus";
-        ASSERT_TRUE(app.launchAgain({QStringLiteral("--toggle-recording")}));
-        ASSERT_TRUE(field.waitForText(spokenText, 20000)) << field.text().toStdString() << "\n"
-                                                          << app.output.toStdString();
-        ++dictations;
-        settle(200);
-        EXPECT_TRUE(kwin.screenshot(shots.arg(kind, QStringLiteral("pasted"))));
-        EXPECT_EQ(app.count("PASTE SUCCESS"), dictations);
-        EXPECT_EQ(kwin.activeProcessId(), field.processId()) << "the field kept the focus";
-        for (const KWinSession::Window &window : kwin.windows()) {
-            if (window.processId == app.pid()) {
-                EXPECT_TRUE(window.x11) << window.caption.toStdString();
+    const WaylandDesk desk {QStringLiteral("kwin"), qtField, gtkField,
+        [&] { return kwin.activeProcessId(); },
+        [&](const QString &path) { return kwin.screenshot(path); },
+        [&](qint64 pid) {
+            QStringList native;
+            for (const KWinSession::Window &window : kwin.windows()) {
+                if (window.processId == pid && !window.x11) {
+                    native.append(window.caption);
+                }
             }
-        }
-
-        ASSERT_TRUE(app.waitFor("Restored 1 clipboard item(s)", 10000, dictations))
-            << app.output.toStdString();
-        const std::optional<TextFieldProcess::Formats> restored
-            = clipboardThroughDataControl(reader);
-        ASSERT_TRUE(restored.has_value());
-        for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
-            EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
-        }
-    }
+            return native;
+        },
+        [&] { return clipboardThroughDataControl(reader); }};
+    ASSERT_NO_FATAL_FAILURE(dictateIntoWaylandFields(app, desk, clipboard));
 
     // The screenshot overlay comes up frozen over the Wayland windows, taken by KWin.
     EXPECT_EQ(app.count("KWin screenshots allowed"), 1) << app.output.toStdString();
