@@ -1,11 +1,14 @@
 // Presses and releases each chord given ("ctrl+alt+d", "a", "Return") in the focused client of
-// the KWin session on WAYLAND_DISPLAY, through org_kde_kwin_fake_input. Exits 0 once KWin has
-// handled every key, 1 with a reason on standard error otherwise.
+// the KWin session on WAYLAND_DISPLAY, through org_kde_kwin_fake_input; "drag:X1,Y1,X2,Y2"
+// drags the left button between two points of the screen. Exits 0 once KWin has handled every
+// step, 1 with a reason on standard error otherwise.
 
 #include "fake-input-client-protocol.h"
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
+
+#include <linux/input-event-codes.h>
 
 #include <cstdio>
 #include <cstring>
@@ -88,10 +91,29 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no keyboard map\n");
         return 1;
     }
-    std::vector<std::vector<int>> chords;
+    struct Step
+    {
+        std::vector<int> codes;
+        bool drag = false;
+        double from[2] = {0, 0};
+        double to[2] = {0, 0};
+    };
+    std::vector<Step> chords;
     for (int i = 1; i < argc; ++i) {
         std::vector<int> codes;
         std::string chord = argv[i];
+        if (chord.rfind("drag:", 0) == 0) {
+            Step step;
+            step.drag = true;
+            if (std::sscanf(chord.c_str() + 5, "%lf,%lf,%lf,%lf", &step.from[0], &step.from[1],
+                    &step.to[0], &step.to[1])
+                != 4) {
+                std::fprintf(stderr, "a drag is drag:X1,Y1,X2,Y2, not \"%s\"\n", chord.c_str());
+                return 1;
+            }
+            chords.push_back(step);
+            continue;
+        }
         size_t start = 0;
         while (start <= chord.size()) {
             size_t end = chord.find('+', start + 1);
@@ -107,7 +129,7 @@ int main(int argc, char **argv)
             codes.push_back(code);
             start = end + 1;
         }
-        chords.push_back(codes);
+        chords.push_back(Step {codes});
     }
 
     wl_display *display = wl_display_connect(nullptr);
@@ -127,7 +149,32 @@ int main(int argc, char **argv)
         return 1;
     }
     org_kde_kwin_fake_input_authenticate(globals.fakeInput, "Tavrin tests", "test keys");
-    for (const std::vector<int> &codes : chords) {
+    for (const Step &step : chords) {
+        const std::vector<int> &codes = step.codes;
+        if (step.drag) {
+            // The press lands where the pointer is, and a few moves on the way let the client see
+            // a drag rather than a jump.
+            org_kde_kwin_fake_input_pointer_motion_absolute(globals.fakeInput,
+                wl_fixed_from_double(step.from[0]), wl_fixed_from_double(step.from[1]));
+            wl_display_roundtrip(display);
+            org_kde_kwin_fake_input_button(
+                globals.fakeInput, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+            wl_display_roundtrip(display);
+            for (int i = 1; i <= 8; ++i) {
+                const double x = step.from[0] + (step.to[0] - step.from[0]) * i / 8;
+                const double y = step.from[1] + (step.to[1] - step.from[1]) * i / 8;
+                org_kde_kwin_fake_input_pointer_motion_absolute(
+                    globals.fakeInput, wl_fixed_from_double(x), wl_fixed_from_double(y));
+                wl_display_roundtrip(display);
+            }
+            org_kde_kwin_fake_input_button(
+                globals.fakeInput, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+            if (wl_display_roundtrip(display) < 0) {
+                std::fprintf(stderr, "the compositor closed the connection\n");
+                return 1;
+            }
+            continue;
+        }
         for (int code : codes) {
             org_kde_kwin_fake_input_keyboard_key(
                 globals.fakeInput, code, WL_KEYBOARD_KEY_STATE_PRESSED);

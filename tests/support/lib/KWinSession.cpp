@@ -294,6 +294,12 @@ bool KWinSession::pressKeys(const QStringList &chords) const
         && tool.exitCode() == 0;
 }
 
+bool KWinSession::drag(QPoint from, QPoint to) const
+{
+    return pressKeys(
+        {QStringLiteral("drag:%1,%2,%3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())});
+}
+
 QString KWinSession::runScript(const QString &body) const
 {
     QDBusConnection connection = bus();

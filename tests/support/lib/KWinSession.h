@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -47,6 +48,8 @@ public:
 
     // Presses and releases each chord ("ctrl+v", "a") in the focused client.
     bool pressKeys(const QStringList &chords) const;
+    // Drags the left button from one point of the screen to another.
+    bool drag(QPoint from, QPoint to) const;
 
     struct Window
     {
