@@ -1,6 +1,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/e2e/TavrinProcess.h"
+#include "tests/e2e/WaylandSnippet.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/DesktopTools.h"
@@ -1164,7 +1165,8 @@ std::optional<TextFieldProcess::Formats> clipboardThroughDataControl(const QProc
 // session has them: Tavrin's windows on XWayland, the recording toggled by the command-line
 // action, Ctrl+V typed by the portal's remote-desktop keyboard into Wayland-native fields of Qt
 // and GTK, the text put on the clipboard by data-control, and the user's clipboard, set by the
-// Qt field as a copy would, back byte for byte. Which window is active is KWin's own word.
+// Qt field as a copy would, back byte for byte. Which window is active is KWin's own word. On
+// the same KWin and Tavrin, for CI time: an omnibar snippet pasted back, a screenshot copied.
 TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheClipboardComesBack)
 {
     KWinSession kwin;
@@ -1218,6 +1220,7 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
         10000))
         << "the Qt field owns the Wayland clipboard";
 
+    writeWaylandSnippet(root.path(), QStringLiteral("Kind regards from KWin"));
     TavrinProcess app;
     const QProcessEnvironment session = kwin.clientEnvironment(QProcessEnvironment());
     for (const QString &name : session.keys()) {
@@ -1245,8 +1248,50 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
         [&] { return clipboardThroughDataControl(reader); }};
     ASSERT_NO_FATAL_FAILURE(dictateIntoWaylandFields(app, desk, clipboard));
 
+    // The omnibar, opened by its command-line action over a Wayland-native field, pastes the
+    // chosen snippet there through the portal's keyboard and gives the user's clipboard back.
+    ASSERT_TRUE(app.waitFor("[ApplicationIndexer] Indexed", 30000)) << app.output.toStdString();
+    {
+        TextFieldProcess target(QStringLiteral(TAVRIN_TEXT_FIELD), {}, qtField);
+        ASSERT_TRUE(target.start());
+        ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == target.processId(); }, 10000));
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--show-omnibar")}));
+        ASSERT_TRUE(app.waitFor("Window shown", 10000)) << app.output.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == app.pid(); }, 10000))
+            << "the omnibar takes the keyboard";
+        QStringList keys;
+        for (const QChar c : QStringLiteral("wayland greeting")) {
+            keys << (c == QLatin1Char(' ') ? QStringLiteral("space") : QString(c));
+        }
+        ASSERT_TRUE(kwin.pressKeys(keys));
+        settle(300);
+        EXPECT_TRUE(
+            kwin.screenshot(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-omnibar-snippet.png")));
+        ASSERT_TRUE(kwin.pressKeys({QStringLiteral("Return")}));
+        ASSERT_TRUE(target.waitForText(QStringLiteral("Kind regards from KWin"), 15000))
+            << target.text().toStdString() << "\n"
+            << app.output.toStdString();
+        EXPECT_EQ(kwin.activeProcessId(), target.processId()) << "the field is active again";
+        ASSERT_TRUE(app.waitFor("Restored 1 clipboard item(s)", 10000, 3))
+            << app.output.toStdString();
+        const std::optional<TextFieldProcess::Formats> restored
+            = clipboardThroughDataControl(reader);
+        ASSERT_TRUE(restored.has_value());
+        for (auto it = clipboard.constBegin(); it != clipboard.constEnd(); ++it) {
+            EXPECT_EQ(restored->value(it.key()), it.value()) << it.key().toStdString();
+        }
+        settle(200);
+        EXPECT_TRUE(
+            kwin.screenshot(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-snippet-pasted.png")));
+    }
+
     // The screenshot overlay comes up frozen over the Wayland windows, taken by KWin.
     EXPECT_EQ(app.count("KWin screenshots allowed"), 1) << app.output.toStdString();
+    owner.setText(QStringLiteral("pixels under the region"));
+    ASSERT_TRUE(owner.waitForText(QStringLiteral("pixels under the region")));
+    settle(300);
+    const QString before = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-before-capture.png");
+    ASSERT_TRUE(kwin.screenshot(before));
     ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
     ASSERT_TRUE(app.waitFor("📸 Capture overlay up on 1 screens", 10000))
         << app.output.toStdString();
@@ -1262,6 +1307,47 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
     ASSERT_TRUE(kwin.screenshot(laterShot));
     EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
         QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
+
+    // A region over the field's edge and text, dragged with KWin's fake pointer and copied with
+    // Ctrl+C: the PNG a Wayland client pastes holds the screen's pixels as KWin composed them
+    // before the overlay came. It stops short of the text's end, where the field's cursor blinks.
+    ASSERT_TRUE(kwin.drag({380, 320}, {560, 480}));
+    ASSERT_TRUE(app.waitFor("✅ Editor shown", 10000)) << app.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return kwin.activeProcessId() == app.pid(); }, 10000))
+        << "the editor takes the keyboard";
+    settle(300);
+    EXPECT_TRUE(kwin.screenshot(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-editor.png")));
+    ASSERT_TRUE(kwin.pressKeys({QStringLiteral("ctrl+c")}));
+    ASSERT_TRUE(app.waitFor("✅ Copied screenshot to clipboard", 10000)) << app.output.toStdString();
+    QByteArray png;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return runWith(reader, QStringLiteral("wl-paste"),
+                       {QStringLiteral("--no-newline"), QStringLiteral("--type"),
+                           QStringLiteral("image/png")},
+                       &png)
+                && !png.isEmpty();
+        },
+        10000))
+        << "no PNG on the Wayland clipboard";
+    const QImage copy = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    copy.save(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-copied-region.png"));
+    ASSERT_EQ(copy.size(), QSize(180, 160));
+    const QImage under
+        = QImage(before).convertToFormat(QImage::Format_RGB32).copy(380, 320, 180, 160);
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < copy.height(); ++y) {
+        for (int x = 0; x < copy.width(); ++x) {
+            if (copy.pixel(x, y) != under.pixel(x, y)) {
+                first = differing++ ? first : QPoint(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the screen's own pixels; first apart at " << first.x() << ","
+                            << first.y() << ": " << std::hex << copy.pixel(first) << " against "
+                            << under.pixel(first);
+    EXPECT_TRUE(kwin.screenshot(QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-copied.png")));
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }

@@ -4,6 +4,7 @@
 #include "platform/wayland/WaylandDesktopBackend.h"
 #include "tests/e2e/SwayPointer.h"
 #include "tests/e2e/TavrinProcess.h"
+#include "tests/e2e/WaylandSnippet.h"
 #include "tests/support/lib/AwaitTask.h"
 #include "tests/support/lib/CommandTool.h"
 #include "tests/support/lib/FakeAIService.h"
@@ -139,20 +140,7 @@ protected:
         if (!made->pointer.start(made->sway.waylandSocket(), QSize(1280, 800), &desktopFailure)) {
             return;
         }
-        {
-            UserDefaults settings(
-                made->root.filePath(QStringLiteral("config/Zundra/settings.json")));
-            settings.set(QStringLiteral("onboardingCompleted"), true);
-            settings.set(QStringLiteral("textSnippets"),
-                QJsonArray {QJsonObject {
-                    {QStringLiteral("id"), QStringLiteral("6F1C2A4E-8B1D-4C11-9E0A-2B7D5C3E9F10")},
-                    {QStringLiteral("name"), QStringLiteral("wayland greeting")},
-                    {QStringLiteral("voiceTrigger"), QStringLiteral("greeting")},
-                    {QStringLiteral("expansionText"), QStringLiteral("Kind regards from sway")},
-                    {QStringLiteral("isEnabled"), true},
-                }});
-            settings.sync();
-        }
+        writeWaylandSnippet(made->root.path(), QStringLiteral("Kind regards from sway"));
         const QProcessEnvironment session = made->sway.clientEnvironment(QProcessEnvironment());
         for (const QString &name : session.keys()) {
             made->app.extraEnvironment.insert(name, session.value(name));
