@@ -5,6 +5,7 @@
 #include "platform/wayland/GlobalShortcutsPortal.h"
 #include "platform/wayland/KWinScreenShot.h"
 #include "platform/wayland/RemoteDesktopPortal.h"
+#include "platform/wayland/ScreenshotPortal.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDataControl.h"
 #include "platform/wayland/WaylandScreenCapture.h"
@@ -117,6 +118,10 @@ WaylandDesktopBackend::WaylandDesktopBackend(Options options)
         installCaptureSource();
         takeAnswers();
     });
+    screenshotPortal = new ScreenshotPortal(options.bus, this);
+    screenshotPortal->setDeadline(options.screenshotTimeoutMs);
+    connect(screenshotPortal, &ScreenshotPortal::failureChanged, this,
+        &WaylandDesktopBackend::takeAnswers);
     shortcuts = new GlobalShortcutsPortal(options.bus, this);
     shortcuts->setDeadline(options.portalTimeoutMs);
     connect(shortcuts, &GlobalShortcutsPortal::stateChanged, this, [this] {
@@ -166,13 +171,18 @@ WaylandDesktopBackend::~WaylandDesktopBackend()
 
 bool WaylandDesktopBackend::canCaptureScreen()
 {
-    return capture->isAvailable() || kwinScreenShot->isAvailable();
+    return capture->isAvailable() || kwinScreenShot->isAvailable()
+        || screenshotPortal->isAvailable();
 }
 
 void WaylandDesktopBackend::installCaptureSource()
 {
     // The app's screenshots take the shared capture source: the compositor's screen copying,
-    // else KWin's screenshot service, once either can copy.
+    // else KWin's screenshot service, once either can copy; the desktop portal's screenshots
+    // only once both have said they cannot, as a desktop may ask the user before each of them.
+    screenshotPortal->setOffered(portal->screenshot.answer == PortalInterface::Answer::Offered
+        && capture->settled() && !capture->isAvailable() && kwinScreenShot->settled()
+        && !kwinScreenShot->isAvailable());
     if (!installsCapture) {
         return;
     }
@@ -181,6 +191,8 @@ void WaylandDesktopBackend::installCaptureSource()
         source = capture;
     } else if (kwinScreenShot->isAvailable()) {
         source = kwinScreenShot;
+    } else if (screenshotPortal->isAvailable()) {
+        source = screenshotPortal;
     }
     ScreenCaptureSource::setShared(source);
 }
@@ -237,6 +249,7 @@ void WaylandDesktopBackend::takeAnswers()
         && !keyboard->isReady() && remoteDesktop->state() == RemoteDesktopPortal::State::Idle) {
         remoteDesktop->start(portalTimeoutMs);
     }
+    installCaptureSource();
     found.globalsListed = registry->isFinished() && registry->globals().reached;
     found.globals = registry->globals();
     found.globalShortcuts = portal->globalShortcuts;
@@ -261,6 +274,8 @@ void WaylandDesktopBackend::takeAnswers()
     found.kwinScreenShotFailure = kwinScreenShot->settled() && kwinScreenShot->kwinAnswered()
         ? kwinScreenShot->unavailableReason()
         : QString();
+    found.portalScreenShot = screenshotPortal->isAvailable();
+    found.portalScreenShotFailure = screenshotPortal->lastFailure();
     if (probed()) {
         Log::line(QStringLiteral("🖥️ Wayland session on ")
             + (found.desktop.isEmpty() ? QStringLiteral("an unnamed desktop") : found.desktop)
@@ -290,10 +305,12 @@ void WaylandDesktopBackend::takeAnswers()
                                                           : QStringLiteral("unavailable (")
                         + found.remoteTypingFailure + QLatin1Char(')'))
             + QStringLiteral("; KWin screenshots ")
-            + (found.kwinScreenShot                         ? QStringLiteral("allowed")
-                    : found.kwinScreenShotFailure.isEmpty() ? QStringLiteral("not served")
-                                                            : QStringLiteral("refused (")
-                        + found.kwinScreenShotFailure + QLatin1Char(')')));
+            + (found.kwinScreenShot ? QStringLiteral("allowed")
+                    : found.kwinScreenShotFailure.isEmpty()
+                    ? QStringLiteral("not served")
+                    : QStringLiteral("refused (") + found.kwinScreenShotFailure + QLatin1Char(')'))
+            + QStringLiteral("; portal screenshots ")
+            + (found.portalScreenShot ? QStringLiteral("in use") : QStringLiteral("not used")));
     }
     emit facilitiesChanged();
 }

@@ -12,6 +12,7 @@ class GlobalShortcutsPortal;
 class WaylandConnection;
 class KWinScreenShot;
 class RemoteDesktopPortal;
+class ScreenshotPortal;
 class WaylandDataControl;
 class WaylandScreenCapture;
 class WaylandVirtualKeyboard;
@@ -36,6 +37,8 @@ public:
         // Try XWayland's X server (DISPLAY) for hot keys.
         bool useXWayland = !qEnvironmentVariableIsEmpty("DISPLAY");
         int portalTimeoutMs = 5000;
+        // How long the user has to answer the desktop's question before a portal screenshot.
+        int screenshotTimeoutMs = 120000;
         // Make the screencopy source the app's shared capture source once it can copy.
         bool installCapture = true;
     };
@@ -77,6 +80,7 @@ public:
     bool probed() const;
     const WaylandSessionProbe &probe() const { return found; }
     const GlobalShortcutsPortal &globalShortcuts() const { return *shortcuts; }
+    ScreenshotPortal &screenshots() { return *screenshotPortal; }
 
 private:
     struct PortalHotKey
@@ -105,6 +109,7 @@ private:
     WaylandScreenCapture *capture = nullptr;
     RemoteDesktopPortal *remoteDesktop = nullptr;
     KWinScreenShot *kwinScreenShot = nullptr;
+    ScreenshotPortal *screenshotPortal = nullptr;
     int portalTimeoutMs = 5000;
     bool installsCapture = true;
     GlobalShortcutsPortal *shortcuts = nullptr;

@@ -231,6 +231,14 @@ std::vector<FacilityStatus> describe(const WaylandSessionProbe &probe)
     } else if (probe.kwinScreenShot) {
         list.push_back({DesktopFacility::Capture, true,
             QStringLiteral("Tavrin takes screenshots through KWin's screenshot service.")});
+    } else if (probe.portalScreenShot && !probe.portalScreenShotFailure.isEmpty()) {
+        list.push_back({DesktopFacility::Capture, false,
+            QStringLiteral("Screen capture needs the desktop's permission: %1.")
+                .arg(probe.portalScreenShotFailure)});
+    } else if (probe.portalScreenShot) {
+        list.push_back({DesktopFacility::Capture, true,
+            QStringLiteral("Tavrin takes screenshots through the desktop portal; the desktop may "
+                           "ask you once whether to allow it.")});
     } else if (!probe.kwinScreenShotFailure.isEmpty()) {
         list.push_back({DesktopFacility::Capture, false,
             QStringLiteral("Screen capture needs the desktop's permission: %1. Install Tavrin from "

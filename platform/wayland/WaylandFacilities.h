@@ -37,6 +37,9 @@ struct WaylandSessionProbe
     // KWin's screenshot service lets Tavrin capture; else why not, empty where no KWin answers.
     bool kwinScreenShot = false;
     QString kwinScreenShotFailure;
+    // The desktop portal's screenshots are used; else empty. Why the last of them failed.
+    bool portalScreenShot = false;
+    QString portalScreenShotFailure;
 };
 
 namespace WaylandFacilities {

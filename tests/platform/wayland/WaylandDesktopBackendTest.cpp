@@ -135,11 +135,10 @@ TEST_F(WaylandDesktopBackendTest, EachPortalAnswerLeadsToItsOwnReasonPerFacility
             {Behaviour::Refuse}, "refused to tell the version of its GlobalShortcuts portal",
             "of its RemoteDesktop portal (org.freedesktop.DBus.Error.AccessDenied",
             "refused to tell the version of its Screenshot portal"},
-        {"offered, the keyboard declined", true, {Behaviour::Offer, 1}, {Behaviour::Offer, 2},
-            {Behaviour::Offer, 4},
+        {"offered, the keyboard declined", true, {Behaviour::Offer, 1}, {Behaviour::Offer, 2}, {},
             "offers global shortcuts (version 1); no hot key was bound through them yet",
             "remote-desktop keyboard could not be used: the request was declined (Start)",
-            "offers screenshots (version 4)"},
+            "offers no screenshots"},
         {"mixed", true, {Behaviour::Offer, 1}, {Behaviour::Refuse}, {},
             "global shortcuts (version 1)", "refused to tell", "offers no screenshots"},
     };
@@ -296,8 +295,13 @@ TEST_F(WaylandDesktopBackendTest, APortalThatNeverAnswersIsToldAsSuchOnceTheQues
         EXPECT_FALSE(wayland.probed());
         EXPECT_TRUE(wayland.facilityReason(DesktopFacility::HotKeys)
                         .contains(QLatin1String("The desktop portal has not answered yet.")));
-        EXPECT_TRUE(wayland.facilityReason(DesktopFacility::Capture)
-                        .contains(QLatin1String("offers screenshots (version 3)")));
+        // Neither the compositor nor KWin copies the screens: the portal's screenshots serve,
+        // without waiting on the questions held.
+        ASSERT_TRUE(waitUntil([&] { return wayland.canCaptureScreen(); }));
+        const FacilityStatus capture = wayland.facilities().back();
+        EXPECT_TRUE(capture.works);
+        EXPECT_TRUE(capture.text.contains(QLatin1String("through the desktop portal")))
+            << capture.text.toStdString();
     }
     {
         SCOPED_TRACE("after the questions time out");

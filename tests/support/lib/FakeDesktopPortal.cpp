@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -89,6 +90,9 @@ bool FakeDesktopPortal::handleMessage(
     if (message.interface() == QLatin1String("org.freedesktop.portal.RemoteDesktop")) {
         return remoteDesktop(message, connection);
     }
+    if (message.interface() == QLatin1String("org.freedesktop.portal.Screenshot")) {
+        return screenshot(message, connection);
+    }
     if (message.interface() == shortcutsInterface
         || (message.interface() == QLatin1String("org.freedesktop.portal.Session")
             && message.path() == openSession)) {
@@ -148,6 +152,35 @@ void FakeDesktopPortal::respond(const QDBusMessage &message, const QDBusConnecti
         QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     response << code << results;
     connection.send(response);
+}
+
+bool FakeDesktopPortal::screenshot(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (message.member() != QLatin1String("Screenshot") || message.arguments().size() != 2) {
+        return false;
+    }
+    screenshots.append(qdbus_cast<QVariantMap>(message.arguments().last()));
+    switch (screenshotAnswer) {
+    case ScreenshotAnswer::Picture: {
+        const QString file
+            = shotFolder.filePath(QStringLiteral("Screenshot-%1.png").arg(screenshots.size()));
+        if (!screenshotPicture.save(file, "PNG")) {
+            respond(message, connection, 2, {});
+            return true;
+        }
+        writtenShots.append(file);
+        respond(message, connection, 0,
+            {{QStringLiteral("uri"), QUrl::fromLocalFile(file).toString()}});
+        return true;
+    }
+    case ScreenshotAnswer::Refuse:
+        respond(message, connection, 1, {});
+        return true;
+    case ScreenshotAnswer::NeverAnswer:
+        respond(message, connection, uint(-1), {});
+        return true;
+    }
+    return false;
 }
 
 bool FakeDesktopPortal::remoteDesktop(

@@ -4,9 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 // org.freedesktop.portal.Desktop for what a real portal will not show on demand: each interface
@@ -85,6 +87,20 @@ public:
     // every bound shortcut, that one described as trigger says. False without a session.
     bool rebindInDesktop(const QString &shortcutId, const QString &trigger);
 
+    // How Screenshot requests go: answered with the picture written as a PNG of the fake's own,
+    // refused (response 1, as GNOME when the user says no), or never answered (a question the
+    // user leaves open).
+    enum class ScreenshotAnswer { Picture, Refuse, NeverAnswer };
+    void setScreenshot(ScreenshotAnswer answer, QImage picture = {})
+    {
+        screenshotAnswer = answer;
+        screenshotPicture = std::move(picture);
+    }
+    // The options of each Screenshot call, in order.
+    QList<QVariantMap> screenshotCalls() const { return screenshots; }
+    // The files the answered requests named.
+    QStringList screenshotFiles() const { return writtenShots; }
+
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
     QString introspect(const QString &path) const override;
 
@@ -114,4 +130,10 @@ private:
     QString openSession;
     // What the open session binds, as sent.
     QList<QPair<QString, QVariantMap>> bound;
+    bool screenshot(const QDBusMessage &message, const QDBusConnection &connection);
+    ScreenshotAnswer screenshotAnswer = ScreenshotAnswer::Refuse;
+    QImage screenshotPicture;
+    QList<QVariantMap> screenshots;
+    QStringList writtenShots;
+    QTemporaryDir shotFolder;
 };
