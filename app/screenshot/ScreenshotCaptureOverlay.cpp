@@ -40,6 +40,7 @@ void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
     // The screens are grabbed before any overlay shows, so the overlays are opaque pictures of
     // the screens and need no compositor. A late (asynchronous) capture lands in open windows.
     QPointer<ScreenshotCaptureOverlay> self(this);
+    windowsAfterPictures = source.overlayAfterPictures();
     source.captureAllScreensFrozenFirst(
         screens,
         [self](const std::vector<ScreenImage> &copies) {
@@ -52,10 +53,16 @@ void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
                 self->handleCaptureComplete(result);
             }
         });
-    if (finished) {
+    if (finished || windowsAfterPictures) {
         return;
     }
-    const qint64 grabbed = timer.elapsed();
+    openWindows(screens, timer.elapsed());
+}
+
+void ScreenshotCaptureOverlay::openWindows(const QList<QScreen *> &screens, qint64 grabbed)
+{
+    QElapsedTimer timer;
+    timer.start();
     for (QScreen *screen : screens) {
         SelectionOverlayView *view = makeOverlayWindow(screen);
         views.push_back(view);
@@ -76,7 +83,7 @@ void ScreenshotCaptureOverlay::show(std::function<void(const QImage &)> done)
     Log::line(QStringLiteral("📸 Capture overlay up on %1 screens (grab %2 ms, windows %3 ms)")
                   .arg(views.size())
                   .arg(grabbed)
-                  .arg(timer.elapsed() - grabbed));
+                  .arg(timer.elapsed()));
     grabInput();
 }
 
@@ -181,6 +188,18 @@ void ScreenshotCaptureOverlay::handleCaptureComplete(const ScreenCaptureResult &
                 break;
             }
         }
+    }
+    if (windowsAfterPictures && views.empty() && !finished) {
+        if (screenCaptures.empty()) {
+            finish({});
+            return;
+        }
+        QList<QScreen *> screens;
+        for (const ScreenImage &captured : screenCaptures) {
+            screens.append(captured.screen);
+        }
+        openWindows(screens, 0);
+        return;
     }
     if (pending) {
         Log::line(QStringLiteral("📸 Processing pending selection that was waiting for capture"));

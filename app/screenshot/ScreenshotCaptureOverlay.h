@@ -64,6 +64,7 @@ public:
 private:
     void handleCaptureComplete(const ScreenCaptureResult &result);
     void performCapture(QScreen *screen, const QRectF &rect);
+    void openWindows(const QList<QScreen *> &screens, qint64 grabbed);
     SelectionOverlayView *makeOverlayWindow(QScreen *screen);
     void grabInput();
     void finish(const QImage &image);
@@ -82,5 +83,7 @@ private:
     bool complete = false;
     bool denied = false;
     bool finished = false;
+    // The windows wait for the pictures (overlayAfterPictures).
+    bool windowsAfterPictures = false;
     int grabAttempts = 0;
 };

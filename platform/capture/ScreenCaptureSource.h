@@ -62,6 +62,9 @@ public:
     // before the images reach the app: `frozen` runs first, at once, with those copies (and no
     // images); the completion follows on a later turn of the event loop. Sources without such
     // copies only capture.
+    // The overlay opens only once the pictures came: a source whose desktop may ask the user
+    // first, whose question the overlay would cover, and whose picture would show the overlay.
+    virtual bool overlayAfterPictures() const { return false; }
     virtual void captureAllScreensFrozenFirst(const QList<QScreen *> &screens,
         std::function<void(const std::vector<ScreenImage> &)> frozen,
         std::function<void(ScreenCaptureResult)> completion)

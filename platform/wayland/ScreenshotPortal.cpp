@@ -58,6 +58,8 @@ ScreenshotPortal::ScreenshotPortal(QDBusConnection bus, QObject *parent)
         result.error = QStringLiteral("the desktop did not answer the screenshot request within "
                                       "%1 seconds; nothing was captured")
                            .arg(deadlineMs / 1000);
+        // Told as a refusal is: the user learns why nothing came.
+        result.denied = true;
         finish(std::move(result));
     });
 }

@@ -39,6 +39,7 @@ public:
     QString name() const override { return QStringLiteral("portal"); }
     bool isAvailable() const override { return portalOffered; }
     QString unavailableReason() const override;
+    bool overlayAfterPictures() const override { return true; }
     void captureAllScreens(const QList<QScreen *> &screens,
         std::function<void(ScreenCaptureResult)> completion) override;
 

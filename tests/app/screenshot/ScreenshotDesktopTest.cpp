@@ -135,9 +135,11 @@ public:
     QString name() const override { return QStringLiteral("delayed"); }
     bool isAvailable() const override { return true; }
     QString unavailableReason() const override { return {}; }
+    bool overlayAfterPictures() const override { return afterPictures; }
     void captureAllScreens(const QList<QScreen *> &screens,
         std::function<void(ScreenCaptureResult)> completion) override
     {
+        ++asked;
         requested = screens;
         pending = std::move(completion);
     }
@@ -164,6 +166,8 @@ public:
         }
     }
 
+    bool afterPictures = false;
+    int asked = 0;
     QList<QScreen *> requested;
     std::function<void(ScreenCaptureResult)> pending;
 };
@@ -528,6 +532,38 @@ TEST_F(ScreenshotOnDesktop, ARefusedCaptureAsksForScreenAccess)
     manager.startCapture();
     EXPECT_TRUE(manager.activeSessions().isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("⚠️ Screen Recording permission not granted")), 2);
+}
+
+// A desktop that asks the user first: nothing covers its question, the hot key again asks
+// nothing more, and the overlay opens on the pictures once they come.
+TEST_F(ScreenshotOnDesktop, ASourceThatMayAskFirstOpensTheOverlayOnItsPictures)
+{
+    DelayedCaptureSource source;
+    source.afterPictures = true;
+    ScreenshotManager manager;
+    manager.setCaptureSource(&source);
+    manager.startCapture();
+    ASSERT_EQ(manager.activeSessions().size(), 1);
+    ScreenshotCaptureOverlay *overlay = manager.activeSessions().front()->captureOverlay();
+    ASSERT_NE(overlay, nullptr);
+    manager.startCapture();
+    ASSERT_TRUE(handleWhatIsQueued());
+    EXPECT_TRUE(overlay->windows().empty());
+    EXPECT_EQ(manager.activeSessions().size(), 1);
+    EXPECT_EQ(source.asked, 1);
+
+    source.deliver();
+    ASSERT_TRUE(waitForOverlay(overlay));
+    ASSERT_EQ(overlay->windows().size(), size_t(QGuiApplication::screens().size()));
+    SelectionOverlayView *first = overlay->windows()[0];
+    EXPECT_EQ(first->frozenImage().pixelColor(0, 0), ScreenColors::colorOf(0));
+    first->pressAt({10, 10});
+    first->dragTo({60, 40});
+    first->releaseAt();
+    ScreenshotSession *session = manager.activeSessions().front();
+    ASSERT_FALSE(session->capturedImage().isNull());
+    EXPECT_EQ(session->capturedImage().pixelColor(5, 5), ScreenColors::colorOf(0));
+    session->closeEditorWindow(false);
 }
 
 TEST_F(ScreenshotOnDesktop, DraggingTheTopStripMovesTheEditorByTheMousesTravel)
