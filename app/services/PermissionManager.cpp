@@ -125,6 +125,13 @@ QString PermissionManager::requirementText(Requirement requirement)
                               "the text stays on the clipboard for you to paste with Ctrl+V.")
             + state;
     case Requirement::ScreenRecording:
+        if (DesktopBackend::shared().name() == QLatin1String("wayland")) {
+            // Wayland desktops each allow captures their own way; the session lines say how.
+            return QStringLiteral("Tavrin captures the screen through what the desktop offers: "
+                                  "the compositor's screen copying, KWin's screenshot service "
+                                  "or the desktop portal's screenshots, which may ask you first.")
+                + state;
+        }
         return QStringLiteral("Tavrin captures the screen through the X server. This needs an X11 "
                               "session; there "
                               "is nothing to allow in the settings.")

@@ -149,4 +149,19 @@ TEST(PermissionManager, EachDialogNamesTheFacilitiesOfItsRequirementThatDoNotWor
     }
 }
 
+TEST(PermissionManager, TheCaptureDialogOfAWaylandSessionSpeaksOfTheDesktopNotOfX11)
+{
+    QTemporaryDir folder;
+    WaylandDesktopBackend wayland(unreachableWayland(folder, QStringLiteral("GNOME")));
+    DesktopBackend::setShared(&wayland);
+    const QString text
+        = PermissionManager::requirementText(PermissionManager::Requirement::ScreenRecording);
+    DesktopBackend::setShared(nullptr);
+    EXPECT_TRUE(text.startsWith(QLatin1String("Tavrin captures the screen through what the "
+                                              "desktop offers")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("X server")));
+    EXPECT_TRUE(text.contains(QLatin1String("Screen capture: ")));
+}
+
 } // namespace
