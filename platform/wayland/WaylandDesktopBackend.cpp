@@ -179,10 +179,11 @@ void WaylandDesktopBackend::installCaptureSource()
 {
     // The app's screenshots take the shared capture source: the compositor's screen copying,
     // else KWin's screenshot service, once either can copy; the desktop portal's screenshots
-    // only once both have said they cannot, as a desktop may ask the user before each of them.
+    // only where there is neither, as a desktop may ask the user before each of them. A KWin
+    // that refuses keeps its own remedy (the package's desktop entry), which asks nothing.
     screenshotPortal->setOffered(portal->screenshot.answer == PortalInterface::Answer::Offered
         && capture->settled() && !capture->isAvailable() && kwinScreenShot->settled()
-        && !kwinScreenShot->isAvailable());
+        && !kwinScreenShot->isAvailable() && !kwinScreenShot->kwinAnswered());
     if (!installsCapture) {
         return;
     }

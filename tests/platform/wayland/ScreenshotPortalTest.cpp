@@ -182,6 +182,8 @@ TEST_F(ScreenshotPortalTest, AQuestionLeftOpenIsAskedOnceAndGivenUpAtTheDeadline
     EXPECT_EQ(fake->screenshotCalls().size(), 1);
     for (const auto &result : captures) {
         EXPECT_TRUE(result->images.empty());
+        // Told as a refusal is, never as captured.
+        EXPECT_TRUE(result->denied);
         EXPECT_TRUE(result->error.contains(QLatin1String("did not answer")))
             << result->error.toStdString();
     }
