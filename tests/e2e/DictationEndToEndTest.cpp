@@ -603,11 +603,10 @@ bool runWith(const QProcessEnvironment &env, const QString &program, const QStri
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// What a Wayland client of the sway session reads as the clipboard, through data-control: every
-// type with its bytes.
-std::optional<TextFieldProcess::Formats> waylandClipboard(const SwaySession &sway)
+// What a Wayland client of a session reads as the clipboard, through data-control: every type
+// with its bytes.
+std::optional<TextFieldProcess::Formats> clipboardThroughDataControl(const QProcessEnvironment &env)
 {
-    const QProcessEnvironment env = sway.clientEnvironment();
     QByteArray listed;
     if (!runWith(env, QStringLiteral("wl-paste"), {QStringLiteral("--list-types")}, &listed)) {
         return std::nullopt;
@@ -626,6 +625,12 @@ std::optional<TextFieldProcess::Formats> waylandClipboard(const SwaySession &swa
         formats.insert(QString::fromUtf8(type), bytes);
     }
     return formats;
+}
+
+// The same, for a client of the sway session.
+std::optional<TextFieldProcess::Formats> waylandClipboard(const SwaySession &sway)
+{
+    return clipboardThroughDataControl(sway.clientEnvironment());
 }
 
 // sway 1.7 headless with XWayland: Tavrin's windows on XWayland, the recording toggled by the
@@ -1132,34 +1137,6 @@ TEST_F(DictationEndToEnd, ARecordingCutShortByACrashComesBackInTheHistory)
     EXPECT_TRUE(service.chatRequests().isEmpty()) << "nothing is sent until the user asks";
     EXPECT_EQ(app.count("Recovered an interrupted recording"), 1);
 }
-
-namespace {
-
-// What a Wayland client of a session reads as the clipboard, through data-control: every type
-// with its bytes.
-std::optional<TextFieldProcess::Formats> clipboardThroughDataControl(const QProcessEnvironment &env)
-{
-    QByteArray listed;
-    if (!runWith(env, QStringLiteral("wl-paste"), {QStringLiteral("--list-types")}, &listed)) {
-        return std::nullopt;
-    }
-    TextFieldProcess::Formats formats;
-    for (const QByteArray &type : listed.split('\n')) {
-        if (type.isEmpty()) {
-            continue;
-        }
-        QByteArray bytes;
-        if (!runWith(env, QStringLiteral("wl-paste"),
-                {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromUtf8(type)},
-                &bytes)) {
-            return std::nullopt;
-        }
-        formats.insert(QString::fromUtf8(type), bytes);
-    }
-    return formats;
-}
-
-} // namespace
 
 // KWin 5.27 on a virtual output with XWayland and the desktop portal's KDE backend, as a Plasma
 // session has them: Tavrin's windows on XWayland, the recording toggled by the command-line
