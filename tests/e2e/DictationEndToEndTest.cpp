@@ -844,8 +844,8 @@ const char hotKeysRemedy[] = "(tavrin --toggle-recording for dictation) in GNOME
 const char pasteRemedy[] = "dictated text stays on the clipboard. Press Ctrl+V to paste it.";
 const char selectionRemedy[] = "log out and choose \"GNOME on Xorg\" under the gear button of "
                                "the login screen";
-const char captureReason[] = "Screen capture needs the desktop's permission, which Tavrin cannot "
-                             "ask for on GNOME yet.";
+// Capture goes through the desktop portal, which asks the user when the first screenshot is taken.
+const char captureGranted[] = "Screen recording: Granted";
 
 // GNOME 43 (mutter headless) with XWayland, the desktop portal and GNOME's backend on the
 // session's bus. Every facility Tavrin lacks there is named, with what the user can do, in
@@ -877,8 +877,8 @@ TEST_F(GnomeEndToEnd, EachMissingFacilityIsNamedWithWhatToDo)
                                                                  << texts.toStdString();
     }
     shoot(app.pid(), QStringLiteral("Welcome to Tavrin AI"), QStringLiteral("onboarding-paste"));
-    // The next step, screen capture, says what stands in its way.
-    texts = accessibleTexts(gnome, app.pid(), QString::fromUtf8(captureReason),
+    // The next step, screen capture, counts the portal as the way to the screen.
+    texts = accessibleTexts(gnome, app.pid(), QString::fromUtf8(captureGranted),
         {QStringLiteral("Welcome to Tavrin AI/Skip")}, &found);
     EXPECT_TRUE(found) << texts.toStdString();
     shoot(app.pid(), QStringLiteral("Welcome to Tavrin AI"), QStringLiteral("onboarding-capture"));
@@ -893,14 +893,15 @@ TEST_F(GnomeEndToEnd, EachMissingFacilityIsNamedWithWhatToDo)
         << again.output.toStdString();
     ASSERT_TRUE(again.waitFor("🖥️ Wayland session on GNOME", 15000));
     ASSERT_TRUE(again.launchAgain({QStringLiteral("--settings")}));
-    texts = accessibleTexts(gnome, again.pid(), QString::fromUtf8(captureReason),
+    texts = accessibleTexts(gnome, again.pid(), QString::fromUtf8(selectionRemedy),
         {QStringLiteral("Tavrin Settings/General")}, &found);
     EXPECT_TRUE(found) << texts.toStdString();
-    for (const char *expected : {hotKeysRemedy, pasteRemedy, selectionRemedy, captureReason,
-             "Hot keys: ", "Paste: ", "Selected text: ", "Screen capture: "}) {
+    for (const char *expected :
+        {hotKeysRemedy, pasteRemedy, selectionRemedy, "Hot keys: ", "Paste: ", "Selected text: "}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                  << texts.toStdString();
     }
+    EXPECT_FALSE(texts.contains(QStringLiteral("Screen capture: "))) << texts.toStdString();
     shoot(again.pid(), QStringLiteral("Tavrin Settings"), QStringLiteral("settings-general"));
     texts = accessibleTexts(gnome, again.pid(), QStringLiteral("--toggle-recording"),
         {QStringLiteral("Tavrin Settings/Hotkeys")}, &found);
