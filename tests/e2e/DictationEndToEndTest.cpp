@@ -202,6 +202,28 @@ protected:
         std::function<std::optional<TextFieldProcess::Formats>()> clipboard;
     };
 
+    // `tavrin --take-screenshot` brings the overlay up on one screen, frozen: what the field
+    // shows afterwards stays hidden under the overlay's picture.
+    void captureOverlayIsFrozen(
+        TavrinProcess &app, const WaylandDesk &desk, TextFieldProcess &owner)
+    {
+        ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
+        ASSERT_TRUE(app.waitFor("📸 Capture overlay up on 1 screens", 10000))
+            << app.output.toStdString();
+        settle(500);
+        const QString overlayShot
+            = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/%1-capture-overlay.png").arg(desk.name);
+        ASSERT_TRUE(desk.screenshot(overlayShot));
+        EXPECT_EQ(app.count("Failed to capture screens"), 0) << app.output.toStdString();
+        owner.setText(QStringLiteral("typed under the overlay"));
+        ASSERT_TRUE(owner.waitForText(QStringLiteral("typed under the overlay")));
+        settle(500);
+        const QString laterShot = root.filePath(desk.name + QStringLiteral("-overlay-later.png"));
+        ASSERT_TRUE(desk.screenshot(laterShot));
+        EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
+            QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
+    }
+
     // A dictation toggled by the command line into a Wayland-native Qt field and a GTK 3 one:
     // typed in, the field keeping the focus throughout, the user's clipboard back byte for byte.
     void dictateIntoWaylandFields(
@@ -724,21 +746,7 @@ TEST_F(DictationEndToEnd, OnSwayTheTextIsTypedIntoWaylandFieldsAndTheClipboardCo
     ASSERT_NO_FATAL_FAILURE(dictateIntoWaylandFields(app, desk, clipboard));
 
     // The screenshot overlay comes up frozen over the Wayland windows, copied by screencopy.
-    ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
-    ASSERT_TRUE(app.waitFor("📸 Capture overlay up on 1 screens", 10000))
-        << app.output.toStdString();
-    settle(500);
-    const QString overlayShot = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/sway-capture-overlay.png");
-    EXPECT_TRUE(sway.screenshot(overlayShot));
-    EXPECT_EQ(app.count("Failed to capture screens"), 0) << app.output.toStdString();
-    // Frozen: text the field shows now stays hidden under the overlay's picture.
-    owner.setText(QStringLiteral("typed under the overlay"));
-    ASSERT_TRUE(owner.waitForText(QStringLiteral("typed under the overlay")));
-    settle(500);
-    const QString laterShot = root.filePath(QStringLiteral("sway-overlay-later.png"));
-    ASSERT_TRUE(sway.screenshot(laterShot));
-    EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
-        QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
+    ASSERT_NO_FATAL_FAILURE(captureOverlayIsFrozen(app, desk, owner));
     ASSERT_TRUE(app.quit());
     EXPECT_FALSE(app.output.contains(spokenText.toUtf8()));
 }
@@ -1270,21 +1278,7 @@ TEST_F(DictationEndToEnd, OnKWinThePortalsKeyboardPastesIntoWaylandFieldsAndTheC
     settle(300);
     const QString before = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-before-capture.png");
     ASSERT_TRUE(kwin.screenshot(before));
-    ASSERT_TRUE(app.launchAgain({QStringLiteral("--take-screenshot")}));
-    ASSERT_TRUE(app.waitFor("📸 Capture overlay up on 1 screens", 10000))
-        << app.output.toStdString();
-    settle(500);
-    const QString overlayShot = QStringLiteral(TAVRIN_E2E_SCREENSHOTS "/kwin-capture-overlay.png");
-    ASSERT_TRUE(kwin.screenshot(overlayShot));
-    EXPECT_EQ(app.count("Failed to capture screens"), 0) << app.output.toStdString();
-    // Frozen: text the field shows now stays hidden under the overlay's picture.
-    owner.setText(QStringLiteral("typed under the overlay"));
-    ASSERT_TRUE(owner.waitForText(QStringLiteral("typed under the overlay")));
-    settle(500);
-    const QString laterShot = root.filePath(QStringLiteral("kwin-overlay-later.png"));
-    ASSERT_TRUE(kwin.screenshot(laterShot));
-    EXPECT_EQ(QImage(laterShot).convertToFormat(QImage::Format_RGB32),
-        QImage(overlayShot).convertToFormat(QImage::Format_RGB32));
+    ASSERT_NO_FATAL_FAILURE(captureOverlayIsFrozen(app, desk, owner));
 
     // A region over the field's edge and text, dragged with KWin's fake pointer and copied with
     // Ctrl+C: the PNG a Wayland client pastes holds the screen's pixels as KWin composed them
